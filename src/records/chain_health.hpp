@@ -1,0 +1,111 @@
+#pragma once
+// Chain health: the four figures of one check, the health cache of a profile
+// ("health_cache.json") and its history ("history.json", the newest 30 samples per chain).
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records/record_codec.hpp"
+
+namespace zolm::records {
+
+struct ChainHealth {
+    std::optional<double> success_rate;  // percent; absent when no run was read
+    std::int64_t dead_letters = 0;
+    std::uint64_t stuck_count = 0;
+    std::uint64_t failure_streak = 0;
+
+    bool operator==(const ChainHealth&) const = default;
+};
+
+// One time-stamped health sample of a chain.
+struct HealthPoint {
+    std::uint64_t ts = 0;  // Unix seconds
+    std::optional<double> success_rate;
+    std::int64_t dead_letters = 0;
+    std::uint64_t stuck_count = 0;
+    std::uint64_t failure_streak = 0;
+
+    bool operator==(const HealthPoint&) const = default;
+};
+
+struct HealthSnapshot {
+    std::map<std::string, ChainHealth> health;          // by chain label
+    std::map<std::string, std::uint64_t> last_checked;  // by chain label, Unix seconds
+
+    bool operator==(const HealthSnapshot&) const = default;
+};
+
+struct HistorySnapshot {
+    std::map<std::string, std::vector<HealthPoint>> chains;  // oldest first
+
+    bool operator==(const HistorySnapshot&) const = default;
+};
+
+inline constexpr std::size_t kHistoryPointsPerChain = 30;
+
+template <>
+struct RecordSchema<ChainHealth> {
+    static constexpr std::string_view name = "ChainHealth";
+    static constexpr auto fields = std::tuple{
+        optional("success_rate", &ChainHealth::success_rate),
+        required("dead_letters", &ChainHealth::dead_letters),
+        required("stuck_count", &ChainHealth::stuck_count),
+        required("failure_streak", &ChainHealth::failure_streak),
+    };
+};
+
+template <>
+struct RecordSchema<HealthPoint> {
+    static constexpr std::string_view name = "HealthPoint";
+    static constexpr auto fields = std::tuple{
+        required("ts", &HealthPoint::ts),
+        optional("success_rate", &HealthPoint::success_rate),
+        required("dead_letters", &HealthPoint::dead_letters),
+        required("stuck_count", &HealthPoint::stuck_count),
+        required("failure_streak", &HealthPoint::failure_streak),
+    };
+};
+
+template <>
+struct RecordSchema<HealthSnapshot> {
+    static constexpr std::string_view name = "HealthSnapshot";
+    static constexpr auto fields = std::tuple{
+        defaulted("health", &HealthSnapshot::health),
+        defaulted("last_checked", &HealthSnapshot::last_checked),
+    };
+};
+
+template <>
+struct RecordSchema<HistorySnapshot> {
+    static constexpr std::string_view name = "HistorySnapshot";
+    static constexpr auto fields = std::tuple{
+        defaulted("chains", &HistorySnapshot::chains),
+    };
+};
+
+// A point carrying `health` taken at `ts`.
+HealthPoint make_health_point(std::uint64_t ts, const ChainHealth& health);
+
+// The folder's "health_cache.json"; the empty snapshot for an empty folder text or a missing,
+// unreadable or malformed file.
+HealthSnapshot load_health_cache(const std::string& folder);
+void save_health_cache(const std::string& folder, const HealthSnapshot& snapshot);
+
+// The folder's "history.json", answered from a process-wide one-slot cache while the cache holds
+// that folder.
+HistorySnapshot load_history(const std::string& folder);
+
+// Appends `point` to the chain's samples, keeps its newest 30, writes the file and refreshes the
+// cache. Appends (and cache fills from the file) are one critical section per process, so
+// overlapping appends never lose a point.
+void append_history_point(const std::string& folder, const std::string& chain_label,
+                          const HealthPoint& point);
+
+// Runs `append_history_point` on a detached thread of its own; nothing when the folder is empty.
+void history_append_thread(std::string folder, std::string chain_label, HealthPoint point);
+
+}  // namespace zolm::records

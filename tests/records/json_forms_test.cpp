@@ -102,6 +102,19 @@ struct ReadCase {
     const char* failure;
 };
 
+template <class T, std::size_t N>
+void expect_cases(const ReadCase (&cases)[N]) {
+    for (const auto& c : cases) {
+        auto result = read_json<T>(c.json);
+        if (*c.failure == '\0') {
+            EXPECT_TRUE(result.ok()) << c.json << " -> " << result.error();
+        } else {
+            ASSERT_FALSE(result.ok()) << c.json;
+            EXPECT_EQ(result.error(), c.failure) << c.json;
+        }
+    }
+}
+
 TEST(ReadingRules, StepDetailCases) {
     const ReadCase cases[] = {
         {R"({"workflow":"a","link_type":"","trigger_info":"t"})", ""},
@@ -121,15 +134,7 @@ TEST(ReadingRules, StepDetailCases) {
         {R"("a")", "invalid type: string \"a\", expected struct StepDetail"},
         {R"(null)", "invalid type: null, expected struct StepDetail"},
     };
-    for (const auto& c : cases) {
-        auto result = read_json<StepDetail>(c.json);
-        if (*c.failure == '\0') {
-            EXPECT_TRUE(result.ok()) << c.json << " -> " << result.error();
-        } else {
-            ASSERT_FALSE(result.ok()) << c.json;
-            EXPECT_EQ(result.error(), c.failure) << c.json;
-        }
-    }
+    expect_cases<StepDetail>(cases);
 }
 
 TEST(ReadingRules, NumbersAreStrict) {
@@ -153,15 +158,7 @@ TEST(ReadingRules, NumbersAreStrict) {
         {R"([1,null,0,0,0])", ""},
         {R"([1,null,0,0])", "invalid length 4, expected struct HealthPoint with 5 elements"},
     };
-    for (const auto& c : cases) {
-        auto result = read_json<HealthPoint>(c.json);
-        if (*c.failure == '\0') {
-            EXPECT_TRUE(result.ok()) << c.json << " -> " << result.error();
-        } else {
-            ASSERT_FALSE(result.ok()) << c.json;
-            EXPECT_EQ(result.error(), c.failure) << c.json;
-        }
-    }
+    expect_cases<HealthPoint>(cases);
     auto integer_rate = read_json<HealthPoint>(
         R"({"ts":1,"success_rate":100,"dead_letters":0,"stuck_count":0,"failure_streak":0})");
     EXPECT_EQ(integer_rate->success_rate, 100.0);
@@ -203,15 +200,7 @@ TEST(ReadingRules, PairsAndEnums) {
         {R"({"last_fetched":-5})", "invalid value: integer `-5`, expected u64"},
         {R"({"app_insights_name":null})", ""},
     };
-    for (const auto& c : cases) {
-        auto result = read_json<FunctionsSnapshot>(c.json);
-        if (*c.failure == '\0') {
-            EXPECT_TRUE(result.ok()) << c.json << " -> " << result.error();
-        } else {
-            ASSERT_FALSE(result.ok()) << c.json;
-            EXPECT_EQ(result.error(), c.failure) << c.json;
-        }
-    }
+    expect_cases<FunctionsSnapshot>(cases);
     auto lower =
         read_json<ActivityEvent>(R"({"time":"t","level":"info","action":"a","target":""})");
     ASSERT_FALSE(lower.ok());

@@ -3,11 +3,13 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace zolm::testing {
 
@@ -53,6 +55,20 @@ inline std::string read_file(const std::filesystem::path& path) {
 inline void write_file(const std::filesystem::path& path, std::string_view text) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
+}
+
+// True while the process runs; a zombie waiting for its parent counts as ended. Waits up to a
+// second for it to end.
+inline bool process_alive(int pid) {
+    for (int i = 0; i < 50; ++i) {
+        const auto stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+        const auto close = stat.rfind(')');
+        if (stat.empty() || close == std::string::npos || stat.substr(close + 2, 1) == "Z") {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 }  // namespace zolm::testing

@@ -1,0 +1,19 @@
+#pragma once
+// Small text helpers shared by every layer.
+
+#include <string>
+#include <string_view>
+
+namespace zolm {
+
+// Without leading and trailing white space: ASCII blanks and the Unicode space characters.
+std::string_view trim(std::string_view text);
+
+// A copy in which only A-Z are lowered; every other byte stays as it is.
+std::string ascii_lower(std::string_view text);
+
+// One path segment of a URL: every byte but A-Z a-z 0-9 - . _ ~ as %XX, and the segments "." and
+// ".." with their dots encoded too, so outside text can never change which path is addressed.
+std::string percent_encode_segment(std::string_view segment);
+
+}  // namespace zolm

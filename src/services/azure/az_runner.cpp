@@ -1,0 +1,130 @@
+#include "services/azure/az_runner.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "base/text.hpp"
+#include "base/utf8.hpp"
+
+namespace zolm::azure {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#ifdef _WIN32
+constexpr AzCandidate kCandidates[] = {
+    {"ProgramFiles(x86)", "Microsoft SDKs\\Azure\\CLI2\\wbin\\az.cmd"},
+    {"ProgramFiles", "Microsoft SDKs\\Azure\\CLI2\\wbin\\az.cmd"},
+    {"LOCALAPPDATA", "Programs\\Azure CLI\\wbin\\az.cmd"},
+};
+constexpr char kPathListSeparator = ';';
+#else
+constexpr std::span<const AzCandidate> kCandidates{};
+constexpr char kPathListSeparator = ':';
+#endif
+
+}  // namespace
+
+std::span<const AzCandidate> platform_az_candidates() {
+    return kCandidates;
+}
+
+std::string resolve_az_path(std::span<const AzCandidate> candidates) {
+    for (const auto& candidate : candidates) {
+        const char* base = std::getenv(candidate.variable);
+        if (!base || !is_valid_utf8(base)) continue;
+        const fs::path path = fs::path(base) / candidate.relative_path;
+        std::error_code ec;
+        if (fs::is_regular_file(path, ec)) return path.string();
+    }
+    return "az";
+}
+
+services::ChildCommand az_command(std::vector<std::string> arguments,
+                                  std::span<const AzCandidate> candidates) {
+    services::ChildCommand command;
+    command.program = resolve_az_path(candidates);
+    command.args = std::move(arguments);
+    if (command.program != "az") {
+        const fs::path folder = fs::path(command.program).parent_path();
+        if (!folder.empty()) {
+            const char* path = std::getenv("PATH");
+            const std::string old = path && is_valid_utf8(path) ? path : "";
+            command.env.emplace_back("PATH", folder.string() + kPathListSeparator + old);
+        }
+    }
+    return command;
+}
+
+services::ChildCommand az_command_async(std::vector<std::string> arguments) {
+    return az_command(std::move(arguments));
+}
+
+std::string AzRun::stdout_text() const {
+    return to_utf8_lossy(child.out);
+}
+
+std::string AzRun::stderr_text(Stderr form) const {
+    auto text = to_utf8_lossy(child.err);
+    return form == Stderr::Trimmed ? std::string(trim(text)) : text;
+}
+
+std::string AzRun::start_failure(std::string_view prefix) const {
+    if (!refused.empty()) return refused;
+    return fmt::format("{}: {}", prefix, child.start_error);
+}
+
+AzRun run_az(std::vector<std::string> arguments) {
+    AzRun run;
+    for (const auto& argument : arguments) {
+        if (argument.starts_with('@')) {
+            run.refused =
+                "Refused to run az: a value starts with \"@\", which az would read as a file name.";
+            run.child.start_error = run.refused;
+            return run;
+        }
+    }
+    run.child = services::run_child(az_command(std::move(arguments)));
+    return run;
+}
+
+Result<std::string> run_az_text(std::vector<std::string> arguments, std::string_view prefix,
+                                Stderr form) {
+    const AzRun run = run_az(std::move(arguments));
+    if (run.could_not_start()) return Error{run.start_failure(prefix)};
+    if (run.child.exit_code != 0) return Error{run.stderr_text(form)};
+    return run.stdout_text();
+}
+
+Result<std::string> run_az_tsv(std::vector<std::string> arguments, std::string_view prefix,
+                               Stderr form) {
+    auto text = run_az_text(std::move(arguments), prefix, form);
+    if (!text) return text;
+    return std::string(trim(text.value()));
+}
+
+Result<nlohmann::json> parse_az_json(std::string_view text) {
+    try {
+        return nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& error) {
+        return Error{fmt::format("parse: {}", error.what())};
+    }
+}
+
+Result<nlohmann::json> run_az_json(std::vector<std::string> arguments, std::string_view prefix,
+                                   Stderr form) {
+    auto text = run_az_text(std::move(arguments), prefix, form);
+    if (!text) return Error{text.error()};
+    return parse_az_json(text.value());
+}
+
+std::string az_timeout_text(std::chrono::seconds limit) {
+    return fmt::format(
+        "az CLI call did not return within {}s — it may be stuck on an interactive prompt "
+        "(device-code login, MFA) with no terminal to show it. Try running the equivalent `az "
+        "rest` command directly in a terminal to confirm it completes.",
+        limit.count());
+}
+
+}  // namespace zolm::azure

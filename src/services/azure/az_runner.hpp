@@ -1,0 +1,132 @@
+#pragma once
+// Running the Azure command-line tool: finding it, preparing its command line, and the run frame
+// every Azure operation follows (cannot start -> "{prefix}: {system error}"; non-zero exit -> its
+// standard error, as is or trimmed; exit 0 -> standard output as JSON, records or tab-separated
+// text, "parse: {}" when it is not what was expected).
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "base/result.hpp"
+#include "records/record_codec.hpp"
+#include "services/child_process.hpp"
+
+namespace zolm::azure {
+
+// Where the tool may be installed: a variable, and a path below its value.
+struct AzCandidate {
+    const char* variable;
+    const char* relative_path;
+};
+
+// The installation places of this platform, tried in order (none on Linux: "az" from PATH).
+std::span<const AzCandidate> platform_az_candidates();
+
+// The first candidate that names an existing regular file, else the bare name "az".
+std::string resolve_az_path(std::span<const AzCandidate> candidates = platform_az_candidates());
+
+// The prepared command: the tool and the arguments, each passed as one argument. When the tool was
+// found at a path, the child (only) gets a PATH that starts with the tool's folder.
+services::ChildCommand az_command(
+    std::vector<std::string> arguments,
+    std::span<const AzCandidate> candidates = platform_az_candidates());
+
+// The same command for a streamed child (the log tail), started with services::StreamingChild.
+services::ChildCommand az_command_async(std::vector<std::string> arguments);
+
+enum class Stderr { AsIs, Trimmed };
+
+// The outcome of one run of the tool, before interpretation.
+struct AzRun {
+    services::ChildOutcome child;
+    std::string refused;  // non-empty when an argument was refused and nothing ran
+
+    bool could_not_start() const { return !child.started; }
+    std::string stdout_text() const;
+    std::string stderr_text(Stderr form) const;
+    // "{prefix}: {system error}" (or the refusal) when the tool could not start.
+    std::string start_failure(std::string_view prefix) const;
+};
+
+// Runs the tool to its end. An argument starting with "@" (which az reads as a file name) is
+// refused, and nothing runs.
+AzRun run_az(std::vector<std::string> arguments);
+
+// The run frame with standard output as text, untouched.
+Result<std::string> run_az_text(std::vector<std::string> arguments, std::string_view prefix,
+                                Stderr form);
+// The run frame with standard output trimmed (for "--output tsv").
+Result<std::string> run_az_tsv(std::vector<std::string> arguments, std::string_view prefix,
+                               Stderr form);
+// The run frame with standard output parsed as one JSON document.
+Result<nlohmann::json> run_az_json(std::vector<std::string> arguments, std::string_view prefix,
+                                   Stderr form);
+
+// Parses a document, or "parse: {reason}".
+Result<nlohmann::json> parse_az_json(std::string_view text);
+
+// The run frame with standard output read as records.
+template <class T>
+Result<T> run_az_records(std::vector<std::string> arguments, std::string_view prefix, Stderr form) {
+    auto text = run_az_text(std::move(arguments), prefix, form);
+    if (!text) return Error{text.error()};
+    auto records = records::read_json<T>(text.value());
+    if (!records) return Error{fmt::format("parse: {}", records.error())};
+    return std::move(records).value();
+}
+
+inline constexpr std::chrono::seconds kAzPromptTimeout{20};
+
+std::string az_timeout_text(std::chrono::seconds limit);
+
+// Runs `operation` on a thread of its own and waits at most `limit`. On a time-out the error text
+// says so, and every child the operation started is killed, so nothing is left running.
+template <class Operation>
+auto run_az_with_timeout(Operation operation, std::chrono::seconds limit = kAzPromptTimeout)
+    -> std::invoke_result_t<Operation&> {
+    using Outcome = std::invoke_result_t<Operation&>;
+    struct Channel {
+        std::mutex mutex;
+        std::condition_variable ready;
+        std::optional<Outcome> value;
+        bool closed = false;
+    };
+    auto channel = std::make_shared<Channel>();
+    auto token = std::make_shared<services::CancelToken>();
+    std::thread([operation = std::move(operation), channel, token]() mutable {
+        std::optional<Outcome> outcome;
+        {
+            services::CancelScope scope(token);
+            try {
+                outcome.emplace(operation());
+            } catch (...) {
+                // The channel closes without an outcome.
+            }
+        }
+        std::lock_guard lock(channel->mutex);
+        channel->value = std::move(outcome);
+        channel->closed = true;
+        channel->ready.notify_all();
+    }).detach();
+
+    std::unique_lock lock(channel->mutex);
+    channel->ready.wait_for(lock, limit, [&] { return channel->closed; });
+    if (channel->value) return std::move(*channel->value);
+    lock.unlock();
+    token->cancel();
+    return Error{az_timeout_text(limit)};
+}
+
+}  // namespace zolm::azure

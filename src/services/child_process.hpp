@@ -1,0 +1,93 @@
+#pragma once
+// Child processes, always from an argument vector, never through a shell.
+//
+// A child's standard input is the null device unless bytes are given for it; its standard output
+// and standard error are drained together, so a child that fills one never stalls. Children run
+// in a process group of their own, so a kill also ends whatever they started.
+//
+// Cancellation: a thread may carry a CancelToken (see CancelScope). Cancelling the token kills
+// every child started under it and refuses new starts, so nothing is left running after a time-out
+// or after the view that wanted the result has gone.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zolm::services {
+
+struct ChildCommand {
+    std::string program;  // a path, or a bare name looked up in PATH
+    std::vector<std::string> args;
+    // Variables set for the child only; the program's own environment is never changed.
+    std::vector<std::pair<std::string, std::string>> env;
+    std::optional<std::string> stdin_bytes;
+};
+
+struct ChildOutcome {
+    bool started = false;
+    bool not_found = false;   // the program does not exist
+    bool cancelled = false;   // killed (or never started) because its token was cancelled
+    std::string start_error;  // the system's text when it could not start
+    int exit_code = -1;       // -1 when it ended by a signal
+    std::string out;          // raw bytes of standard output
+    std::string err;          // raw bytes of standard error
+};
+
+class CancelToken {
+  public:
+    CancelToken();
+    ~CancelToken();
+    CancelToken(const CancelToken&) = delete;
+    CancelToken& operator=(const CancelToken&) = delete;
+
+    // Kills every child started under this token and refuses new ones. Idempotent.
+    void cancel();
+    bool cancelled() const;
+
+    struct State;
+
+  private:
+    std::shared_ptr<State> state_;
+    friend class CancelScope;
+    friend ChildOutcome run_child(const ChildCommand& command);
+};
+
+// While alive, children started on this thread belong to `token`.
+class CancelScope {
+  public:
+    explicit CancelScope(std::shared_ptr<CancelToken> token);
+    ~CancelScope();
+    CancelScope(const CancelScope&) = delete;
+    CancelScope& operator=(const CancelScope&) = delete;
+
+  private:
+    std::shared_ptr<CancelToken> previous_;
+};
+
+// Runs the command to its end and returns what it printed.
+ChildOutcome run_child(const ChildCommand& command);
+
+// A child whose standard output is read line by line as it comes (a log tail). Lines and the end
+// are reported on a reader thread of its own. Destroying the handle kills the child.
+class StreamingChild {
+  public:
+    using LineHandler = std::function<void(std::string line)>;
+    using EndHandler = std::function<void(int exit_code)>;
+
+    // Starts the child; an error text when it cannot start.
+    static std::unique_ptr<StreamingChild> start(const ChildCommand& command, LineHandler on_line,
+                                                 EndHandler on_end, std::string* error);
+    ~StreamingChild();
+    void kill();
+
+    struct Impl;
+    explicit StreamingChild(std::unique_ptr<Impl> impl);
+
+  private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zolm::services

@@ -1,0 +1,203 @@
+// A stand-in for the Azure command-line tool, put first on PATH by the tests under the name "az".
+//
+// It answers by rules from a scenario file (ZOLM_FAKE_AZ_SCENARIO), logs every call as one JSON
+// line (ZOLM_FAKE_AZ_LOG) and keeps state between calls (ZOLM_FAKE_AZ_STATE, default: the
+// scenario's path with ".state"). A scenario:
+//
+//   {"rules": [
+//      {"argv": ["account", "show", "--output", "json"],     // the exact arguments, or:
+//       "prefix": ["rest", "--method", "GET"],              // leading words, and
+//       "flags": {"--url": "https://..."},                  // flag values anywhere after them
+//       "when_state": {"key": "value"},                     // only while the state holds these
+//       "stdout": "text" | "stdout_json": <any JSON> | "stdout_hex": "22 61 ff 22",
+//       "stderr": "text", "exit": 0,
+//       "delay_ms": 100, "hang": true,                      // wait, or never answer
+//       "fail_first": 2, "fail_stderr": "...", "fail_exit": 1,  // the first N calls fail
+//       "lines": ["a", "b"], "line_delay_ms": 10,           // streamed standard output
+//       "set_state": {"key": "value"}}],                    // written after answering
+//    "default": {"stderr": "...", "exit": 2}}
+//
+// Rules are tried in order; the first that matches answers. It never evaluates "--query":
+// scenarios hold the already-projected output.
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+using nlohmann::json;
+
+namespace {
+
+std::string read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool flag_matches(const std::vector<std::string>& args, std::size_t from, const std::string& flag,
+                  const json& expected) {
+    for (std::size_t i = from; i + 1 < args.size(); ++i) {
+        if (args[i] == flag) return args[i + 1] == expected.get<std::string>();
+    }
+    return false;
+}
+
+bool rule_matches(const json& rule, const std::vector<std::string>& args, const json& state) {
+    if (rule.contains("argv")) {
+        if (rule["argv"].get<std::vector<std::string>>() != args) return false;
+    }
+    std::size_t after_prefix = 0;
+    if (rule.contains("prefix")) {
+        const auto prefix = rule["prefix"].get<std::vector<std::string>>();
+        if (prefix.size() > args.size()) return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
+            if (args[i] != prefix[i]) return false;
+        }
+        after_prefix = prefix.size();
+    }
+    if (rule.contains("flags")) {
+        for (const auto& [flag, value] : rule["flags"].items()) {
+            if (!flag_matches(args, after_prefix, flag, value)) return false;
+        }
+    }
+    if (rule.contains("when_state")) {
+        for (const auto& [key, value] : rule["when_state"].items()) {
+            if (!state.contains(key) || state[key] != value) return false;
+        }
+    }
+    return true;
+}
+
+// Holds an exclusive lock on the state file for the whole call, so parallel calls see each
+// other's writes in some order and counters never skip.
+class StateFile {
+  public:
+    explicit StateFile(const std::string& path) : path_(path) {
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+        const auto text = read_all(path);
+        state_ = text.empty() ? json::object() : json::parse(text, nullptr, false);
+        if (!state_.is_object()) state_ = json::object();
+    }
+    ~StateFile() {
+        if (fd_ < 0) return;
+        if (dirty_) {
+            const auto text = state_.dump();
+            if (::ftruncate(fd_, 0) == 0 && ::lseek(fd_, 0, SEEK_SET) == 0) {
+                [[maybe_unused]] auto written = ::write(fd_, text.data(), text.size());
+            }
+        }
+        ::close(fd_);
+    }
+    json& state() { return state_; }
+    void touch() { dirty_ = true; }
+
+  private:
+    std::string path_;
+    int fd_ = -1;
+    json state_;
+    bool dirty_ = false;
+};
+
+void log_call(const std::vector<std::string>& args) {
+    const char* log_path = std::getenv("ZOLM_FAKE_AZ_LOG");
+    if (!log_path) return;
+    json entry{{"argv", args}, {"pid", ::getpid()}};
+    if (const char* path = std::getenv("PATH")) entry["path"] = path;
+    const auto line = entry.dump() + "\n";
+    const int fd = ::open(log_path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    [[maybe_unused]] auto written = ::write(fd, line.data(), line.size());
+    ::close(fd);
+}
+
+void sleep_ms(long ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    log_call(args);
+
+    const char* scenario_path = std::getenv("ZOLM_FAKE_AZ_SCENARIO");
+    if (!scenario_path) {
+        std::cerr << "fake az: ZOLM_FAKE_AZ_SCENARIO is not set\n";
+        return 2;
+    }
+    const json scenario = json::parse(read_all(scenario_path));
+    const char* state_env = std::getenv("ZOLM_FAKE_AZ_STATE");
+    const std::string state_path = state_env ? state_env : std::string(scenario_path) + ".state";
+
+    json rule;
+    int rule_index = -1;
+    bool failing = false;
+    {
+        StateFile state(state_path);
+        const auto& rules = scenario.value("rules", json::array());
+        for (std::size_t i = 0; i < rules.size(); ++i) {
+            if (rule_matches(rules[i], args, state.state())) {
+                rule = rules[i];
+                rule_index = static_cast<int>(i);
+                break;
+            }
+        }
+        if (rule_index < 0) {
+            rule = scenario.value(
+                "default", json{{"stderr", "fake az: no rule for this call\n"}, {"exit", 2}});
+        } else {
+            const auto key = "calls." + std::to_string(rule_index);
+            const int calls = state.state().value(key, 0) + 1;
+            state.state()[key] = calls;
+            state.touch();
+            failing = calls <= rule.value("fail_first", 0);
+            if (!failing && rule.contains("set_state")) {
+                for (const auto& [k, v] : rule["set_state"].items())
+                    state.state()[k] = v;
+            }
+        }
+    }
+
+    if (rule.value("hang", false)) {
+        for (;;)
+            sleep_ms(1000);
+    }
+    if (rule.contains("delay_ms")) sleep_ms(rule["delay_ms"].get<long>());
+
+    if (failing) {
+        std::cerr << rule.value("fail_stderr", std::string("fake az: planned failure\n"));
+        return rule.value("fail_exit", 1);
+    }
+    if (rule.contains("lines")) {
+        const long delay = rule.value("line_delay_ms", 0L);
+        for (const auto& line : rule["lines"]) {
+            std::cout << line.get<std::string>() << "\n" << std::flush;
+            if (delay > 0) sleep_ms(delay);
+        }
+    }
+    if (rule.contains("stdout_hex")) {
+        std::istringstream hex(rule["stdout_hex"].get<std::string>());
+        for (unsigned byte = 0; hex >> std::hex >> byte;)
+            std::cout.put(static_cast<char>(byte));
+    } else if (rule.contains("stdout_json")) {
+        std::cout << rule["stdout_json"].dump() << "\n";
+    } else {
+        std::cout << rule.value("stdout", std::string());
+    }
+    std::cerr << rule.value("stderr", std::string());
+    std::cout.flush();
+    return rule.value("exit", 0);
+}

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
+#include "../../support/fake_az.hpp"
+#include "records/account_records.hpp"
+#include "services/azure/az_runner.hpp"
+
+namespace zolm::azure {
+namespace {
+
+using testing::answer;
+using testing::failure;
+using testing::FakeAz;
+using testing::rules;
+namespace fs = std::filesystem;
+
+TEST(AzPath, CandidatesAndTheChildsPath) {
+    testing::TempDir dir;
+    fs::create_directories(dir.path() / "pf" / "wbin");
+    testing::write_file(dir.path() / "pf" / "wbin" / "az", "");
+    fs::create_directories(dir.path() / "folder" / "wbin" / "az");  // a folder named like the tool
+    ::setenv("ZOLM_TEST_FOLDER_CANDIDATE", (dir.path() / "folder").c_str(), 1);
+    ::setenv("ZOLM_TEST_PF", (dir.path() / "pf").c_str(), 1);
+    ::unsetenv("ZOLM_TEST_UNSET");
+    const AzCandidate candidates[] = {
+        {"ZOLM_TEST_UNSET", "wbin/az"},
+        {"ZOLM_TEST_FOLDER_CANDIDATE", "wbin/az"},
+        {"ZOLM_TEST_PF", "wbin/az"},
+    };
+    const auto expected = (dir.path() / "pf" / "wbin" / "az").string();
+    EXPECT_EQ(resolve_az_path(candidates), expected);
+
+    const std::string saved = std::getenv("PATH");
+    auto command = az_command({"account", "show"}, candidates);
+    EXPECT_EQ(command.program, expected);
+    EXPECT_EQ(command.args, (std::vector<std::string>{"account", "show"}));
+    ASSERT_EQ(command.env.size(), 1u);
+    EXPECT_EQ(command.env[0], (std::pair<std::string, std::string>(
+                                  "PATH", (dir.path() / "pf" / "wbin").string() + ":" + saved)));
+
+    ::unsetenv("PATH");
+    EXPECT_EQ(az_command({}, candidates).env[0].second,
+              (dir.path() / "pf" / "wbin").string() + ":");
+    ::setenv("PATH", saved.c_str(), 1);
+
+    // No candidate: the bare name, and the program's own PATH unchanged.
+    EXPECT_EQ(resolve_az_path(std::span(candidates, 2)), "az");
+    EXPECT_TRUE(az_command({}, std::span(candidates, 2)).env.empty());
+    EXPECT_EQ(resolve_az_path(), "az");
+}
+
+TEST(AzRunFrame, OutcomesOfOneRun) {
+    FakeAz az(rules({answer({"list", "ok"}, "[]\n"),
+                     answer({"list", "trailing"}, "[] x"),
+                     {{"argv", {"list", "bad-utf8"}}, {"stdout_hex", "22 61 ff 22 0a"}},
+                     failure({"fail"}, "ERROR: boom\n"),
+                     answer({"tsv"}, "  westeurope\n")}));
+    auto empty =
+        run_az_records<std::vector<records::AzSubscription>>({"list", "ok"}, "p", Stderr::AsIs);
+    ASSERT_TRUE(empty.ok());
+    EXPECT_TRUE(empty->empty());
+
+    auto trailing = run_az_json({"list", "trailing"}, "p", Stderr::AsIs);
+    ASSERT_FALSE(trailing.ok());
+    EXPECT_TRUE(trailing.error().starts_with("parse: ")) << trailing.error();
+
+    auto lossy = run_az_json({"list", "bad-utf8"}, "p", Stderr::AsIs);
+    ASSERT_TRUE(lossy.ok()) << lossy.error();
+    EXPECT_EQ(lossy->get<std::string>(), "a\xEF\xBF\xBD");
+
+    EXPECT_EQ(run_az_text({"fail"}, "p", Stderr::AsIs).error(), "ERROR: boom\n");
+    EXPECT_EQ(run_az_text({"fail"}, "p", Stderr::Trimmed).error(), "ERROR: boom");
+    EXPECT_EQ(run_az_tsv({"tsv"}, "p", Stderr::AsIs).value(), "westeurope");
+
+    auto refused = run_az_text({"x", "--value", "@/etc/passwd"}, "p", Stderr::AsIs);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().find("\"@\""), std::string::npos);
+    EXPECT_EQ(az.calls().size(), 6u) << "the refused call never ran";
+
+    const auto argvs = az.argvs();
+    EXPECT_EQ(argvs[0], (std::vector<std::string>{"list", "ok"}));
+}
+
+TEST(AzRunFrame, ToolMissing) {
+    const std::string saved = std::getenv("PATH");
+    testing::TempDir empty;
+    ::setenv("PATH", empty.path().c_str(), 1);
+    auto result = run_az_text({"account", "list"}, "az account list failed", Stderr::AsIs);
+    ::setenv("PATH", saved.c_str(), 1);
+    ASSERT_FALSE(result.ok());
+    EXPECT_TRUE(result.error().starts_with("az account list failed: ")) << result.error();
+}
+
+TEST(AzTimeout, HangingCallIsCutOffAndKilled) {
+    FakeAz az(rules({{{"argv", {"hang"}}, {"hang", true}}, failure({"quick"}, "own error")}));
+    const auto start = std::chrono::steady_clock::now();
+    auto result = run_az_with_timeout([] { return run_az_text({"hang"}, "p", Stderr::AsIs); },
+                                      std::chrono::seconds(1));
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), az_timeout_text(std::chrono::seconds(1)));
+    EXPECT_NE(result.error().find("within 1s"), std::string::npos);
+    EXPECT_LT(took, std::chrono::seconds(3));
+
+    const pid_t pid = az.calls().at(0)["pid"].get<pid_t>();
+    EXPECT_FALSE(testing::process_alive(pid)) << "the hanging az is still running";
+
+    auto quick = run_az_with_timeout([] { return run_az_text({"quick"}, "p", Stderr::AsIs); },
+                                     std::chrono::seconds(5));
+    EXPECT_EQ(quick.error(), "own error");
+    EXPECT_TRUE(az_timeout_text(kAzPromptTimeout)
+                    .starts_with("az CLI call did not return within 20s — it may be stuck"));
+}
+
+}  // namespace
+}  // namespace zolm::azure

@@ -1,0 +1,86 @@
+#pragma once
+// Puts the fake Azure CLI first on PATH (as "az") with a scenario, for the test's lifetime, and
+// reads back the calls it logged.
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "temp_dir.hpp"
+
+namespace zolm::testing {
+
+class FakeAz {
+  public:
+    explicit FakeAz(const nlohmann::json& scenario) {
+        const auto bin = dir_.path() / "bin";
+        std::filesystem::create_directories(bin);
+        std::filesystem::create_symlink(ZOLM_FAKE_AZ_PATH, bin / "az");
+        set_scenario(scenario);
+        const char* path = std::getenv("PATH");
+        saved_path_ = path ? path : "";
+        ::setenv("PATH", (bin.string() + ":" + saved_path_).c_str(), 1);
+        ::setenv("ZOLM_FAKE_AZ_SCENARIO", scenario_path().c_str(), 1);
+        ::setenv("ZOLM_FAKE_AZ_LOG", log_path().c_str(), 1);
+        ::setenv("ZOLM_FAKE_AZ_STATE", (dir_.path() / "state.json").c_str(), 1);
+    }
+    ~FakeAz() {
+        ::setenv("PATH", saved_path_.c_str(), 1);
+        ::unsetenv("ZOLM_FAKE_AZ_SCENARIO");
+        ::unsetenv("ZOLM_FAKE_AZ_LOG");
+        ::unsetenv("ZOLM_FAKE_AZ_STATE");
+    }
+    FakeAz(const FakeAz&) = delete;
+    FakeAz& operator=(const FakeAz&) = delete;
+
+    void set_scenario(const nlohmann::json& scenario) {
+        write_file(scenario_path(), scenario.dump());
+    }
+
+    // Every call so far, oldest first: {"argv": [...], "pid": n, "path": "..."}.
+    std::vector<nlohmann::json> calls() const {
+        std::vector<nlohmann::json> out;
+        std::ifstream in(log_path());
+        for (std::string line; std::getline(in, line);)
+            out.push_back(nlohmann::json::parse(line));
+        return out;
+    }
+
+    std::vector<std::vector<std::string>> argvs() const {
+        std::vector<std::vector<std::string>> out;
+        for (const auto& call : calls())
+            out.push_back(call["argv"].get<std::vector<std::string>>());
+        return out;
+    }
+
+    const std::filesystem::path& dir() const { return dir_.path(); }
+
+  private:
+    std::filesystem::path scenario_path() const { return dir_.path() / "scenario.json"; }
+    std::filesystem::path log_path() const { return dir_.path() / "calls.jsonl"; }
+
+    TempDir dir_;
+    std::string saved_path_;
+};
+
+// A scenario of rules tried in order.
+inline nlohmann::json rules(std::vector<nlohmann::json> list) {
+    return nlohmann::json{{"rules", std::move(list)}};
+}
+
+// A rule answering `argv` exactly with `stdout` and exit code 0.
+inline nlohmann::json answer(std::vector<std::string> argv, std::string stdout_text) {
+    return {{"argv", std::move(argv)}, {"stdout", std::move(stdout_text)}};
+}
+
+// A rule answering `argv` exactly with `stderr` and exit code `exit`.
+inline nlohmann::json failure(std::vector<std::string> argv, std::string stderr_text,
+                              int exit = 1) {
+    return {{"argv", std::move(argv)}, {"stderr", std::move(stderr_text)}, {"exit", exit}};
+}
+
+}  // namespace zolm::testing

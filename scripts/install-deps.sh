@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  nlohmann-json3-dev libfmt-dev
+  nlohmann-json3-dev libfmt-dev libglib2.0-dev libcurl4-openssl-dev libssl-dev
+  curl openssl libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -16,6 +16,14 @@ for p in "${packages[@]}"; do
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
 
+# node and npm for the page runtime's tests. A node from elsewhere may bring its own npm, which
+# Debian's npm package would conflict with.
+if ! command -v node >/dev/null; then
+  missing+=(nodejs npm)
+elif ! command -v npm >/dev/null; then
+  missing+=(npm)
+fi
+
 if ((${#missing[@]})); then
   echo "Installing missing packages: ${missing[*]}"
   sudo=()
@@ -26,4 +34,12 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   "${sudo[@]}" apt-get update -qq
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The page runtime's test packages, again whenever the lock file is newer than the install.
+root_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+if [[ ! -e "$root_dir/node_modules/.package-lock.json" ||
+      "$root_dir/package-lock.json" -nt "$root_dir/node_modules/.package-lock.json" ]]; then
+  echo "Installing the page tests' node packages"
+  (cd "$root_dir" && npm ci --no-audit --no-fund)
 fi

@@ -78,9 +78,14 @@ std::string AzRun::start_failure(std::string_view prefix) const {
 AzRun run_az(std::vector<std::string> arguments) {
     AzRun run;
     for (const auto& argument : arguments) {
-        if (argument.starts_with('@')) {
+        // az loads a file for a value that starts with "@", also after the "=" of "NAME=VALUE".
+        const auto equals = argument.find('=');
+        const bool file_after_equals =
+            equals != std::string::npos && argument.compare(equals + 1, 1, "@") == 0;
+        if (argument.starts_with('@') || file_after_equals) {
             run.refused =
-                "Refused to run az: a value starts with \"@\", which az would read as a file name.";
+                "Refused to run az: a value starts with \"@\" or holds \"=@\", which az would read as "
+                "a file name.";
             run.child.start_error = run.refused;
             return run;
         }

@@ -60,8 +60,8 @@ struct AzRun {
     std::string start_failure(std::string_view prefix) const;
 };
 
-// Runs the tool to its end. An argument starting with "@" (which az reads as a file name) is
-// refused, and nothing runs.
+// Runs the tool to its end. An argument starting with "@", or whose text after its first "="
+// starts with "@" (which az reads as a file name), is refused, and nothing runs.
 AzRun run_az(std::vector<std::string> arguments);
 
 // The run frame with standard output as text, untouched.

@@ -78,7 +78,8 @@ TEST(AzRunFrame, OutcomesOfOneRun) {
     auto refused = run_az_text({"x", "--value", "@/etc/passwd"}, "p", Stderr::AsIs);
     ASSERT_FALSE(refused.ok());
     EXPECT_NE(refused.error().find("\"@\""), std::string::npos);
-    EXPECT_EQ(az.calls().size(), 6u) << "the refused call never ran";
+    EXPECT_FALSE(run_az_text({"x", "--settings", "NAME=@~/.azure/token"}, "p", Stderr::AsIs).ok());
+    EXPECT_EQ(az.calls().size(), 6u) << "the refused calls never ran";
 
     const auto argvs = az.argvs();
     EXPECT_EQ(argvs[0], (std::vector<std::string>{"list", "ok"}));

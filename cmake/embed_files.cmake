@@ -1,0 +1,16 @@
+# Script mode: writes OUT with one function per NAME=PATH pair of PAIRS (separated by "|"),
+# returning the file's bytes.
+string(REPLACE "|" ";" pairs "${PAIRS}")
+set(body "// Generated from the page assets; do not edit.\n#include \"${HEADER}\"\n\nnamespace ${NAMESPACE} {\n")
+foreach(entry ${pairs})
+  string(REPLACE "=" ";" parts ${entry})
+  list(GET parts 0 name)
+  list(GET parts 1 path)
+  file(READ ${path} hex HEX)
+  file(SIZE ${path} size)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+  string(APPEND body "\nnamespace {\nconstexpr char k_${name}[] = {${bytes} 0};\n}\n")
+  string(APPEND body "std::string_view ${name}() { return {k_${name}, ${size}}; }\n")
+endforeach()
+string(APPEND body "\n}  // namespace ${NAMESPACE}\n")
+file(WRITE ${OUT} "${body}")

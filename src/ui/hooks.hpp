@@ -1,0 +1,127 @@
+#pragma once
+// Hooks: a component's state, identified by the order of the calls in its render (so they are
+// never called conditionally).
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+
+#include "ui/reactive.hpp"
+#include "ui/task.hpp"
+
+namespace zolm::ui {
+
+namespace detail {
+
+struct HookBase {
+    virtual ~HookBase() = default;
+};
+
+template <class T>
+struct ValueHook final : HookBase {
+    explicit ValueHook(T v) : value(std::move(v)) {}
+    T value;
+};
+
+// The hook at the render's cursor; `make` builds it on the first render.
+HookBase& hook_slot(const std::type_info& type,
+                    const std::function<std::unique_ptr<HookBase>()>& make);
+bool first_render();
+
+struct EffectHook;
+struct MemoHook;
+void use_effect_slot(std::function<void()> fn);
+// Registers a memo whose `recompute` returns whether the value changed.
+ObserverId register_memo(std::function<bool()> recompute);
+void track_memo(ObserverId memo, const std::function<void()>& first_compute);
+
+}  // namespace detail
+
+// Something kept for the component's lifetime, built on the first render.
+template <class F>
+auto& use_hook(F init) {
+    using T = std::decay_t<decltype(init())>;
+    auto& slot = detail::hook_slot(typeid(detail::ValueHook<T>),
+                                   [&] { return std::make_unique<detail::ValueHook<T>>(init()); });
+    return static_cast<detail::ValueHook<T>&>(slot).value;
+}
+
+template <class T>
+Signal<T> use_signal_with(std::function<T()> init) {
+    auto& cell = use_hook(
+        [&] { return std::make_shared<detail::Cell<T>>(detail::current_reactor(), init()); });
+    return Signal<T>(cell);
+}
+
+// A signal owned by the component; `initial` is used on the first render only.
+template <class T>
+Signal<T> use_signal(T initial) {
+    return use_signal_with<T>([&] { return std::move(initial); });
+}
+
+// Runs after the render that created it, and again whenever a signal it read changes.
+inline void use_effect(std::function<void()> fn) {
+    detail::use_effect_slot(std::move(fn));
+}
+
+// A value derived from signals, recomputed when they change.
+template <class F>
+auto use_memo(F compute) {
+    using T = std::decay_t<decltype(compute())>;
+    struct State {
+        std::shared_ptr<detail::Cell<T>> cell;
+    };
+    auto& state = use_hook([] { return State{}; });
+    const bool fresh = !state.cell;
+    if (fresh) state.cell = std::make_shared<detail::Cell<T>>(detail::current_reactor(), T{});
+    std::weak_ptr<detail::Cell<T>> weak = state.cell;
+    // Called on every render so the hooks keep their order; it registers only the first time.
+    const detail::ObserverId id = detail::register_memo([weak, compute]() mutable {
+        auto cell = weak.lock();
+        if (!cell) return false;
+        T next = compute();
+        if (next == cell->value) return false;
+        cell->value = std::move(next);
+        cell->notify();
+        return true;
+    });
+    if (fresh) {
+        state.cell->memo = id;
+        detail::track_memo(id, [&] { state.cell->value = compute(); });
+    }
+    return Memo<T>(state.cell);
+}
+
+// A handler whose identity is stable across renders (so props holding it stay equal) while it
+// always calls the function of the latest render.
+template <class... A>
+class Callback {
+  public:
+    Callback() = default;
+    explicit Callback(std::shared_ptr<std::function<void(A...)>> fn) : fn_(std::move(fn)) {}
+    void operator()(A... args) const {
+        if (fn_ && *fn_) (*fn_)(args...);
+    }
+    explicit operator bool() const { return fn_ && *fn_; }
+    friend bool operator==(const Callback& a, const Callback& b) { return a.fn_ == b.fn_; }
+
+  private:
+    std::shared_ptr<std::function<void(A...)>> fn_;
+};
+
+template <class... A>
+Callback<A...> use_callback(std::function<void(A...)> fn) {
+    auto& holder = use_hook([] { return std::make_shared<std::function<void(A...)>>(); });
+    *holder = std::move(fn);
+    return Callback<A...>(holder);
+}
+
+// A task started once, on the first render, living as long as the component.
+template <class F>
+void use_coroutine(F start) {
+    if (detail::first_render()) spawn(std::move(start));
+}
+
+}  // namespace zolm::ui

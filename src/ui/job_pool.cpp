@@ -1,0 +1,78 @@
+#include "ui/job_pool.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "base/no_destructor.hpp"
+
+namespace zolm::ui {
+
+namespace {
+
+constexpr std::size_t kMaxThreads = 64;
+constexpr auto kIdleExit = std::chrono::seconds(30);
+
+class JobPool {
+  public:
+    void submit(std::function<void()> job) {
+        in_flight_.fetch_add(1);
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(job));
+        if (idle_ == 0 && threads_ < kMaxThreads) {
+            ++threads_;
+            std::thread([this] { work(); }).detach();
+        } else {
+            ready_.notify_one();
+        }
+    }
+
+    std::size_t in_flight() const { return in_flight_.load(); }
+
+  private:
+    void work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ++idle_;
+            const bool got = ready_.wait_for(lock, kIdleExit, [this] { return !queue_.empty(); });
+            --idle_;
+            if (!got) {
+                --threads_;
+                return;
+            }
+            auto job = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            job();
+            in_flight_.fetch_sub(1);
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> queue_;
+    std::size_t threads_ = 0;
+    std::size_t idle_ = 0;
+    std::atomic<std::size_t> in_flight_{0};
+};
+
+JobPool& pool() {
+    static NoDestructor<JobPool> instance;
+    return instance.get();
+}
+
+}  // namespace
+
+void run_on_pool(std::function<void()> job) {
+    pool().submit(std::move(job));
+}
+
+std::size_t jobs_in_flight() {
+    return pool().in_flight();
+}
+
+}  // namespace zolm::ui

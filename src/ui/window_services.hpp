@@ -1,0 +1,36 @@
+#pragma once
+// What a component can ask of its window, from a render, a handler, an effect or a task.
+
+#include <optional>
+#include <string>
+
+#include "ui/host.hpp"
+#include "ui/task.hpp"
+
+namespace zolm::ui {
+
+// Runs a script in the page after the edits rendered so far. Put outside data into it only
+// through js_string().
+void eval(const std::string& script);
+void set_title(const std::string& title);
+void open_window(std::string title, RootFactory root);
+void copy_text(const std::string& text);
+void open_link(const std::string& url);
+
+namespace detail {
+void pick_folder_for_current_task(std::shared_ptr<std::optional<std::string>> slot);
+}
+
+// Asks the user for a folder: the path, or none when cancelled.
+inline auto pick_folder() {
+    struct Awaiter {
+        std::shared_ptr<std::optional<std::string>> slot =
+            std::make_shared<std::optional<std::string>>();
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<>) { detail::pick_folder_for_current_task(slot); }
+        std::optional<std::string> await_resume() { return std::move(*slot); }
+    };
+    return Awaiter{};
+}
+
+}  // namespace zolm::ui

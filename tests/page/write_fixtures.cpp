@@ -1,0 +1,59 @@
+// Writes the page runtime's replay fixtures: the edit batches that real renders produce, and the
+// test page's serialisation after them. The page runtime (in jsdom) must reach the same page.
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include <nlohmann/json.hpp>
+
+#include "../ui/spec_tree.hpp"
+#include "ui/testing/test_host.hpp"
+
+using namespace zolm::ui;
+using namespace zolm::ui::testing;
+
+namespace {
+
+Signal<Spec> g_spec;
+
+Node Root(const std::monostate&) {
+    auto spec = use_signal(Spec{Spec::Kind::Element, "main"});
+    g_spec = spec;
+    return build(spec.get());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: write_fixtures FOLDER\n";
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        Generator gen(seed);
+        Spec a{Spec::Kind::Element, "main"};
+        a.children = {gen.tree(3), gen.tree(3)};
+        Spec b = gen.mutate(a, 3);
+        b.kind = Spec::Kind::Element;
+        b.tag = "main";
+        b.key.reset();
+        TestHost host([] { return component(Root, std::monostate{}); });
+        for (const Spec* step : {&a, &b, &a}) {
+            g_spec.set(*step);
+            host.run_ready();
+        }
+        nlohmann::json fixture;
+        fixture["name"] = "random tree pair " + std::to_string(seed);
+        fixture["batches"] = nlohmann::json::array();
+        for (const auto& batch : host.batch_log())
+            fixture["batches"].push_back(nlohmann::json::parse(batch));
+        fixture["expected"] = host.dom().serialize();
+        std::ofstream(folder / ("random_" + std::to_string(seed) + ".json")) << fixture.dump();
+    }
+    std::cout << "wrote 60 fixtures to " << folder << "\n";
+    return 0;
+}

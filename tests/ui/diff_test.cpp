@@ -1,0 +1,98 @@
+// The diff: whatever the old and the new tree, applying the edits to the old page gives the page
+// a fresh render of the new tree would give.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "spec_tree.hpp"
+#include "ui/hooks.hpp"
+#include "ui/node.hpp"
+#include "ui/testing/test_host.hpp"
+
+namespace zolm::ui {
+namespace {
+
+using testing::TestHost;
+
+using testing::build;
+using testing::Generator;
+using testing::Spec;
+
+Signal<Spec> g_spec;
+
+Node Root(const std::monostate&) {
+    auto spec = use_signal(Spec{});
+    g_spec = spec;
+    return build(spec.get());
+}
+
+std::string fresh_render(const Spec& spec) {
+    TestHost host([&] { return build(spec); });
+    return host.dom().serialize();
+}
+
+TEST(Diff, RandomTreePairsEndWhereAFreshRenderWould) {
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        Generator gen(seed);
+        Spec a;
+        a.kind = Spec::Kind::Element;
+        a.tag = "main";
+        a.children.push_back(gen.tree(3));
+        a.children.push_back(gen.tree(3));
+        Spec b = seed % 3 == 0 ? Spec{Spec::Kind::Element, "main", "", {}, "", {}, {gen.tree(3)}}
+                               : gen.mutate(a, 3);
+        b.kind = Spec::Kind::Element;
+        b.tag = "main";
+        b.key.reset();
+
+        TestHost host([] { return component(Root, std::monostate{}); });
+        g_spec.set(a);
+        host.run_ready();
+        ASSERT_EQ(host.dom().serialize(), fresh_render(a)) << "seed " << seed;
+        g_spec.set(b);
+        host.run_ready();
+        ASSERT_EQ(host.dom().serialize(), fresh_render(b)) << "seed " << seed;
+        g_spec.set(a);
+        host.run_ready();
+        ASSERT_EQ(host.dom().serialize(), fresh_render(a)) << "seed " << seed << " (back)";
+    }
+}
+
+TEST(Diff, KeyedMovesKeepNodesAndEditsFollowTheChange) {
+    auto list = [](std::vector<std::string> keys) {
+        Spec ul{Spec::Kind::Element, "ul"};
+        for (const auto& k : keys) {
+            ul.children.push_back(Spec{
+                Spec::Kind::Element, "li", "", {}, "", k, {Spec{Spec::Kind::Text, "", "", {}, k}}});
+        }
+        return ul;
+    };
+    TestHost host([] { return component(Root, std::monostate{}); });
+    g_spec.set(list({"a", "b", "c", "d", "e"}));
+    host.run_ready();
+    const auto li_ids = [&] {
+        std::vector<NodeId> ids;
+        for (auto* n : host.dom().find_all([](const auto& n) { return n.tag == "li"; }))
+            ids.push_back(n->id);
+        return ids;
+    };
+    const auto before = li_ids();
+    const auto batches = host.batches();
+    g_spec.set(list({"a", "c", "b", "d", "e"}));
+    host.run_ready();
+    ASSERT_EQ(host.batches(), batches + 1);
+    // One move, no node made or removed.
+    EXPECT_EQ(host.batch_log().back(),
+              "[[\"in\"," + std::to_string(host.dom().root().children[0]->id) + "," +
+                  std::to_string(before[2]) + "," + std::to_string(before[1]) + "]]");
+    auto after = li_ids();
+    EXPECT_EQ(after, (std::vector<NodeId>{before[0], before[2], before[1], before[3], before[4]}));
+    // Nothing changed: no batch at all.
+    g_spec.set(list({"a", "c", "b", "d", "e"}));
+    host.run_ready();
+    EXPECT_EQ(host.batches(), batches + 1);
+}
+
+}  // namespace
+}  // namespace zolm::ui

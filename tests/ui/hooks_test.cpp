@@ -1,0 +1,284 @@
+// What the hooks mean: signals, effects, memos, props equality, keys and tasks.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "ui/hooks.hpp"
+#include "ui/node.hpp"
+#include "ui/testing/test_host.hpp"
+#include "ui/window_services.hpp"
+
+namespace zolm::ui {
+namespace {
+
+using testing::TestHost;
+
+struct Log {
+    std::vector<std::string> lines;
+};
+Log* g_log = nullptr;
+void note(std::string line) {
+    if (g_log) g_log->lines.push_back(std::move(line));
+}
+
+// ---- effect re-run without a re-render ----
+
+struct Shared {
+    Signal<int> count;
+    bool operator==(const Shared&) const = default;
+};
+
+Node Watcher(const Shared& props) {
+    note("render watcher");
+    use_effect([count = props.count] { note("effect sees " + std::to_string(count.get())); });
+    return el("span")(text("watcher"));
+}
+
+Node Owner(const std::monostate&) {
+    auto count = use_signal(0);
+    note("render owner");
+    return el("div")(
+        component(Watcher, Shared{count}),
+        el("button").on_click([count](const Event&) { count.set(count.peek() + 1); })(text("+")));
+}
+
+TEST(Hooks, EffectRerunsWhenItsSignalChangesWithoutRenderingItsComponent) {
+    Log log;
+    g_log = &log;
+    TestHost host([] { return component(Owner, std::monostate{}); });
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"render owner", "render watcher", "effect sees 0"}));
+    log.lines.clear();
+    host.click(host.dom().by_text("button", "+"));
+    // Neither component read the signal in its render: only the effect runs again.
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"effect sees 1"}));
+    g_log = nullptr;
+}
+
+// ---- effects: order, self-writes ----
+
+Node Effects(const std::monostate&) {
+    auto a = use_signal(0);
+    use_effect([] { note("first"); });
+    use_effect([a] {
+        note("second " + std::to_string(a.get()));
+        if (a.get() < 3) a.set(a.get() + 1);  // writes what it reads: no endless loop
+    });
+    use_effect([] { note("third"); });
+    return text("x");
+}
+
+TEST(Hooks, EffectsRunAfterRenderInCreationOrderAndIgnoreTheirOwnWrites) {
+    Log log;
+    g_log = &log;
+    TestHost host([] { return component(Effects, std::monostate{}); });
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"first", "second 0", "third"}));
+    g_log = nullptr;
+}
+
+// ---- equal props skip a child; memo ----
+
+struct Label {
+    std::string text;
+    bool operator==(const Label&) const = default;
+};
+
+Node Child(const Label& label) {
+    note("child " + label.text);
+    return el("b")(text(label.text));
+}
+
+Node Parent(const std::monostate&) {
+    auto n = use_signal(0);
+    auto parity =
+        use_memo([n] { return n.get() % 2 == 0 ? std::string("even") : std::string("odd"); });
+    note("parent " + std::to_string(n.get()));
+    return el("div")(component(Child, Label{parity.get()}),
+                     el("button").on_click([n](const Event&) { n.set(n.peek() + 2); })(text("+2")),
+                     el("button").on_click([n](const Event&) { n.set(n.peek() + 1); })(text("+1")));
+}
+
+TEST(Hooks, EqualPropsSkipTheChildsRender) {
+    Log log;
+    g_log = &log;
+    TestHost host([] { return component(Parent, std::monostate{}); });
+    log.lines.clear();
+    host.click(host.dom().by_text("button", "+2"));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"parent 2"}));
+    log.lines.clear();
+    host.click(host.dom().by_text("button", "+1"));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"parent 3", "child odd"}));
+    EXPECT_EQ(host.dom().find([](const auto& n) { return n.tag == "b"; })->text_content(), "odd");
+    g_log = nullptr;
+}
+
+// ---- keys: a new key is a new instance ----
+
+Node Counter(const Label&) {
+    auto clicks = use_signal(0);
+    use_coroutine([clicks]() -> Task {
+        for (;;) {
+            co_await sleep(std::chrono::seconds(1));
+            clicks.set(clicks.peek() + 1);
+        }
+    });
+    return el("i")(text(std::to_string(clicks.get())));
+}
+
+Node Keyed(const std::monostate&) {
+    auto generation = use_signal(std::string("a"));
+    return el("div")(
+        component(Counter, Label{}).key(generation.get()),
+        el("button").on_click([generation](const Event&) { generation.set("b"); })(text("renew")));
+}
+
+TEST(Hooks, ANewKeyDropsTheOldInstancesStateAndTasks) {
+    TestHost host([] { return component(Keyed, std::monostate{}); });
+    host.advance(std::chrono::milliseconds(3500));
+    auto counter = [&] {
+        return host.dom().find([](const auto& n) { return n.tag == "i"; })->text_content();
+    };
+    EXPECT_EQ(counter(), "3");
+    host.click(host.dom().by_text("button", "renew"));
+    EXPECT_EQ(counter(), "0");
+    host.advance(std::chrono::milliseconds(1000));
+    // Only the new instance's task ticks: the old one would have made it 2.
+    EXPECT_EQ(counter(), "1");
+}
+
+// ---- a task cancelled at unmount writes nothing ----
+
+std::atomic<bool> g_release{false};
+
+struct Sink {
+    Signal<std::string> out;
+    bool operator==(const Sink&) const = default;
+};
+
+Node Loader(const Sink& sink) {
+    use_coroutine([out = sink.out]() -> Task {
+        auto result = co_await blocking([] {
+            while (!g_release.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return std::string("loaded");
+        });
+        out.set(result.value());
+    });
+    return text("loading");
+}
+
+Node Switch(const std::monostate&) {
+    auto shown = use_signal(true);
+    auto out = use_signal(std::string("nothing"));
+    return el("div")(
+        when(shown.get(), component(Loader, Sink{out})), el("p")(text(out.get())),
+        el("button").on_click([shown](const Event&) { shown.set(false); })(text("hide")));
+}
+
+TEST(Hooks, ATaskCancelledAtUnmountWritesNothing) {
+    g_release = false;
+    TestHost host([] { return component(Switch, std::monostate{}); });
+    host.click(host.dom().by_text("button", "hide"));
+    g_release = true;
+    host.settle();
+    EXPECT_EQ(host.dom().find([](const auto& n) { return n.tag == "p"; })->text_content(),
+              "nothing");
+}
+
+// ---- blocking jobs: values and failures; overlapping tasks ----
+
+Node Jobs(const std::monostate&) {
+    auto results = use_signal(std::vector<std::string>{});
+    auto push = [results](std::string line) {
+        results.update([&](auto& v) { v.push_back(line); });
+    };
+    return el("div")(el("button").on_click([push](const Event&) {
+        spawn([push]() -> Task {
+            auto slow = co_await blocking([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return 1;
+            });
+            push("slow " + std::to_string(slow.value()));
+        });
+        spawn([push]() -> Task {
+            auto bad = co_await blocking([]() -> int { throw std::runtime_error("boom"); });
+            push(bad.ok() ? "bad ok" : "bad failed: " + bad.failure());
+        });
+    })(text("go")),
+                     el("ul")(text(std::to_string(results.get().size()))));
+}
+
+TEST(Hooks, OverlappingTasksAndJobFailures) {
+    TestHost host([] { return component(Jobs, std::monostate{}); });
+    host.click(host.dom().by_text("button", "go"));
+    host.settle();
+    EXPECT_EQ(host.dom().find([](const auto& n) { return n.tag == "ul"; })->text_content(), "2");
+}
+
+// ---- window services ----
+
+Node Services(const std::monostate&) {
+    auto folder = use_signal(std::string("none"));
+    use_effect([] { eval("document.body.className = " + js_string("light\u2028") + ";"); });
+    return el("div")(el("button").on_click([](const Event&) {
+        set_title("Zolm Monitor 0.3.18");
+        copy_text("copied");
+        open_link("https://portal.azure.com/x");
+        open_window("second", [] { return text("two"); });
+    })(text("all")),
+                     el("button").on_click([folder](const Event&) {
+                         spawn([folder]() -> Task {
+                             auto picked = co_await pick_folder();
+                             folder.set(picked.value_or("cancelled"));
+                         });
+                     })(text("pick")),
+                     el("p")(text(folder.get())));
+}
+
+TEST(Hooks, WindowServicesReachTheHost) {
+    TestHost host([] { return component(Services, std::monostate{}); });
+    ASSERT_EQ(host.scripts().size(), 1u);
+    EXPECT_EQ(host.scripts()[0], "document.body.className = \"light\\u2028\";");
+    host.click(host.dom().by_text("button", "all"));
+    EXPECT_EQ(host.title(), "Zolm Monitor 0.3.18");
+    EXPECT_EQ(host.copied(), std::vector<std::string>{"copied"});
+    EXPECT_EQ(host.links(), std::vector<std::string>{"https://portal.azure.com/x"});
+    ASSERT_EQ(host.windows().size(), 1u);
+    EXPECT_EQ(host.windows()[0].title, "second");
+    host.answer_folder_picker("/home/u/work");
+    host.click(host.dom().by_text("button", "pick"));
+    EXPECT_EQ(host.dom().find([](const auto& n) { return n.tag == "p"; })->text_content(),
+              "/home/u/work");
+    host.click(host.dom().by_text("button", "pick"));
+    EXPECT_EQ(host.dom().find([](const auto& n) { return n.tag == "p"; })->text_content(),
+              "cancelled");
+}
+
+TEST(Hooks, ClosingTheWindowEndsItsTasks) {
+    std::atomic<int> ticks{0};
+    static std::atomic<int>* counter = nullptr;
+    counter = &ticks;
+    TestHost host([] {
+        return component(
+            +[](const std::monostate&) {
+                use_coroutine([]() -> Task {
+                    for (;;) {
+                        co_await sleep(std::chrono::milliseconds(750));
+                        ++*counter;
+                    }
+                });
+                return text("t");
+            },
+            std::monostate{});
+    });
+    host.advance(std::chrono::milliseconds(1500));
+    EXPECT_EQ(ticks.load(), 2);
+    host.close();
+    host.advance(std::chrono::milliseconds(1500));
+    EXPECT_EQ(ticks.load(), 2);
+}
+
+}  // namespace
+}  // namespace zolm::ui

@@ -1,86 +1,159 @@
 #include "services/child_process.hpp"
 
-#include <gio/gio.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <mutex>
 #include <thread>
+
+extern char** environ;
 
 namespace zolm::services {
 
 namespace {
 
-struct GObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-
-struct GErrorFree {
-    void operator()(GError* error) const { g_error_free(error); }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
-
-struct GBytesUnref {
-    void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
-};
-using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
+// Children are started with posix_spawn and drained with poll. (GLib's synchronous
+// g_subprocess_communicate was tried first and deadlocked in g_object_unref after about a
+// thousand runs in a loop, so the few lines it saved were not worth it.)
 
 thread_local std::shared_ptr<CancelToken> current_token;
 
-void become_group_leader(gpointer) {
-    setpgid(0, 0);
-}
-
-// Ends the child and everything in its process group.
-void kill_group(GSubprocess* process) {
-    if (const char* id = g_subprocess_get_identifier(process)) {
-        const pid_t pid = static_cast<pid_t>(std::atoi(id));
-        if (pid > 0) ::kill(-pid, SIGKILL);
+class Fd {
+  public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        reset();
+        fd_ = std::exchange(other.fd_, -1);
+        return *this;
     }
-    g_subprocess_force_exit(process);
-}
+    ~Fd() { reset(); }
+    int get() const { return fd_; }
+    void reset() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
 
-struct Spawned {
-    GObjectPtr<GSubprocess> process;
-    bool not_found = false;
-    std::string error;
+  private:
+    int fd_ = -1;
 };
 
-Spawned spawn(const ChildCommand& command, GSubprocessFlags flags) {
-    GObjectPtr<GSubprocessLauncher> launcher(g_subprocess_launcher_new(flags));
-    for (const auto& [name, value] : command.env) {
-        g_subprocess_launcher_setenv(launcher.get(), name.c_str(), value.c_str(), TRUE);
-    }
-    g_subprocess_launcher_set_child_setup(launcher.get(), become_group_leader, nullptr, nullptr);
-    std::vector<const gchar*> argv;
-    argv.push_back(command.program.c_str());
-    for (const auto& arg : command.args)
-        argv.push_back(arg.c_str());
-    argv.push_back(nullptr);
-    GError* raw_error = nullptr;
-    Spawned spawned;
-    spawned.process.reset(g_subprocess_launcher_spawnv(launcher.get(), argv.data(), &raw_error));
-    if (!spawned.process) {
-        GErrorPtr error(raw_error);
-        spawned.not_found = error->domain == G_SPAWN_ERROR && error->code == G_SPAWN_ERROR_NOENT;
-        spawned.error = error->message;
-    }
-    return spawned;
+struct Pipe {
+    Fd read;
+    Fd write;
+};
+
+bool make_pipe(Pipe& pipe) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    pipe.read = Fd(fds[0]);
+    pipe.write = Fd(fds[1]);
+    return true;
 }
 
-int exit_code_of(GSubprocess* process) {
-    return g_subprocess_get_if_exited(process) ? g_subprocess_get_exit_status(process) : -1;
+void ignore_sigpipe_once() {
+    // A child that exits before reading its standard input must not kill the program.
+    static const bool done = [] {
+        std::signal(SIGPIPE, SIG_IGN);
+        return true;
+    }();
+    (void)done;
 }
 
-std::string bytes_text(GBytes* bytes) {
-    if (!bytes) return {};
-    gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    return std::string(data ? data : "", size);
+// The program's environment with the command's variables set for the child.
+std::vector<std::string> child_environment(const ChildCommand& command) {
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e) {
+        const std::string_view entry(*e);
+        const auto name = entry.substr(0, entry.find('='));
+        const bool replaced = std::any_of(command.env.begin(), command.env.end(),
+                                          [&](const auto& v) { return v.first == name; });
+        if (!replaced) env.emplace_back(entry);
+    }
+    for (const auto& [name, value] : command.env)
+        env.push_back(name + "=" + value);
+    return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+    std::vector<char*> out;
+    for (auto& t : texts)
+        out.push_back(t.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+struct Streams {
+    int stdin_fd = -1;   // -1: the null device
+    int stdout_fd = -1;  // -1: inherited
+    int stderr_fd = -1;  // -1: inherited
+    bool own_group = true;
+    bool inherit_stdin = false;
+};
+
+// Starts the child; 0 and the error number when it cannot start.
+pid_t spawn(const ChildCommand& command, const Streams& streams, int& error) {
+    ignore_sigpipe_once();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (streams.stdin_fd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, streams.stdin_fd, 0);
+    } else if (!streams.inherit_stdin) {
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    }
+    if (streams.stdout_fd >= 0) posix_spawn_file_actions_adddup2(&actions, streams.stdout_fd, 1);
+    if (streams.stderr_fd >= 0) posix_spawn_file_actions_adddup2(&actions, streams.stderr_fd, 2);
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (streams.own_group) {
+        // A group of its own, so a kill ends whatever the child started too.
+        flags |= POSIX_SPAWN_SETPGROUP;
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
+    posix_spawnattr_setflags(&attributes, flags);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+
+    std::vector<std::string> argv_texts{command.program};
+    argv_texts.insert(argv_texts.end(), command.args.begin(), command.args.end());
+    auto argv = pointers(argv_texts);
+    auto env_texts = child_environment(command);
+    auto envp = pointers(env_texts);
+
+    pid_t pid = 0;
+    error = posix_spawnp(&pid, command.program.c_str(), &actions, &attributes, argv.data(),
+                         envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return error == 0 ? pid : 0;
+}
+
+int wait_exit_code(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void kill_group(pid_t pid) {
+    if (pid > 0) ::kill(-pid, SIGKILL);
 }
 
 }  // namespace
@@ -88,7 +161,7 @@ std::string bytes_text(GBytes* bytes) {
 struct CancelToken::State {
     std::mutex mutex;
     bool cancelled = false;
-    std::vector<std::pair<GSubprocess*, GCancellable*>> running;
+    std::vector<pid_t> running;
 };
 
 CancelToken::CancelToken() : state_(std::make_shared<State>()) {}
@@ -97,10 +170,8 @@ CancelToken::~CancelToken() = default;
 void CancelToken::cancel() {
     std::lock_guard lock(state_->mutex);
     state_->cancelled = true;
-    for (auto [process, cancellable] : state_->running) {
-        g_cancellable_cancel(cancellable);
-        kill_group(process);
-    }
+    for (const pid_t pid : state_->running)
+        kill_group(pid);
 }
 
 bool CancelToken::cancelled() const {
@@ -117,67 +188,110 @@ CancelScope::~CancelScope() {
 
 ChildOutcome run_child(const ChildCommand& command) {
     ChildOutcome outcome;
-    const auto token = current_token;
-    const auto flags = static_cast<GSubprocessFlags>(
-        G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE |
-        (command.stdin_bytes ? G_SUBPROCESS_FLAGS_STDIN_PIPE : G_SUBPROCESS_FLAGS_NONE));
-
-    GObjectPtr<GCancellable> cancellable(g_cancellable_new());
-    Spawned spawned;
-    if (token) {
-        // Register under the lock so a cancel can never slip between start and registration.
-        std::lock_guard lock(token->state_->mutex);
-        if (token->state_->cancelled) {
-            outcome.cancelled = true;
-            outcome.start_error = "cancelled";
-            return outcome;
-        }
-        spawned = spawn(command, flags);
-        if (spawned.process) {
-            token->state_->running.emplace_back(spawned.process.get(), cancellable.get());
-        }
-    } else {
-        spawned = spawn(command, flags);
+    Pipe out, err, in;
+    if (!make_pipe(out) || !make_pipe(err) || (command.stdin_bytes && !make_pipe(in))) {
+        outcome.start_error = std::strerror(errno);
+        return outcome;
     }
-    if (!spawned.process) {
-        outcome.not_found = spawned.not_found;
-        outcome.start_error = spawned.error;
+    Streams streams;
+    streams.stdout_fd = out.write.get();
+    streams.stderr_fd = err.write.get();
+    if (command.stdin_bytes) streams.stdin_fd = in.read.get();
+
+    const auto token = current_token;
+    int error = 0;
+    pid_t pid = 0;
+    {
+        // Registered under the token's lock, so a cancel cannot slip between start and record.
+        std::unique_lock<std::mutex> lock;
+        if (token) {
+            lock = std::unique_lock(token->state_->mutex);
+            if (token->state_->cancelled) {
+                outcome.cancelled = true;
+                outcome.start_error = "cancelled";
+                return outcome;
+            }
+        }
+        pid = spawn(command, streams, error);
+        if (pid > 0 && token) token->state_->running.push_back(pid);
+    }
+    out.write.reset();
+    err.write.reset();
+    in.read.reset();
+    if (pid <= 0) {
+        outcome.not_found = error == ENOENT;
+        outcome.start_error = std::strerror(error);
         return outcome;
     }
     outcome.started = true;
-    GSubprocess* process = spawned.process.get();
 
-    GBytesPtr input;
-    if (command.stdin_bytes) {
-        input.reset(g_bytes_new(command.stdin_bytes->data(), command.stdin_bytes->size()));
+    std::string_view input = command.stdin_bytes ? std::string_view(*command.stdin_bytes) : "";
+    if (in.write.get() >= 0) {
+        ::fcntl(in.write.get(), F_SETFL, ::fcntl(in.write.get(), F_GETFL) | O_NONBLOCK);
+        if (input.empty()) in.write.reset();
     }
-    GBytes* out = nullptr;
-    GBytes* err = nullptr;
-    GError* raw_error = nullptr;
-    const bool done =
-        g_subprocess_communicate(process, input.get(), cancellable.get(), &out, &err, &raw_error);
-    GBytesPtr out_owner(out), err_owner(err);
-    GErrorPtr error(raw_error);
-    if (!done) {
-        kill_group(process);
-        g_subprocess_wait(process, nullptr, nullptr);
-        outcome.cancelled = g_cancellable_is_cancelled(cancellable.get());
+    char buffer[65536];
+    while (out.read.get() >= 0 || err.read.get() >= 0 || in.write.get() >= 0) {
+        pollfd fds[3];
+        int count = 0;
+        for (Fd* fd : {&out.read, &err.read}) {
+            if (fd->get() >= 0) fds[count++] = {fd->get(), POLLIN, 0};
+        }
+        if (in.write.get() >= 0) fds[count++] = {in.write.get(), POLLOUT, 0};
+        if (::poll(fds, static_cast<nfds_t>(count), -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (int i = 0; i < count; ++i) {
+            if (fds[i].revents == 0) continue;
+            if (fds[i].fd == in.write.get()) {
+                const ssize_t n = ::write(fds[i].fd, input.data(), input.size());
+                if (n > 0) input.remove_prefix(static_cast<std::size_t>(n));
+                if ((n < 0 && errno != EAGAIN && errno != EINTR) || input.empty()) in.write.reset();
+                continue;
+            }
+            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                (fds[i].fd == out.read.get() ? outcome.out : outcome.err)
+                    .append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                (fds[i].fd == out.read.get() ? out.read : err.read).reset();
+            }
+        }
     }
     if (token) {
         std::lock_guard lock(token->state_->mutex);
         auto& running = token->state_->running;
-        running.erase(std::remove_if(running.begin(), running.end(),
-                                     [&](const auto& entry) { return entry.first == process; }),
-                      running.end());
+        running.erase(std::remove(running.begin(), running.end(), pid), running.end());
+        outcome.cancelled = token->state_->cancelled;
     }
-    outcome.out = bytes_text(out);
-    outcome.err = bytes_text(err);
-    outcome.exit_code = done ? exit_code_of(process) : -1;
+    outcome.exit_code = wait_exit_code(pid);
+    if (outcome.cancelled) outcome.exit_code = -1;
     return outcome;
 }
 
+DetachedStart start_detached(const ChildCommand& command) {
+    DetachedStart start;
+    Streams streams;
+    streams.inherit_stdin = true;
+    streams.own_group = false;  // it may prompt on the program's terminal
+    int error = 0;
+    const pid_t pid = spawn(command, streams, error);
+    if (pid <= 0) {
+        start.not_found = error == ENOENT;
+        start.start_error = std::strerror(error);
+        return start;
+    }
+    start.started = true;
+    // Nobody waits for its result, but its exit is collected so it leaves no zombie behind.
+    std::thread([pid] { wait_exit_code(pid); }).detach();
+    return start;
+}
+
 struct StreamingChild::Impl {
-    GObjectPtr<GSubprocess> process;
+    pid_t pid = 0;
+    std::mutex mutex;
+    bool reaped = false;
     std::thread reader;
 };
 
@@ -186,38 +300,56 @@ StreamingChild::StreamingChild(std::unique_ptr<Impl> impl) : impl_(std::move(imp
 std::unique_ptr<StreamingChild> StreamingChild::start(const ChildCommand& command,
                                                       LineHandler on_line, EndHandler on_end,
                                                       std::string* error) {
-    Spawned spawned =
-        spawn(command, static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE |
-                                                     G_SUBPROCESS_FLAGS_STDERR_MERGE));
-    if (!spawned.process) {
-        if (error) *error = spawned.error;
+    Pipe out;
+    if (!make_pipe(out)) {
+        if (error) *error = std::strerror(errno);
+        return nullptr;
+    }
+    Streams streams;
+    streams.stdout_fd = out.write.get();
+    streams.stderr_fd = out.write.get();
+    int spawn_error = 0;
+    const pid_t pid = spawn(command, streams, spawn_error);
+    out.write.reset();
+    if (pid <= 0) {
+        if (error) *error = std::strerror(spawn_error);
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
-    impl->process = std::move(spawned.process);
-    GSubprocess* process = impl->process.get();
-    g_object_ref(process);  // the reader thread's own reference
-    impl->reader = std::thread([process, on_line = std::move(on_line), on_end = std::move(on_end)] {
-        GObjectPtr<GSubprocess> owner(process);
-        GObjectPtr<GDataInputStream> lines(
-            g_data_input_stream_new(g_subprocess_get_stdout_pipe(process)));
-        for (;;) {
-            gsize length = 0;
-            char* line = g_data_input_stream_read_line(lines.get(), &length, nullptr, nullptr);
-            if (!line) break;
-            std::string text(line, length);
-            g_free(line);
-            if (!text.empty() && text.back() == '\r') text.pop_back();
-            on_line(std::move(text));
-        }
-        g_subprocess_wait(process, nullptr, nullptr);
-        on_end(exit_code_of(process));
-    });
+    impl->pid = pid;
+    Impl* raw = impl.get();
+    impl->reader = std::thread(
+        [raw, fd = std::move(out.read), on_line = std::move(on_line), on_end = std::move(on_end)] {
+            std::string pending;
+            char buffer[8192];
+            for (;;) {
+                const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                pending.append(buffer, static_cast<std::size_t>(n));
+                std::size_t start = 0;
+                for (std::size_t nl; (nl = pending.find('\n', start)) != std::string::npos;
+                     start = nl + 1) {
+                    std::string line = pending.substr(start, nl - start);
+                    if (!line.empty() && line.back() == '\r') line.pop_back();
+                    on_line(std::move(line));
+                }
+                pending.erase(0, start);
+            }
+            if (!pending.empty()) on_line(std::move(pending));
+            const int code = wait_exit_code(raw->pid);
+            {
+                std::lock_guard lock(raw->mutex);
+                raw->reaped = true;
+            }
+            on_end(code);
+        });
     return std::make_unique<StreamingChild>(std::move(impl));
 }
 
 void StreamingChild::kill() {
-    kill_group(impl_->process.get());
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->reaped) kill_group(impl_->pid);
 }
 
 StreamingChild::~StreamingChild() {

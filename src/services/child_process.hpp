@@ -70,6 +70,19 @@ class CancelScope {
 // Runs the command to its end and returns what it printed.
 ChildOutcome run_child(const ChildCommand& command);
 
+// How starting a child that is left to itself went.
+struct DetachedStart {
+    bool started = false;
+    bool not_found = false;   // the program does not exist
+    std::string start_error;  // the system's text when it could not start
+};
+
+// Starts the command and returns at once, for an interactive child such as a sign-in that must
+// outlive the call: it shares the program's standard input, output and error and its terminal's
+// process group (so it may prompt), it is never waited for, and no CancelToken kills it.
+// `stdin_bytes` is not used.
+DetachedStart start_detached(const ChildCommand& command);
+
 // A child whose standard output is read line by line as it comes (a log tail). Lines and the end
 // are reported on a reader thread of its own. Destroying the handle kills the child.
 class StreamingChild {

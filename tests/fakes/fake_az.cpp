@@ -30,6 +30,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -145,11 +146,19 @@ int main(int argc, char** argv) {
     json rule;
     int rule_index = -1;
     bool failing = false;
+    const auto& rules = scenario.value("rules", json::array());
+    // State is only kept for scenarios that use it: most calls answer without touching a file.
+    bool stateful = false;
+    for (const auto& r : rules) {
+        stateful |= r.contains("fail_first") || r.contains("when_state") || r.contains("set_state");
+    }
     {
-        StateFile state(state_path);
-        const auto& rules = scenario.value("rules", json::array());
+        std::optional<StateFile> state_file;
+        json empty = json::object();
+        if (stateful) state_file.emplace(state_path);
+        json& state = state_file ? state_file->state() : empty;
         for (std::size_t i = 0; i < rules.size(); ++i) {
-            if (rule_matches(rules[i], args, state.state())) {
+            if (rule_matches(rules[i], args, state)) {
                 rule = rules[i];
                 rule_index = static_cast<int>(i);
                 break;
@@ -158,15 +167,15 @@ int main(int argc, char** argv) {
         if (rule_index < 0) {
             rule = scenario.value(
                 "default", json{{"stderr", "fake az: no rule for this call\n"}, {"exit", 2}});
-        } else {
+        } else if (state_file) {
             const auto key = "calls." + std::to_string(rule_index);
-            const int calls = state.state().value(key, 0) + 1;
-            state.state()[key] = calls;
-            state.touch();
+            const int calls = state.value(key, 0) + 1;
+            state[key] = calls;
+            state_file->touch();
             failing = calls <= rule.value("fail_first", 0);
             if (!failing && rule.contains("set_state")) {
                 for (const auto& [k, v] : rule["set_state"].items())
-                    state.state()[k] = v;
+                    state[k] = v;
             }
         }
     }

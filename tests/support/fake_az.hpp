@@ -5,10 +5,13 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "base/result.hpp"
 
 #include "temp_dir.hpp"
 
@@ -66,6 +69,26 @@ class FakeAz {
     TempDir dir_;
     std::string saved_path_;
 };
+
+// PATH without the tool for the object's lifetime: for the "cannot start" texts.
+class NoAzOnPath {
+  public:
+    NoAzOnPath() : saved_(std::getenv("PATH")) { ::setenv("PATH", empty_.path().c_str(), 1); }
+    ~NoAzOnPath() { ::setenv("PATH", saved_.c_str(), 1); }
+    NoAzOnPath(const NoAzOnPath&) = delete;
+    NoAzOnPath& operator=(const NoAzOnPath&) = delete;
+
+  private:
+    TempDir empty_;
+    std::string saved_;
+};
+
+// The error text of a result, none when it succeeded.
+template <class T>
+std::optional<std::string> error_of(const Result<T>& result) {
+    if (result.ok()) return std::nullopt;
+    return result.error();
+}
 
 // A scenario of rules tried in order.
 inline nlohmann::json rules(std::vector<nlohmann::json> list) {

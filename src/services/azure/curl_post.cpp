@@ -1,0 +1,124 @@
+#include "services/azure/curl_post.hpp"
+
+#include <fmt/format.h>
+
+#include "base/text.hpp"
+#include "base/utf8.hpp"
+#include "services/child_process.hpp"
+
+namespace zolm::azure {
+
+namespace {
+
+bool is_token_char(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+bool is_token(std::string_view text) {
+    if (text.empty()) return false;
+    for (const char c : text) {
+        if (!is_token_char(c)) return false;
+    }
+    return true;
+}
+
+bool has_control_char(std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) return true;
+    }
+    return false;
+}
+
+bool is_web_address(std::string_view url) {
+    const std::string lower = ascii_lower(url.substr(0, 8));
+    return lower.starts_with("http://") || lower.starts_with("https://");
+}
+
+}  // namespace
+
+Result<std::vector<std::string>> curl_arguments(const CurlRequest& request) {
+    // curl reads "file://", "@file" and its other schemes as readily as web addresses; only a
+    // web address may come from the caller, and the address never appears in the error text
+    // because a trigger's address carries its signature.
+    if (!is_web_address(request.url) || has_control_char(request.url)) {
+        return Error{"Refused to send: only http:// and https:// addresses can be requested."};
+    }
+    if (!is_token(request.method)) {
+        return Error{fmt::format("Refused to send: \"{}\" is not an HTTP method.",
+                                 to_utf8_lossy(request.method))};
+    }
+    std::vector<std::string> arguments{"-s", "-w", "\n%{http_code}", "-X", request.method};
+    for (const auto& [name, value] : request.headers) {
+        // A header starts with its name, which as a token can never begin with "@" (curl's
+        // "read headers from this file"); a line break in the value would add headers of its own.
+        if (!is_token(name)) {
+            return Error{fmt::format("Refused to send: \"{}\" is not a valid header name.",
+                                     to_utf8_lossy(name))};
+        }
+        if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+            return Error{fmt::format(
+                "Refused to send: the value of header \"{}\" holds a line break.", name)};
+        }
+        arguments.push_back("-H");
+        // "Name:" alone would remove the header; "Name;" is curl's way to send it empty.
+        arguments.push_back(value.empty() ? name + ";" : name + ": " + value);
+    }
+    if (request.body) {
+        // From standard input, so a body that starts with "@" is sent as text, never read as a
+        // file, and the body does not show in the process list.
+        arguments.push_back("--data-binary");
+        arguments.push_back("@-");
+    }
+    // Otherwise curl would expand brackets and braces in an address into several requests.
+    arguments.push_back("--globoff");
+    arguments.push_back("--url");
+    arguments.push_back(request.url);
+    return arguments;
+}
+
+Result<CurlResponse> send_with_curl(const CurlRequest& request) {
+    auto arguments = curl_arguments(request);
+    if (!arguments) return Error{arguments.error()};
+    services::ChildCommand command;
+    command.program = "curl";
+    command.args = std::move(arguments).value();
+    command.stdin_bytes = request.body;
+    const auto outcome = services::run_child(command);
+    if (!outcome.started) return Error{fmt::format("curl failed: {}", outcome.start_error)};
+    // Whatever curl's exit code, the status line tells what happened.
+    return read_curl_output(outcome.out);
+}
+
+Result<CurlResponse> post_json_with_curl(std::string_view url, std::string_view body) {
+    CurlRequest request;
+    request.method = "POST";
+    request.url = std::string(url);
+    request.headers = {{"Content-Type", "application/json"}};
+    request.body = std::string(body);
+    return send_with_curl(request);
+}
+
+std::uint16_t parse_status_code(std::string_view text) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty()) return 0;
+    std::uint32_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return 0;
+        value = value * 10 + static_cast<std::uint32_t>(c - '0');
+        if (value > 65535) return 0;
+    }
+    return static_cast<std::uint16_t>(value);
+}
+
+CurlResponse read_curl_output(std::string_view output) {
+    const std::string decoded = to_utf8_lossy(output);
+    const std::string_view text = trim(decoded);
+    const auto last_break = text.rfind('\n');
+    if (last_break == std::string_view::npos) return CurlResponse{parse_status_code(text), {}};
+    return CurlResponse{parse_status_code(text.substr(last_break + 1)),
+                        std::string(text.substr(0, last_break))};
+}
+
+}  // namespace zolm::azure

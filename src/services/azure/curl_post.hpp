@@ -1,0 +1,47 @@
+#pragma once
+// HTTP requests through the curl program (a workflow's HTTP trigger, the request tester). curl is
+// told to print the response body, a line feed and the status code; the status is read from the
+// last line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/result.hpp"
+
+namespace zolm::azure {
+
+struct CurlResponse {
+    std::uint16_t status = 0;  // 0 when no HTTP answer came (curl prints 000)
+    std::string body;
+
+    bool operator==(const CurlResponse&) const = default;
+};
+
+struct CurlRequest {
+    std::string method = "POST";
+    std::string url;  // http:// or https:// only
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::optional<std::string> body;  // sent unchanged on curl's standard input
+};
+
+// The arguments after "curl", or why the request is refused (nothing runs then).
+Result<std::vector<std::string>> curl_arguments(const CurlRequest& request);
+
+// Runs curl to its end. Only a refusal or a curl that cannot start is an error; a failed
+// connection is status 0 with an empty body.
+Result<CurlResponse> send_with_curl(const CurlRequest& request);
+
+// POST of a JSON body with "Content-Type: application/json".
+Result<CurlResponse> post_json_with_curl(std::string_view url, std::string_view body);
+
+// Reads curl's standard output: trimmed, then split at its last line feed into body and status.
+CurlResponse read_curl_output(std::string_view output);
+
+// A status line as an unsigned decimal number from 0 to 65535 with an optional "+"; else 0.
+std::uint16_t parse_status_code(std::string_view text);
+
+}  // namespace zolm::azure

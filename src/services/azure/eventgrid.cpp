@@ -1,0 +1,207 @@
+#include "services/azure/eventgrid.hpp"
+
+#include "services/azure/az_runner.hpp"
+
+namespace zolm::azure {
+
+namespace {
+
+using records::EventGridFilter;
+using records::EventGridSubscription;
+using records::EventGridSystemTopic;
+using records::EventGridTopic;
+
+constexpr std::string_view kPrefix = "az eventgrid failed";
+
+const nlohmann::json* member(const nlohmann::json& item, const char* key) {
+    if (!item.is_object()) return nullptr;
+    const auto found = item.find(key);
+    return found == item.end() ? nullptr : &*found;
+}
+
+const nlohmann::json* path(const nlohmann::json& item, std::initializer_list<const char*> keys) {
+    const nlohmann::json* at = &item;
+    for (const char* key : keys) {
+        at = member(*at, key);
+        if (!at) return nullptr;
+    }
+    return at;
+}
+
+const std::string* string_at(const nlohmann::json& item, std::initializer_list<const char*> keys) {
+    const auto* found = path(item, keys);
+    return found && found->is_string() ? &found->get_ref<const std::string&>() : nullptr;
+}
+
+std::string text_at(const nlohmann::json& item, std::initializer_list<const char*> keys) {
+    const auto* found = string_at(item, keys);
+    return found ? *found : std::string();
+}
+
+std::string after_last_slash(const std::string& text) {
+    const auto slash = text.rfind('/');
+    return slash == std::string::npos ? text : text.substr(slash + 1);
+}
+
+std::vector<std::string> string_items(const nlohmann::json& array) {
+    std::vector<std::string> out;
+    for (const auto& element : array) {
+        if (element.is_string()) out.push_back(element.get<std::string>());
+    }
+    return out;
+}
+
+std::vector<EventGridFilter> advanced_filters(const nlohmann::json& item) {
+    std::vector<EventGridFilter> filters;
+    const auto* list = path(item, {"filter", "advancedFilters"});
+    if (!list || !list->is_array()) return filters;
+    for (const auto& element : *list) {
+        EventGridFilter filter;
+        filter.key = text_at(element, {"key"});
+        filter.operator_ = text_at(element, {"operatorType"});
+        if (const auto* values = member(element, "values"); values && values->is_array()) {
+            filter.values = string_items(*values);
+        } else if (const auto* value = string_at(element, {"value"})) {
+            filter.values = {*value};
+        }
+        filters.push_back(std::move(filter));
+    }
+    return filters;
+}
+
+// The tool answers with an array, or with an object that holds the array under "value".
+const nlohmann::json* items_of(const nlohmann::json& output) {
+    if (output.is_array()) return &output;
+    const auto* value = member(output, "value");
+    return value && value->is_array() ? value : nullptr;
+}
+
+template <class Record, class Reader>
+Result<std::vector<Record>> run_listing(std::vector<std::string> arguments, Reader reader) {
+    auto output = run_az_json(std::move(arguments), kPrefix, Stderr::AsIs);
+    if (!output) return Error{output.error()};
+    std::vector<Record> records;
+    if (const auto* items = items_of(output.value())) {
+        for (const auto& item : *items) {
+            if (auto record = reader(item)) records.push_back(std::move(*record));
+        }
+    }
+    return records;
+}
+
+void enter_routes(EventGridTopology& topology, const std::string& topic_name,
+                  const std::vector<EventGridSubscription>& subscriptions) {
+    for (const auto& subscription : subscriptions) {
+        if (subscription.destination_queue.empty()) continue;
+        topology[subscription.destination_queue] =
+            EventGridRoute{topic_name, subscription.name, subscription.filters};
+    }
+}
+
+}  // namespace
+
+std::optional<EventGridTopic> topic_from_json(const nlohmann::json& item) {
+    const auto* name = string_at(item, {"name"});
+    const auto* id = string_at(item, {"id"});
+    if (!name || !id) return std::nullopt;
+    return EventGridTopic{*name, *id, text_at(item, {"endpoint"})};
+}
+
+std::optional<EventGridSystemTopic> system_topic_from_json(const nlohmann::json& item) {
+    const auto* name = string_at(item, {"name"});
+    const auto* id = string_at(item, {"id"});
+    if (!name || !id) return std::nullopt;
+    return EventGridSystemTopic{*name, *id, text_at(item, {"source"}),
+                                text_at(item, {"topicType"})};
+}
+
+std::optional<EventGridSubscription> subscription_from_json(const nlohmann::json& item) {
+    const auto* name = string_at(item, {"name"});
+    if (!name) return std::nullopt;
+    EventGridSubscription subscription;
+    subscription.name = *name;
+    subscription.destination_type = text_at(item, {"destination", "endpointType"});
+    if (const auto* id = string_at(item, {"destination", "properties", "resourceId"})) {
+        subscription.destination_queue = after_last_slash(*id);
+    }
+    subscription.filters = advanced_filters(item);
+    return subscription;
+}
+
+std::optional<EventGridSubscription> system_topic_subscription_from_json(
+    const nlohmann::json& item) {
+    const auto* name = string_at(item, {"name"});
+    if (!name) return std::nullopt;
+    EventGridSubscription subscription;
+    subscription.name = *name;
+    subscription.destination_type = text_at(item, {"destination", "endpointType"});
+    if (const auto* id = string_at(item, {"destination", "properties", "resourceId"})) {
+        subscription.destination_queue = after_last_slash(*id);
+    } else if (const auto* url = string_at(item, {"destination", "properties", "endpointUrl"})) {
+        subscription.destination_queue = *url;
+    }
+    for (const auto& [key, operator_] :
+         {std::pair{"subjectBeginsWith", "BeginsWith"}, std::pair{"subjectEndsWith", "EndsWith"}}) {
+        const auto* subject = string_at(item, {"filter", key});
+        if (subject && !subject->empty()) {
+            subscription.filters.push_back(EventGridFilter{"Subject", operator_, {*subject}});
+        }
+    }
+    auto advanced = advanced_filters(item);
+    subscription.filters.insert(subscription.filters.end(),
+                                std::make_move_iterator(advanced.begin()),
+                                std::make_move_iterator(advanced.end()));
+    return subscription;
+}
+
+Result<std::vector<EventGridTopic>> list_eventgrid_topics(std::string_view resource_group) {
+    return run_listing<EventGridTopic>({"eventgrid", "topic", "list", "--resource-group",
+                                        std::string(resource_group), "--output", "json"},
+                                       topic_from_json);
+}
+
+Result<std::vector<EventGridSystemTopic>> list_eventgrid_system_topics(
+    std::string_view resource_group) {
+    return run_listing<EventGridSystemTopic>(
+        {"eventgrid", "system-topic", "list", "--resource-group", std::string(resource_group),
+         "--output", "json"},
+        system_topic_from_json);
+}
+
+Result<std::vector<EventGridSubscription>> list_eventgrid_subscriptions(
+    std::string_view source_resource_id) {
+    return run_listing<EventGridSubscription>(
+        {"eventgrid", "event-subscription", "list", "--source-resource-id",
+         std::string(source_resource_id), "--output", "json"},
+        subscription_from_json);
+}
+
+Result<std::vector<EventGridSubscription>> list_system_topic_subscriptions(
+    std::string_view resource_group, std::string_view system_topic_name) {
+    return run_listing<EventGridSubscription>(
+        {"eventgrid", "system-topic", "event-subscription", "list", "--resource-group",
+         std::string(resource_group), "--system-topic-name", std::string(system_topic_name),
+         "--output", "json"},
+        system_topic_subscription_from_json);
+}
+
+EventGridTopology fetch_eventgrid_topology(std::string_view resource_group) {
+    EventGridTopology topology;
+    if (auto topics = list_eventgrid_topics(resource_group)) {
+        for (const auto& topic : topics.value()) {
+            if (auto subscriptions = list_eventgrid_subscriptions(topic.id)) {
+                enter_routes(topology, topic.name, subscriptions.value());
+            }
+        }
+    }
+    auto system_topics = list_eventgrid_system_topics(resource_group);
+    if (!system_topics) return topology;
+    for (const auto& topic : system_topics.value()) {
+        if (auto subscriptions = list_system_topic_subscriptions(resource_group, topic.name)) {
+            enter_routes(topology, topic.name, subscriptions.value());
+        }
+    }
+    return topology;
+}
+
+}  // namespace zolm::azure

@@ -1,0 +1,250 @@
+#include "services/azure/function_apps.hpp"
+
+#include <limits>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "services/azure/az_runner.hpp"
+
+namespace zolm::azure {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view kNoRows = "No rows in response";
+
+std::string string_member(const json& element, const char* key, std::string fallback = {}) {
+    if (!element.is_object()) return fallback;
+    const auto it = element.find(key);
+    return it != element.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+std::string cell_text(const json& cell) {
+    return cell.is_string() ? cell.get<std::string>() : std::string();
+}
+
+std::int64_t cell_count(const json& cell) {
+    if (cell.is_number_unsigned()) {
+        const auto value = cell.get<std::uint64_t>();
+        return value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+                   ? static_cast<std::int64_t>(value)
+                   : 0;
+    }
+    return cell.is_number_integer() ? cell.get<std::int64_t>() : 0;
+}
+
+// Listings are JSON arrays; anything else is as unreadable as broken JSON.
+Result<json> run_az_array(std::vector<std::string> arguments, std::string_view prefix) {
+    auto document = run_az_json(std::move(arguments), prefix, Stderr::Trimmed);
+    if (!document) return document;
+    if (!document->is_array()) {
+        return Error{fmt::format("parse: expected a JSON array, found {}", document->type_name())};
+    }
+    return document;
+}
+
+// A name inside a single-quoted Kusto string literal. A backslash or a quote gets a backslash in
+// front, so the name can never close the literal and add query text of its own. Line breaks and
+// other control characters have no place in an app or function name, and a raw one would break
+// the literal, so such names are refused rather than passed.
+std::optional<std::string> kusto_literal_content(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7F) return std::nullopt;
+        const auto rest = name.substr(i);
+        if (rest.starts_with("\xC2\x85") || rest.starts_with("\xE2\x80\xA8") ||
+            rest.starts_with("\xE2\x80\xA9")) {
+            return std::nullopt;
+        }
+        if (c == '\\' || c == '\'') out.push_back('\\');
+        out.push_back(name[i]);
+    }
+    return out;
+}
+
+constexpr std::string_view kRefusedQueryName =
+    "Refused to query Application Insights: a name holds a line break or another control "
+    "character, which cannot be passed inside a query text.";
+
+// The rows of the first table of an Application Insights answer.
+Result<json> first_table_rows(const json& answer) {
+    if (!answer.is_object()) return Error{std::string(kNoRows)};
+    const auto tables = answer.find("tables");
+    if (tables == answer.end() || !tables->is_array() || tables->empty()) {
+        return Error{std::string(kNoRows)};
+    }
+    const json& table = tables->front();
+    if (!table.is_object()) return Error{std::string(kNoRows)};
+    const auto rows = table.find("rows");
+    if (rows == table.end() || !rows->is_array()) return Error{std::string(kNoRows)};
+    return *rows;
+}
+
+Result<json> run_insights_query(std::string_view resource_group, std::string_view insights_name,
+                                std::string query) {
+    auto answer =
+        run_az_json({"monitor", "app-insights", "query", "--app", std::string(insights_name),
+                     "--resource-group", std::string(resource_group), "--analytics-query",
+                     std::move(query), "-o", "json"},
+                    "az app-insights query", Stderr::Trimmed);
+    if (!answer) return answer;
+    return first_table_rows(answer.value());
+}
+
+}  // namespace
+
+std::optional<std::pair<std::string_view, std::string_view>> functionapp_action_words(
+    FunctionAppAction action) {
+    switch (action) {
+        case FunctionAppAction::Start:
+            return std::pair{"functionapp", "start"};
+        case FunctionAppAction::Stop:
+            return std::pair{"functionapp", "stop"};
+        case FunctionAppAction::Restart:
+            return std::pair{"functionapp", "restart"};
+        case FunctionAppAction::SyncTriggers:
+            return std::pair{"functionapp", "sync-function-triggers"};
+    }
+    return std::nullopt;
+}
+
+Result<std::vector<records::FunctionApp>> list_function_apps(std::string_view subscription,
+                                                             std::string_view resource_group) {
+    auto document =
+        run_az_array({"functionapp", "list", "--subscription", std::string(subscription),
+                      "--resource-group", std::string(resource_group), "--query",
+                      "[].{name:name,state:state,principalId:identity.principalId}", "-o", "json"},
+                     "az functionapp list");
+    if (!document) return Error{document.error()};
+    std::vector<records::FunctionApp> apps;
+    apps.reserve(document->size());
+    for (const auto& element : document.value()) {
+        apps.push_back({
+            .name = string_member(element, "name"),
+            .state = string_member(element, "state", "Unknown"),
+            .resource_group = std::string(resource_group),
+            .principal_id = string_member(element, "principalId"),
+        });
+    }
+    return apps;
+}
+
+Result<std::vector<records::FunctionDetail>> list_functions(std::string_view resource_group,
+                                                            std::string_view app_name) {
+    auto document =
+        run_az_array({"functionapp", "function", "list", "--resource-group",
+                      std::string(resource_group), "--name", std::string(app_name), "--query",
+                      "[].{name:name,language:language,isDisabled:isDisabled}", "-o", "json"},
+                     "az functionapp function list");
+    if (!document) return Error{document.error()};
+    std::vector<records::FunctionDetail> functions;
+    functions.reserve(document->size());
+    for (const auto& element : document.value()) {
+        // The listing names each function "{app}/{function}".
+        std::string name = string_member(element, "name");
+        if (const auto slash = name.rfind('/'); slash != std::string::npos) {
+            name.erase(0, slash + 1);
+        }
+        bool disabled = false;
+        if (element.is_object()) {
+            const auto it = element.find("isDisabled");
+            disabled = it != element.end() && it->is_boolean() && it->get<bool>();
+        }
+        functions.push_back({
+            .name = std::move(name),
+            .language = string_member(element, "language"),
+            .is_disabled = disabled,
+        });
+    }
+    return functions;
+}
+
+Result<std::vector<std::string>> list_app_insights_names(std::string_view resource_group) {
+    auto text = run_az_text({"monitor", "app-insights", "component", "show", "--resource-group",
+                             std::string(resource_group), "--query", "[].name", "-o", "json"},
+                            "az monitor app-insights", Stderr::Trimmed);
+    if (!text) return Error{text.error()};
+    // A resource group without a component is not an error for the panel: it shows no metrics.
+    std::vector<std::string> names;
+    const json document = json::parse(text.value(), nullptr, /*allow_exceptions=*/false);
+    if (!document.is_array()) return names;
+    for (const auto& element : document) {
+        if (!element.is_string()) return std::vector<std::string>{};
+        names.push_back(element.get<std::string>());
+    }
+    return names;
+}
+
+Result<std::vector<FunctionFailure>> query_function_failures(std::string_view resource_group,
+                                                             std::string_view insights_name,
+                                                             std::string_view role_name,
+                                                             std::string_view operation_name,
+                                                             std::uint32_t days) {
+    const auto role = kusto_literal_content(role_name);
+    const auto operation = kusto_literal_content(operation_name);
+    if (!role || !operation) return Error{std::string(kRefusedQueryName)};
+    auto rows = run_insights_query(
+        resource_group, insights_name,
+        fmt::format("requests | where timestamp > ago({}d) | where cloud_RoleName == '{}' | where "
+                    "success == false | where operation_Name == '{}' | project timestamp, "
+                    "operation_Name, resultCode, tostring(customDimensions) | order by timestamp "
+                    "desc | take 50",
+                    days, *role, *operation));
+    if (!rows) return Error{rows.error()};
+    std::vector<FunctionFailure> failures;
+    for (const auto& row : rows.value()) {
+        if (!row.is_array() || row.size() < 4) continue;
+        failures.push_back(
+            {cell_text(row[0]), cell_text(row[1]), cell_text(row[2]), cell_text(row[3])});
+        if (failures.size() == 50) break;
+    }
+    return failures;
+}
+
+Result<std::vector<records::FunctionMetrics>> query_function_metrics(
+    std::string_view resource_group, std::string_view insights_name, std::string_view role_name,
+    std::uint32_t days) {
+    const auto role = kusto_literal_content(role_name);
+    if (!role) return Error{std::string(kRefusedQueryName)};
+    auto rows = run_insights_query(
+        resource_group, insights_name,
+        fmt::format("requests | where timestamp > ago({}d) | where cloud_RoleName == '{}' | "
+                    "summarize success=countif(success==true), errors=countif(success==false), "
+                    "lastRun=max(timestamp) by operation_Name | order by operation_Name asc",
+                    days, *role));
+    if (!rows) return Error{rows.error()};
+    std::vector<records::FunctionMetrics> metrics;
+    for (const auto& row : rows.value()) {
+        if (!row.is_array() || row.size() < 4 || !row[0].is_string()) continue;
+        metrics.push_back({
+            .function_name = row[0].get<std::string>(),
+            .success = cell_count(row[1]),
+            .errors = cell_count(row[2]),
+            .last_run = cell_text(row[3]),
+        });
+    }
+    return metrics;
+}
+
+Result<std::monostate> run_functionapp_action(FunctionAppAction action,
+                                              std::string_view subscription,
+                                              std::string_view resource_group,
+                                              std::string_view app_name) {
+    const auto words = functionapp_action_words(action);
+    if (!words) {
+        return Error{fmt::format("unknown Function App action {}", static_cast<int>(action))};
+    }
+    const auto [group, verb] = *words;
+    auto done = run_az_text(
+        {std::string(group), std::string(verb), "--subscription", std::string(subscription),
+         "--resource-group", std::string(resource_group), "--name", std::string(app_name)},
+        fmt::format("{} {}", group, verb), Stderr::Trimmed);
+    if (!done) return Error{done.error()};
+    return std::monostate{};
+}
+
+}  // namespace zolm::azure

@@ -1,0 +1,578 @@
+#include "services/azure/service_bus_rest.hpp"
+
+#include <glib.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <utility>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "base/text.hpp"
+#include "base/utf8.hpp"
+#include "services/azure/arm.hpp"
+
+namespace zolm::azure {
+
+using services::http_status_text;
+using services::HttpClient;
+using services::HttpOptions;
+using services::HttpRequest;
+using services::HttpResponse;
+
+namespace {
+
+constexpr std::string_view kInvalidConnection = "Invalid Service Bus connection string";
+constexpr std::string_view kFirewallLong =
+    "401 — your IP is not in the Service Bus firewall allowlist. Connect to VPN or add your IP in "
+    "the Azure portal (SB namespace → Networking).";
+constexpr std::string_view kFirewallShort =
+    "401 — your IP is not in the Service Bus firewall allowlist.";
+constexpr std::string_view kHeadWait = "/messages/head?timeout=5";
+// A cached token is made anew when less than this is left of its lifetime.
+constexpr std::uint64_t kTokenRenewMargin = 60;
+constexpr std::size_t kDiagnosticBodyBytes = 200;
+
+std::uint64_t now_seconds() {
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
+    return seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0;
+}
+
+// Unicode lower case, as the broker compares resource addresses.
+std::string lower(std::string_view text) {
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii || !is_valid_utf8(text)) return ascii_lower(text);
+    std::unique_ptr<gchar, decltype(&g_free)> lowered(
+        g_utf8_strdown(text.data(), static_cast<gssize>(text.size())), &g_free);
+    return lowered ? std::string(lowered.get()) : ascii_lower(text);
+}
+
+std::string base64(const unsigned char* bytes, std::size_t size) {
+    std::string out(4 * ((size + 2) / 3), '\0');
+    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes,
+                                        static_cast<int>(size));
+    out.resize(static_cast<std::size_t>(std::max(written, 0)));
+    return out;
+}
+
+std::string hmac_sha256_base64(std::string_view key, std::string_view data) {
+    static const unsigned char kNoKey = 0;
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int length = 0;
+    const auto* key_bytes =
+        key.empty() ? &kNoKey : reinterpret_cast<const unsigned char*>(key.data());
+    HMAC(EVP_sha256(), key_bytes, static_cast<int>(key.size()),
+         reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest.data(), &length);
+    return base64(digest.data(), length);
+}
+
+// A host name, with an optional port: nothing that could move the request elsewhere ("/", "@",
+// "?", "#", blanks).
+bool is_plain_host(std::string_view host) {
+    const auto colon = host.find(':');
+    const auto name = host.substr(0, colon);
+    if (name.empty()) return false;
+    const bool name_ok = std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '.' || c == '-';
+    });
+    if (!name_ok) return false;
+    if (colon == std::string_view::npos) return true;
+    const auto port = host.substr(colon + 1);
+    return !port.empty() && port.size() <= 5 &&
+           std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The three parts as found, without the validity check: what the send's error text reports.
+struct ConnectionParts {
+    std::string host;
+    std::string key_name;
+    std::size_t key_length = 0;
+};
+
+ConnectionParts scan_connection_string(std::string_view text) {
+    constexpr std::string_view kEndpoint = "Endpoint=sb://";
+    constexpr std::string_view kKeyName = "SharedAccessKeyName=";
+    constexpr std::string_view kKey = "SharedAccessKey=";
+    ConnectionParts parts;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const auto end = std::min(text.find(';', start), text.size());
+        const std::string_view piece = trim(text.substr(start, end - start));
+        start = end + 1;
+        if (piece.starts_with(kEndpoint)) {
+            auto host = piece.substr(kEndpoint.size());
+            while (host.ends_with('/'))
+                host.remove_suffix(1);
+            parts.host = host;
+        } else if (piece.starts_with(kKeyName)) {
+            parts.key_name = piece.substr(kKeyName.size());
+        } else if (piece.starts_with(kKey)) {
+            parts.key_length = piece.size() - kKey.size();
+        }
+    }
+    return parts;
+}
+
+Result<ServiceBusConnection> connection_from(std::string_view connection_string) {
+    auto connection = parse_sb_connection_string(connection_string);
+    if (!connection) return Error{connection.error()};
+    if (!is_plain_host(connection->host)) return Error{std::string(kInvalidConnection)};
+    return connection;
+}
+
+// Every token written out in the text ("SharedAccessSignature" and what follows up to a blank,
+// quote or markup), whatever its spelling.
+std::string mask_tokens(std::string text) {
+    constexpr std::string_view kScheme = "SharedAccessSignature";
+    for (auto at = text.find(kScheme); at != std::string::npos; at = text.find(kScheme, at + 3)) {
+        auto end = at + kScheme.size();
+        while (end < text.size() && (text[end] == ' ' || text[end] == '\t'))
+            ++end;
+        while (end < text.size() &&
+               std::string_view(" \t\r\n\"'<>,").find(text[end]) == std::string_view::npos) {
+            ++end;
+        }
+        text.replace(at, end - at, "***");
+    }
+    return text;
+}
+
+// Every occurrence of each secret replaced, so an answer that echoes a credential cannot carry
+// it into an error text or a diagnostic line.
+std::string mask_secrets(std::string text, const std::vector<std::string>& secrets) {
+    text = mask_tokens(std::move(text));
+    for (const auto& secret : secrets) {
+        if (secret.empty()) continue;
+        for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3)) {
+            text.replace(at, secret.size(), "***");
+        }
+    }
+    return redact_sb_keys(text);
+}
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The secrets of one token: the whole text and its signature in both spellings.
+void add_token_secrets(const std::string& token, std::vector<std::string>& secrets) {
+    secrets.push_back(token);
+    const auto sig = token.find("sig=");
+    if (sig == std::string::npos) return;
+    const auto end = std::min(token.find('&', sig), token.size());
+    const auto encoded = token.substr(sig + 4, end - sig - 4);
+    secrets.push_back(encoded);
+    std::string decoded;
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
+        const auto high = i + 2 < encoded.size() ? hex_value(encoded[i + 1]) : -1;
+        const auto low = i + 2 < encoded.size() ? hex_value(encoded[i + 2]) : -1;
+        if (encoded[i] == '%' && high >= 0 && low >= 0) {
+            decoded.push_back(static_cast<char>(high * 16 + low));
+            i += 2;
+        } else {
+            decoded.push_back(encoded[i]);
+        }
+    }
+    secrets.push_back(decoded);
+}
+
+// The failure of an answer outside 200..299: the fixed firewall text for an empty 401 when the
+// operation has one, else the status and the answer's text.
+std::string status_failure(const HttpResponse& response, std::string_view firewall_text,
+                           const std::vector<std::string>& secrets) {
+    const std::string text = to_utf8_lossy(response.body);
+    if (response.status == 401 && text.empty() && !firewall_text.empty()) {
+        return std::string(firewall_text);
+    }
+    return fmt::format("SB returned {}: {}", http_status_text(response.status),
+                       mask_secrets(text, secrets));
+}
+
+bool is_success(int status) {
+    return status >= 200 && status <= 299;
+}
+
+// A header value as text when every byte is visible ASCII or a tab; empty otherwise.
+std::string readable_header(const HttpResponse& response, std::string_view name) {
+    auto value = response.header(name);
+    if (!value) return {};
+    const bool readable = std::all_of(value->begin(), value->end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u == '\t' || (u >= 0x20 && u <= 0x7E);
+    });
+    return readable ? std::move(*value) : std::string();
+}
+
+// The broker properties as a JSON object; an empty object when they are not one.
+nlohmann::json broker_properties(std::string_view text) {
+    if (text.empty()) return nlohmann::json::object();
+    auto doc = nlohmann::json::parse(text, nullptr, false);
+    return doc.is_object() ? doc : nlohmann::json::object();
+}
+
+std::string string_property(const nlohmann::json& properties, const char* name) {
+    const auto it = properties.find(name);
+    return it != properties.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::optional<std::int64_t> integer_property(const nlohmann::json& properties, const char* name) {
+    const auto it = properties.find(name);
+    if (it == properties.end()) return std::nullopt;
+    if (it->is_number_unsigned()) {
+        const auto value = it->get<std::uint64_t>();
+        if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            return std::nullopt;
+        }
+        return static_cast<std::int64_t>(value);
+    }
+    if (it->is_number_integer()) return it->get<std::int64_t>();
+    return std::nullopt;
+}
+
+SbMessage message_from(std::string_view entity, HttpResponse response) {
+    SbMessage message;
+    message.entity = entity;
+    message.broker_properties = readable_header(response, "BrokerProperties");
+    message.dead_letter_reason = readable_header(response, "DeadLetterReason");
+    message.dead_letter_error_description = readable_header(response, "DeadLetterErrorDescription");
+    message.body = std::move(response.body);
+    const auto properties = broker_properties(message.broker_properties);
+    message.message_id = string_property(properties, "MessageId");
+    message.lock_token = string_property(properties, "LockToken");
+    message.sequence_number = integer_property(properties, "SequenceNumber");
+    return message;
+}
+
+// The text between double quotes with its line breaks, quotes and control characters escaped,
+// so that a diagnostic line stays one line.
+std::string escaped_quoted(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+                    out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(c));
+                } else {
+                    out.push_back(c);
+                }
+        }
+    }
+    out += "\"";
+    return out;
+}
+
+// At most `limit` bytes of UTF-8 text, cut back to the start of a character.
+std::string_view utf8_prefix(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return text;
+    std::size_t n = limit;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    return text.substr(0, n);
+}
+
+// The first `limit` bytes as text; a character cut at the limit becomes one U+FFFD.
+std::string lossy_prefix(std::string_view bytes, std::size_t limit) {
+    if (bytes.size() <= limit) return to_utf8_lossy(bytes);
+    std::size_t start = limit;
+    while (start > 0 && limit - start < 3 &&
+           (static_cast<unsigned char>(bytes[start]) & 0xC0) == 0x80)
+        --start;
+    // A character that begins before the limit and is whole only beyond it was cut.
+    const auto lead = static_cast<unsigned char>(bytes[start]);
+    const std::size_t width = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    const bool cut = start < limit && width > limit - start &&
+                     is_valid_utf8(bytes.substr(start, std::min(width, bytes.size() - start)));
+    if (!cut) return to_utf8_lossy(bytes.substr(0, limit));
+    return to_utf8_lossy(bytes.substr(0, start)) + "\xEF\xBF\xBD";
+}
+
+Result<HttpResponse> post_message(HttpClient& http, const std::string& url,
+                                  const std::string& token, std::string_view body) {
+    return http.send(
+        HttpRequest{"POST",
+                    url,
+                    {{"Authorization", token}, {"Content-Type", std::string(kMessageContentType)}},
+                    std::string(body)});
+}
+
+}  // namespace
+
+std::string url_encode(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '.' || c == '_' || c == '~') {
+            out.push_back(ch);
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 0xF]);
+        }
+    }
+    return out;
+}
+
+std::string dead_letter_entity(std::string_view queue) {
+    return std::string(queue) + std::string(kDeadLetterSuffix);
+}
+
+std::string entity_address_path(std::string_view entity) {
+    std::string_view suffix;
+    if (entity.ends_with(kDeadLetterSuffix)) {
+        suffix = kDeadLetterSuffix;
+        entity.remove_suffix(kDeadLetterSuffix.size());
+    }
+    // Queue names may be hierarchical ("orders/eu"); each level is a segment of its own.
+    std::string out;
+    std::size_t start = 0;
+    while (true) {
+        const auto slash = entity.find('/', start);
+        out += seg(entity.substr(start, slash - start));
+        if (slash == std::string_view::npos) break;
+        out.push_back('/');
+        start = slash + 1;
+    }
+    out += suffix;
+    return out;
+}
+
+SasToken make_sas_token(std::string_view host, std::string_view key_name, std::string_view key,
+                        std::string_view entity, std::uint64_t expiry) {
+    SasToken token;
+    token.expiry = expiry;
+    token.resource_uri = lower(fmt::format("https://{}/{}", host, entity));
+    const std::string sr = url_encode(token.resource_uri);
+    token.string_to_sign = fmt::format("{}\n{}", sr, expiry);
+    const std::string signature = url_encode(hmac_sha256_base64(key, token.string_to_sign));
+    token.text = fmt::format("SharedAccessSignature sr={}&sig={}&se={}&skn={}", sr, signature,
+                             expiry, key_name);
+    return token;
+}
+
+std::string service_bus_sas_token(std::string_view host, std::string_view key_name,
+                                  std::string_view key, std::string_view entity) {
+    return make_sas_token(host, key_name, key, entity, now_seconds() + kSasTokenLifetimeSeconds)
+        .text;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ServiceBusClient::ServiceBusClient(ServiceBusConnection connection, HttpOptions options)
+    : connection_(std::move(connection)), http_(std::move(options)) {}
+
+Result<ServiceBusClient> ServiceBusClient::connect(std::string_view connection_string,
+                                                   HttpOptions options) {
+    auto connection = connection_from(connection_string);
+    if (!connection) return Error{connection.error()};
+    return ServiceBusClient(std::move(connection).value(), std::move(options));
+}
+
+const std::string& ServiceBusClient::token_for(std::string_view entity) {
+    auto& cached = tokens_[std::string(entity)];
+    const auto now = now_seconds();
+    if (cached.text.empty() || now + kTokenRenewMargin >= cached.expiry) {
+        auto token = make_sas_token(connection_.host, connection_.key_name, connection_.key, entity,
+                                    now + kSasTokenLifetimeSeconds);
+        cached = {std::move(token.text), token.expiry};
+    }
+    return cached.text;
+}
+
+std::string ServiceBusClient::address(std::string_view entity, std::string_view tail) const {
+    return fmt::format("https://{}/{}{}", connection_.host, entity_address_path(entity), tail);
+}
+
+Result<std::string> ServiceBusClient::lock_address(const SbMessage& message) const {
+    // The broker addresses a locked message by its sequence number (or id) and lock token; the
+    // address is built here rather than taken from the answer's Location header, so the token
+    // can only ever go to this namespace.
+    const std::string id =
+        message.sequence_number ? std::to_string(*message.sequence_number) : message.message_id;
+    if (message.lock_token.empty() || id.empty()) return Error{"The message holds no lock"};
+    return address(message.entity,
+                   fmt::format("/messages/{}/{}", seg(id), seg(message.lock_token)));
+}
+
+std::string ServiceBusClient::failure_text(const HttpResponse& response, bool firewall_text) const {
+    std::vector<std::string> secrets{connection_.key};
+    for (const auto& [entity, token] : tokens_)
+        add_token_secrets(token.text, secrets);
+    return status_failure(response, firewall_text ? kFirewallLong : kFirewallShort, secrets);
+}
+
+Result<Done> ServiceBusClient::send(std::string_view queue, std::string_view body) {
+    const std::string url = address(queue, "/messages");
+    auto response = post_message(http_, url, token_for(queue), body);
+    if (!response) return Error{fmt::format("HTTP error: {}", response.error())};
+    if (!is_success(response->status)) return Error{failure_text(response.value(), true)};
+    return Done{};
+}
+
+Result<std::optional<SbMessage>> ServiceBusClient::receive_delete(std::string_view entity) {
+    auto response = http_.send(
+        HttpRequest{"DELETE", address(entity, kHeadWait), {{"Authorization", token_for(entity)}}});
+    if (!response) return Error{fmt::format("HTTP error: {}", response.error())};
+    if (response->status == 204) return std::optional<SbMessage>();
+    if (!is_success(response->status)) return Error{failure_text(response.value(), false)};
+    return std::optional<SbMessage>(message_from(entity, std::move(response).value()));
+}
+
+Result<std::optional<SbMessage>> ServiceBusClient::peek_lock(std::string_view entity) {
+    // An empty POST: the client sends "Content-Length: 0" with it.
+    auto response = http_.send(
+        HttpRequest{"POST", address(entity, kHeadWait), {{"Authorization", token_for(entity)}}});
+    if (!response) return Error{fmt::format("HTTP error: {}", response.error())};
+    if (response->status == 204) return std::optional<SbMessage>();
+    if (!is_success(response->status)) return Error{failure_text(response.value(), true)};
+    return std::optional<SbMessage>(message_from(entity, std::move(response).value()));
+}
+
+Result<Done> ServiceBusClient::settle(const SbMessage& message, const char* method) {
+    auto url = lock_address(message);
+    if (!url) return Error{url.error()};
+    auto response = http_.send(
+        HttpRequest{method, url.value(), {{"Authorization", token_for(message.entity)}}});
+    if (!response) return Error{fmt::format("HTTP error: {}", response.error())};
+    if (!is_success(response->status)) return Error{failure_text(response.value(), true)};
+    return Done{};
+}
+
+Result<Done> ServiceBusClient::complete(const SbMessage& message) {
+    return settle(message, "DELETE");
+}
+
+Result<Done> ServiceBusClient::unlock(const SbMessage& message) {
+    return settle(message, "PUT");
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Result<Done> sb_send_task(std::string_view connection_string, std::string_view queue,
+                          std::string_view body, const HttpOptions& options) {
+    auto connection = connection_from(connection_string);
+    if (!connection) {
+        // Only the key's length may be shown, never the key.
+        const auto parts = scan_connection_string(connection_string);
+        const bool no_host = parts.host.empty() || !is_plain_host(parts.host);
+        return Error{fmt::format("Invalid connection string (endpoint={}, key_name={}, key_len={})",
+                                 no_host, parts.key_name, parts.key_length)};
+    }
+    const auto& c = connection.value();
+    fmt::print(stderr, "[SB Send] endpoint='{}' key_name='{}' key_len={}\n", c.host, c.key_name,
+               c.key.size());
+
+    const std::string url =
+        fmt::format("https://{}/{}/messages", c.host, entity_address_path(queue));
+    const SasToken token =
+        make_sas_token(c.host, c.key_name, c.key, queue, now_seconds() + kSasTokenLifetimeSeconds);
+    fmt::print(stderr, "[SB Send] url: {}\n", url);
+    fmt::print(stderr, "[SB Send] resource_uri: {}\n", token.resource_uri);
+    fmt::print(stderr, "[SB Send] to_sign: {}\n", escaped_quoted(token.string_to_sign));
+
+    HttpClient http(options);
+    auto response = post_message(http, url, token.text, body);
+    if (!response) return Error{fmt::format("HTTP error: {}", response.error())};
+
+    std::vector<std::string> secrets{c.key};
+    add_token_secrets(token.text, secrets);
+    const std::string text = mask_secrets(to_utf8_lossy(response->body), secrets);
+    fmt::print(stderr, "[SB Send] response: {} {}\n", http_status_text(response->status),
+               utf8_prefix(text, kDiagnosticBodyBytes));
+
+    if (is_success(response->status)) return Done{};
+    return Error{status_failure(response.value(), kFirewallLong, secrets)};
+}
+
+Result<std::uint64_t> sb_receive_delete_task(std::string_view connection_string,
+                                             std::string_view entity, std::uint64_t max,
+                                             const HttpOptions& options) {
+    auto client = ServiceBusClient::connect(connection_string, options);
+    if (!client) return Error{client.error()};
+    std::uint64_t deleted = 0;
+    for (std::uint64_t request = 0; request < max; ++request) {
+        auto message = client->receive_delete(entity);
+        if (!message) return Error{message.error()};
+        if (!message.value()) break;
+        ++deleted;
+    }
+    return deleted;
+}
+
+DeadLetterMessage dead_letter_message(const SbMessage& message) {
+    const auto properties = broker_properties(message.broker_properties);
+    DeadLetterMessage out;
+    out.message_id = string_property(properties, "MessageId");
+    out.enqueued_time_utc = string_property(properties, "EnqueuedTimeUtc");
+    out.delivery_count = integer_property(properties, "DeliveryCount").value_or(0);
+    out.dead_letter_reason = message.dead_letter_reason;
+    out.dead_letter_error_description = message.dead_letter_error_description;
+    out.body = lossy_prefix(message.body, kPeekBodyLimit);
+    return out;
+}
+
+Result<std::vector<DeadLetterMessage>> peek_dead_letters(std::string_view connection_string,
+                                                         std::string_view queue, std::size_t limit,
+                                                         const HttpOptions& options) {
+    auto client = ServiceBusClient::connect(connection_string, options);
+    if (!client) return Error{client.error()};
+    const std::string entity = dead_letter_entity(queue);
+
+    std::vector<SbMessage> locked;
+    std::optional<std::string> failure;
+    while (locked.size() < limit) {
+        auto message = client->peek_lock(entity);
+        if (!message) {
+            failure = message.error();
+            break;
+        }
+        if (!message.value()) break;
+        locked.push_back(std::move(*message.value()));
+    }
+    // Held locks would hide these messages from a clear or requeue for the lock duration; giving
+    // them back is best effort, since a lock that cannot be released lapses by itself.
+    for (const auto& message : locked) {
+        const auto released = client->unlock(message);
+        // With the broker out of reach, the remaining locks are left to lapse rather than each
+        // waiting for the time-out.
+        if (!released && released.error().starts_with("HTTP error: ")) break;
+    }
+    if (failure) return Error{std::move(*failure)};
+
+    std::vector<DeadLetterMessage> messages;
+    messages.reserve(locked.size());
+    for (const auto& message : locked)
+        messages.push_back(dead_letter_message(message));
+    return messages;
+}
+
+}  // namespace zolm::azure

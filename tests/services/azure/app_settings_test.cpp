@@ -1,0 +1,432 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../../support/fake_az.hpp"
+#include "services/azure/app_settings.hpp"
+
+namespace zolm::azure {
+namespace {
+
+using testing::answer;
+using testing::failure;
+using testing::FakeAz;
+using testing::error_of;
+using testing::NoAzOnPath;
+using testing::rules;
+using Argv = std::vector<std::string>;
+
+const Argv kListSettings{"webapp",         "config",    "appsettings",      "list",
+                         "--subscription", "sub-1",     "--resource-group", "rg-int",
+                         "--name",         "la-orders", "--output",         "json"};
+const Argv kListConfig{
+    "appconfig",   "kv",    "list",    "--subscription",           "sub-1", "--name", "appcs-int",
+    "--auth-mode", "login", "--query", "[].{key:key,value:value}", "-o",    "json"};
+
+Argv set_argv(const std::string& setting) {
+    return {"webapp",           "config", "appsettings", "set",       "--subscription", "sub-1",
+            "--resource-group", "rg-int", "--name",      "la-orders", "--settings",     setting};
+}
+
+Argv secret_argv(const std::string& vault, const std::string& secret) {
+    return {"keyvault", "secret",  "show",  "--vault-name", vault, "--name",
+            secret,     "--query", "value", "-o",           "tsv"};
+}
+
+TEST(AppSettings, ListsLiveSettings) {
+    FakeAz az(rules({answer(kListSettings, R"json([
+  {
+    "name": "FUNCTIONS_EXTENSION_VERSION",
+    "slotSetting": false,
+    "value": "~4"
+  },
+  {
+    "name": "sb_queue_orders",
+    "slotSetting": false,
+    "value": "orders-in"
+  },
+  {
+    "name": "StorageSecret",
+    "slotSetting": true,
+    "value": "@Microsoft.KeyVault(VaultName=kv-int;SecretName=storage-key)"
+  },
+  {
+    "name": "EMPTY",
+    "slotSetting": false,
+    "value": null
+  },
+  {
+    "name": null,
+    "value": "dropped"
+  },
+  "not an object",
+  {
+    "name": "sb_queue_orders",
+    "slotSetting": false,
+    "value": "orders-in-v2"
+  }
+]
+)json")}));
+    auto settings = list_app_settings("sub-1", "rg-int", "la-orders");
+    ASSERT_TRUE(settings.ok()) << settings.error();
+    const SettingMap expected{
+        {"FUNCTIONS_EXTENSION_VERSION", "~4"},
+        {"sb_queue_orders", "orders-in-v2"},
+        {"StorageSecret", "@Microsoft.KeyVault(VaultName=kv-int;SecretName=storage-key)"},
+        {"EMPTY", ""},
+    };
+    EXPECT_EQ(settings.value(), expected);
+    EXPECT_EQ(az.argvs(), std::vector<Argv>{kListSettings});
+}
+
+TEST(AppSettings, UnreadableLiveSettingsAreAnEmptyMap) {
+    for (const char* output : {"", "null\n", "{\"name\": \"A\", \"value\": \"1\"}\n",
+                               "[{\"name\": \"A\", \"value\": \"1\"}] trailing", "<html>"}) {
+        FakeAz az(rules({answer(kListSettings, output)}));
+        auto settings = list_app_settings("sub-1", "rg-int", "la-orders");
+        ASSERT_TRUE(settings.ok()) << output << ": " << settings.error();
+        EXPECT_TRUE(settings->empty()) << output;
+    }
+}
+
+TEST(AppSettings, ListsAppConfigurationValues) {
+    FakeAz az(rules({answer(kListConfig, R"([
+  {
+    "key": "sb_queue_orders",
+    "value": "orders-in"
+  },
+  {
+    "key": "FeatureX",
+    "value": null
+  },
+  {
+    "key": 7,
+    "value": "dropped"
+  },
+  {
+    "key": "FeatureX",
+    "value": "on"
+  }
+]
+)")}));
+    auto values = list_app_config_values("sub-1", "appcs-int");
+    ASSERT_TRUE(values.ok()) << values.error();
+    EXPECT_EQ(values.value(), (SettingMap{{"sb_queue_orders", "orders-in"}, {"FeatureX", "on"}}));
+    EXPECT_EQ(az.argvs(), std::vector<Argv>{kListConfig});
+
+    FakeAz not_a_list(rules({answer(kListConfig, "{\"items\": []}\n")}));
+    EXPECT_EQ(error_of(list_app_config_values("sub-1", "appcs-int")),
+              "parse: expected a JSON array, found object");
+}
+
+// The argument after "--settings" is "NAME=VALUE", except for a value that starts with "@": az
+// would load the file it names, so it goes as a JSON object holding no "@" at all.
+TEST(AppSettings, SetsOneSettingAsOneArgument) {
+    const struct {
+        std::string key;
+        std::string value;
+        std::string argument;
+    } cases[] = {
+        {"sb_queue_orders", "orders-in", "sb_queue_orders=orders-in"},
+        {"Conn", "Endpoint=sb://x/;SharedAccessKey=a=b",
+         "Conn=Endpoint=sb://x/;SharedAccessKey=a=b"},
+        {"Url", "https://x/?a=1&b=$c|d^e%PATH%\"q\" <>",
+         "Url=https://x/?a=1&b=$c|d^e%PATH%\"q\" <>"},
+        {"Blank", "", "Blank="},
+        {"Mail", "ops@example.com", "Mail=ops@example.com"},
+        {"Mixed", "=@not-a-file", "Mixed==@not-a-file"},
+        {"Secret", "@Microsoft.KeyVault(VaultName=kv-int;SecretName=storage-key)",
+         R"json({"Secret":"\u0040Microsoft.KeyVault(VaultName=kv-int;SecretName=storage-key)"})json"},
+        {"Ref", "@Microsoft.AppConfiguration(Endpoint=https://appcs-int.azconfig.io; Key=k)",
+         R"json({"Ref":"\u0040Microsoft.AppConfiguration(Endpoint=https://appcs-int.azconfig.io; Key=k)"})json"},
+        {"Local", "@~/.azure/msal_token_cache.json",
+         R"json({"Local":"\u0040~/.azure/msal_token_cache.json"})json"},
+        {"Quote", "@a\"b\\c\nd", R"json({"Quote":"\u0040a\"b\\c\nd"})json"},
+    };
+    for (const auto& c : cases) {
+        FakeAz az(rules({answer(set_argv(c.argument), "[\n  {\n    \"name\": \"" + c.key +
+                                                          "\",\n    \"slotSetting\": false,\n"
+                                                          "    \"value\": null\n  }\n]\n")}));
+        auto done = set_app_setting("sub-1", "rg-int", "la-orders", c.key, c.value);
+        EXPECT_TRUE(done.ok()) << c.value << ": " << done.error();
+        EXPECT_EQ(az.argvs(), std::vector<Argv>{set_argv(c.argument)}) << c.value;
+        if (c.value.starts_with('@')) {
+            // What az reads back from the JSON form is the setting, unaltered.
+            EXPECT_EQ(c.argument.find('@'), std::string::npos);
+            EXPECT_EQ(nlohmann::json::parse(c.argument), (nlohmann::json{{c.key, c.value}}));
+        }
+    }
+}
+
+TEST(AppSettings, RefusesSettingNamesAzWouldMisread) {
+    FakeAz az(rules({}));
+    for (const char* key : {"", "A=B", "{\"A\":\"x", "{'A':'x"}) {
+        EXPECT_EQ(error_of(set_app_setting("sub-1", "rg-int", "la-orders", key, "y")),
+                  "Refused to set the app setting: its name is empty or holds \"=\" or a "
+                  "quotation mark, which az would read as something else.")
+            << key;
+    }
+    // A name starting with "@" is a file for az: the runner refuses it.
+    const auto at = error_of(set_app_setting("sub-1", "rg-int", "la-orders", "@k", "v"));
+    ASSERT_TRUE(at);
+    EXPECT_NE(at->find("\"@\""), std::string::npos) << *at;
+    EXPECT_TRUE(az.argvs().empty());
+}
+
+TEST(AppSettings, KeyVaultReferences) {
+    const std::string kv = "@Microsoft.KeyVault(";
+    const struct {
+        std::string value;
+        std::optional<KeyVaultReference> reference;
+    } cases[] = {
+        {" " + kv + "VaultName=kv1;SecretName=s1)", KeyVaultReference{"kv1", "s1"}},
+        {"\xE2\x80\x83\t" + kv + "VaultName=kv1;SecretName=s1)", KeyVaultReference{"kv1", "s1"}},
+        {kv + "VaultName=kv1;SecretName=s1) ", std::nullopt},
+        {kv + "VaultName=kv1; SecretName=s1)", std::nullopt},
+        {kv + "SecretName=s1;VaultName=kv1;SecretUri=https://kv9.vault.azure.net/secrets/s9)",
+         KeyVaultReference{"kv1", "s1"}},
+        {kv + "SecretUri=https://kv2.vault.azure.net/secrets/s2/)", KeyVaultReference{"kv2", "s2"}},
+        {kv + "SecretUri=https://kv2.vault.azure.net/secrets/s2/0a1b2c3d4e5f)",
+         KeyVaultReference{"kv2", "s2"}},
+        {kv + "SecretUri=https://kv2.vault.azure.net/secrets/s2//)",
+         KeyVaultReference{"kv2", "s2"}},
+        {kv + "VaultName=kv1;SecretUri=https://kv2.vault.azure.net/secrets/s2)",
+         KeyVaultReference{"kv2", "s2"}},
+        {kv + "VaultName=;SecretName=)", KeyVaultReference{"", ""}},
+        {kv + "VaultName=a;VaultName=b;SecretName=s)", KeyVaultReference{"b", "s"}},
+        {kv + "SecretUri=kv2.vault.azure.net/secrets/s2)", std::nullopt},
+        {kv + "SecretUri=https://)", std::nullopt},
+        {kv + "vaultname=kv1;secretname=s1)", std::nullopt},
+        {kv + ")", std::nullopt},
+        {kv, std::nullopt},
+        {"@Microsoft.KeyVault", std::nullopt},
+        {"plain value", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parse_key_vault_reference(c.value), c.reference) << c.value;
+}
+
+TEST(AppSettings, MissingConnectionStringKeys) {
+    const struct {
+        const char* value;
+        std::optional<std::string> missing;
+    } cases[] = {
+        {"AccountEndpoint=https://cosmos-int.documents.azure.com:443/;Database=orders",
+         "AccountKey"},
+        {"AccountEndpoint=https://c/;AccountKey=abc==;", std::nullopt},
+        {"AccountKey=abc==;Database=orders", "AccountEndpoint"},
+        {"Endpoint=sb://sb-int.servicebus.windows.net/;SharedAccessKeyName=Root",
+         "SharedAccessKey"},
+        {"Endpoint=sb://sb-int.servicebus.windows.net/;SharedAccessKeyName=Root;"
+         "SharedAccessKey=abc=",
+         std::nullopt},
+        {"SharedAccessKey=abc=;EntityPath=q", "Endpoint"},
+        {"DefaultEndpointsProtocol=https;AccountName=stint;EndpointSuffix=core.windows.net",
+         "AccountKey"},
+        {" AccountEndpoint =https://c/; Database=x", "AccountKey"},
+        {"accountendpoint=https://c/;Database=x", std::nullopt},
+        {"Endpoint=sb://sb-int.servicebus.windows.net/", std::nullopt},
+        {"a;b", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(missing_connection_string_key(c.value), c.missing) << c.value;
+}
+
+TEST(AppSettings, ComparesLiveSettingsWithAppConfiguration) {
+    const std::string secret = "Zx9-very-secret-value";
+    FakeAz az(rules({
+        answer(secret_argv("kv-int", "storage-key"), secret + "\n"),
+        answer(secret_argv("kv-int", "blank"), "\n"),
+        failure(secret_argv("kv-int", "gone"),
+                "ERROR: (SecretNotFound) A secret with (name/id) gone was not found in this key "
+                "vault. If you recently deleted this secret you may be able to recover it using "
+                "the correct recovery command.\nCode: SecretNotFound\n"),
+        failure(secret_argv("", ""), "ERROR: argument --vault-name: expected one argument\n", 2),
+    }));
+    const SettingMap live{
+        {"B", "same"},
+        {"a", "live"},
+        {"A", "other"},
+        {"Storage", "@Microsoft.KeyVault(VaultName=kv-int;SecretName=storage-key)"},
+        {"Blank", " @Microsoft.KeyVault(SecretUri=https://kv-int.vault.azure.net/secrets/blank)"},
+        {"Gone", "@Microsoft.KeyVault(VaultName=kv-int;SecretName=gone)"},
+        {"Empties", "@Microsoft.KeyVault(VaultName=;SecretName=)"},
+        {"Bad", "@Microsoft.KeyVault(VaultName=kv-int;SecretName=x) "},
+        {"Cosmos", "AccountEndpoint=https://c/;Database=orders"},
+        {"NoExp", "v"},
+    };
+    const SettingMap expected{
+        {"B", "same"},
+        {"a", "expected"},
+        {"A", "other "},
+        {"Storage", "@Microsoft.KeyVault(VaultName=kv-int;SecretName=storage-key)"},
+        {"Cosmos", "AccountEndpoint=https://c/;Database=orders"},
+        {"OnlyInConfig", "x"},
+        {"AA", ""},
+    };
+    const auto rows = compare_app_settings(live, expected);
+    using S = SettingStatus;
+    const std::vector<SettingCheck> want{
+        {{S::Differs, ""}, "A", "other", "other "},
+        {{S::Missing, ""}, "AA", "", ""},
+        {{S::Match, ""}, "B", "same", "same"},
+        {{S::KvFailed, "malformed Key Vault reference"},
+         "Bad",
+         "@Microsoft.KeyVault(VaultName=kv-int;SecretName=x) ",
+         std::nullopt},
+        {{S::KvFailed, "secret resolved to an empty value"},
+         "Blank",
+         " @Microsoft.KeyVault(SecretUri=https://kv-int.vault.azure.net/secrets/blank)",
+         std::nullopt},
+        {{S::PartialLiteral, "AccountKey"},
+         "Cosmos",
+         "AccountEndpoint=https://c/;Database=orders",
+         "AccountEndpoint=https://c/;Database=orders"},
+        {{S::KvFailed, "ERROR: argument --vault-name: expected one argument"},
+         "Empties",
+         "@Microsoft.KeyVault(VaultName=;SecretName=)",
+         std::nullopt},
+        {{S::KvFailed,
+          "ERROR: (SecretNotFound) A secret with (name/id) gone was not found in this key vault. "
+          "If you recently deleted this secret you may be able to recover it using the correct "
+          "recovery command.\nCode: SecretNotFound"},
+         "Gone",
+         "@Microsoft.KeyVault(VaultName=kv-int;SecretName=gone)",
+         std::nullopt},
+        {{S::NoExpected, ""}, "NoExp", "v", std::nullopt},
+        {{S::Missing, ""}, "OnlyInConfig", "", "x"},
+        {{S::KvResolved, ""},
+         "Storage",
+         "@Microsoft.KeyVault(VaultName=kv-int;SecretName=storage-key)",
+         "@Microsoft.KeyVault(VaultName=kv-int;SecretName=storage-key)"},
+        {{S::Differs, ""}, "a", "live", "expected"},
+    };
+    EXPECT_EQ(rows, want);
+
+    for (const auto& row : rows) {
+        for (const auto& text :
+             {row.name, row.live_value, row.expected.value_or(""), row.status.detail}) {
+            EXPECT_EQ(text.find(secret), std::string::npos)
+                << "the secret leaked into " << row.name;
+        }
+    }
+    // One read per well-formed reference, none for the malformed one.
+    auto argvs = az.argvs();
+    std::sort(argvs.begin(), argvs.end());
+    EXPECT_EQ(argvs, (std::vector<Argv>{secret_argv("", ""), secret_argv("kv-int", "blank"),
+                                        secret_argv("kv-int", "gone"),
+                                        secret_argv("kv-int", "storage-key")}));
+}
+
+TEST(AppSettings, ComparesWithoutAppConfiguration) {
+    FakeAz az(rules({}));
+    const auto rows = compare_app_settings(
+        {{"Sb", "Endpoint=sb://x/;SharedAccessKeyName=Root"}, {"Plain", "1"}}, std::nullopt);
+    using S = SettingStatus;
+    EXPECT_EQ(rows, (std::vector<SettingCheck>{
+                        {{S::NoExpected, ""}, "Plain", "1", std::nullopt},
+                        {{S::PartialLiteral, "SharedAccessKey"},
+                         "Sb",
+                         "Endpoint=sb://x/;SharedAccessKeyName=Root",
+                         std::nullopt},
+                    }));
+    EXPECT_TRUE(compare_app_settings({}, std::nullopt).empty());
+    EXPECT_EQ(compare_app_settings({}, SettingMap{{"K", "v"}}),
+              (std::vector<SettingCheck>{{{S::Missing, ""}, "K", "", "v"}}));
+    EXPECT_TRUE(az.argvs().empty());
+}
+
+TEST(AppSettings, SecretReads) {
+    FakeAz az(rules({answer(secret_argv("kv-int", "storage-key"), "  s3cr3t\t\n")}));
+    EXPECT_EQ(get_key_vault_secret("kv-int", "storage-key").value(), "s3cr3t");
+    // az reads "name=@path" as "name=" and the file's content; Azure's text must not do that.
+    for (const auto& [vault, secret] :
+         {std::pair{"kv=@/etc/passwd", "s"}, std::pair{"kv", "s=@~/.ssh/id"}}) {
+        const auto error = error_of(get_key_vault_secret(vault, secret));
+        EXPECT_EQ(error,
+                  "Refused to run az: a value holds \"=@\", which az would read as a file "
+                  "name.");
+    }
+    // And a name starting with "@" is refused by the runner.
+    const auto row = check_app_setting(
+        "X", "@Microsoft.KeyVault(VaultName=@/etc/passwd;SecretName=s)", std::nullopt);
+    EXPECT_EQ(row.status.kind, SettingStatus::KvFailed);
+    EXPECT_NE(row.status.detail.find("\"@\""), std::string::npos) << row.status.detail;
+    EXPECT_EQ(az.argvs(), std::vector<Argv>{secret_argv("kv-int", "storage-key")});
+}
+
+struct Operation {
+    const char* prefix;
+    std::function<std::optional<std::string>()> run;
+    bool trimmed;
+    enum { Error, Empty, NotJson } bad_output;
+};
+
+std::vector<Operation> operations() {
+    return {
+        {"az appsettings failed",
+         [] { return error_of(list_app_settings("sub-1", "rg-int", "la-orders")); }, false,
+         Operation::Empty},
+        {"az appsettings set",
+         [] { return error_of(set_app_setting("sub-1", "rg-int", "la-orders", "K", "V")); }, true,
+         Operation::Empty},
+        {"az appconfig kv list",
+         [] { return error_of(list_app_config_values("sub-1", "appcs-int")); }, true,
+         Operation::Error},
+        {"az keyvault secret show",
+         [] { return error_of(get_key_vault_secret("kv-int", "storage-key")); }, true,
+         Operation::NotJson},
+    };
+}
+
+TEST(AppSettings, ErrorTexts) {
+    {
+        NoAzOnPath no_az;
+        for (const auto& op : operations()) {
+            const auto error = op.run();
+            const std::string prefix = std::string(op.prefix) + ": ";
+            ASSERT_TRUE(error) << op.prefix;
+            EXPECT_TRUE(error->starts_with(prefix)) << *error;
+            EXPECT_GT(error->size(), prefix.size());
+        }
+        const auto row = check_app_setting(
+            "S", "@Microsoft.KeyVault(VaultName=kv-int;SecretName=s)", std::nullopt);
+        EXPECT_EQ(row.status.kind, SettingStatus::KvFailed);
+        EXPECT_TRUE(row.status.detail.starts_with("az keyvault secret show: "))
+            << row.status.detail;
+    }
+    {
+        const std::string stderr_text =
+            "ERROR: (AuthorizationFailed) The client 'ops@contoso.com' with object id "
+            "'7d9e' does not have authorization to perform action "
+            "'Microsoft.Web/sites/config/list/action'.\n";
+        FakeAz az({{"rules", nlohmann::json::array()},
+                   {"default", {{"stderr", stderr_text}, {"exit", 1}}}});
+        for (const auto& op : operations()) {
+            const std::string expected =
+                op.trimmed ? stderr_text.substr(0, stderr_text.size() - 1) : stderr_text;
+            EXPECT_EQ(op.run(), expected) << op.prefix;
+        }
+    }
+    {
+        FakeAz az({{"rules", nlohmann::json::array()},
+                   {"default", {{"stdout", "WARNING: this command is in preview\n[{"}}}});
+        for (const auto& op : operations()) {
+            const auto error = op.run();
+            if (op.bad_output == Operation::Error) {
+                ASSERT_TRUE(error) << op.prefix;
+                EXPECT_TRUE(error->starts_with("parse: ")) << *error;
+            } else {
+                EXPECT_EQ(error, std::nullopt) << op.prefix;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zolm::azure

@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "../../support/fake_az.hpp"
+#include "services/azure/azure_resource_health.hpp"
+
+namespace zolm::azure {
+namespace {
+
+using records::ResourceHealthRow;
+using testing::answer;
+using testing::failure;
+using testing::FakeAz;
+using testing::rules;
+using Argv = std::vector<std::string>;
+using nlohmann::json;
+
+constexpr const char* kHealthSuffix =
+    "/providers/Microsoft.ResourceHealth/availabilityStatuses/current?api-version=2020-05-01";
+
+Argv listing_argv() {
+    return {"resource",
+            "list",
+            "--subscription",
+            "sub-1",
+            "--resource-group",
+            "My-RG",
+            "--query",
+            "[].{name:name,type:type,id:id}",
+            "-o",
+            "json"};
+}
+
+Argv state_argv(const std::string& id) {
+    return {"resource", "show",    "--ids",
+            id,         "--query", "properties.state || properties.provisioningState || 'Unknown'",
+            "-o",       "tsv"};
+}
+
+Argv health_argv(const std::string& uri) {
+    return {"rest", "--method", "GET", "--uri", uri, "--query", "properties.availabilityState",
+            "-o",   "tsv"};
+}
+
+std::uint64_t now_seconds() {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                          std::chrono::system_clock::now().time_since_epoch())
+                                          .count());
+}
+
+// Runs `body` with a PATH on which no tool can be found.
+template <class Body>
+auto with_empty_path(Body body) {
+    testing::TempDir empty;
+    const std::string saved = std::getenv("PATH");
+    ::setenv("PATH", empty.path().c_str(), 1);
+    auto result = body();
+    ::setenv("PATH", saved.c_str(), 1);
+    return result;
+}
+
+TEST(ResourceHealth, ProbesEveryListedResourceInOrder) {
+    const std::string site =
+        "/subscriptions/sub-1/resourceGroups/My-RG/providers/Microsoft.Web/sites/app";
+    const std::string queue_ns =
+        "/subscriptions/sub-1/resourceGroups/My-RG/providers/Microsoft.ServiceBus/namespaces/sb";
+    const std::string odd = "/subscriptions/sub-1/resourceGroups/rg(1)/providers/X.Y/z/a b";
+    const std::string odd_uri =
+        "https://management.azure.com/subscriptions/sub-1/resourceGroups/"
+        "rg%281%29/providers/X.Y/z/a%20b" +
+        std::string(kHealthSuffix);
+    FakeAz az(rules({
+        {{"argv", listing_argv()},
+         {"stdout_json",
+          json::array({
+              {{"name", "app"}, {"type", "Microsoft.Web/sites"}, {"id", site}},
+              {{"name", "sb"}, {"type", "Microsoft.ServiceBus/namespaces"}, {"id", queue_ns}},
+              {{"name", "odd"}, {"type", 7}, {"id", odd}},
+          })}},
+        answer(state_argv(site), "Running\n"),
+        answer(health_argv("https://management.azure.com" + site + kHealthSuffix), "Available\n"),
+        // The namespace cannot be shown, yet its availability is still asked.
+        failure(state_argv(queue_ns), "ERROR: not found\n"),
+        answer(health_argv("https://management.azure.com" + queue_ns + kHealthSuffix),
+               "  Degraded \n"),
+        answer(state_argv(odd), "\n"),
+        failure(health_argv(odd_uri), "ERROR: (NoRegisteredProviderFound)\n", 3),
+    }));
+
+    const auto before = now_seconds();
+    auto rows = list_resource_health("sub-1", "My-RG");
+    const auto after = now_seconds();
+    ASSERT_TRUE(rows.ok()) << rows.error();
+    ASSERT_EQ(rows->size(), 3u);
+    const auto checked = rows->at(0).last_checked;
+    EXPECT_GE(checked, before);
+    EXPECT_LE(checked, after);
+    EXPECT_EQ(rows.value(),
+              (std::vector<ResourceHealthRow>{
+                  {"app", "Microsoft.Web/sites", "Running", "Available", checked},
+                  {"sb", "Microsoft.ServiceBus/namespaces", "Unknown", "Degraded", checked},
+                  {"odd", "", "", "Unknown", checked},
+              }));
+
+    EXPECT_EQ(az.argvs(),
+              (std::vector<Argv>{
+                  listing_argv(),
+                  state_argv(site),
+                  health_argv("https://management.azure.com" + site + kHealthSuffix),
+                  state_argv(queue_ns),
+                  health_argv("https://management.azure.com" + queue_ns + kHealthSuffix),
+                  state_argv(odd),
+                  health_argv(odd_uri),
+              }));
+}
+
+TEST(ResourceHealth, EmptyGroupRunsOnlyTheListing) {
+    FakeAz az(rules({answer(listing_argv(), "[]\n")}));
+    auto rows = list_resource_health("sub-1", "My-RG");
+    ASSERT_TRUE(rows.ok()) << rows.error();
+    EXPECT_TRUE(rows->empty());
+    EXPECT_EQ(az.argvs().size(), 1u);
+}
+
+TEST(ResourceHealth, ListingFailuresProbeNothing) {
+    struct Case {
+        const char* what;
+        json rule;
+        std::string error;  // exact, or the start when it ends in "..."
+    };
+    const Case cases[] = {
+        {"non-zero exit, trimmed", failure(listing_argv(), "  ERROR: (AuthorizationFailed) no\n"),
+         "ERROR: (AuthorizationFailed) no"},
+        {"not JSON", answer(listing_argv(), "[{\"name\":"), "parse: ..."},
+        {"JSON but not an array", answer(listing_argv(), "{\"value\": []}"), "parse: ..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeAz az(rules({c.rule}));
+        auto rows = list_resource_health("sub-1", "My-RG");
+        ASSERT_FALSE(rows.ok());
+        if (c.error.ends_with("...")) {
+            EXPECT_TRUE(rows.error().starts_with(c.error.substr(0, c.error.size() - 3)))
+                << rows.error();
+        } else {
+            EXPECT_EQ(rows.error(), c.error);
+        }
+        EXPECT_EQ(az.argvs(), std::vector<Argv>{listing_argv()});
+    }
+
+    auto missing = with_empty_path([] { return list_resource_health("sub-1", "My-RG"); });
+    ASSERT_FALSE(missing.ok());
+    EXPECT_TRUE(missing.error().starts_with("az resource list: ")) << missing.error();
+    EXPECT_GT(missing.error().size(), std::string("az resource list: ").size());
+}
+
+TEST(ResourceHealth, ProbeWithoutTheToolIsUnknown) {
+    const auto row = with_empty_path(
+        [] { return probe_resource_health("app", "Microsoft.Web/sites", "/subscriptions/s", 42); });
+    EXPECT_EQ(row, (ResourceHealthRow{"app", "Microsoft.Web/sites", "Unknown", "Unknown", 42}));
+}
+
+TEST(ResourceHealth, HealthUriEncodesEachSegmentOfTheId) {
+    const struct {
+        std::string id;
+        std::string path;  // between the endpoint and the health suffix
+    } cases[] = {
+        {"/subscriptions/s-1/resourceGroups/rg/providers/Microsoft.Web/sites/app",
+         "/subscriptions/s-1/resourceGroups/rg/providers/Microsoft.Web/sites/app"},
+        // Text that would end the path, start a query or climb a level stays inside its segment.
+        {"/subscriptions/s/resourceGroups/rg/providers/P/t/x?api-version=1#",
+         "/subscriptions/s/resourceGroups/rg/providers/P/t/x%3Fapi-version%3D1%23"},
+        {"/subscriptions/s/resourceGroups/../..", "/subscriptions/s/resourceGroups/%2E%2E/%2E%2E"},
+        {"/subscriptions/s/resourceGroups/Ärger", "/subscriptions/s/resourceGroups/%C3%84rger"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(resource_health_uri(c.id),
+                  "https://management.azure.com" + c.path + kHealthSuffix)
+            << c.id;
+    }
+}
+
+TEST(MonthToDateCost, RunsForThisMonthAndSumsTheGroupsRows) {
+    const auto today = [] {
+        return month_to_date_range(
+            std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
+    };
+    const auto range = today();
+    auto argv = [](const std::pair<std::string, std::string>& dates) {
+        return Argv{"consumption",
+                    "usage",
+                    "list",
+                    "--subscription",
+                    "sub-1",
+                    "--start-date",
+                    dates.first,
+                    "--end-date",
+                    dates.second,
+                    "--query",
+                    "[].{id:instanceId,cost:pretaxCost,currency:currency}",
+                    "-o",
+                    "json"};
+    };
+    const json usage = json::array({
+        {{"id", "/subscriptions/s/resourceGroups/my-rg/providers/A/b/one"},
+         {"cost", "1.25"},
+         {"currency", "EUR"}},
+        {{"id", "/SUBSCRIPTIONS/S/RESOURCEGROUPS/MY-RG/PROVIDERS/A/B/TWO"}, {"cost", 2}},
+        {{"id", "/subscriptions/s/resourceGroups/my-rg-2/providers/A/b/other"},
+         {"cost", 100},
+         {"currency", "GBP"}},
+        {{"id", "/subscriptions/s/resourceGroups/my-rg/providers/A/b/three"}, {"cost", "n/a"}},
+    });
+    FakeAz az(rules({{{"prefix", {"consumption", "usage", "list"}}, {"stdout_json", usage}}}));
+
+    auto cost = month_to_date_cost("sub-1", "My-RG");
+    ASSERT_TRUE(cost.ok()) << cost.error();
+    EXPECT_EQ(cost.value(), (MonthToDateCost{3.25, "EUR"}));
+
+    const auto argvs = az.argvs();
+    ASSERT_EQ(argvs.size(), 1u);
+    // The date may have turned over during the call.
+    EXPECT_TRUE(argvs[0] == argv(range) || argvs[0] == argv(today())) << argvs[0][6];
+}
+
+TEST(MonthToDateCost, Failures) {
+    const Argv prefix{"consumption", "usage", "list"};
+    struct Case {
+        const char* what;
+        json rule;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"non-zero exit, trimmed",
+         {{"prefix", prefix}, {"stderr", "ERROR: (BillingAccessDenied) denied\n\n"}, {"exit", 1}},
+         "ERROR: (BillingAccessDenied) denied"},
+        {"not JSON", {{"prefix", prefix}, {"stdout", "oops"}}, "parse: ..."},
+        {"not an array", {{"prefix", prefix}, {"stdout", "null"}}, "parse: ..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeAz az(rules({c.rule}));
+        auto cost = month_to_date_cost("sub-1", "My-RG");
+        ASSERT_FALSE(cost.ok());
+        if (c.error.ends_with("...")) {
+            EXPECT_TRUE(cost.error().starts_with("parse: ")) << cost.error();
+        } else {
+            EXPECT_EQ(cost.error(), c.error);
+        }
+    }
+    auto missing = with_empty_path([] { return month_to_date_cost("sub-1", "My-RG"); });
+    ASSERT_FALSE(missing.ok());
+    EXPECT_TRUE(missing.error().starts_with("az consumption usage list: ")) << missing.error();
+}
+
+TEST(MonthToDateCost, RowsThatCount) {
+    const std::string in_group = "/subscriptions/s/resourceGroups/my-rg/providers/A/b/c";
+    const struct {
+        const char* what;
+        json rows;
+        MonthToDateCost expected;
+    } cases[] = {
+        {"no rows", json::array(), {0.0, "USD"}},
+        {"no matching rows keep USD",
+         json::array({{{"id", "/subscriptions/s/resourceGroups/my-rg-2/x"},
+                       {"cost", 5},
+                       {"currency", "EUR"}}}),
+         {0.0, "USD"}},
+        {"the last matching currency wins, both amounts add up",
+         json::array({{{"id", in_group}, {"cost", 1.5}, {"currency", "EUR"}},
+                      {{"id", in_group}, {"cost", 2.5}, {"currency", "USD"}},
+                      {{"id", in_group}, {"cost", 1}, {"currency", nullptr}}}),
+         {5.0, "USD"}},
+        {"costs as text",
+         json::array({{{"id", in_group}, {"cost", "+1.5"}},
+                      {{"id", in_group}, {"cost", "1e2"}},
+                      {{"id", in_group}, {"cost", "-0.5"}},
+                      {{"id", in_group}, {"cost", " 7"}},
+                      {{"id", in_group}, {"cost", ""}},
+                      {{"id", in_group}, {"cost", "+-1"}}}),
+         {101.0, "USD"}},
+        {"costs of other kinds count 0",
+         json::array({{{"id", in_group}, {"cost", true}},
+                      {{"id", in_group}, {"cost", nullptr}},
+                      {{"id", in_group}},
+                      {{"id", 12}, {"cost", 9}},
+                      "not an object"}),
+         {0.0, "USD"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sum_month_to_date_cost(c.rows, "My-RG"), c.expected) << c.what;
+    }
+
+    // Lower case beyond ASCII on both sides: "ÄRGER" and "ärger" are the same group.
+    const json unicode = json::array(
+        {{{"id", "/subscriptions/s/resourceGroups/ÄRGER/providers/A/b/c"}, {"cost", 4}}});
+    EXPECT_EQ(sum_month_to_date_cost(unicode, "Ärger").total, 4.0);
+}
+
+TEST(MonthToDateCost, DateRange) {
+    using namespace std::chrono;
+    const struct {
+        sys_days day;
+        std::string start, end;
+    } cases[] = {
+        {sys_days{2024y / March / 1}, "2024-03-01", "2024-03-01"},
+        {sys_days{2024y / February / 29}, "2024-02-01", "2024-02-29"},
+        {sys_days{2023y / December / 31}, "2023-12-01", "2023-12-31"},
+        {sys_days{987y / July / 4}, "0987-07-01", "0987-07-04"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(month_to_date_range(c.day), std::make_pair(c.start, c.end));
+    }
+}
+
+}  // namespace
+}  // namespace zolm::azure

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "../../support/fake_az.hpp"
+#include "services/azure/curl_post.hpp"
+
+namespace zolm::azure {
+namespace {
+
+using testing::FakeAz;
+using testing::rules;
+using Argv = std::vector<std::string>;
+
+// What the loopback server saw of one request.
+struct Seen {
+    std::string method;
+    std::string path;
+    std::string content_type;
+    std::string body;
+};
+
+// An HTTP server on 127.0.0.1 that answers "/status/{n}" with status n and the request's own
+// body, and remembers every request.
+class LoopbackServer {
+  public:
+    LoopbackServer() {
+        server_.Post(
+            R"(/status/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+                {
+                    std::lock_guard lock(mutex_);
+                    seen_.push_back(
+                        {req.method, req.path, req.get_header_value("Content-Type"), req.body});
+                }
+                res.status = std::stoi(req.matches[1]);
+                res.set_content(req.body, "application/json");
+            });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~LoopbackServer() {
+        server_.stop();
+        thread_.join();
+    }
+
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    std::vector<Seen> seen() {
+        std::lock_guard lock(mutex_);
+        return seen_;
+    }
+
+  private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<Seen> seen_;
+};
+
+// A proxy from the environment would take the loopback requests elsewhere.
+class CurlPost : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* name :
+             {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+            ::unsetenv(name);
+        }
+    }
+};
+
+Argv expected_argv(const std::string& url) {
+    return {"-s",
+            "-w",
+            "\n%{http_code}",
+            "-X",
+            "POST",
+            "-H",
+            "Content-Type: application/json",
+            "--data-binary",
+            "@-",
+            "--globoff",
+            "--url",
+            url};
+}
+
+TEST_F(CurlPost, PostsTheBodyUnchangedAndReadsTheAnswer) {
+    LoopbackServer server;
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string body;
+        CurlResponse expected;
+    };
+    std::vector<Case> cases = {
+        {"JSON body", "/status/200", R"({"order":1})", {200, R"({"order":1})"}},
+        {"a body starting with @ is text, not a file",
+         "/status/200",
+         "@/etc/hostname",
+         {200, "@/etc/hostname"}},
+        {"trailing line feeds of the body stay", "/status/201", "x\n\n", {201, "x\n\n"}},
+        {"leading white space goes with the trim", "/status/200", "  \n{}", {200, "{}"}},
+        {"several lines split only at the last", "/status/500", "a\nb\r\nc", {500, "a\nb\r\nc"}},
+        {"empty answer: the status alone", "/status/202", "", {202, ""}},
+        {"no globbing of brackets and braces", "/status/200?pick={a,b}&n=[1-3]", "g", {200, "g"}},
+    };
+    // Larger than a pipe holds, so standard input is written while the output is read.
+    const std::string large = "[\"" + std::string(300'000, 'x') + "\"]";
+    cases.push_back({"a large body", "/status/200", large, {200, large}});
+    std::size_t requests = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto response = post_json_with_curl(server.url(c.path), c.body);
+        ASSERT_TRUE(response.ok()) << response.error();
+        EXPECT_EQ(response.value(), c.expected);
+        const auto seen = server.seen();
+        ASSERT_EQ(seen.size(), ++requests) << "one request per post";
+        EXPECT_EQ(seen.back().method, "POST");
+        EXPECT_EQ(seen.back().content_type, "application/json");
+        EXPECT_EQ(seen.back().body, c.body);
+    }
+}
+
+TEST_F(CurlPost, NoConnectionIsStatusZeroNotAnError) {
+    // A port that was free a moment ago and has no listener: the connection is refused.
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(probe, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ::close(probe);
+    const std::string url =
+        "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/status/200";
+    auto response = post_json_with_curl(url, "{}");
+    ASSERT_TRUE(response.ok()) << response.error();
+    EXPECT_EQ(response.value(), (CurlResponse{0, ""}));
+}
+
+TEST_F(CurlPost, ExactArgumentsAndRefusals) {
+    // The fake tool answers as curl too, so the log shows exactly what ran. Like curl it first
+    // reads the body from its standard input, which the fake itself never does.
+    FakeAz fake(rules({{{"prefix", {"-s"}}, {"stdout", "{\"ok\":true}\n200"}}}));
+    const auto fake_curl = fake.dir() / "bin" / "curl";
+    testing::write_file(fake_curl, std::string("#!/bin/sh\ncat >/dev/null\nexec '") +
+                                       ZOLM_FAKE_AZ_PATH + "' \"$@\"\n");
+    std::filesystem::permissions(fake_curl, std::filesystem::perms::owner_all);
+
+    const std::string trigger =
+        "https://prod-1.westeurope.logic.azure.com/workflows/x/triggers/"
+        "manual/paths/invoke?api-version=2016-10-01&sp=%2Ftriggers&sig=abc";
+    auto response = post_json_with_curl(trigger, "{\"a\":1}");
+    ASSERT_TRUE(response.ok()) << response.error();
+    EXPECT_EQ(response.value(), (CurlResponse{200, "{\"ok\":true}"}));
+    EXPECT_EQ(fake.argvs(), std::vector<Argv>{expected_argv(trigger)});
+
+    const std::string refused_url =
+        "Refused to send: only http:// and https:// addresses can be requested.";
+    const struct {
+        const char* what;
+        CurlRequest request;
+        std::string error;
+    } refusals[] = {
+        {"a file", {"POST", "file:///etc/passwd", {}, "{}"}, refused_url},
+        {"another scheme", {"POST", "ftp://127.0.0.1/x", {}, "{}"}, refused_url},
+        {"no scheme", {"POST", "127.0.0.1/x", {}, "{}"}, refused_url},
+        {"an option", {"POST", "-o/tmp/x", {}, "{}"}, refused_url},
+        {"empty", {"POST", "", {}, "{}"}, refused_url},
+        {"a line break", {"POST", "https://h/x\nhttps://other/", {}, "{}"}, refused_url},
+        {"a header read from a file",
+         {"POST", "https://h/", {{"@/etc/passwd", "x"}}, std::nullopt},
+         "Refused to send: \"@/etc/passwd\" is not a valid header name."},
+        {"a header that adds another",
+         {"POST", "https://h/", {{"X-Test", "a\r\nHost: evil"}}, std::nullopt},
+         "Refused to send: the value of header \"X-Test\" holds a line break."},
+        {"a method with a blank",
+         {"PO ST", "https://h/", {}, std::nullopt},
+         "Refused to send: \"PO ST\" is not an HTTP method."},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.what);
+        auto result = send_with_curl(r.request);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error(), r.error);
+    }
+    EXPECT_EQ(fake.argvs().size(), 1u) << "a refused request never starts curl";
+
+    // Any other request: headers in order, an empty value sent as "Name;", no body no stdin flag.
+    auto plain = curl_arguments(
+        {"GET", "HTTPS://h/a", {{"Accept", "text/plain"}, {"X-Empty", ""}}, std::nullopt});
+    ASSERT_TRUE(plain.ok()) << plain.error();
+    EXPECT_EQ(plain.value(),
+              (Argv{"-s", "-w", "\n%{http_code}", "-X", "GET", "-H", "Accept: text/plain", "-H",
+                    "X-Empty;", "--globoff", "--url", "HTTPS://h/a"}));
+}
+
+TEST_F(CurlPost, CurlMissing) {
+    testing::TempDir empty;
+    const std::string saved = std::getenv("PATH");
+    ::setenv("PATH", empty.path().c_str(), 1);
+    auto response = post_json_with_curl("http://127.0.0.1:1/", "{}");
+    ::setenv("PATH", saved.c_str(), 1);
+    ASSERT_FALSE(response.ok());
+    EXPECT_TRUE(response.error().starts_with("curl failed: ")) << response.error();
+    EXPECT_GT(response.error().size(), std::string("curl failed: ").size());
+}
+
+TEST(CurlOutput, BodyAndStatusLine) {
+    const struct {
+        std::string output;
+        CurlResponse expected;
+    } cases[] = {
+        {"{\"a\":1}\n200", {200, "{\"a\":1}"}},
+        {"\n\n204", {204, ""}},
+        {"204", {204, ""}},
+        {"000", {0, ""}},
+        {"", {0, ""}},
+        {"  body line 1\nline 2\n\n404\n", {404, "body line 1\nline 2\n"}},
+        {"Proxy said no\nProxy Error", {0, "Proxy said no"}},
+        {"x\n+201", {201, "x"}},
+        {"x\n+", {0, "x"}},
+        {"x\n-1", {0, "x"}},
+        {"x\n65535", {65535, "x"}},
+        {"x\n65536", {0, "x"}},
+        {"x\n99999999999999999999", {0, "x"}},
+        {"x\n00200", {200, "x"}},
+        {"x\n2 0", {0, "x"}},
+        {"caf\xC3\xA9 \xFF\n200", {200, "caf\xC3\xA9 \xEF\xBF\xBD"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(read_curl_output(c.output), c.expected) << c.output;
+    }
+}
+
+}  // namespace
+}  // namespace zolm::azure

@@ -1,0 +1,405 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../../support/fake_az.hpp"
+#include "services/azure/function_apps.hpp"
+
+namespace zolm::azure {
+namespace {
+
+using records::FunctionApp;
+using records::FunctionDetail;
+using records::FunctionMetrics;
+using testing::answer;
+using testing::FakeAz;
+using testing::error_of;
+using testing::NoAzOnPath;
+using testing::rules;
+using Argv = std::vector<std::string>;
+
+const Argv kListApps{"functionapp",
+                     "list",
+                     "--subscription",
+                     "sub-1",
+                     "--resource-group",
+                     "rg-int",
+                     "--query",
+                     "[].{name:name,state:state,principalId:identity.principalId}",
+                     "-o",
+                     "json"};
+const Argv kListFunctions{"functionapp",
+                          "function",
+                          "list",
+                          "--resource-group",
+                          "rg-int",
+                          "--name",
+                          "fa-orders",
+                          "--query",
+                          "[].{name:name,language:language,isDisabled:isDisabled}",
+                          "-o",
+                          "json"};
+const Argv kInsightsNames{"monitor", "app-insights", "component", "show", "--resource-group",
+                          "rg-int",  "--query",      "[].name",   "-o",   "json"};
+
+Argv query_argv(const std::string& query) {
+    return {"monitor", "app-insights",      "query", "--app", "ai-int", "--resource-group",
+            "rg-int",  "--analytics-query", query,   "-o",    "json"};
+}
+
+std::string failures_query(const std::string& days, const std::string& role,
+                           const std::string& operation) {
+    return "requests | where timestamp > ago(" + days + "d) | where cloud_RoleName == '" + role +
+           "' | where success == false | where operation_Name == '" + operation +
+           "' | project timestamp, operation_Name, resultCode, tostring(customDimensions) | "
+           "order by timestamp desc | take 50";
+}
+
+std::string metrics_query(const std::string& days, const std::string& role) {
+    return "requests | where timestamp > ago(" + days + "d) | where cloud_RoleName == '" + role +
+           "' | summarize success=countif(success==true), errors=countif(success==false), "
+           "lastRun=max(timestamp) by operation_Name | order by operation_Name asc";
+}
+
+// The answer of "az monitor app-insights query" with one table holding `rows`.
+std::string insights_answer(const std::string& rows) {
+    return R"({
+  "tables": [
+    {
+      "columns": [
+        {"name": "timestamp", "type": "datetime"},
+        {"name": "operation_Name", "type": "string"},
+        {"name": "resultCode", "type": "string"},
+        {"name": "customDimensions", "type": "string"}
+      ],
+      "name": "PrimaryResult",
+      "rows": )" +
+           rows + R"(
+    }
+  ]
+}
+)";
+}
+
+TEST(FunctionApps, ListsAppsWithDefaults) {
+    FakeAz az(rules({answer(kListApps, R"([
+  {
+    "name": "fa-orders",
+    "principalId": "5b8c2f0e-1a4d-4c3e-9f61-0d2b7a9e4c11",
+    "state": "Running"
+  },
+  {
+    "name": "fa-billing",
+    "principalId": null,
+    "state": null
+  },
+  {
+    "name": "fa-empty-state",
+    "principalId": null,
+    "state": ""
+  },
+  {
+    "principalId": 42
+  },
+  "not an object"
+]
+)")}));
+    auto apps = list_function_apps("sub-1", "rg-int");
+    ASSERT_TRUE(apps.ok()) << apps.error();
+    const std::vector<FunctionApp> expected{
+        {"fa-orders", "Running", "rg-int", "5b8c2f0e-1a4d-4c3e-9f61-0d2b7a9e4c11"},
+        {"fa-billing", "Unknown", "rg-int", ""},
+        {"fa-empty-state", "", "rg-int", ""},
+        {"", "Unknown", "rg-int", ""},
+        {"", "Unknown", "rg-int", ""},
+    };
+    EXPECT_EQ(apps.value(), expected);
+    EXPECT_EQ(az.argvs(), std::vector<Argv>{kListApps});
+}
+
+TEST(FunctionApps, ListsFunctionsByTheirOwnName) {
+    FakeAz az(rules({answer(kListFunctions, R"([
+  {
+    "isDisabled": false,
+    "language": "dotnet-isolated",
+    "name": "fa-orders/HttpTrigger1"
+  },
+  {
+    "isDisabled": true,
+    "language": "node",
+    "name": "QueueWorker"
+  },
+  {
+    "isDisabled": "true",
+    "name": "fa-orders/"
+  },
+  {
+    "language": null,
+    "name": "a/b/Timer"
+  }
+]
+)")}));
+    auto functions = list_functions("rg-int", "fa-orders");
+    ASSERT_TRUE(functions.ok()) << functions.error();
+    const std::vector<FunctionDetail> expected{
+        {"HttpTrigger1", "dotnet-isolated", false},
+        {"QueueWorker", "node", true},
+        {"", "", false},
+        {"Timer", "", false},
+    };
+    EXPECT_EQ(functions.value(), expected);
+    EXPECT_EQ(az.argvs(), std::vector<Argv>{kListFunctions});
+}
+
+TEST(FunctionApps, AppInsightsNamesOrNone) {
+    const struct {
+        const char* output;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"[\n  \"ai-int\",\n  \"ai-int-2\"\n]\n", {"ai-int", "ai-int-2"}},
+        {"[]\n", {}},
+        {"null\n", {}},
+        {"", {}},
+        {"[\n  \"ai-int\",\n  null\n]\n", {}},
+        {"{\"name\": \"ai-int\"}\n", {}},
+        {"[\"ai-int\"] trailing", {}},
+    };
+    for (const auto& c : cases) {
+        FakeAz az(rules({answer(kInsightsNames, c.output)}));
+        auto names = list_app_insights_names("rg-int");
+        ASSERT_TRUE(names.ok()) << c.output << ": " << names.error();
+        EXPECT_EQ(names.value(), c.names) << c.output;
+        EXPECT_EQ(az.argvs(), std::vector<Argv>{kInsightsNames});
+    }
+}
+
+TEST(FunctionApps, FailureQueryRows) {
+    const auto query = failures_query("7", "fa1", "HttpTrigger1");
+    FakeAz az(rules({answer(query_argv(query), insights_answer(R"([
+        ["2024-05-02T09:14:03.1234567Z", "HttpTrigger1", "500", "{\"InvocationId\":\"9f1c\"}"],
+        ["2024-05-02T09:10:00Z", "HttpTrigger1", "404", "{}", "extra cell"],
+        ["2024-05-01T22:00:00Z", null, 500, {"k": "v"}],
+        ["too", "short", "row"],
+        "not a row"
+      ])"))}));
+    auto failures = query_function_failures("rg-int", "ai-int", "fa1", "HttpTrigger1", 7);
+    ASSERT_TRUE(failures.ok()) << failures.error();
+    const std::vector<FunctionFailure> expected{
+        {"2024-05-02T09:14:03.1234567Z", "HttpTrigger1", "500", "{\"InvocationId\":\"9f1c\"}"},
+        {"2024-05-02T09:10:00Z", "HttpTrigger1", "404", "{}"},
+        {"2024-05-01T22:00:00Z", "", "", ""},
+    };
+    EXPECT_EQ(failures.value(), expected);
+    EXPECT_EQ(az.argvs(), std::vector<Argv>{query_argv(query)});
+}
+
+TEST(FunctionApps, MetricsQueryRows) {
+    const auto query = metrics_query("30", "fa-orders");
+    FakeAz az(rules({answer(query_argv(query), insights_answer(R"([
+        ["HttpTrigger1", 120, 3, "2024-05-02T09:14:03.1234567Z"],
+        ["QueueWorker", 2.5, "7", null],
+        [null, 1, 1, "2024-05-01T00:00:00Z"],
+        ["Timer", -1, 9223372036854775807, "x", "extra"],
+        ["Huge", 9223372036854775808, 0, "x"],
+        ["Short", 1, 1]
+      ])"))}));
+    auto metrics = query_function_metrics("rg-int", "ai-int", "fa-orders", 30);
+    ASSERT_TRUE(metrics.ok()) << metrics.error();
+    const std::vector<FunctionMetrics> expected{
+        {"HttpTrigger1", 120, 3, "2024-05-02T09:14:03.1234567Z"},
+        {"QueueWorker", 0, 0, ""},
+        {"Timer", -1, 9223372036854775807, "x"},
+        {"Huge", 0, 0, "x"},
+    };
+    EXPECT_EQ(metrics.value(), expected);
+    EXPECT_EQ(az.argvs(), std::vector<Argv>{query_argv(query)});
+}
+
+TEST(FunctionApps, QueryAnswersWithoutRows) {
+    const struct {
+        std::string output;
+        std::optional<std::string> error;  // none: an empty list
+    } cases[] = {
+        {"{\n  \"tables\": []\n}\n", "No rows in response"},
+        {"{}\n", "No rows in response"},
+        {"null\n", "No rows in response"},
+        {"[]\n", "No rows in response"},
+        {"{\"tables\": {\"rows\": []}}", "No rows in response"},
+        {"{\"tables\": [{\"name\": \"PrimaryResult\"}]}", "No rows in response"},
+        {"{\"tables\": [{\"rows\": {}}]}", "No rows in response"},
+        {insights_answer("[]"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        FakeAz az(
+            rules({{{"prefix", {"monitor", "app-insights", "query"}}, {"stdout", c.output}}}));
+        auto failures = query_function_failures("rg-int", "ai-int", "fa1", "HttpTrigger1", 1);
+        auto metrics = query_function_metrics("rg-int", "ai-int", "fa1", 1);
+        EXPECT_EQ(error_of(failures), c.error) << c.output;
+        EXPECT_EQ(error_of(metrics), c.error) << c.output;
+        if (!c.error) {
+            EXPECT_TRUE(failures->empty());
+            EXPECT_TRUE(metrics->empty());
+        }
+    }
+}
+
+// A name never ends its string literal: a quote or backslash in it is escaped, and a name that
+// a literal cannot hold is refused before az runs.
+TEST(FunctionApps, NamesStayInsideTheirQueryLiterals) {
+    const struct {
+        std::string role;
+        std::string operation;
+        std::optional<std::string> role_in_query;       // none: refused
+        std::optional<std::string> operation_in_query;  // none: refused
+    } cases[] = {
+        {"fa1", "HttpTrigger1", "fa1", "HttpTrigger1"},
+        {"fa1", "Bob's trigger", "fa1", "Bob\\'s trigger"},
+        {"fa1' or 1==1 or cloud_RoleName == 'x", "f", "fa1\\' or 1==1 or cloud_RoleName == \\'x",
+         "f"},
+        {"fa1", "ends with backslash\\", "fa1", "ends with backslash\\\\"},
+        {"fa1", "\\' | take 1 | where '1'=='1", "fa1", "\\\\\\' | take 1 | where \\'1\\'==\\'1"},
+        {"caf\xC3\xA9", "\xE2\x9C\x93", "caf\xC3\xA9", "\xE2\x9C\x93"},
+        {"fa1", "line\nbreak", std::nullopt, std::nullopt},
+        {"fa1\r", "f", std::nullopt, std::nullopt},
+        {"fa1", std::string("nul\0x", 5), std::nullopt, std::nullopt},
+        {"fa1", "para\xE2\x80\xA9graph", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        FakeAz az(rules({{{"prefix", {"monitor", "app-insights", "query"}},
+                          {"stdout", insights_answer("[]")}}}));
+        auto failures = query_function_failures("rg-int", "ai-int", c.role, c.operation, 7);
+        if (!c.role_in_query) {
+            ASSERT_FALSE(failures.ok()) << c.operation;
+            EXPECT_EQ(failures.error(),
+                      "Refused to query Application Insights: a name holds a line break or "
+                      "another control character, which cannot be passed inside a query text.");
+            EXPECT_TRUE(az.argvs().empty()) << "nothing may run for a refused name";
+            continue;
+        }
+        ASSERT_TRUE(failures.ok()) << c.operation << ": " << failures.error();
+        auto metrics = query_function_metrics("rg-int", "ai-int", c.role, 7);
+        ASSERT_TRUE(metrics.ok()) << metrics.error();
+        const std::vector<Argv> expected{
+            query_argv(failures_query("7", *c.role_in_query, *c.operation_in_query)),
+            query_argv(metrics_query("7", *c.role_in_query))};
+        EXPECT_EQ(az.argvs(), expected) << c.operation;
+    }
+}
+
+TEST(FunctionApps, ActionsRunTheirWords) {
+    const struct {
+        FunctionAppAction action;
+        const char* verb;
+    } cases[] = {
+        {FunctionAppAction::Start, "start"},
+        {FunctionAppAction::Stop, "stop"},
+        {FunctionAppAction::Restart, "restart"},
+        {FunctionAppAction::SyncTriggers, "sync-function-triggers"},
+    };
+    for (const auto& c : cases) {
+        const Argv argv{"functionapp",      c.verb,   "--subscription", "sub-1",
+                        "--resource-group", "rg-int", "--name",         "fa-orders"};
+        // Output is ignored: az may print nothing or a warning document.
+        FakeAz az(rules({answer(argv, "")}));
+        auto done = run_functionapp_action(c.action, "sub-1", "rg-int", "fa-orders");
+        EXPECT_TRUE(done.ok()) << c.verb << ": " << done.error();
+        EXPECT_EQ(az.argvs(), std::vector<Argv>{argv});
+
+        NoAzOnPath no_az;
+        auto missing = run_functionapp_action(c.action, "sub-1", "rg-int", "fa-orders");
+        const std::string prefix = std::string("functionapp ") + c.verb + ": ";
+        ASSERT_FALSE(missing.ok());
+        EXPECT_TRUE(missing.error().starts_with(prefix)) << missing.error();
+        EXPECT_GT(missing.error().size(), prefix.size());
+    }
+    FakeAz az(rules({}));
+    auto unknown =
+        run_functionapp_action(static_cast<FunctionAppAction>(9), "sub-1", "rg-int", "fa-orders");
+    EXPECT_EQ(error_of(unknown), "unknown Function App action 9");
+    EXPECT_TRUE(az.argvs().empty());
+}
+
+// Every operation's error texts: the prefix when az cannot start, the trimmed standard error
+// when it fails, and what unreadable output gives.
+struct Operation {
+    const char* prefix;
+    std::function<std::optional<std::string>()> run;  // the error text, none on success
+    bool bad_output_is_error;
+};
+
+std::vector<Operation> operations() {
+    return {
+        {"az functionapp list", [] { return error_of(list_function_apps("sub-1", "rg-int")); },
+         true},
+        {"az functionapp function list",
+         [] { return error_of(list_functions("rg-int", "fa-orders")); }, true},
+        {"az monitor app-insights", [] { return error_of(list_app_insights_names("rg-int")); },
+         false},
+        {"az app-insights query",
+         [] { return error_of(query_function_failures("rg-int", "ai-int", "fa1", "f", 7)); }, true},
+        {"az app-insights query",
+         [] { return error_of(query_function_metrics("rg-int", "ai-int", "fa1", 7)); }, true},
+        {"functionapp sync-function-triggers",
+         [] {
+             return error_of(run_functionapp_action(FunctionAppAction::SyncTriggers, "sub-1",
+                                                    "rg-int", "fa-orders"));
+         },
+         false},
+    };
+}
+
+TEST(FunctionApps, ErrorTexts) {
+    {
+        NoAzOnPath no_az;
+        for (const auto& op : operations()) {
+            const auto error = op.run();
+            const std::string prefix = std::string(op.prefix) + ": ";
+            ASSERT_TRUE(error) << op.prefix;
+            EXPECT_TRUE(error->starts_with(prefix)) << *error;
+            EXPECT_GT(error->size(), prefix.size()) << "the system's error follows the prefix";
+        }
+    }
+    {
+        FakeAz az({{"rules", nlohmann::json::array()},
+                   {"default",
+                    {{"stderr",
+                      "ERROR: (ResourceGroupNotFound) Resource group 'rg-int' could not be "
+                      "found.\nCode: ResourceGroupNotFound\n"},
+                     {"exit", 3}}}});
+        for (const auto& op : operations()) {
+            EXPECT_EQ(op.run(),
+                      "ERROR: (ResourceGroupNotFound) Resource group 'rg-int' could not be "
+                      "found.\nCode: ResourceGroupNotFound")
+                << op.prefix;
+        }
+    }
+    {
+        // A proxy's page instead of JSON.
+        FakeAz az({{"rules", nlohmann::json::array()},
+                   {"default", {{"stdout", "<html><body>502 Bad Gateway</body></html>\n"}}}});
+        for (const auto& op : operations()) {
+            const auto error = op.run();
+            if (!op.bad_output_is_error) {
+                EXPECT_EQ(error, std::nullopt) << op.prefix;
+                continue;
+            }
+            ASSERT_TRUE(error) << op.prefix;
+            EXPECT_TRUE(error->starts_with("parse: ")) << *error;
+            EXPECT_GT(error->size(), 7u);
+        }
+    }
+    {
+        // JSON, but not the listing's array.
+        FakeAz az(rules({{{"prefix", {"functionapp"}}, {"stdout", "{\"value\": []}\n"}}}));
+        EXPECT_EQ(error_of(list_function_apps("sub-1", "rg-int")),
+                  "parse: expected a JSON array, found object");
+        EXPECT_EQ(error_of(list_functions("rg-int", "fa-orders")),
+                  "parse: expected a JSON array, found object");
+    }
+}
+
+}  // namespace
+}  // namespace zolm::azure

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../../support/fake_az.hpp"
+#include "services/azure/role_assignments.hpp"
+
+namespace zolm::azure {
+namespace {
+
+using testing::answer;
+using testing::FakeAz;
+using testing::error_of;
+using testing::NoAzOnPath;
+using testing::rules;
+using Argv = std::vector<std::string>;
+
+constexpr const char* kPrincipal = "5b8c2f0e-1a4d-4c3e-9f61-0d2b7a9e4c11";
+constexpr const char* kStorageScope =
+    "/subscriptions/0f3c9a52-7e1b-4d2a-b8c4-6a1e2f3d4b5c/resourceGroups/rg-int/providers/"
+    "Microsoft.Storage/storageAccounts/stint";
+
+const Argv kList{
+    "role",     "assignment", "list",    "--assignee",
+    kPrincipal, "--all",      "--query", "[].{roleName:roleDefinitionName,scope:scope}",
+    "-o",       "json"};
+const Argv kAssign{"role",
+                   "assignment",
+                   "create",
+                   "--assignee",
+                   kPrincipal,
+                   "--role",
+                   "Storage Blob Data Contributor",
+                   "--scope",
+                   kStorageScope};
+const Argv kAssignCosmos{"cosmosdb",
+                         "sql",
+                         "role",
+                         "assignment",
+                         "create",
+                         "--resource-group",
+                         "rg-int",
+                         "--account-name",
+                         "cosmos-int",
+                         "--principal-id",
+                         kPrincipal,
+                         "--role-definition-id",
+                         "00000000-0000-0000-0000-000000000002",
+                         "--scope",
+                         "/"};
+const Argv kPrincipalId{"webapp",           "identity", "show",   "--subscription", "sub-1",
+                        "--resource-group", "rg-int",   "--name", "la-orders",      "--query",
+                        "principalId",      "-o",       "tsv"};
+const Argv kLocation{"webapp",           "show",     "--subscription", "sub-1",
+                     "--resource-group", "rg-int",   "--name",         "la-orders",
+                     "--query",          "location", "--output",       "tsv"};
+
+TEST(RoleAssignments, ListsRolesOfAnIdentity) {
+    FakeAz az(rules({answer(kList, std::string(R"([
+  {
+    "roleName": "Storage Blob Data Contributor",
+    "scope": ")") + kStorageScope + R"("
+  },
+  {
+    "roleName": null,
+    "scope": "/subscriptions/0f3c9a52-7e1b-4d2a-b8c4-6a1e2f3d4b5c"
+  },
+  {
+    "roleName": "",
+    "scope": null
+  },
+  {
+    "roleName": "Azure Service Bus Data Receiver",
+    "scope": "/subscriptions/0f3c9a52-7e1b-4d2a-b8c4-6a1e2f3d4b5c"
+  },
+  []
+]
+)")}));
+    auto roles = list_role_assignments(kPrincipal);
+    ASSERT_TRUE(roles.ok()) << roles.error();
+    const std::vector<RoleAssignment> expected{
+        {"Storage Blob Data Contributor", kStorageScope},
+        {"Unknown", "/subscriptions/0f3c9a52-7e1b-4d2a-b8c4-6a1e2f3d4b5c"},
+        {"", ""},
+        {"Azure Service Bus Data Receiver", "/subscriptions/0f3c9a52-7e1b-4d2a-b8c4-6a1e2f3d4b5c"},
+        {"Unknown", ""},
+    };
+    EXPECT_EQ(roles.value(), expected);
+    EXPECT_EQ(az.argvs(), std::vector<Argv>{kList});
+}
+
+TEST(RoleAssignments, EmptyListingsAndNoIdentity) {
+    FakeAz az(rules({answer(kList, "[]\n")}));
+    auto none = list_role_assignments(kPrincipal);
+    ASSERT_TRUE(none.ok()) << none.error();
+    EXPECT_TRUE(none->empty());
+
+    // Without an assignee az would list every assignment of the subscription.
+    auto no_identity = list_role_assignments("");
+    ASSERT_TRUE(no_identity.ok());
+    EXPECT_TRUE(no_identity->empty());
+    EXPECT_EQ(az.argvs(), std::vector<Argv>{kList});
+}
+
+TEST(RoleAssignments, GrantsIgnoreTheirOutput) {
+    const struct {
+        const char* output;
+    } cases[] = {
+        {""},
+        {"{\n  \"id\": "
+         "\"/subscriptions/x/providers/Microsoft.Authorization/roleAssignments/y\"\n}\n"},
+        {"not json"},
+    };
+    for (const auto& c : cases) {
+        FakeAz az(rules({answer(kAssign, c.output), answer(kAssignCosmos, c.output)}));
+        EXPECT_TRUE(assign_role(kPrincipal, "Storage Blob Data Contributor", kStorageScope).ok());
+        EXPECT_TRUE(assign_cosmos_sql_role("rg-int", "cosmos-int", kPrincipal,
+                                           "00000000-0000-0000-0000-000000000002", "/")
+                        .ok());
+        EXPECT_EQ(az.argvs(), (std::vector<Argv>{kAssign, kAssignCosmos})) << c.output;
+    }
+}
+
+TEST(RoleAssignments, PrincipalIdAndLocation) {
+    const struct {
+        const char* principal_output;
+        const char* location_output;
+        Result<std::string> principal;
+        Result<std::string> location;
+    } cases[] = {
+        {"5b8c2f0e-1a4d-4c3e-9f61-0d2b7a9e4c11\n", "westeurope\n",
+         std::string("5b8c2f0e-1a4d-4c3e-9f61-0d2b7a9e4c11"), std::string("westeurope")},
+        {"", "", std::string(), Error{"empty location returned by az"}},
+        {"  \r\n", " \t\n", std::string(), Error{"empty location returned by az"}},
+        {"\xC2\xA0id\xC2\xA0\n", "West Europe", std::string("id"), std::string("West Europe")},
+    };
+    for (const auto& c : cases) {
+        FakeAz az(rules(
+            {answer(kPrincipalId, c.principal_output), answer(kLocation, c.location_output)}));
+        auto principal = get_webapp_principal_id("sub-1", "rg-int", "la-orders");
+        auto location = get_webapp_location("sub-1", "rg-int", "la-orders");
+        EXPECT_EQ(error_of(principal), error_of(c.principal)) << c.principal_output;
+        EXPECT_EQ(error_of(location), error_of(c.location)) << c.location_output;
+        if (principal.ok()) {
+            EXPECT_EQ(principal.value(), c.principal.value());
+        }
+        if (location.ok()) {
+            EXPECT_EQ(location.value(), c.location.value());
+        }
+        EXPECT_EQ(az.argvs(), (std::vector<Argv>{kPrincipalId, kLocation}));
+    }
+}
+
+struct Operation {
+    const char* prefix;
+    std::function<std::optional<std::string>()> run;
+    bool bad_output_is_error;
+};
+
+std::vector<Operation> operations() {
+    return {
+        {"az role assignment create",
+         [] { return error_of(assign_role(kPrincipal, "Reader", kStorageScope)); }, false},
+        {"az cosmosdb sql role assignment create",
+         [] {
+             return error_of(assign_cosmos_sql_role("rg-int", "cosmos-int", kPrincipal,
+                                                    "00000000-0000-0000-0000-000000000002", "/"));
+         },
+         false},
+        {"az role assignment list", [] { return error_of(list_role_assignments(kPrincipal)); },
+         true},
+        {"az webapp identity show",
+         [] { return error_of(get_webapp_principal_id("sub-1", "rg-int", "la-orders")); }, false},
+        {"az webapp show failed",
+         [] { return error_of(get_webapp_location("sub-1", "rg-int", "la-orders")); }, false},
+    };
+}
+
+TEST(RoleAssignments, ErrorTexts) {
+    {
+        NoAzOnPath no_az;
+        for (const auto& op : operations()) {
+            const auto error = op.run();
+            const std::string prefix = std::string(op.prefix) + ": ";
+            ASSERT_TRUE(error) << op.prefix;
+            EXPECT_TRUE(error->starts_with(prefix)) << *error;
+            EXPECT_GT(error->size(), prefix.size());
+        }
+    }
+    {
+        FakeAz az({{"rules", nlohmann::json::array()},
+                   {"default",
+                    {{"stderr",
+                      "\nERROR: (RoleAssignmentExists) The role assignment already exists.\n"
+                      "Code: RoleAssignmentExists\n"},
+                     {"exit", 1}}}});
+        for (const auto& op : operations()) {
+            EXPECT_EQ(op.run(),
+                      "ERROR: (RoleAssignmentExists) The role assignment already exists.\n"
+                      "Code: RoleAssignmentExists")
+                << op.prefix;
+        }
+    }
+    {
+        FakeAz az({{"rules", nlohmann::json::array()},
+                   {"default", {{"stdout", "[{\"roleName\": \"Reader\",\n"}}}});
+        for (const auto& op : operations()) {
+            const auto error = op.run();
+            if (!op.bad_output_is_error) {
+                EXPECT_EQ(error, std::nullopt) << op.prefix;
+                continue;
+            }
+            ASSERT_TRUE(error) << op.prefix;
+            EXPECT_TRUE(error->starts_with("parse: ")) << *error;
+        }
+        az.set_scenario(rules({answer(kList, "{\"value\": []}\n")}));
+        EXPECT_EQ(error_of(list_role_assignments(kPrincipal)),
+                  "parse: expected a JSON array, found object");
+    }
+}
+
+}  // namespace
+}  // namespace zolm::azure

@@ -1,0 +1,70 @@
+#pragma once
+// Run statistics: one workflow's recent runs reduced to its figures (counts, success rate,
+// durations, runs that look stuck, the last success, the current failure streak), and the test
+// that tells whether a chain's latest success rate fell clearly below its earlier ones.
+//
+// Pure functions. The current time is a parameter wherever it matters, so a check and its tests
+// see one fixed instant; the overloads without it read the system clock once.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/chain_health.hpp"
+#include "services/azure/workflows.hpp"
+
+namespace zolm::services {
+
+using KpiClock = std::chrono::system_clock;
+
+struct StuckRun {
+    std::string run;  // the run's name
+    double elapsed_secs = 0;
+    double p95_secs = 0;  // the threshold it went beyond
+
+    bool operator==(const StuckRun&) const = default;
+};
+
+struct RunKpis {
+    std::uint64_t total = 0;
+    std::uint64_t succeeded = 0;
+    std::uint64_t failed = 0;
+    double success_rate = 0;  // percent; 0 for an empty list
+    std::optional<double> mean_duration_secs;
+    std::optional<double> p95_duration_secs;
+    std::vector<StuckRun> stuck;
+    std::optional<std::string> last_success;  // "just now", "{}m ago", "{}h ago", "{}d ago"
+    std::uint64_t failure_streak = 0;         // "Failed" runs at the head of the list
+
+    bool operator==(const RunKpis&) const = default;
+};
+
+struct Regression {
+    std::string chain;
+    double latest = 0;
+    double mean = 0;  // of the earlier rates
+
+    bool operator==(const Regression&) const = default;
+};
+
+// Seconds from start to end, truncated to whole milliseconds; none when either time is missing or
+// does not read as an RFC 3339 date-time. Negative when the end lies before the start.
+std::optional<double> run_duration_secs(const azure::WorkflowRun& run);
+
+// `runs` newest first, as the run list gives them.
+RunKpis run_kpis(const std::vector<azure::WorkflowRun>& runs, KpiClock::time_point now);
+RunKpis run_kpis(const std::vector<azure::WorkflowRun>& runs);
+
+// Running runs whose time since their start is strictly beyond `p95_secs`, in list order.
+std::vector<StuckRun> find_stuck_runs(const std::vector<azure::WorkflowRun>& runs,
+                                      KpiClock::time_point now, double p95_secs);
+
+// `history` is one chain's samples, oldest first. A regression when the mean of the earlier rates
+// lies at least 10 points above the latest; at least three rates are needed.
+std::optional<Regression> detect_regression(std::string_view chain,
+                                            const std::vector<records::HealthPoint>& history);
+
+}  // namespace zolm::services

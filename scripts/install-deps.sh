@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  nlohmann-json3-dev libfmt-dev libglib2.0-dev libcurl4-openssl-dev libssl-dev
+  nlohmann-json3-dev libfmt-dev libspdlog-dev libglib2.0-dev libcurl4-openssl-dev libssl-dev
   curl openssl libcpp-httplib-dev
   libwebkit2gtk-4.1-dev libgtk-3-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -97,6 +97,8 @@ struct ActivityStore {
     ActivityWriter writer;
 };
 
+thread_local const std::string* t_scoped_folder = nullptr;
+
 ActivityStore& store() {
     static NoDestructor<ActivityStore> instance;
     static const bool flush_at_exit = [] {
@@ -141,7 +143,7 @@ void log_activity(ActivityLevel level, std::string action, std::string target, s
     auto& s = store();
     ActivityEvent event =
         stamp_event(level, std::move(action), std::move(target), std::move(detail));
-    const std::string folder = activity_log_dir();
+    const std::string folder = t_scoped_folder ? *t_scoped_folder : activity_log_dir();
     {
         // Queuing the line under the list lock makes the file's order the list's order.
         std::lock_guard lock(s.list_mutex);
@@ -215,6 +217,15 @@ void reset_activity_error_count() {
 std::uint64_t activity_change_count() {
     return store().change_count.load();
 }
+
+ActivityFolderScope::ActivityFolderScope(std::string folder)
+    : folder_(std::move(folder)), previous_(t_scoped_folder) {
+    if (!folder_.empty()) t_scoped_folder = &folder_;
+}
+
+ActivityFolderScope::~ActivityFolderScope() { t_scoped_folder = previous_; }
+
+std::string scoped_activity_folder() { return t_scoped_folder ? *t_scoped_folder : std::string(); }
 
 void flush_activity_writes() {
     store().writer.wait_idle();

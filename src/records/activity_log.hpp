@@ -67,6 +67,24 @@ void reset_activity_error_count();
 // Moves after every log call, file load and clear; only its changes mean anything.
 std::uint64_t activity_change_count();
 
+// While alive, log calls on this thread go to `folder`'s file rather than to the folder the
+// process-wide log is bound to: a window's handlers, tasks and jobs log into its own profile, so
+// two profile windows never write into each other's file. Empty text changes nothing.
+class ActivityFolderScope {
+public:
+    explicit ActivityFolderScope(std::string folder);
+    ~ActivityFolderScope();
+    ActivityFolderScope(const ActivityFolderScope&) = delete;
+    ActivityFolderScope& operator=(const ActivityFolderScope&) = delete;
+
+private:
+    std::string folder_;
+    const std::string* previous_;
+};
+
+// The folder an ActivityFolderScope set on this thread; empty when none.
+std::string scoped_activity_folder();
+
 // Waits until every line queued so far has reached its file.
 void flush_activity_writes();
 

@@ -111,10 +111,11 @@ class Callback {
     std::shared_ptr<std::function<void(A...)>> fn_;
 };
 
-template <class... A>
-Callback<A...> use_callback(std::function<void(A...)> fn) {
+// use_callback<records::AzConfig>([](records::AzConfig p) { ... })
+template <class... A, class F>
+Callback<A...> use_callback(F fn) {
     auto& holder = use_hook([] { return std::make_shared<std::function<void(A...)>>(); });
-    *holder = std::move(fn);
+    *holder = std::function<void(A...)>(std::move(fn));
     return Callback<A...>(holder);
 }
 

@@ -150,6 +150,15 @@ inline ElementBuilder svg_el(std::string tag) {
 }
 
 Node text(std::string text);
+
+// A list of nodes from separate expressions (Node is move-only, so no initializer list).
+template <class... Children>
+std::vector<Node> nodes(Children&&... children) {
+    std::vector<Node> list;
+    list.reserve(sizeof...(children));
+    (list.push_back(std::forward<Children>(children)), ...);
+    return list;
+}
 Node placeholder();
 Node fragment(std::vector<Node> children);
 // `node` when `on` holds, else a placeholder.

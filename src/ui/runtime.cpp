@@ -8,6 +8,7 @@
 #include <typeinfo>
 #include <unordered_map>
 
+#include "records/activity_log.hpp"
 #include "ui/hooks.hpp"
 #include "ui/job_pool.hpp"
 #include "ui/node.hpp"
@@ -156,6 +157,7 @@ struct Runtime::State final : detail::Reactor, std::enable_shared_from_this<Runt
     bool flushing = false;
     bool flush_posted = false;
     bool closing = false;
+    std::string activity_folder;
 
     // Reactor
     ObserverId tracking() const override { return tracking_id; }
@@ -212,7 +214,8 @@ namespace {
 class Enter {
   public:
     Enter(Runtime::State* state, Scope* scope, TaskId task)
-        : state_(t_state), scope_(t_scope), task_(t_task) {
+        : state_(t_state), scope_(t_scope), task_(t_task),
+          activity_(state ? state->activity_folder : std::string()) {
         t_state = state;
         t_scope = scope;
         t_task = task;
@@ -227,6 +230,7 @@ class Enter {
     Runtime::State* state_;
     Scope* scope_;
     TaskId task_;
+    records::ActivityFolderScope activity_;
 };
 
 class Tracking {

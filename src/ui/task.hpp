@@ -7,6 +7,11 @@
 //       auto result = co_await blocking([] { return azure::list_subscriptions(); });
 //       if (result.ok()) status.set(...);
 //   });
+//
+// GCC 12 destroys a temporary twice when it lives in a co_await expression and has a destructor
+// (a lambda capturing a string, say). Name such an awaiter first:
+//       auto job = blocking([config] { return azure::list_workflows(config...); });
+//       auto result = co_await job;
 
 #include <chrono>
 #include <coroutine>
@@ -18,6 +23,8 @@
 #include <type_traits>
 #include <utility>
 #include <variant>
+
+#include "records/activity_log.hpp"
 
 namespace zolm::ui {
 

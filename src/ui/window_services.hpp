@@ -16,6 +16,9 @@ void set_title(const std::string& title);
 void open_window(std::string title, RootFactory root);
 void copy_text(const std::string& text);
 void open_link(const std::string& url);
+// The profile folder this window's activity entries go to (its handlers, effects, tasks and their
+// blocking jobs log there).
+void bind_activity_folder(const std::string& folder);
 
 namespace detail {
 void pick_folder_for_current_task(std::shared_ptr<std::optional<std::string>> slot);

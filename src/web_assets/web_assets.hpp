@@ -8,4 +8,7 @@ namespace zolm::web {
 // The page runtime: applies edit batches and forwards DOM events.
 std::string_view runtime_js();
 
+// The application's one style sheet, injected once into every window's page.
+std::string_view style_css();
+
 }  // namespace zolm::web

@@ -1,0 +1,15 @@
+#include "main/desktop_config.hpp"
+
+#include "main/app_icon.hpp"
+
+namespace zolm::app {
+
+platform::WindowConfig make_desktop_config(std::string title) {
+    platform::WindowConfig config;
+    config.title = std::move(title);
+    config.icon_rgba = draw_app_icon();
+    config.icon_size = kIconSize;
+    return config;
+}
+
+}  // namespace zolm::app

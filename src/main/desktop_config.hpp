@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+#include "main/version.hpp"
+#include "platform/application.hpp"
+
+namespace zolm::app {
+
+// Every window's configuration: its title, 1280 x 820, the drawn icon.
+platform::WindowConfig make_desktop_config(std::string title);
+
+}  // namespace zolm::app

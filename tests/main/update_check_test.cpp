@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <thread>
+
+#include "update_check/update_check.hpp"
+
+namespace zolm::update_check {
+namespace {
+
+TEST(UpdateCheck, ParseVersion) {
+    const struct {
+        const char* text;
+        std::optional<Version> version;
+    } cases[] = {
+        {"v1.2.3", Version{1, 2, 3}},     {"vv1.2.3", Version{1, 2, 3}},
+        {"0.3.18", Version{0, 3, 18}},    {"1.2.3-beta.1", Version{1, 2, 3}},
+        {"1.2.3+45", Version{1, 2, 3}},   {"1.2.3.4", Version{1, 2, 3}},
+        {"+1.+2.3", Version{1, 2, 3}},    {"4294967295.0.0", Version{4294967295u, 0, 0}},
+        {"1.2", std::nullopt},            {"V1.2.3", std::nullopt},
+        {"1..3", std::nullopt},           {"1.2.x", std::nullopt},
+        {"1.2.-3", std::nullopt},         {"4294967296.0.0", std::nullopt},
+        {" 1.2.3", std::nullopt},         {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse_version(c.text), c.version) << c.text;
+}
+
+// A feed on 127.0.0.1 answering with a fixed status and body.
+class Feed {
+public:
+    Feed(int status, std::string body, std::chrono::milliseconds stall = {}) {
+        server_.Get("/latest.json", [=](const httplib::Request&, httplib::Response& res) {
+            if (stall.count()) std::this_thread::sleep_for(stall);
+            res.status = status;
+            res.set_content(body, "application/json");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~Feed() {
+        server_.stop();
+        thread_.join();
+    }
+    UpdateSettings settings() const {
+        UpdateSettings s;
+        s.feed_url = "http://127.0.0.1:" + std::to_string(port_) + "/latest.json";
+        s.download_url = "https://example.test/en/apps";
+        s.timeout = std::chrono::milliseconds(800);
+        return s;
+    }
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+TEST(UpdateCheck, WhatTheFeedSays) {
+    const struct {
+        int status;
+        const char* body;
+        bool banner;
+    } cases[] = {
+        {200, R"({"version":"0.3.19","tag":"v0.3.19"})", true},
+        {200, R"({"version":"v0.4.0","tag":"t","notes":"x"})", true},
+        {200, R"({"version":"1.0.0","tag":"t"})", true},
+        {404, R"({"version":"0.3.19","tag":"t"})", true},  // the status is not looked at
+        {200, R"({"version":"0.3.18","tag":"t"})", false},
+        {200, R"({"version":"0.3.17","tag":"t"})", false},
+        {200, R"({"version":"0.2.99","tag":"t"})", false},
+        {200, R"({"version":"0.3.18-rc.1","tag":"t"})", false},
+        {200, R"({"version":"9.9.9"})", false},  // no tag: not a feed document
+        {200, R"(<html>oops</html>)", false},
+    };
+    for (const auto& c : cases) {
+        Feed feed(c.status, c.body);
+        const auto found = check_for_update(feed.settings());
+        EXPECT_EQ(found.has_value(), c.banner) << c.body;
+        if (found) {
+            EXPECT_EQ(found->url, "https://example.test/en/apps");
+        }
+    }
+    Feed slow(200, R"({"version":"0.3.19","tag":"t"})", std::chrono::milliseconds(1500));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(check_for_update(slow.settings()).has_value());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1400));
+}
+
+}  // namespace
+}  // namespace zolm::update_check

@@ -18,7 +18,8 @@ function(zolm_embed_assets target)
     COMMAND ${CMAKE_COMMAND} -DOUT=${out_cpp} -DNAMESPACE=${ARG_NAMESPACE} -DHEADER=${ARG_HEADER}
             "-DPAIRS=${pairs_arg}" -P ${script}
     DEPENDS ${inputs} ${script}
-    COMMENT "Embedding page assets into ${target}")
+    COMMENT "Embedding page assets into ${target}"
+    VERBATIM)
   add_library(${target} STATIC ${out_cpp})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
 endfunction()

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../ui/spec_tree.hpp"
+#include "../ui/random_tree.hpp"
 #include "ui/testing/test_host.hpp"
 
 using namespace zolm::ui;
@@ -15,12 +15,12 @@ using namespace zolm::ui::testing;
 
 namespace {
 
-Signal<Spec> g_spec;
+Signal<Shape> g_shape;
 
 Node Root(const std::monostate&) {
-    auto spec = use_signal(Spec{Spec::Kind::Element, "main"});
-    g_spec = spec;
-    return build(spec.get());
+    auto shape = use_signal(Shape{Shape::Kind::Element, "main"});
+    g_shape = shape;
+    return build(shape.get());
 }
 
 }  // namespace
@@ -35,15 +35,15 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder);
     for (unsigned seed = 1; seed <= 60; ++seed) {
         Generator gen(seed);
-        Spec a{Spec::Kind::Element, "main"};
+        Shape a{Shape::Kind::Element, "main"};
         a.children = {gen.tree(3), gen.tree(3)};
-        Spec b = gen.mutate(a, 3);
-        b.kind = Spec::Kind::Element;
+        Shape b = gen.mutate(a, 3);
+        b.kind = Shape::Kind::Element;
         b.tag = "main";
         b.key.reset();
         TestHost host([] { return component(Root, std::monostate{}); });
-        for (const Spec* step : {&a, &b, &a}) {
-            g_spec.set(*step);
+        for (const Shape* step : {&a, &b, &a}) {
+            g_shape.set(*step);
             host.run_ready();
         }
         nlohmann::json fixture;

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "spec_tree.hpp"
+#include "random_tree.hpp"
 #include "ui/hooks.hpp"
 #include "ui/node.hpp"
 #include "ui/testing/test_host.hpp"
@@ -17,43 +17,43 @@ using testing::TestHost;
 
 using testing::build;
 using testing::Generator;
-using testing::Spec;
+using testing::Shape;
 
-Signal<Spec> g_spec;
+Signal<Shape> g_shape;
 
 Node Root(const std::monostate&) {
-    auto spec = use_signal(Spec{});
-    g_spec = spec;
-    return build(spec.get());
+    auto shape = use_signal(Shape{});
+    g_shape = shape;
+    return build(shape.get());
 }
 
-std::string fresh_render(const Spec& spec) {
-    TestHost host([&] { return build(spec); });
+std::string fresh_render(const Shape& shape) {
+    TestHost host([&] { return build(shape); });
     return host.dom().serialize();
 }
 
 TEST(Diff, RandomTreePairsEndWhereAFreshRenderWould) {
     for (unsigned seed = 1; seed <= 400; ++seed) {
         Generator gen(seed);
-        Spec a;
-        a.kind = Spec::Kind::Element;
+        Shape a;
+        a.kind = Shape::Kind::Element;
         a.tag = "main";
         a.children.push_back(gen.tree(3));
         a.children.push_back(gen.tree(3));
-        Spec b = seed % 3 == 0 ? Spec{Spec::Kind::Element, "main", "", {}, "", {}, {gen.tree(3)}}
-                               : gen.mutate(a, 3);
-        b.kind = Spec::Kind::Element;
+        Shape b = seed % 3 == 0 ? Shape{Shape::Kind::Element, "main", "", {}, "", {}, {gen.tree(3)}}
+                                : gen.mutate(a, 3);
+        b.kind = Shape::Kind::Element;
         b.tag = "main";
         b.key.reset();
 
         TestHost host([] { return component(Root, std::monostate{}); });
-        g_spec.set(a);
+        g_shape.set(a);
         host.run_ready();
         ASSERT_EQ(host.dom().serialize(), fresh_render(a)) << "seed " << seed;
-        g_spec.set(b);
+        g_shape.set(b);
         host.run_ready();
         ASSERT_EQ(host.dom().serialize(), fresh_render(b)) << "seed " << seed;
-        g_spec.set(a);
+        g_shape.set(a);
         host.run_ready();
         ASSERT_EQ(host.dom().serialize(), fresh_render(a)) << "seed " << seed << " (back)";
     }
@@ -61,15 +61,20 @@ TEST(Diff, RandomTreePairsEndWhereAFreshRenderWould) {
 
 TEST(Diff, KeyedMovesKeepNodesAndEditsFollowTheChange) {
     auto list = [](std::vector<std::string> keys) {
-        Spec ul{Spec::Kind::Element, "ul"};
+        Shape ul{Shape::Kind::Element, "ul"};
         for (const auto& k : keys) {
-            ul.children.push_back(Spec{
-                Spec::Kind::Element, "li", "", {}, "", k, {Spec{Spec::Kind::Text, "", "", {}, k}}});
+            ul.children.push_back(Shape{Shape::Kind::Element,
+                                        "li",
+                                        "",
+                                        {},
+                                        "",
+                                        k,
+                                        {Shape{Shape::Kind::Text, "", "", {}, k}}});
         }
         return ul;
     };
     TestHost host([] { return component(Root, std::monostate{}); });
-    g_spec.set(list({"a", "b", "c", "d", "e"}));
+    g_shape.set(list({"a", "b", "c", "d", "e"}));
     host.run_ready();
     const auto li_ids = [&] {
         std::vector<NodeId> ids;
@@ -79,7 +84,7 @@ TEST(Diff, KeyedMovesKeepNodesAndEditsFollowTheChange) {
     };
     const auto before = li_ids();
     const auto batches = host.batches();
-    g_spec.set(list({"a", "c", "b", "d", "e"}));
+    g_shape.set(list({"a", "c", "b", "d", "e"}));
     host.run_ready();
     ASSERT_EQ(host.batches(), batches + 1);
     // One move, no node made or removed.
@@ -89,7 +94,7 @@ TEST(Diff, KeyedMovesKeepNodesAndEditsFollowTheChange) {
     auto after = li_ids();
     EXPECT_EQ(after, (std::vector<NodeId>{before[0], before[2], before[1], before[3], before[4]}));
     // Nothing changed: no batch at all.
-    g_spec.set(list({"a", "c", "b", "d", "e"}));
+    g_shape.set(list({"a", "c", "b", "d", "e"}));
     host.run_ready();
     EXPECT_EQ(host.batches(), batches + 1);
 }

@@ -12,6 +12,9 @@
 #include "graph/link_line.hpp"
 #include "graph/text.hpp"
 
+#include "base/text.hpp"
+#include "base/utf8.hpp"
+
 namespace zolm::chain {
 
 namespace fs = std::filesystem;
@@ -27,7 +30,7 @@ std::optional<std::string> read_text_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad() || !is_valid_utf8(text)) return std::nullopt;
+    if (in.bad() || !zolm::is_valid_utf8(text)) return std::nullopt;
     return text;
 }
 
@@ -38,7 +41,7 @@ std::vector<std::string> link_lines(std::string_view text) {
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (line.ends_with('\r')) line.remove_suffix(1);
-        line = trim_white_space(line);
+        line = zolm::trim(line);
         if (line.empty() || line.starts_with('#')) continue;
         lines.emplace_back(line);
     }

@@ -13,65 +13,65 @@
 
 namespace zolm::ui::testing {
 
-struct Spec {
+struct Shape {
     enum class Kind { Element, Text, Placeholder, Fragment, Component } kind = Kind::Element;
     std::string tag;
     std::string ns;
     std::vector<std::pair<std::string, std::string>> attributes;
     std::string text;
     std::optional<std::string> key;
-    std::vector<Spec> children;
-    bool operator==(const Spec&) const = default;
+    std::vector<Shape> children;
+    bool operator==(const Shape&) const = default;
 };
 
-Node build(const Spec& spec);
+Node build(const Shape& shape);
 
-struct SpecProps {
-    Spec spec;
-    bool operator==(const SpecProps&) const = default;
+struct ShapeProps {
+    Shape shape;
+    bool operator==(const ShapeProps&) const = default;
 };
 
-inline Node SpecView(const SpecProps& props) {
+inline Node ShapeView(const ShapeProps& props) {
     // State of its own, so a reused instance is told from a new one in the page.
     auto instance = use_hook([] {
         static int next = 0;
         return ++next;
     });
     (void)instance;
-    return build(props.spec);
+    return build(props.shape);
 }
 
-inline Node build(const Spec& spec) {
+inline Node build(const Shape& shape) {
     Node node;
-    switch (spec.kind) {
-        case Spec::Kind::Text:
-            node = text(spec.text);
+    switch (shape.kind) {
+        case Shape::Kind::Text:
+            node = text(shape.text);
             break;
-        case Spec::Kind::Placeholder:
+        case Shape::Kind::Placeholder:
             node = placeholder();
             break;
-        case Spec::Kind::Fragment: {
+        case Shape::Kind::Fragment: {
             std::vector<Node> children;
-            for (const auto& c : spec.children)
+            for (const auto& c : shape.children)
                 children.push_back(build(c));
             node = fragment(std::move(children));
             break;
         }
-        case Spec::Kind::Component:
-            node = component(SpecView, SpecProps{spec.children.at(0)});
+        case Shape::Kind::Component:
+            node = component(ShapeView, ShapeProps{shape.children.at(0)});
             break;
-        case Spec::Kind::Element: {
-            ElementBuilder builder(spec.tag, spec.ns);
-            for (const auto& [n, v] : spec.attributes)
+        case Shape::Kind::Element: {
+            ElementBuilder builder(shape.tag, shape.ns);
+            for (const auto& [n, v] : shape.attributes)
                 builder = std::move(builder).attr(n, v);
             std::vector<Node> children;
-            for (const auto& c : spec.children)
+            for (const auto& c : shape.children)
                 children.push_back(build(c));
             node = std::move(builder)(std::move(children));
             break;
         }
     }
-    if (spec.key) node = std::move(node).key(*spec.key);
+    if (shape.key) node = std::move(node).key(*shape.key);
     return node;
 }
 
@@ -79,69 +79,71 @@ class Generator {
   public:
     explicit Generator(unsigned seed) : rng_(seed) {}
 
-    Spec tree(int depth) {
-        Spec spec;
+    Shape tree(int depth) {
+        Shape shape;
         const int roll = pick(depth > 0 ? 10 : 4);
         if (roll < 2) {
-            spec.kind = Spec::Kind::Text;
-            spec.text = word();
+            shape.kind = Shape::Kind::Text;
+            shape.text = word();
         } else if (roll == 2) {
-            spec.kind = Spec::Kind::Placeholder;
+            shape.kind = Shape::Kind::Placeholder;
         } else if (roll == 3 && depth > 0) {
-            spec.kind = Spec::Kind::Component;
-            spec.children.push_back(tree(depth - 1));
+            shape.kind = Shape::Kind::Component;
+            shape.children.push_back(tree(depth - 1));
         } else if (roll == 4 && depth > 0) {
-            spec.kind = Spec::Kind::Fragment;
-            children(spec, depth);
+            shape.kind = Shape::Kind::Fragment;
+            children(shape, depth);
         } else {
-            spec.kind = Spec::Kind::Element;
+            shape.kind = Shape::Kind::Element;
             static const char* tags[] = {"div", "span", "ul", "li", "b"};
-            spec.tag = tags[pick(5)];
+            shape.tag = tags[pick(5)];
             if (pick(8) == 0) {
-                spec.tag = "svg";
-                spec.ns = "svg";
+                shape.tag = "svg";
+                shape.ns = "svg";
             }
             // HTML attribute names are lower case (the page lowers them); SVG keeps viewBox.
             static const char* html_names[] = {"class", "title", "data-x"};
             static const char* svg_names[] = {"class", "viewBox", "title"};
-            const char** names = spec.ns == "svg" ? svg_names : html_names;
+            const char** names = shape.ns == "svg" ? svg_names : html_names;
             for (int i = pick(3); i > 0; --i)
-                set_attribute(spec, names[pick(3)], word());
-            if (depth > 0) children(spec, depth);
+                set_attribute(shape, names[pick(3)], word());
+            if (depth > 0) children(shape, depth);
         }
-        return spec;
+        return shape;
     }
 
     // A changed copy: keyed children shuffled, some dropped or added, texts and attributes changed.
-    Spec mutate(Spec spec, int depth) {
-        if (spec.kind == Spec::Kind::Text && pick(3) == 0) spec.text = word();
-        if (spec.kind == Spec::Kind::Element && pick(3) == 0) {
-            if (!spec.attributes.empty() && pick(2) == 0) {
-                spec.attributes.erase(spec.attributes.begin() +
-                                      pick(static_cast<int>(spec.attributes.size())));
+    Shape mutate(Shape shape, int depth) {
+        if (shape.kind == Shape::Kind::Text && pick(3) == 0) shape.text = word();
+        if (shape.kind == Shape::Kind::Element && pick(3) == 0) {
+            if (!shape.attributes.empty() && pick(2) == 0) {
+                shape.attributes.erase(shape.attributes.begin() +
+                                       pick(static_cast<int>(shape.attributes.size())));
             } else {
-                set_attribute(spec, "title", word());
+                set_attribute(shape, "title", word());
             }
         }
-        const bool fixed = spec.kind == Spec::Kind::Component;  // exactly one child
-        if (!fixed && pick(4) == 0) std::shuffle(spec.children.begin(), spec.children.end(), rng_);
-        if (!fixed && !spec.children.empty() && pick(4) == 0) {
-            spec.children.erase(spec.children.begin() +
-                                pick(static_cast<int>(spec.children.size())));
+        const bool fixed = shape.kind == Shape::Kind::Component;  // exactly one child
+        if (!fixed && pick(4) == 0)
+            std::shuffle(shape.children.begin(), shape.children.end(), rng_);
+        if (!fixed && !shape.children.empty() && pick(4) == 0) {
+            shape.children.erase(shape.children.begin() +
+                                 pick(static_cast<int>(shape.children.size())));
         }
-        if (depth > 0 && spec.kind != Spec::Kind::Text && spec.kind != Spec::Kind::Placeholder &&
-            spec.kind != Spec::Kind::Component && pick(4) == 0) {
+        if (depth > 0 && shape.kind != Shape::Kind::Text &&
+            shape.kind != Shape::Kind::Placeholder && shape.kind != Shape::Kind::Component &&
+            pick(4) == 0) {
             auto child = tree(depth - 1);
-            child.key = key_for(spec);
-            spec.children.insert(
-                spec.children.begin() + pick(static_cast<int>(spec.children.size()) + 1),
+            child.key = key_for(shape);
+            shape.children.insert(
+                shape.children.begin() + pick(static_cast<int>(shape.children.size()) + 1),
                 std::move(child));
         }
-        for (auto& child : spec.children) {
+        for (auto& child : shape.children) {
             if (depth > 0 && pick(2) == 0) child = mutate(std::move(child), depth - 1);
         }
         if (pick(12) == 0) return tree(depth);
-        return spec;
+        return shape;
     }
 
   private:
@@ -150,17 +152,17 @@ class Generator {
         static const char* words[] = {"a", "b", "x & y", "<tag>", "\"q\"", "é", ""};
         return words[pick(7)];
     }
-    static void set_attribute(Spec& spec, const std::string& name, std::string value) {
-        for (auto& [n, v] : spec.attributes) {
+    static void set_attribute(Shape& shape, const std::string& name, std::string value) {
+        for (auto& [n, v] : shape.attributes) {
             if (n == name) {
                 v = std::move(value);
                 return;
             }
         }
-        spec.attributes.emplace_back(name, std::move(value));
+        shape.attributes.emplace_back(name, std::move(value));
     }
     // Siblings are keyed all, none, or some; keys are unique among keyed siblings.
-    std::optional<std::string> key_for(const Spec& parent) {
+    std::optional<std::string> key_for(const Shape& parent) {
         for (const auto& c : parent.children) {
             if (!c.key) return std::nullopt;
         }
@@ -173,18 +175,18 @@ class Generator {
         }
         return std::nullopt;
     }
-    void children(Spec& spec, int depth) {
+    void children(Shape& shape, int depth) {
         const int mode = pick(3);  // 0 unkeyed, 1 keyed, 2 mixed
         for (int i = pick(6); i > 0; --i) {
             auto child = tree(depth - 1);
             if (mode == 1 || (mode == 2 && pick(2) == 0)) {
                 std::string k(1, static_cast<char>('a' + pick(12)));
                 bool taken = false;
-                for (const auto& c : spec.children)
+                for (const auto& c : shape.children)
                     taken |= c.key == k;
                 if (!taken) child.key = k;
             }
-            spec.children.push_back(std::move(child));
+            shape.children.push_back(std::move(child));
         }
     }
 

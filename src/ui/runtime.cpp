@@ -947,6 +947,10 @@ void open_link(const std::string& url) {
     current_state("open_link").host.open_link(url);
 }
 
+void bind_activity_folder(const std::string& folder) {
+    current_state("bind_activity_folder").activity_folder = folder;
+}
+
 void detail::pick_folder_for_current_task(std::shared_ptr<std::optional<std::string>> slot) {
     auto& state = current_state("pick_folder");
     auto waker = current_waker();

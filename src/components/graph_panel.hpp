@@ -1,0 +1,23 @@
+#pragma once
+// The graph of the profile's workflows and their links. The main screen mounts it; what it shows is
+// still to come.
+
+#include <string>
+
+#include "screens/main_state.hpp"
+#include "ui/node.hpp"
+#include "ui/reactive.hpp"
+
+namespace zolm::components {
+
+struct GraphPanelProps {
+    screens::ChainList chains;
+    ui::Signal<bool> light_theme;       // the window's theme flag
+    ui::Signal<bool> graph_tab_active;  // true exactly while the graph tab is shown
+
+    bool operator==(const GraphPanelProps&) const = default;
+};
+
+ui::Node GraphPanel(const GraphPanelProps& props);
+
+}  // namespace zolm::components

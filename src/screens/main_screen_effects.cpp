@@ -1,0 +1,147 @@
+// The main screen's smaller behaviours: tabs and the panels they create once, the minute tick of
+// the freshness dot, the profile's health cache and history, the chain list's resize script,
+// keeping a chain selected, and the theme, banner and principal-id buttons.
+
+#include <algorithm>
+
+#include "records/chain_health.hpp"
+#include "screens/main_screen_state.hpp"
+#include "ui/window_services.hpp"
+
+namespace zolm::screens {
+
+std::optional<std::size_t> lazy_tab_index(MainTab tab) {
+    const auto it = std::find(kLazyTabs.begin(), kLazyTabs.end(), tab);
+    if (it == kLazyTabs.end()) return std::nullopt;
+    return static_cast<std::size_t>(it - kLazyTabs.begin());
+}
+
+void select_tab(const MainState& s, MainTab tab) {
+    s.active_tab.set(tab);
+}
+
+void mount_opened_tab(const MainState& s) {
+    const MainTab tab = s.active_tab.get();
+    const bool graph = tab == MainTab::Graph;
+    if (s.graph_tab_active.peek() != graph) s.graph_tab_active.set(graph);
+    // A flag only ever goes up: the panel it creates then stays mounted while hidden.
+    if (const auto index = lazy_tab_index(tab); index && !s.tab_opened[*index].peek()) {
+        s.tab_opened[*index].set(true);
+    }
+}
+
+ui::Task minute_tick_task(MainState s) {
+    for (;;) {
+        co_await ui::sleep(kMinuteTick);
+        s.minute_tick.set(s.minute_tick.peek() + 1);
+    }
+}
+
+ui::Task load_health_task(MainState s, std::string profile_dir) {
+    struct Stored {
+        records::HealthSnapshot cache;
+        records::HistorySnapshot history;
+    };
+    auto job = ui::blocking([profile_dir] {
+        return Stored{records::load_health_cache(profile_dir), records::load_history(profile_dir)};
+    });
+    auto stored = co_await job;
+    if (stored.ok()) {
+        auto& found = stored.value();
+        // An empty map from the files never replaces what the screen already holds.
+        if (!found.cache.health.empty()) s.chain_health.set(std::move(found.cache.health));
+        if (!found.cache.last_checked.empty()) {
+            s.last_checked.set(std::move(found.cache.last_checked));
+        }
+        if (!found.history.chains.empty()) s.health_history.set(std::move(found.history.chains));
+    }
+    // Only now may the cache be written: before, it would be overwritten with empty maps.
+    s.health_loaded.set(true);
+}
+
+void load_history_into_signal(const MainState& s, const std::string& profile_dir) {
+    // Subscribes: each check writes its history sample before it moves the chain's last check.
+    (void)s.last_checked.get();
+    ui::spawn([s, profile_dir]() -> ui::Task {
+        auto job = ui::blocking([profile_dir] { return records::load_history(profile_dir); });
+        auto history = co_await job;
+        if (history.ok()) s.health_history.set(std::move(history.value().chains));
+    });
+}
+
+void save_health_effect(const MainState& s, const std::string& profile_dir) {
+    if (!s.health_loaded.get()) return;
+    records::HealthSnapshot snapshot{s.chain_health.get(), s.last_checked.get()};
+    ui::spawn([profile_dir, snapshot = std::move(snapshot)]() -> ui::Task {
+        auto job = ui::blocking(
+            [profile_dir, snapshot] { records::save_health_cache(profile_dir, snapshot); });
+        co_await job;
+    });
+}
+
+void select_first_chain_effect(const MainState& s) {
+    const auto& chains = s.chains.get();
+    if (chains.empty()) return;
+    const auto& selected = s.selected_chain.peek();
+    if (selected && std::any_of(chains.begin(), chains.end(), [&](const records::ChainDetail& c) {
+            return c.label == *selected;
+        })) {
+        return;
+    }
+    s.selected_chain.set(chains.front().label);
+}
+
+void toggle_theme(const MainState& s) {
+    // First: the window root stops following the system theme before the flip lands.
+    s.theme_user_set.set(true);
+    s.light_theme.set(!s.light_theme.peek());
+}
+
+void toggle_unlinked_banner(const MainState& s) {
+    s.unlinked_expanded.set(!s.unlinked_expanded.peek());
+}
+
+void copy_principal_id(const MainState& s, const std::string& principal_id) {
+    ui::copy_text(principal_id);
+    s.principal_copied.set(true);
+    ui::spawn([copied = s.principal_copied]() -> ui::Task {
+        co_await ui::sleep(kCopiedFlash);
+        copied.set(false);
+    });
+}
+
+const char* const kResizeScript = R"JS((function () {
+  if (window.__zolm_monitor_resize_init) return;
+  window.__zolm_monitor_resize_init = true;
+  document.body.addEventListener('mousedown', function (e) {
+    var handle = e.target;
+    if (!handle || handle.id !== 'resize-handle') return;
+    e.preventDefault();
+    var list = handle.previousElementSibling;
+    if (!list) return;
+    var startX = e.clientX;
+    var startWidth = list.getBoundingClientRect().width;
+    handle.classList.add('dragging');
+    var body = document.body.style;
+    body.cursor = 'col-resize';
+    body.userSelect = 'none';
+    body.webkitUserSelect = 'none';
+    function move(ev) {
+      var width = startWidth + (ev.clientX - startX);
+      width = Math.max(160, Math.min(520, width));
+      list.style.width = width + 'px';
+    }
+    function up() {
+      handle.classList.remove('dragging');
+      body.cursor = '';
+      body.userSelect = '';
+      body.webkitUserSelect = '';
+      document.removeEventListener('mousemove', move);
+      document.removeEventListener('mouseup', up);
+    }
+    document.addEventListener('mousemove', move);
+    document.addEventListener('mouseup', up);
+  });
+})();)JS";
+
+}  // namespace zolm::screens

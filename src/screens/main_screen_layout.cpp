@@ -1,0 +1,465 @@
+// What the main screen renders: the top bar, the tab bar, the main area with its loading text,
+// error panels and tab stack, the chains view, the activity drawer and the refresh confirmation.
+
+#include <algorithm>
+#include <chrono>
+
+#include <fmt/format.h>
+
+#include "base/text.hpp"
+#include "components/activity_panel.hpp"
+#include "components/api_test_panel.hpp"
+#include "components/app_settings_panel.hpp"
+#include "components/chain_detail_view.hpp"
+#include "components/chain_list.hpp"
+#include "components/diagnostics_panel.hpp"
+#include "components/event_grid_panel.hpp"
+#include "components/functions_panel.hpp"
+#include "components/graph_panel.hpp"
+#include "components/health_check_panel.hpp"
+#include "components/home_panel.hpp"
+#include "components/observability_panel.hpp"
+#include "components/rbac_panel.hpp"
+#include "components/resource_health_panel.hpp"
+#include "components/variable_group_panel.hpp"
+#include "screens/main_screen_state.hpp"
+#include "services/azure/azure_errors.hpp"
+
+namespace zolm::screens {
+
+using namespace ui;
+using records::AzConfig;
+
+namespace {
+
+constexpr const char* kVersionText = "v0.3.18";
+
+constexpr const char* kPrincipalStyle =
+    "background:none; border:1px solid #30363d; border-radius:4px; padding:1px 6px; "
+    "font-size:10px; opacity:0.65; cursor:pointer; font-family:monospace; white-space:nowrap;";
+constexpr const char* kPlainButtonStyle =
+    "padding:8px 14px; font-size:13px; background:transparent; color:inherit; border:1px solid "
+    "var(--border, #555); border-radius:6px; cursor:pointer;";
+constexpr const char* kPrimaryButtonStyle =
+    "padding:8px 14px; font-size:13px; font-weight:600; background:#0078D4; color:white; "
+    "border:none; border-radius:6px; cursor:pointer;";
+
+// A click handler running `action` with the screen's state.
+template <class F>
+Handler on(const MainState& s, F action) {
+    return [s, action](const Event&) { action(s); };
+}
+
+Node environment_badge_node(const AzConfig& config) {
+    const auto badge = environment_badge(config);
+    if (!badge) return placeholder();
+    return el("span").style(
+        fmt::format("padding:2px 9px; border-radius:10px; font-size:11px; font-weight:700; "
+                    "letter-spacing:.05em; color:#0d1117; background:{}; flex-shrink:0; "
+                    "white-space:nowrap;",
+                    badge->color))(text(badge->text));
+}
+
+Node principal_button(const MainState& s) {
+    const auto& principal = s.principal_id.get();
+    const bool copied = s.principal_copied.get();
+    if (!principal) return placeholder();
+    const std::string id = *principal;
+    return el("button")
+        .style(kPrincipalStyle)
+        .attr("title",
+              fmt::format("Logic App managed identity\nPrincipal ID: {}\nClick to copy", id))
+        .on_click([s, id](const Event&) { copy_principal_id(s, id); })(
+            text(copied ? std::string("✅ copied") : "🆔 " + short_principal_id(id)));
+}
+
+struct TabButton {
+    const char* label;
+    const char* title;
+    MainTab tab;
+};
+
+constexpr TabButton kTabGroups[4][4] = {
+    {{"🏠", "Home — overview dashboard", MainTab::Home},
+     {"Chains", "Chains — workflow chains and their KPIs", MainTab::Chains},
+     {"📦", "Resources — health of every resource in the group", MainTab::Resources},
+     {"✅", "Health Check — app-settings and managed-identity checks", MainTab::HealthCheck}},
+    {{"⚙", "App Settings — live settings and App Configuration drift", MainTab::AppSettings},
+     {"𝑓(x)", "Functions — function apps, metrics and errors", MainTab::Functions},
+     {"⚡", "EventGrid — topics and subscriptions", MainTab::EventGrid},
+     {"🔑", "RBAC — managed identity role assignments", MainTab::Rbac}},
+    {{"📈", "Observability — live log tail and month-to-date cost", MainTab::Observability},
+     {"🩺", "Diagnostics — connectivity probes", MainTab::Diagnostics},
+     {"🧪", "API Test — send test requests", MainTab::ApiTest},
+     {"🔗", "Graph — interactive chain dependency graph", MainTab::Graph}},
+    {{"🧹", "Var Groups — DevOps variable group cleanup", MainTab::VarGroups}, {}, {}, {}},
+};
+
+std::int64_t unix_now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+Node tab_bar(const MainState& s) {
+    const MainTab active = s.active_tab.get();
+    // Read so that the dot's age is renewed every minute.
+    (void)s.minute_tick.get();
+    std::vector<Node> groups;
+    for (const auto& group : kTabGroups) {
+        std::vector<Node> buttons;
+        for (const auto& button : group) {
+            if (!button.label) continue;
+            const bool chains = button.tab == MainTab::Chains;
+            std::string cls = chains ? "topbar-tab topbar-tab-text" : "topbar-tab";
+            if (button.tab == active) cls += " active";
+            Node dot = placeholder();
+            if (chains) {
+                const auto fresh = freshness_dot(s.last_checked.get(), unix_now());
+                dot = el("span").cls(fresh.cls).attr("title", fresh.title)();
+            }
+            buttons.push_back(el("button")
+                                  .cls(cls)
+                                  .attr("title", button.title)
+                                  .on_click([s, tab = button.tab](const Event&) {
+                                      select_tab(s, tab);
+                                  })(text(button.label), std::move(dot)));
+        }
+        groups.push_back(el("div").cls("topbar-group")(std::move(buttons)));
+    }
+    return el("div").cls("topbar-tabs")(std::move(groups));
+}
+
+Node top_bar(const MainState& s, const std::string& profile_dir) {
+    const AzConfig& config = s.config;
+    const std::string directory = fmt::format("{} / {}", config.resource_group, config.app_name);
+    const bool loading = s.chains_loading.get();
+    const bool running = s.check_running.get();
+    const auto progress = s.check_progress.get();
+    const bool no_chains = s.chains.get().empty();
+    const bool light = s.light_theme.get();
+    return el("div").cls("topbar")(
+        el("button")
+            .cls("btn btn-back")
+            .on_click(on(s, [](const MainState& m) { m.on_back(); }))(text("‹ Back")),
+        environment_badge_node(config),
+        el("span").cls("topbar-dir").attr("title", directory)(text(directory)), principal_button(s),
+        el("span").style("font-size:10px; opacity:0.4; white-space:nowrap;")(text(kVersionText)),
+        tab_bar(s),
+        el("button")
+            .cls("btn btn-small")
+            .attr("title",
+                  "Rebuild chains from the manual-links file without re-fetching workflows from "
+                  "Azure")
+            .attr_if(loading, "disabled")
+            .on_click(on(s, recompute_click))(text(loading ? "Recomputing…" : "Recompute links")),
+        el("button")
+            .cls("btn btn-small")
+            .attr_if(loading, "disabled")
+            .on_click(on(s, open_refresh_confirm))(text(loading ? "Refreshing…" : "Refresh")),
+        el("button")
+            .cls("btn btn-small")
+            .attr("title",
+                  "Run health checks on all chains (success rate, dead letters, stuck runs)")
+            .attr_if(running || loading || no_chains, "disabled")
+            .on_click([s, profile_dir](const Event&) { check_all_click(s, profile_dir); })(
+                text(running ? fmt::format("Checking {}/{}…", progress.first, progress.second)
+                             : std::string("⚡ Check all"))),
+        el("div").cls("topbar-spacer")(),
+        el("button").cls("btn-theme").on_click(on(s, toggle_theme))(text(light ? "🌙" : "☀️")),
+        el("div").cls("login-banner")(el("span").cls("dot ok")(),
+                                      el("span").cls("account-name")(text("Azure"))));
+}
+
+Node access_error_panel(const MainState& s, const std::string& error, bool expired) {
+    const std::string scope = site_scope(s.config);
+    Node roles = placeholder();
+    std::vector<Node> buttons;
+    if (expired) {
+        buttons.push_back(el("button")
+                              .style(kPrimaryButtonStyle)
+                              .on_click(on(s, sign_in_again_click))(text("Sign in again")));
+    } else {
+        roles = el("div").style(
+            "margin-bottom:16px; font-size:12px; line-height:1.6; padding:12px; "
+            "background:rgba(0,0,0,0.15); border-radius:6px;")(
+            el("div").style("font-weight:600; margin-bottom:6px;")(
+                text("Suggested roles (any one is enough):")),
+            el("ul").style("margin:0 0 8px 18px; padding:0;")(
+                el("li")(el("code")(text("Logic App Standard Operator")),
+                         text(" — read + run workflows")),
+                el("li")(el("code")(text("Logic App Contributor")), text(" — full management")),
+                el("li")(el("code")(text("Reader")), text(" + "),
+                         el("code")(text("Logic App Standard Reader")), text(" — read-only"))),
+            el("div").style("font-weight:600; margin-top:10px; margin-bottom:4px;")(
+                text("Scope to grant on:")),
+            el("code").style("display:block; word-break:break-all; font-size:11px; padding:6px; "
+                             "background:rgba(0,0,0,0.25); border-radius:4px;")(text(scope)));
+        buttons.push_back(
+            el("button")
+                .style(kPlainButtonStyle)
+                .on_click(components::copy_text_to_clipboard(scope))(text("Copy scope")));
+        buttons.push_back(el("button")
+                              .style(kPrimaryButtonStyle)
+                              .on_click(on(s, open_iam_portal))(text("Open IAM in Portal")));
+        buttons.push_back(el("button")
+                              .style(kPlainButtonStyle)
+                              .attr("title", "Try a different account that has the role")
+                              .on_click(on(s, switch_account_click))(text("Switch account")));
+    }
+    buttons.push_back(el("button")
+                          .style(kPlainButtonStyle)
+                          .on_click(on(s, dismiss_discovery_error))(text("Dismiss")));
+    return el("div").cls("detail-pane")(el("div").cls("detail-empty")(el("div").style(
+        fmt::format("max-width:620px; padding:24px; border:1px solid var(--border, #444); "
+                    "border-radius:10px; background:{};",
+                    expired ? "rgba(220,80,80,0.06)" : "rgba(255,170,0,0.05)"))(
+        el("h3").style("margin:0 0 8px; font-size:18px;")(
+            text(expired ? "Azure session needs re-authentication" : "Missing Azure RBAC role")),
+        el("p").style("margin:0 0 16px; font-size:13px; opacity:0.85; line-height:1.5;")(text(
+            expired ? "Your token expired or was revoked. Sign in again to refresh credentials."
+                    : "Your account is signed in, but it doesn't have the role required to "
+                      "read this Logic App's workflows. Re-signing in as the same user won't "
+                      "help — an Owner or User Access Administrator needs to assign you a "
+                      "role on this resource (or the resource group).")),
+        std::move(roles),
+        el("div").style("display:flex; gap:8px; align-items:center; flex-wrap:wrap;")(
+            std::move(buttons)),
+        el("details").style("margin-top:14px; font-size:11px; opacity:0.6;")(
+            el("summary").style("cursor:pointer;")(text("Show technical details")),
+            el("pre").style("white-space:pre-wrap; word-break:break-all; margin-top:8px; "
+                            "font-family:monospace; font-size:11px;")(text(error))))));
+}
+
+Node unlinked_banner(const MainState& s) {
+    const auto& unlinked = s.unlinked_workflows.get();
+    const bool expanded = s.unlinked_expanded.get();
+    if (unlinked.empty()) return placeholder();
+    Node list = placeholder();
+    if (expanded) {
+        std::vector<Node> rows;
+        for (const auto& workflow : unlinked) {
+            rows.push_back(el("div").cls("unlinked-banner-row")(
+                el("span").cls("unlinked-banner-name")(text(workflow.name)),
+                el("span").cls("unlinked-banner-trigger")(text(workflow.trigger_info.empty()
+                                                                   ? std::string("no trigger info")
+                                                                   : workflow.trigger_info))));
+        }
+        list = el("div").cls("unlinked-banner-list")(std::move(rows));
+    }
+    return el("div").cls("unlinked-banner")(
+        el("button")
+            .cls("unlinked-banner-toggle")
+            .on_click(on(s, toggle_unlinked_banner))(
+                el("span").cls("unlinked-banner-icon")(text("⚠")),
+                el("span")(text(
+                    fmt::format("{} unlinked workflow(s) — deployed but no detected chain link",
+                                unlinked.size()))),
+                el("span").cls("unlinked-banner-caret")(text(expanded ? "▾" : "▸"))),
+        std::move(list));
+}
+
+Node chains_view(const MainState& s) {
+    const auto& chains = s.chains.get();
+    const auto& selected_label = s.selected_chain.get();
+    const auto selected = find_selected_chain(chains, selected_label);
+    Node detail = placeholder();
+    if (selected) {
+        const std::string key = selected->label;
+        detail = component(components::ChainDetailView,
+                           components::ChainDetailViewProps{
+                               *selected, s.chain_workflows.get(), s.config, s.chain_names,
+                               s.chain_health, s.found_namespace, s.runs_by_chain,
+                               s.queue_counts_by_chain, s.last_checked, s.eventgrid_links,
+                               s.run_depth, s.site_location},
+                           "ChainDetailView")
+                     .key(key);
+    } else {
+        detail = el("div").cls("detail-empty")(el("p")(text("Select a chain to see its details")));
+    }
+    return el("div").cls("chains-tab-wrap")(
+        unlinked_banner(s),
+        el("div").cls("main-content")(
+            component(components::ChainList,
+                      components::ChainListProps{chains, selected_label, s.select_chain,
+                                                 s.chain_names.get(), s.chain_health.get(),
+                                                 s.last_checked.get(), s.health_history.get()},
+                      "ChainList"),
+            el("div").cls("resize-handle").id("resize-handle")(),
+            el("div").cls("detail-pane")(std::move(detail))));
+}
+
+// A panel of a tab that is created on first opening: a placeholder until then.
+template <class P>
+Node lazy_panel(const MainState& s, MainTab tab, Node (*panel)(const P&), const char* name) {
+    const auto index = lazy_tab_index(tab);
+    if (!index || !s.tab_opened[*index].get()) return placeholder();
+    return component(panel, P{s.config}, name);
+}
+
+Node tab_stack(const MainState& s, const std::string& profile_dir) {
+    const MainTab active = s.active_tab.get();
+    auto shown = [active](MainTab tab) { return tab == active ? "" : "display:none"; };
+    auto pane = [&](MainTab tab, Node content) {
+        return el("div")
+            .cls("main-content")
+            .style(shown(tab))(el("div").cls("detail-pane")(std::move(content)));
+    };
+    using namespace components;
+    return el("div").cls("view-stack")(
+        pane(MainTab::Home,
+             component(HomePanel,
+                       HomePanelProps{s.config, s.chains, s.chain_health, s.last_checked,
+                                      s.runs_by_chain, s.queue_counts_by_chain, s.found_namespace,
+                                      s.site_location, s.chain_names},
+                       "HomePanel")),
+        el("div").cls("chains-tab-wrap").style(shown(MainTab::Chains))(chains_view(s)),
+        pane(MainTab::EventGrid,
+             lazy_panel(s, MainTab::EventGrid, EventGridPanel, "EventGridPanel")),
+        pane(MainTab::Functions,
+             lazy_panel(s, MainTab::Functions, FunctionsPanel, "FunctionsPanel")),
+        pane(MainTab::AppSettings,
+             lazy_panel(s, MainTab::AppSettings, AppSettingsPanel, "AppSettingsPanel")),
+        pane(MainTab::HealthCheck,
+             lazy_panel(s, MainTab::HealthCheck, HealthCheckPanel, "HealthCheckPanel")),
+        pane(MainTab::Resources,
+             lazy_panel(s, MainTab::Resources, ResourceHealthPanel, "ResourceHealthPanel")),
+        pane(MainTab::Rbac, lazy_panel(s, MainTab::Rbac, RbacPanel, "RbacPanel")),
+        pane(MainTab::Observability,
+             lazy_panel(s, MainTab::Observability, ObservabilityPanel, "ObservabilityPanel")),
+        pane(MainTab::Diagnostics,
+             lazy_panel(s, MainTab::Diagnostics, DiagnosticsPanel, "DiagnosticsPanel")),
+        pane(MainTab::VarGroups,
+             lazy_panel(s, MainTab::VarGroups, VariableGroupPanel, "VariableGroupPanel")),
+        el("div")
+            .cls("main-content")
+            .style(shown(MainTab::Graph))(component(
+                GraphPanel, GraphPanelProps{s.chains.get(), s.light_theme, s.graph_tab_active},
+                "GraphPanel")),
+        pane(MainTab::ApiTest,
+             component(ApiTestPanel, ApiTestPanelProps{profile_dir, s.config.subscription},
+                       "ApiTestPanel")));
+}
+
+Node main_area(const MainState& s, const std::string& profile_dir) {
+    if (s.chains_loading.get()) {
+        return el("div").cls("detail-pane")(el("div").cls("detail-empty")(
+            el("p")(text("Fetching workflow definitions from Azure..."))));
+    }
+    if (const auto& error = s.discovery_error.get()) {
+        switch (azure::classify_auth_error(*error)) {
+            case azure::AuthErrorKind::SessionExpired:
+                return access_error_panel(s, *error, true);
+            case azure::AuthErrorKind::MissingRole:
+                return access_error_panel(s, *error, false);
+            case azure::AuthErrorKind::Other:
+                break;
+        }
+        return el("div").cls("detail-pane")(
+            el("div").cls("detail-empty")(el("div").cls("az-error")(text(*error))));
+    }
+    return tab_stack(s, profile_dir);
+}
+
+Node refresh_confirmation(const MainState& s) {
+    if (!s.refresh_confirm_open.get()) return placeholder();
+    return el("div")
+        .cls("modal-backdrop")
+        .on_click(on(s, close_refresh_confirm))(
+            el("div")
+                .cls("modal-card")
+                .on_click([](const Event& e) { e.stop_propagation(); })(
+                    el("h3").cls("modal-title")(text("Refresh chains?")),
+                    el("p").cls("modal-body")(text(
+                        "This clears the chain-discovery cache and re-fetches every workflow from "
+                        "Azure. It can take a while on large Logic Apps.")),
+                    el("div").cls("modal-actions")(
+                        el("button")
+                            .cls("btn btn-small")
+                            .on_click(on(s, close_refresh_confirm))(text("Cancel")),
+                        el("button")
+                            .cls("btn btn-small btn-primary")
+                            .on_click(on(s, confirm_refresh_chains))(text("Refresh")))));
+}
+
+}  // namespace
+
+std::optional<EnvironmentBadge> environment_badge(const AzConfig& config) {
+    const std::string source = config.label.empty()
+                                   ? fmt::format("{} {}", config.resource_group, config.app_name)
+                                   : config.label;
+    // The words are ASCII, and no non-ASCII letter lower-cases into an ASCII letter of them, so
+    // ASCII lower-casing finds exactly what full lower-casing would.
+    const std::string lower = ascii_lower(source);
+    auto has = [&](std::string_view word) { return lower.find(word) != std::string::npos; };
+    const char* word = nullptr;
+    const char* color = "#58a6ff";
+    if (has("prod")) {
+        word = "PROD";
+        color = "#e07070";
+    } else if (has("stg") || has("staging")) {
+        word = "STG";
+        color = "#d29922";
+    } else if (has("dev")) {
+        word = "DEV";
+        color = "#3fb950";
+    } else if (has("uat") || has("test")) {
+        word = "UAT";
+        color = "#bc8cff";
+    }
+    if (!config.label.empty()) return EnvironmentBadge{config.label, color};
+    if (!word) return std::nullopt;
+    return EnvironmentBadge{word, color};
+}
+
+std::string short_principal_id(const std::string& principal_id) {
+    // Counted in characters, so that an unexpected non-ASCII id is never cut inside one.
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < principal_id.size(); ++i) {
+        if ((static_cast<unsigned char>(principal_id[i]) & 0xC0) == 0x80) continue;
+        if (count == 8) return principal_id.substr(0, i) + "…";
+        ++count;
+    }
+    return principal_id;
+}
+
+FreshnessDot freshness_dot(const LastCheckedMap& last_checked, std::int64_t now) {
+    if (last_checked.empty()) return {"freshness-dot freshness-none", "No KPIs collected yet"};
+    std::uint64_t newest = 0;
+    for (const auto& [label, ts] : last_checked)
+        newest = std::max(newest, ts);
+    const std::uint64_t clock = now < 0 ? 0 : static_cast<std::uint64_t>(now);
+    const std::uint64_t age = clock > newest ? clock - newest : 0;
+    if (age < 300) {
+        return {"freshness-dot freshness-fresh", fmt::format("KPIs fresh ({}s ago)", age)};
+    }
+    if (age < 3600) {
+        return {"freshness-dot freshness-stale",
+                fmt::format("KPIs stale — last check {}m ago", age / 60)};
+    }
+    return {"freshness-dot freshness-old",
+            fmt::format("KPIs very stale — last check {}h ago", age / 3600)};
+}
+
+std::optional<records::ChainDetail> find_selected_chain(const ChainList& chains,
+                                                        const std::optional<std::string>& label) {
+    if (!label) return std::nullopt;
+    const auto it = std::find_if(chains.begin(), chains.end(),
+                                 [&](const records::ChainDetail& c) { return c.label == *label; });
+    if (it == chains.end()) return std::nullopt;
+    return *it;
+}
+
+std::string site_scope(const AzConfig& config) {
+    return fmt::format("/subscriptions/{}/resourceGroups/{}/providers/Microsoft.Web/sites/{}",
+                       config.subscription, config.resource_group, config.app_name);
+}
+
+Node main_screen_view(const MainState& s, const std::string& profile_dir) {
+    return el("div").cls("app")(
+        top_bar(s, profile_dir), main_area(s, profile_dir),
+        component(components::ActivityPanel, components::ActivityPanelProps{}, "ActivityPanel"),
+        refresh_confirmation(s));
+}
+
+}  // namespace zolm::screens

@@ -1,0 +1,130 @@
+#include "services/chain_health_sweep.hpp"
+
+#include <algorithm>
+
+#include "services/azure/azure_errors.hpp"
+
+namespace zolm::services {
+
+std::optional<PollErrorClass> classify_poll_error(std::string_view text) {
+    if (azure::is_throttled(text)) return PollErrorClass::Throttled;
+    if (azure::is_gateway_error(text)) return PollErrorClass::Gateway;
+    switch (azure::classify_auth_error(text)) {
+        case azure::AuthErrorKind::SessionExpired:
+            return PollErrorClass::SessionExpired;
+        case azure::AuthErrorKind::MissingRole:
+            return PollErrorClass::MissingRole;
+        case azure::AuthErrorKind::Other:
+            break;
+    }
+    return std::nullopt;
+}
+
+std::string_view poll_error_label(PollErrorClass error_class) {
+    switch (error_class) {
+        case PollErrorClass::Throttled:
+            return "throttled";
+        case PollErrorClass::Gateway:
+            return "Azure unavailable";
+        case PollErrorClass::SessionExpired:
+            return "session expired";
+        case PollErrorClass::MissingRole:
+            return "missing role";
+    }
+    return "";
+}
+
+std::string_view poll_error_explanation(PollErrorClass error_class) {
+    switch (error_class) {
+        case PollErrorClass::Throttled:
+            return "Azure was throttling or resetting connections. Wait a minute, then check "
+                   "again.";
+        case PollErrorClass::Gateway:
+            return "Microsoft.Web returned a gateway error (502-504). An Azure-side fault, not a "
+                   "problem with access or this app — try again shortly.";
+        case PollErrorClass::SessionExpired:
+            return "Azure refused the hostruntime run-history read with a token error — "
+                   "sign-in expired or was revoked. Run `az login`, then check again.";
+        case PollErrorClass::MissingRole:
+            return "Azure refused the hostruntime run-history read with an RBAC denial — "
+                   "you're signed in, but that account lacks the role needed on this Logic App. "
+                   "Signing in again will not fix this; ask an Owner or User Access "
+                   "Administrator for a role (Contributor, or Reader is not enough for "
+                   "hostruntime calls).";
+    }
+    return "";
+}
+
+std::uint8_t poll_error_byte(std::optional<PollErrorClass> error_class) {
+    return error_class ? static_cast<std::uint8_t>(*error_class) : kNoPollErrorClass;
+}
+
+std::vector<std::string> step_workflow_names(const std::vector<records::StepDetail>& steps) {
+    std::vector<std::string> names;
+    names.reserve(steps.size());
+    for (const auto& step : steps)
+        names.push_back(step.workflow);
+    return names;
+}
+
+std::vector<RunKpis> collect_workflow_kpis(const RunsMap& runs, KpiClock::time_point now) {
+    std::vector<RunKpis> kpis;
+    kpis.reserve(runs.size());
+    for (const auto& [workflow, list] : runs)
+        kpis.push_back(run_kpis(list, now));
+    return kpis;
+}
+
+std::vector<RunKpis> collect_workflow_kpis(const RunsMap& runs) {
+    return collect_workflow_kpis(runs, KpiClock::now());
+}
+
+records::ChainHealth chain_health_from_runs(const RunsMap& runs, std::int64_t dead_letters,
+                                            KpiClock::time_point now) {
+    records::ChainHealth health;
+    health.dead_letters = dead_letters;
+    std::uint64_t total = 0;
+    std::uint64_t succeeded = 0;
+    for (const auto& kpis : collect_workflow_kpis(runs, now)) {
+        total += kpis.total;
+        succeeded += kpis.succeeded;
+        health.stuck_count += kpis.stuck.size();
+        health.failure_streak = std::max(health.failure_streak, kpis.failure_streak);
+    }
+    // Weighted by runs: a busy workflow counts for more than a quiet one.
+    if (total != 0) {
+        health.success_rate = static_cast<double>(succeeded) / static_cast<double>(total) * 100.0;
+    }
+    return health;
+}
+
+records::ChainHealth chain_health_from_runs(const RunsMap& runs, std::int64_t dead_letters) {
+    return chain_health_from_runs(runs, dead_letters, KpiClock::now());
+}
+
+ChainPollResult chain_health_for(const std::vector<std::string>& step_names,
+                                 const std::vector<std::string>& queues, const RunsMap& runs,
+                                 const TallyMap& counts, KpiClock::time_point now) {
+    ChainPollResult result;
+    for (const auto& name : step_names) {
+        if (const auto it = runs.find(name); it != runs.end()) result.runs.insert(*it);
+    }
+    std::int64_t dead_letters = 0;
+    for (const auto& queue : queues) {
+        const auto it = counts.find(queue);
+        // A queue listed twice counts once.
+        if (it != counts.end() && result.queue_counts.insert(*it).second) {
+            dead_letters += it->second.dead_letter;
+        }
+    }
+    result.health = chain_health_from_runs(result.runs, dead_letters, now);
+    return result;
+}
+
+ChainPollResult chain_health_for(const std::vector<std::string>& step_names,
+                                 const std::vector<std::string>& queues, const RunsMap& runs,
+                                 const TallyMap& counts) {
+    return chain_health_for(step_names, queues, runs, counts, KpiClock::now());
+}
+
+}  // namespace zolm::services

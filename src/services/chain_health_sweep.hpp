@@ -1,0 +1,92 @@
+#pragma once
+// A chain's health from the runs and queue counts a sweep has read: which reads belong to the
+// chain, and the four figures (success rate, dead letters, stuck runs, failure streak). The main
+// screen's check-all and the home dashboard's poll both reduce their reads here, so the two views
+// never disagree on a chain's figures. Also the classes of a failed Azure read that end a sweep
+// early, with the fixed texts every view shows for them.
+//
+// Pure functions; the overloads without a time read the system clock once.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/chain_health.hpp"
+#include "records/chain_records.hpp"
+#include "services/azure/workflows.hpp"
+#include "services/kpi.hpp"
+
+namespace zolm::services {
+
+// The two counts a sweep keeps of a queue (the scheduled count is not kept).
+struct QueueTally {
+    std::int64_t active = 0;
+    std::int64_t dead_letter = 0;
+
+    bool operator==(const QueueTally&) const = default;
+};
+
+// Workflow name -> its recent runs, newest first.
+using RunsMap = std::map<std::string, std::vector<azure::WorkflowRun>>;
+// Queue name -> its counts.
+using TallyMap = std::map<std::string, QueueTally>;
+
+// A failed read that makes further reads pointless for now. The values are fixed: they are
+// stored as one byte (255 for none) by the views that keep a sweep's class.
+enum class PollErrorClass : std::uint8_t {
+    Throttled = 0,
+    Gateway = 1,
+    SessionExpired = 2,
+    MissingRole = 3,
+};
+
+inline constexpr std::uint8_t kNoPollErrorClass = 255;
+
+// Throttling first, then a gateway fault, then an expired session or a missing role; none for
+// any other text.
+std::optional<PollErrorClass> classify_poll_error(std::string_view text);
+
+// "throttled", "Azure unavailable", "session expired", "missing role".
+std::string_view poll_error_label(PollErrorClass error_class);
+// What the user should do about it, one sentence or two.
+std::string_view poll_error_explanation(PollErrorClass error_class);
+
+std::uint8_t poll_error_byte(std::optional<PollErrorClass> error_class);
+
+// What one chain yields from a sweep.
+struct ChainPollResult {
+    records::ChainHealth health;
+    std::vector<std::string> errors;  // one text per failed read, in read order
+    RunsMap runs;                     // the chain's workflows that were read
+    TallyMap queue_counts;            // the chain's queues that were read
+    std::optional<PollErrorClass> error_class;
+
+    bool operator==(const ChainPollResult&) const = default;
+};
+
+// Each step's workflow, in step order, repeats kept.
+std::vector<std::string> step_workflow_names(const std::vector<records::StepDetail>& steps);
+
+// One RunKpis per entry of the map, in the map's order.
+std::vector<RunKpis> collect_workflow_kpis(const RunsMap& runs, KpiClock::time_point now);
+std::vector<RunKpis> collect_workflow_kpis(const RunsMap& runs);
+
+// The rate is weighted by runs (all runs of all workflows together), stuck runs are summed, and
+// the streak is the longest of any workflow. No workflow read, or no run at all: no rate.
+records::ChainHealth chain_health_from_runs(const RunsMap& runs, std::int64_t dead_letters,
+                                            KpiClock::time_point now);
+records::ChainHealth chain_health_from_runs(const RunsMap& runs, std::int64_t dead_letters);
+
+// The part of a sweep's maps that belongs to one chain (a name listed twice counts once; names
+// the sweep did not read are left out) and its health. No errors, no class.
+ChainPollResult chain_health_for(const std::vector<std::string>& step_names,
+                                 const std::vector<std::string>& queues, const RunsMap& runs,
+                                 const TallyMap& counts, KpiClock::time_point now);
+ChainPollResult chain_health_for(const std::vector<std::string>& step_names,
+                                 const std::vector<std::string>& queues, const RunsMap& runs,
+                                 const TallyMap& counts);
+
+}  // namespace zolm::services

@@ -1,0 +1,599 @@
+// "⚡ Check all" driven from a small screen that holds the main screen's signals, with the fake az
+// answering the run and queue reads: the walk over the chains, the early stops, the activity
+// entries, and what a chain keeps when its check was not complete.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "../support/fake_az.hpp"
+#include "records/activity_log.hpp"
+#include "records/chain_health.hpp"
+#include "records/record_codec.hpp"
+#include "screens/check_all.hpp"
+#include "ui/hooks.hpp"
+#include "ui/node.hpp"
+#include "ui/testing/test_host.hpp"
+
+namespace zolm::screens {
+namespace {
+
+using records::ActivityLevel;
+using records::AzConfig;
+using records::ChainDetail;
+using records::ChainHealth;
+using ui::testing::DomNode;
+using ui::testing::TestHost;
+using zolm::testing::FakeAz;
+using zolm::testing::rules;
+using Json = nlohmann::json;
+using Argv = std::vector<std::string>;
+using namespace std::chrono_literals;
+
+constexpr const char* kNs = "sbns-prod";
+
+AzConfig profile(std::string sb_namespace = kNs) {
+    AzConfig config;
+    config.subscription = "sub-1";
+    config.resource_group = "rg-1";
+    config.app_name = "logic-1";
+    config.sb_namespace = std::move(sb_namespace);
+    config.label = "Prod";
+    return config;
+}
+
+// ---- the screen --------------------------------------------------------------------------------
+
+struct HarnessProps {
+    AzConfig config;
+    std::string profile_dir;
+    CheckAllContext* context;              // filled on the first render, for the test to use
+    std::vector<CheckProgress>* progress;  // every value check_progress took
+    bool operator==(const HarnessProps&) const = default;
+};
+
+// The check-all button as the main screen's top bar shows it.
+ui::Node CheckAllHarness(const HarnessProps& props) {
+    CheckAllContext context{props.config,
+                            props.profile_dir,
+                            ui::use_signal(ChainList{}),
+                            ui::use_signal(std::optional<std::string>{}),
+                            ui::use_signal(std::uint32_t{20}),
+                            ui::use_signal(ChainHealthMap{}),
+                            ui::use_signal(RunsByChain{}),
+                            ui::use_signal(QueueCountsByChain{}),
+                            ui::use_signal(LastCheckedMap{}),
+                            ui::use_signal(false),
+                            ui::use_signal(CheckProgress{0, 0})};
+    if (ui::detail::first_render()) *props.context = context;
+    ui::use_effect([progress = context.check_progress, seen = props.progress] {
+        seen->push_back(progress.get());
+    });
+
+    const bool running = context.check_running.get();
+    const auto [done, total] = context.check_progress.get();
+    const bool disabled = running || context.chains.get().empty();
+    return ui::el("div")(
+        ui::el("button")
+            .cls("btn btn-small")
+            .attr("title",
+                  "Run health checks on all chains (success rate, dead letters, stuck runs)")
+            .attr_if(disabled, "disabled")
+            .on_click([context](const ui::Event&) { start_check_all(context); })(
+                ui::text(running ? fmt::format("Checking {}/{}…", done, total) : "⚡ Check all")));
+}
+
+// ---- the fake az
+// ---------------------------------------------------------------------------------
+
+std::string runs_url(const std::string& workflow, int top = 20) {
+    return "https://management.azure.com/subscriptions/sub-1/resourceGroups/rg-1/providers/"
+           "Microsoft.Web/sites/logic-1/hostruntime/runtime/webhooks/workflow/api/management/"
+           "workflows/" +
+           workflow + "/runs?api-version=2024-04-01&$top=" + std::to_string(top);
+}
+
+Argv runs_argv(const std::string& workflow, int top = 20) {
+    return {"rest", "--method", "GET", "--url", runs_url(workflow, top), "--output", "json"};
+}
+
+Argv queue_argv(const std::string& queue, const std::string& ns = kNs) {
+    return {"servicebus", "queue",  "show", "--namespace-name", ns,    "--resource-group",
+            "rg-1",       "--name", queue,  "--output",         "json"};
+}
+
+// Newest first; every run took ten seconds.
+Json run_list(const std::vector<std::string>& statuses) {
+    Json value = Json::array();
+    for (std::size_t i = 0; i < statuses.size(); ++i) {
+        value.push_back({{"name", fmt::format("run-{}", i)},
+                         {"properties",
+                          {{"status", statuses[i]},
+                           {"startTime", "2024-05-01T10:00:00Z"},
+                           {"endTime", "2024-05-01T10:00:10Z"}}}});
+    }
+    return {{"value", value}};
+}
+
+std::vector<azure::WorkflowRun> parsed(const std::vector<std::string>& statuses) {
+    std::vector<azure::WorkflowRun> out;
+    for (std::size_t i = 0; i < statuses.size(); ++i) {
+        out.push_back({fmt::format("run-{}", i), statuses[i], "2024-05-01T10:00:00Z",
+                       "2024-05-01T10:00:10Z"});
+    }
+    return out;
+}
+
+Json runs_ok(const std::string& workflow, const std::vector<std::string>& statuses,
+             int delay_ms = 0, int top = 20) {
+    Json rule{{"argv", runs_argv(workflow, top)}, {"stdout_json", run_list(statuses)}};
+    if (delay_ms) rule["delay_ms"] = delay_ms;
+    return rule;
+}
+
+Json queue_ok(const std::string& queue, int active, int dead, const std::string& ns = kNs) {
+    return {{"argv", queue_argv(queue, ns)},
+            {"stdout_json",
+             {{"name", queue},
+              {"countDetails",
+               {{"activeMessageCount", active},
+                {"deadLetterMessageCount", dead},
+                {"scheduledMessageCount", 0}}}}}};
+}
+
+Json fails(Argv argv, const std::string& stderr_text) {
+    return {{"argv", std::move(argv)}, {"stderr", stderr_text}, {"exit", 1}};
+}
+
+Json scenario(std::vector<Json> list) {
+    Json s = rules(std::move(list));
+    s["default"] = {{"stderr", "ERROR: unexpected call\n"}, {"exit", 2}};
+    return s;
+}
+
+// Three chains: A (two workflows, one queue), B (three workflows, two queues), C (one of each).
+ChainList three_chains() {
+    return {
+        {"A", {{"A1", "", ""}, {"A2", "queue:qa", ""}}, {"qa"}, {}},
+        {"B",
+         {{"B1", "", ""}, {"B2", "queue:qb1", ""}, {"B3", "queue:qb2", ""}},
+         {"qb1", "qb2"},
+         {}},
+        {"C", {{"C1", "", ""}}, {"qc"}, {}},
+    };
+}
+
+// Every read of the three chains answers.
+std::vector<Json> all_good(int delay_ms = 0, int top = 20) {
+    return {runs_ok("A1", {"Succeeded", "Succeeded", "Failed"}, delay_ms, top),
+            runs_ok("A2", {"Succeeded"}, 0, top),
+            queue_ok("qa", 3, 1),
+            runs_ok("B1", {"Failed", "Failed", "Succeeded"}, delay_ms, top),
+            runs_ok("B2", {"Succeeded"}, 0, top),
+            runs_ok("B3", {"Succeeded", "Succeeded"}, 0, top),
+            queue_ok("qb1", 0, 0),
+            queue_ok("qb2", 2, 4),
+            runs_ok("C1", {"Succeeded"}, delay_ms, top),
+            queue_ok("qc", 0, 0)};
+}
+
+// ---- the fixture
+// ---------------------------------------------------------------------------------
+
+using Entry = std::tuple<ActivityLevel, std::string, std::string, std::string>;
+
+const ChainHealth kOldHealth{50.0, 7, 1, 2};
+constexpr std::uint64_t kOldChecked = 1'700'000'000;
+
+class CheckAll : public ::testing::Test {
+  protected:
+    void SetUp() override { records::clear_activity(); }
+
+    void start(std::vector<Json> reads, AzConfig config = profile(),
+               ChainList chains = three_chains()) {
+        az.emplace(scenario(std::move(reads)));
+        const std::string dir = folder.path().string();
+        host.emplace([this, config, dir] {
+            return ui::component(CheckAllHarness, HarnessProps{config, dir, &context, &progress});
+        });
+        context.chains.set(std::move(chains));
+        host->run_ready();
+    }
+
+    // Figures an earlier check left for every chain.
+    void preset_old_figures() {
+        ChainHealthMap health;
+        LastCheckedMap checked;
+        RunsByChain runs;
+        QueueCountsByChain counts;
+        for (const auto& chain : context.chains.peek()) {
+            health[chain.label] = kOldHealth;
+            checked[chain.label] = kOldChecked;
+            for (const auto& step : chain.steps)
+                runs[chain.label][step.workflow] = parsed({"Cancelled"});
+            for (const auto& queue : chain.queues)
+                counts[chain.label][queue] = {99, 99};
+        }
+        context.chain_health.set(health);
+        context.last_checked.set(checked);
+        context.runs_by_chain.set(runs);
+        context.queue_counts_by_chain.set(counts);
+        host->run_ready();
+    }
+
+    DomNode* button() {
+        return host->dom().find([](const DomNode& n) { return n.tag == "button"; });
+    }
+    std::string button_text() { return button()->text_content(); }
+
+    void click() { host->click(button()); }
+
+    // Runs what the finished jobs resume until the button shows `text`.
+    bool wait_for_text(const std::string& text) {
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < until) {
+            host->run_ready();
+            if (button_text() == text) return true;
+            std::this_thread::sleep_for(2ms);
+        }
+        return false;
+    }
+
+    static std::vector<Entry> entries() {
+        std::vector<Entry> out;
+        for (const auto& e : records::activity_snapshot()) {
+            if (e.action.starts_with("Check all"))
+                out.emplace_back(e.level, e.action, e.target, e.detail);
+        }
+        return out;
+    }
+
+    records::HistorySnapshot history() const {
+        auto snapshot = records::read_json<records::HistorySnapshot>(
+            zolm::testing::read_file(folder.path() / "history.json"));
+        return snapshot ? snapshot.value() : records::HistorySnapshot{};
+    }
+
+    // Which chains got a history point.
+    std::vector<std::string> history_labels() const {
+        std::vector<std::string> labels;
+        for (const auto& [label, points] : history().chains)
+            labels.push_back(label);
+        return labels;
+    }
+
+    zolm::testing::TempDataRoots roots;
+    zolm::testing::TempDir folder;
+    std::optional<FakeAz> az;
+    CheckAllContext context;
+    std::vector<CheckProgress> progress;
+    std::optional<TestHost> host;  // last: goes first
+};
+
+std::uint64_t unix_now() {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                          std::chrono::system_clock::now().time_since_epoch())
+                                          .count());
+}
+
+Entry started(std::size_t n, std::uint32_t depth = 20) {
+    return {ActivityLevel::Info, "Check all started",
+            fmt::format("{} chain(s), depth {}", n, depth), ""};
+}
+
+constexpr const char* kKept = "\n\nThese chains keep the health figures of their previous check.";
+
+// ---- tests
+// -----------------------------------------------------------------------------------------
+
+TEST_F(CheckAll, WalksEveryChainInOrderAndRecordsItsHealth) {
+    start(all_good(/*delay_ms=*/150));
+    const auto before = unix_now();
+    EXPECT_EQ(button_text(), "⚡ Check all");
+
+    click();
+    EXPECT_EQ(button_text(), "Checking 0/3…");
+    EXPECT_TRUE(button()->attr("disabled").has_value());
+    EXPECT_EQ(entries(), std::vector<Entry>{started(3)});
+    EXPECT_TRUE(wait_for_text("Checking 1/3…"));
+    EXPECT_TRUE(wait_for_text("Checking 2/3…"));
+    host->settle();
+
+    EXPECT_EQ(button_text(), "⚡ Check all");
+    EXPECT_FALSE(button()->attr("disabled").has_value());
+    EXPECT_EQ(progress, (std::vector<CheckProgress>{{0, 0}, {0, 3}, {1, 3}, {2, 3}, {3, 3}}));
+    EXPECT_EQ(entries(),
+              (std::vector<Entry>{started(3),
+                                  {ActivityLevel::Ok, "Check all completed", "3 chain(s)", ""}}));
+
+    // One read at a time, chain after chain, workflows in step order and then the queues.
+    EXPECT_EQ(az->argvs(), (std::vector<Argv>{runs_argv("A1"), runs_argv("A2"), queue_argv("qa"),
+                                              runs_argv("B1"), runs_argv("B2"), runs_argv("B3"),
+                                              queue_argv("qb1"), queue_argv("qb2"), runs_argv("C1"),
+                                              queue_argv("qc")}));
+
+    EXPECT_EQ(context.chain_health.peek(),
+              (ChainHealthMap{{"A", {75.0, 1, 0, 0}},  // 3 of 4; the streak of A1 is 0
+                              {"B", {4.0 / 6.0 * 100.0, 4, 0, 2}},
+                              {"C", {100.0, 0, 0, 0}}}));
+    EXPECT_EQ(context.runs_by_chain.peek().at("B").at("B1"),
+              parsed({"Failed", "Failed", "Succeeded"}));
+    EXPECT_EQ(context.queue_counts_by_chain.peek(),
+              (QueueCountsByChain{{"A", {{"qa", {3, 1}}}},
+                                  {"B", {{"qb1", {0, 0}}, {"qb2", {2, 4}}}},
+                                  {"C", {{"qc", {0, 0}}}}}));
+    for (const auto& [label, at] : context.last_checked.peek()) {
+        EXPECT_GE(at, before) << label;
+        EXPECT_LE(at, unix_now()) << label;
+    }
+    EXPECT_EQ(context.last_checked.peek().size(), 3u);
+
+    const auto points = history().chains;
+    ASSERT_EQ(points.size(), 3u);
+    ASSERT_EQ(points.at("B").size(), 1u);
+    EXPECT_EQ(points.at("B")[0],
+              records::make_health_point(points.at("B")[0].ts, {4.0 / 6.0 * 100.0, 4, 0, 2}));
+    EXPECT_GE(points.at("B")[0].ts, before);
+}
+
+TEST_F(CheckAll, ThrottlingStopsTheCheckAfterTheChainInProgress) {
+    const std::string throttled =
+        "ERROR: (TooManyRequests) Too Many Requests. Status: 429, Retry-After: 30\n";
+    start({runs_ok("A1", {"Succeeded"}), runs_ok("A2", {"Succeeded"}), queue_ok("qa", 1, 0),
+           runs_ok("B1", {"Failed"}), fails(runs_argv("B2"), throttled)});
+    preset_old_figures();
+
+    click();
+    host->settle();
+
+    // The third workflow of B, B's queues and all of C were never read.
+    EXPECT_EQ(az->argvs(), (std::vector<Argv>{runs_argv("A1"), runs_argv("A2"), queue_argv("qa"),
+                                              runs_argv("B1"), runs_argv("B2")}));
+    EXPECT_EQ(
+        entries(),
+        (std::vector<Entry>{
+            started(3),
+            {ActivityLevel::Warn, "Check all stopped early", "throttled after 2 of 3 chain(s)",
+             "Azure was throttling or resetting connections. Wait a minute, then check "
+             "again."},
+            {ActivityLevel::Warn, "Check all completed with errors",
+             "1 of 3 chain(s) had per-step errors", "• B\nlist_runs B2: " + throttled + kKept}}));
+    EXPECT_EQ(progress.back(), (CheckProgress{2, 3}));
+    EXPECT_EQ(button_text(), "⚡ Check all");
+
+    // A is fresh; B keeps its figures and its time, with B1's new runs merged in; C is untouched.
+    EXPECT_EQ(context.chain_health.peek(),
+              (ChainHealthMap{{"A", {100.0, 0, 0, 0}}, {"B", kOldHealth}, {"C", kOldHealth}}));
+    EXPECT_EQ(context.last_checked.peek().at("B"), kOldChecked);
+    EXPECT_EQ(context.last_checked.peek().at("C"), kOldChecked);
+    EXPECT_GT(context.last_checked.peek().at("A"), kOldChecked);
+    const auto& b_runs = context.runs_by_chain.peek().at("B");
+    EXPECT_EQ(b_runs.at("B1"), parsed({"Failed"}));
+    EXPECT_EQ(b_runs.at("B2"), parsed({"Cancelled"}));
+    EXPECT_EQ(b_runs.at("B3"), parsed({"Cancelled"}));
+    EXPECT_EQ(context.queue_counts_by_chain.peek().at("B"),
+              (std::map<std::string, std::pair<std::int64_t, std::int64_t>>{{"qb1", {99, 99}},
+                                                                            {"qb2", {99, 99}}}));
+    EXPECT_EQ(history_labels(), std::vector<std::string>{"A"});
+}
+
+TEST_F(CheckAll, ClassifiedFailuresStopWithTheirExplanation) {
+    const std::string gateway =
+        "ERROR: (BadGateway) The gateway did not receive a response from 'Microsoft.Web'\n";
+    const std::string expired =
+        "ERROR: AADSTS700082: The refresh token has expired due to inactivity.\n";
+    const std::string denied =
+        "ERROR: (AuthorizationFailed) The client 'ops@contoso.com' does not have authorization "
+        "to perform action 'Microsoft.Web/sites/hostruntime/read'\n";
+    const std::string gateway_explanation =
+        "Microsoft.Web returned a gateway error (502-504). An Azure-side fault, not a problem "
+        "with access or this app — try again shortly.";
+    const std::string role_explanation =
+        "Azure refused the hostruntime run-history read with an RBAC denial — you're signed in, "
+        "but that account lacks the role needed on this Logic App. Signing in again will not fix "
+        "this; ask an Owner or User Access Administrator for a role (Contributor, or Reader is "
+        "not enough for hostruntime calls).";
+    const std::vector<Json> a_good{runs_ok("A1", {"Succeeded"}), runs_ok("A2", {"Succeeded"}),
+                                   queue_ok("qa", 0, 0)};
+    struct Case {
+        const char* name;
+        std::vector<Json> b_reads;
+        std::vector<Argv> b_calls;
+        std::string label;
+        std::string explanation;
+        std::string b_errors;
+    };
+    const Case cases[] = {
+        // The rest of the workflows is skipped, the queues are still read.
+        {"gateway on a workflow",
+         {fails(runs_argv("B1"), gateway), queue_ok("qb1", 1, 1), queue_ok("qb2", 1, 1)},
+         {runs_argv("B1"), queue_argv("qb1"), queue_argv("qb2")},
+         "Azure unavailable",
+         gateway_explanation,
+         "list_runs B1: " + gateway},
+        {"expired session",
+         {runs_ok("B1", {"Succeeded"}), fails(runs_argv("B2"), expired), queue_ok("qb1", 0, 0),
+          queue_ok("qb2", 0, 0)},
+         {runs_argv("B1"), runs_argv("B2"), queue_argv("qb1"), queue_argv("qb2")},
+         "session expired",
+         "Azure refused the hostruntime run-history read with a token error — sign-in expired or "
+         "was revoked. Run `az login`, then check again.",
+         "list_runs B2: " + expired},
+        {"missing role on a queue",
+         {runs_ok("B1", {"Succeeded"}), runs_ok("B2", {"Succeeded"}), runs_ok("B3", {"Succeeded"}),
+          fails(queue_argv("qb1"), denied)},
+         {runs_argv("B1"), runs_argv("B2"), runs_argv("B3"), queue_argv("qb1")},
+         "missing role",
+         role_explanation,
+         "check_queue qb1: " + denied},
+        // The class met first names the stop.
+        {"gateway, then missing role",
+         {fails(runs_argv("B1"), gateway), fails(queue_argv("qb1"), denied)},
+         {runs_argv("B1"), queue_argv("qb1")},
+         "Azure unavailable",
+         gateway_explanation,
+         "list_runs B1: " + gateway + "\ncheck_queue qb1: " + denied},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        records::clear_activity();
+        progress.clear();
+        std::vector<Json> reads = a_good;
+        reads.insert(reads.end(), c.b_reads.begin(), c.b_reads.end());
+        start(reads);
+        preset_old_figures();
+
+        click();
+        host->settle();
+
+        std::vector<Argv> calls{runs_argv("A1"), runs_argv("A2"), queue_argv("qa")};
+        calls.insert(calls.end(), c.b_calls.begin(), c.b_calls.end());
+        EXPECT_EQ(az->argvs(), calls);
+        EXPECT_EQ(entries(),
+                  (std::vector<Entry>{
+                      started(3),
+                      {ActivityLevel::Warn, "Check all stopped early",
+                       c.label + " after 2 of 3 chain(s)", c.explanation},
+                      {ActivityLevel::Warn, "Check all completed with errors",
+                       "1 of 3 chain(s) had per-step errors", "• B\n" + c.b_errors + kKept}}));
+        EXPECT_EQ(context.chain_health.peek().at("B"), kOldHealth);
+        EXPECT_EQ(context.last_checked.peek().at("B"), kOldChecked);
+        EXPECT_EQ(history_labels(), std::vector<std::string>{"A"});
+        host.reset();
+    }
+}
+
+TEST_F(CheckAll, UnclassifiedFailuresAreListedPerChainAndTheCheckGoesOn) {
+    const std::string missing = "ERROR: (WorkflowNotFound) The workflow could not be found.\n";
+    const std::string queue_gone = "ERROR: (EntityNotFound) Queue 'qc' not found.\n";
+    std::vector<Json> reads{fails(runs_argv("A1"), missing), fails(runs_argv("A2"), missing),
+                            fails(queue_argv("qa"), queue_gone)};
+    for (const auto& rule : all_good())
+        reads.push_back(rule);  // B and C answer; the rules of A above come first
+    reads.insert(reads.begin(), fails(queue_argv("qc"), queue_gone));
+    start(reads);
+    preset_old_figures();
+
+    click();
+    host->settle();
+
+    EXPECT_EQ(az->argvs().size(), 10u);  // every chain was visited
+    EXPECT_EQ(entries(),
+              (std::vector<Entry>{started(3),
+                                  {ActivityLevel::Warn, "Check all completed with errors",
+                                   "2 of 3 chain(s) had per-step errors",
+                                   "• A\nlist_runs A1: " + missing + "\nlist_runs A2: " + missing +
+                                       "\ncheck_queue qa: " + queue_gone +
+                                       "\n\n• C\ncheck_queue qc: " + queue_gone + kKept}}));
+    EXPECT_EQ(progress.back(), (CheckProgress{3, 3}));
+
+    // A read nothing and C lacks its dead letters: both keep their figures. C's runs were read.
+    EXPECT_EQ(context.chain_health.peek().at("A"), kOldHealth);
+    EXPECT_EQ(context.chain_health.peek().at("C"), kOldHealth);
+    EXPECT_EQ(context.chain_health.peek().at("B"), (ChainHealth{4.0 / 6.0 * 100.0, 4, 0, 2}));
+    EXPECT_EQ(context.last_checked.peek().at("A"), kOldChecked);
+    EXPECT_EQ(context.runs_by_chain.peek().at("C").at("C1"), parsed({"Succeeded"}));
+    EXPECT_EQ(context.queue_counts_by_chain.peek().at("C").at("qc"),
+              (std::pair<std::int64_t, std::int64_t>{99, 99}));
+    EXPECT_EQ(history_labels(), std::vector<std::string>{"B"});
+}
+
+TEST_F(CheckAll, TakesTheNamespaceFromTheProfileOrTheLookup) {
+    const ChainList one{{"C", {{"C1", "", ""}}, {"qc"}, {}}};
+    struct Case {
+        const char* name;
+        std::string profile_namespace;
+        std::optional<std::string> found;
+        std::optional<std::string> used;  // none: no queue is read
+    };
+    const Case cases[] = {
+        {"profile's own", kNs, "sbns-found", kNs},
+        {"found by the lookup", "", "sbns-found", "sbns-found"},
+        {"none at all", "", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        records::clear_activity();
+        start({runs_ok("C1", {"Succeeded"}), queue_ok("qc", 4, 2, kNs),
+               queue_ok("qc", 4, 2, "sbns-found")},
+              profile(c.profile_namespace), one);
+        context.found_namespace.set(c.found);
+        host->run_ready();
+
+        click();
+        host->settle();
+
+        std::vector<Argv> calls{runs_argv("C1")};
+        if (c.used) calls.push_back(queue_argv("qc", *c.used));
+        EXPECT_EQ(az->argvs(), calls);
+        if (c.used) {
+            EXPECT_EQ(context.chain_health.peek().at("C"), (ChainHealth{100.0, 2, 0, 0}));
+            EXPECT_EQ(std::get<1>(entries().back()), "Check all completed");
+        } else {
+            // Unknown dead letters are not zero dead letters: no health, and it says why.
+            EXPECT_TRUE(context.chain_health.peek().empty());
+            EXPECT_TRUE(context.last_checked.peek().empty());
+            EXPECT_EQ(entries().back(),
+                      (Entry{ActivityLevel::Warn, "Check all completed with errors",
+                             "1 of 1 chain(s) had per-step errors",
+                             std::string("• C\ncheck_queue qc: Service Bus namespace not "
+                                         "configured for this profile and not discovered yet") +
+                                 kKept}));
+        }
+        host.reset();
+    }
+}
+
+TEST_F(CheckAll, TheClickReturnsAtOnceAndASecondClickStartsNothing) {
+    std::vector<Json> slow = all_good(0, /*top=*/50);
+    for (auto& rule : slow)
+        rule["delay_ms"] = 100;
+    start(slow);
+    context.run_depth.set(50);
+    host->run_ready();
+
+    const auto t0 = std::chrono::steady_clock::now();
+    click();
+    const auto took = std::chrono::steady_clock::now() - t0;
+    // Far less than one az call of this scenario: the handler waited for no child.
+    EXPECT_LT(took, 10ms);
+    EXPECT_EQ(button_text(), "Checking 0/3…");
+
+    // The disabled button swallows a click; a direct call while running is refused too.
+    click();
+    start_check_all(context);
+    host->settle();
+    EXPECT_EQ(entries().front(), started(3, 50));
+    EXPECT_EQ(entries().size(), 2u);
+    EXPECT_EQ(az->argvs().size(), 10u);
+    EXPECT_EQ(std::get<1>(entries().back()), "Check all completed");
+}
+
+TEST_F(CheckAll, AScreenClosedDuringTheCheckDropsIt) {
+    std::vector<Json> slow = all_good();
+    for (auto& rule : slow)
+        rule["delay_ms"] = 150;
+    start(slow);
+    click();
+    host->close();
+    host.reset();
+
+    // The job in flight reads the rest of its chain and ends into nothing; no other chain is read.
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (az->argvs().size() < 3 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(az->argvs(), (std::vector<Argv>{runs_argv("A1"), runs_argv("A2"), queue_argv("qa")}));
+    EXPECT_EQ(entries(), std::vector<Entry>{started(3)});
+}
+
+}  // namespace
+}  // namespace zolm::screens

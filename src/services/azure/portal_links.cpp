@@ -137,7 +137,11 @@ Result<std::monostate> open_url(const std::string& url) {
 
 void open_portal_link(std::string url) {
     try {
-        std::thread([url]() { log_outcome(url, open_url(url)); }).detach();
+        // The entry goes to the profile of the window that asked, like the caller's own entries.
+        std::thread([url, folder = records::scoped_activity_folder()]() {
+            records::ActivityFolderScope activity(folder);
+            log_outcome(url, open_url(url));
+        }).detach();
     } catch (const std::system_error& failure) {
         log_outcome(url, Error{fmt::format("could not start a thread: {}", failure.what())});
     }

@@ -171,9 +171,9 @@ std::vector<std::vector<std::string>> check_calls(const ChainList& list) {
                  "--output", "json"});
         }
         for (const auto& queue : chain.queues) {
-            calls.push_back({"servicebus", "queue", "show", "--namespace-name", config.sb_namespace,
-                             "--resource-group", config.resource_group, "--name", queue, "--output",
-                             "json"});
+            calls.push_back({"servicebus", "queue", "show", "--subscription", config.subscription,
+                             "--namespace-name", config.sb_namespace, "--resource-group",
+                             config.resource_group, "--name", queue, "--output", "json"});
         }
     }
     return calls;

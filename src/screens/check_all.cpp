@@ -190,7 +190,8 @@ ChainPollResult run_poll_sweep(std::string_view subscription, std::string_view r
                 sweep.errors.push_back(fmt::format("check_queue {}: {}", queue, kNoNamespace));
                 continue;
             }
-            auto counts = azure::get_queue_counts(namespace_name, resource_group, queue);
+            auto counts =
+                azure::get_queue_counts(subscription, namespace_name, resource_group, queue);
             if (counts) {
                 sweep.queue_counts.insert_or_assign(
                     queue, services::QueueTally{counts->active, counts->dead_letter});

@@ -106,8 +106,13 @@ Argv runs_argv(const std::string& workflow, int top = 20) {
 }
 
 Argv queue_argv(const std::string& queue, const std::string& ns = kNs) {
-    return {"servicebus", "queue",  "show", "--namespace-name", ns,    "--resource-group",
-            "rg-1",       "--name", queue,  "--output",         "json"};
+    return {"servicebus", "queue",
+            "show",       "--subscription",
+            "sub-1",      "--namespace-name",
+            ns,           "--resource-group",
+            "rg-1",       "--name",
+            queue,        "--output",
+            "json"};
 }
 
 // Newest first; every run took ten seconds.

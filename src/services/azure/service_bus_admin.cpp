@@ -32,15 +32,23 @@ std::int64_t count_at(const json& counts, const char* key) {
     return 0;
 }
 
+// "--subscription S" when the profile names one.
+void with_subscription(std::vector<std::string>& arguments, std::string_view subscription) {
+    if (subscription.empty()) return;
+    arguments.emplace_back("--subscription");
+    arguments.emplace_back(subscription);
+}
+
 }  // namespace
 
-Result<QueueCounts> get_queue_counts(std::string_view namespace_name,
+Result<QueueCounts> get_queue_counts(std::string_view subscription, std::string_view namespace_name,
                                      std::string_view resource_group, std::string_view queue) {
-    auto document =
-        run_az_json({"servicebus", "queue", "show", "--namespace-name", std::string(namespace_name),
-                     "--resource-group", std::string(resource_group), "--name", std::string(queue),
-                     "--output", "json"},
-                    "az sb failed", Stderr::AsIs);
+    std::vector<std::string> arguments{"servicebus", "queue", "show"};
+    with_subscription(arguments, subscription);
+    arguments.insert(arguments.end(), {"--namespace-name", std::string(namespace_name),
+                                       "--resource-group", std::string(resource_group), "--name",
+                                       std::string(queue), "--output", "json"});
+    auto document = run_az_json(std::move(arguments), "az sb failed", Stderr::AsIs);
     if (!document) return Error{document.error()};
     QueueCounts counts{std::string(queue)};
     const json& doc = document.value();
@@ -65,13 +73,17 @@ Result<std::vector<std::string>> list_sb_namespaces(std::string_view subscriptio
     return json_item_names(document.value());
 }
 
-Result<std::string> get_sb_connection_string(std::string_view resource_group,
+Result<std::string> get_sb_connection_string(std::string_view subscription,
+                                             std::string_view resource_group,
                                              std::string_view namespace_name) {
-    auto text = run_az_tsv(
-        {"servicebus", "namespace", "authorization-rule", "keys", "list", "--resource-group",
-         std::string(resource_group), "--namespace-name", std::string(namespace_name), "--name",
-         "RootManageSharedAccessKey", "--query", "primaryConnectionString", "-o", "tsv"},
-        "az failed", Stderr::Trimmed);
+    std::vector<std::string> arguments{"servicebus", "namespace", "authorization-rule", "keys",
+                                       "list"};
+    with_subscription(arguments, subscription);
+    arguments.insert(arguments.end(),
+                     {"--resource-group", std::string(resource_group), "--namespace-name",
+                      std::string(namespace_name), "--name", "RootManageSharedAccessKey", "--query",
+                      "primaryConnectionString", "-o", "tsv"});
+    auto text = run_az_tsv(std::move(arguments), "az failed", Stderr::Trimmed);
     // The tool has no reason to echo a key into its error output, but should it ever do so the
     // text is shown and logged by the caller.
     if (!text) return Error{redact_sb_keys(text.error())};

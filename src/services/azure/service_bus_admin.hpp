@@ -32,16 +32,18 @@ struct ServiceBusConnection {
     bool operator==(const ServiceBusConnection&) const = default;
 };
 
-// Uses the tool's current subscription.
-Result<QueueCounts> get_queue_counts(std::string_view namespace_name,
+// In the profile's subscription (the tool's current one when `subscription` is empty): a window of
+// one subscription must not read the queues of whatever subscription the tool last chose.
+Result<QueueCounts> get_queue_counts(std::string_view subscription, std::string_view namespace_name,
                                      std::string_view resource_group, std::string_view queue);
 
 Result<std::vector<std::string>> list_sb_namespaces(std::string_view subscription,
                                                     std::string_view resource_group);
 
-// The primary connection string of the namespace's root rule (a secret). Uses the tool's current
-// subscription.
-Result<std::string> get_sb_connection_string(std::string_view resource_group,
+// The primary connection string of the namespace's root rule (a secret), in the profile's
+// subscription (the tool's current one when `subscription` is empty).
+Result<std::string> get_sb_connection_string(std::string_view subscription,
+                                             std::string_view resource_group,
                                              std::string_view namespace_name);
 
 Result<ServiceBusConnection> parse_sb_connection_string(std::string_view text);

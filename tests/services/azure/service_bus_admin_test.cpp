@@ -14,9 +14,19 @@ using testing::rules;
 using Argv = std::vector<std::string>;
 using Names = std::vector<std::string>;
 
-const Argv kQueueShow{
-    "servicebus",          "queue",  "show",   "--namespace-name", "contoso-sb", "--resource-group",
-    "rg-integration-prod", "--name", "orders", "--output",         "json"};
+const Argv kQueueShow{"servicebus",
+                      "queue",
+                      "show",
+                      "--subscription",
+                      "3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c",
+                      "--namespace-name",
+                      "contoso-sb",
+                      "--resource-group",
+                      "rg-integration-prod",
+                      "--name",
+                      "orders",
+                      "--output",
+                      "json"};
 const Argv kNamespaceList{"servicebus",
                           "namespace",
                           "list",
@@ -31,6 +41,8 @@ const Argv kKeys{"servicebus",
                  "authorization-rule",
                  "keys",
                  "list",
+                 "--subscription",
+                 "3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c",
                  "--resource-group",
                  "rg-integration-prod",
                  "--namespace-name",
@@ -50,13 +62,15 @@ const std::string kConnectionString =
     kKey;
 
 auto counts_call() {
-    return get_queue_counts("contoso-sb", "rg-integration-prod", "orders");
+    return get_queue_counts("3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c", "contoso-sb",
+                            "rg-integration-prod", "orders");
 }
 auto namespaces_call() {
     return list_sb_namespaces("3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c", "rg-integration-prod");
 }
 auto connection_call() {
-    return get_sb_connection_string("rg-integration-prod", "contoso-sb");
+    return get_sb_connection_string("3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c", "rg-integration-prod",
+                                    "contoso-sb");
 }
 
 template <class T>

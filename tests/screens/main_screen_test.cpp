@@ -293,24 +293,10 @@ class MainScreenTest : public ::testing::Test {
             n += call == argv;
         return n;
     }
-    std::vector<Argv> calls_starting(const Argv& prefix) {
-        std::vector<Argv> out;
-        for (auto& call : az->argvs()) {
-            if (call.size() >= prefix.size() &&
-                std::equal(prefix.begin(), prefix.end(), call.begin()))
-                out.push_back(call);
-        }
-        return out;
-    }
+    std::vector<Argv> calls_starting(const Argv& prefix) { return az->argvs_starting(prefix); }
     // `az login` is started, not waited for: its call reaches the log a moment later.
     std::vector<Argv> login_calls(std::size_t expected) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        auto found = calls_starting({"login"});
-        while (found.size() < expected && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(10ms);
-            found = calls_starting({"login"});
-        }
-        return found;
+        return az->wait_for_argvs_starting({"login"}, expected);
     }
     static std::string folder_of(const AzConfig& config) {
         return records::profile_data_dir(config.subscription, config.resource_group,

@@ -202,24 +202,10 @@ class WelcomeTest : public ::testing::Test {
             out.push_back(label->text_content());
         return out;
     }
-    std::vector<Argv> calls_starting(const Argv& prefix) {
-        std::vector<Argv> out;
-        for (auto& call : az->argvs()) {
-            if (call.size() >= prefix.size() &&
-                std::equal(prefix.begin(), prefix.end(), call.begin()))
-                out.push_back(call);
-        }
-        return out;
-    }
-    // `az login` is started and not waited for: its call reaches the log a moment later.
+    std::vector<Argv> calls_starting(const Argv& prefix) { return az->argvs_starting(prefix); }
+    // `az login` is started, not waited for: its call reaches the log a moment later.
     std::vector<Argv> login_calls(std::size_t expected) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        auto calls = calls_starting({"login"});
-        while (calls.size() < expected && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(10ms);
-            calls = calls_starting({"login"});
-        }
-        return calls;
+        return az->wait_for_argvs_starting({"login"}, expected);
     }
     std::vector<records::ActivityEvent> activity(std::string_view action) {
         std::vector<records::ActivityEvent> out;

@@ -4,9 +4,12 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -58,6 +61,32 @@ class FakeAz {
         for (const auto& call : calls())
             out.push_back(call["argv"].get<std::vector<std::string>>());
         return out;
+    }
+
+    // The calls whose arguments start with `prefix`.
+    std::vector<std::vector<std::string>> argvs_starting(
+        const std::vector<std::string>& prefix) const {
+        std::vector<std::vector<std::string>> out;
+        for (auto& call : argvs()) {
+            if (call.size() >= prefix.size() &&
+                std::equal(prefix.begin(), prefix.end(), call.begin())) {
+                out.push_back(call);
+            }
+        }
+        return out;
+    }
+
+    // The same, waiting (up to 10 s) until `expected` of them arrived: a started-and-not-waited
+    // child such as `az login` reaches the log a moment later.
+    std::vector<std::vector<std::string>> wait_for_argvs_starting(
+        const std::vector<std::string>& prefix, std::size_t expected) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto found = argvs_starting(prefix);
+        while (found.size() < expected && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            found = argvs_starting(prefix);
+        }
+        return found;
     }
 
     const std::filesystem::path& dir() const { return dir_.path(); }

@@ -53,12 +53,8 @@ std::uint64_t now_seconds() {
 // Runs `body` with a PATH on which no tool can be found.
 template <class Body>
 auto with_empty_path(Body body) {
-    testing::TempDir empty;
-    const std::string saved = std::getenv("PATH");
-    ::setenv("PATH", empty.path().c_str(), 1);
-    auto result = body();
-    ::setenv("PATH", saved.c_str(), 1);
-    return result;
+    testing::NoAzOnPath no_az;
+    return body();
 }
 
 TEST(ResourceHealth, ProbesEveryListedResourceInOrder) {

@@ -59,12 +59,8 @@ Result<std::size_t> count(const Result<std::vector<T>>& result) {
 
 template <class Body>
 auto with_empty_path(Body body) {
-    testing::TempDir empty;
-    const std::string saved = std::getenv("PATH");
-    ::setenv("PATH", empty.path().c_str(), 1);
-    auto result = body();
-    ::setenv("PATH", saved.c_str(), 1);
-    return result;
+    testing::NoAzOnPath no_az;
+    return body();
 }
 
 TEST(EventGridListing, TopicsAndSystemTopics) {

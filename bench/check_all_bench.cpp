@@ -25,11 +25,13 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "../tests/support/test_session.hpp"
 #include "records/activity_log.hpp"
 #include "records/chain_health.hpp"
 #include "records/record_codec.hpp"
 #include "screens/check_all.hpp"
 #include "services/azure/az_runner.hpp"
+#include "services/chain_health_sweep.hpp"
 #include "ui/hooks.hpp"
 #include "ui/node.hpp"
 #include "ui/runtime.hpp"
@@ -40,6 +42,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace zolm;
 using namespace zolm::screens;
+using namespace zolm::session;
 using Json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
@@ -51,22 +54,13 @@ constexpr std::uint32_t kDepth = 20;
 struct HarnessProps {
     records::AzConfig config;
     std::string profile_dir;
-    CheckAllContext* context;
+    session::ProfileSession* context;
     bool operator==(const HarnessProps&) const = default;
 };
 
 ui::Node Harness(const HarnessProps& props) {
-    CheckAllContext context{props.config,
-                            props.profile_dir,
-                            ui::use_signal(ChainList{}),
-                            ui::use_signal(std::optional<std::string>{}),
-                            ui::use_signal(kDepth),
-                            ui::use_signal(ChainHealthMap{}),
-                            ui::use_signal(RunsByChain{}),
-                            ui::use_signal(QueueCountsByChain{}),
-                            ui::use_signal(LastCheckedMap{}),
-                            ui::use_signal(false),
-                            ui::use_signal(CheckProgress{0, 0})};
+    session::ProfileSession context =
+        zolm::testing::use_test_session(props.config, props.profile_dir);
     if (ui::detail::first_render()) *props.context = context;
     const bool running = context.check_running.get();
     const auto [done, total] = context.check_progress.get();
@@ -289,7 +283,7 @@ void BM_CheckAll(benchmark::State& state) {
         if (state.range(0) == 1) write_full_history(folder, list);
         records::clear_activity();
 
-        CheckAllContext context;
+        session::ProfileSession context;
         BenchWindow host([&] {
             return ui::component(Harness, HarnessProps{profile(), folder.string(), &context});
         });

@@ -23,3 +23,16 @@ function(zolm_embed_assets target)
   add_library(${target} STATIC ${out_cpp})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
 endfunction()
+
+# zolm_join_files(OUT file...): a build step that writes OUT with the files one after another.
+function(zolm_join_files out)
+  set(script ${PROJECT_SOURCE_DIR}/cmake/join_files.cmake)
+  string(REPLACE ";" "|" inputs_arg "${ARGN}")
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${out} -DROOT=${PROJECT_SOURCE_DIR} "-DINPUTS=${inputs_arg}"
+            -P ${script}
+    DEPENDS ${ARGN} ${script}
+    COMMENT "Joining ${out}"
+    VERBATIM)
+endfunction()

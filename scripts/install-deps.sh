@@ -8,6 +8,7 @@ packages=(
   nlohmann-json3-dev libfmt-dev libspdlog-dev libglib2.0-dev libcurl4-openssl-dev libssl-dev
   curl openssl libcpp-httplib-dev
   libwebkit2gtk-4.1-dev libgtk-3-dev
+  fonts-noto-color-emoji
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick
 )
@@ -38,10 +39,11 @@ if ((${#missing[@]})); then
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The page runtime's test packages, again whenever the lock file is newer than the install.
+# The node packages (D3, built into the program, and the page tests' jsdom), again whenever the
+# lock file is newer than the install.
 root_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 if [[ ! -e "$root_dir/node_modules/.package-lock.json" ||
       "$root_dir/package-lock.json" -nt "$root_dir/node_modules/.package-lock.json" ]]; then
-  echo "Installing the page tests' node packages"
+  echo "Installing the node packages"
   (cd "$root_dir" && npm ci --no-audit --no-fund)
 fi

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "main/style_injector.hpp"
 #include "main/theme.hpp"
 #include "main/version.hpp"
 #include "screens/main_screen.hpp"
@@ -31,10 +30,13 @@ namespace {
 
 Node update_banner(const UpdateInfo& info, Signal<bool> dismissed) {
     return el("div").cls("update-banner")(
-        el("span").cls("update-banner-text")(text("zolm-monitor "), el("strong")(text(info.version)),
-                                             text(fmt::format(" is available (you have {}).", kVersion))),
-        el("a").cls("update-banner-link").attr("target", "_blank").attr("href", info.url)(
-            text("Download")),
+        el("span").cls("update-banner-text")(
+            text("zolm-monitor "), el("strong")(text(info.version)),
+            text(fmt::format(" is available (you have {}).", kVersion))),
+        el("a")
+            .cls("update-banner-link")
+            .attr("target", "_blank")
+            .attr("href", info.url)(text("Download")),
         el("button").cls("update-banner-dismiss").on_click([dismissed](const Event&) {
             dismissed.set(true);
         })(text("×")));
@@ -46,7 +48,6 @@ Node WindowRoot(const WindowRootProps& props) {
     auto current_profile = use_signal(props.profile);
     auto light_theme = use_signal_with<bool>([] { return system_uses_light_theme(); });
     auto theme_user_set = use_signal(false);
-    use_effect([] { style_injector(); });
     use_effect([light_theme] { apply_theme_class(light_theme.get()); });
     use_coroutine([light_theme, theme_user_set] {
         return follow_system_theme_task(light_theme, theme_user_set);
@@ -66,11 +67,12 @@ Node WindowRoot(const WindowRootProps& props) {
     if (update_info.get() && !update_dismissed.get()) {
         banner = update_banner(*update_info.get(), update_dismissed);
     }
-    Node screen = profile
-        ? component(screens::MainScreen,
-                    screens::MainScreenProps{*profile, light_theme, theme_user_set, on_back},
-                    "MainScreen")
-        : component(screens::Welcome, screens::WelcomeProps{on_open}, "Welcome");
+    Node screen =
+        profile
+            ? component(screens::MainScreen,
+                        screens::MainScreenProps{*profile, light_theme, theme_user_set, on_back},
+                        "MainScreen")
+            : component(screens::Welcome, screens::WelcomeProps{on_open}, "Welcome");
     return fragment(nodes(std::move(banner), std::move(screen)));
 }
 

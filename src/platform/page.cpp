@@ -11,26 +11,39 @@ namespace zolm::platform {
 
 namespace fs = std::filesystem;
 
-std::string page_html(std::string_view runtime_js) {
-    std::string html =
-        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
-        "<body><div id=\"zolm-root\"></div><script>";
-    html.reserve(html.size() + runtime_js.size() + 64);
-    // The HTML parser ends the element at "</script" in any letter case.
-    const auto ends_script = [&](std::size_t at) {
-        constexpr std::string_view kEnd = "</script";
-        if (runtime_js.size() - at < kEnd.size()) return false;
-        return ascii_lower(runtime_js.substr(at, kEnd.size())) == kEnd;
+namespace {
+
+// Appends `text` for an element whose content the HTML parser ends at `end_tag` ("</script" or
+// "</style", in any letter case): each such "</" is written "<\/", which reads as the same text
+// in JavaScript and in CSS (an escaped "/").
+void append_raw_text(std::string& html, std::string_view text, std::string_view end_tag) {
+    const auto ends_element = [&](std::size_t at) {
+        if (text.size() - at < end_tag.size()) return false;
+        return ascii_lower(text.substr(at, end_tag.size())) == end_tag;
     };
     std::size_t from = 0;
-    for (std::size_t at = runtime_js.find("</"); at != std::string_view::npos;
-         at = runtime_js.find("</", at + 2)) {
-        if (!ends_script(at)) continue;
-        html.append(runtime_js.substr(from, at - from));
+    for (std::size_t at = text.find("</"); at != std::string_view::npos;
+         at = text.find("</", at + 2)) {
+        if (!ends_element(at)) continue;
+        html.append(text.substr(from, at - from));
         html.append("<\\/");
         from = at + 2;
     }
-    html.append(runtime_js.substr(from));
+    html.append(text.substr(from));
+}
+
+}  // namespace
+
+std::string page_html(const PageAssets& assets) {
+    std::string html;
+    html.reserve(assets.style_css.size() + assets.page_scripts_js.size() +
+                 assets.runtime_js.size() + 256);
+    html.append("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>");
+    append_raw_text(html, assets.style_css, "</style");
+    html.append("</style><script>");
+    append_raw_text(html, assets.page_scripts_js, "</script");
+    html.append("</script></head><body><div id=\"zolm-root\"></div><script>");
+    append_raw_text(html, assets.runtime_js, "</script");
     html.append("</script></body></html>");
     return html;
 }

@@ -11,10 +11,18 @@ namespace zolm::platform {
 // lead nowhere, and the window only ever lets this one load through.
 inline constexpr std::string_view kPageUri = "about:blank";
 
-// The page: an empty root element (node 1) followed by the page runtime, inlined so that nothing
-// is fetched. A "</script" inside the runtime's text is written as "<\/script" (the same text to
-// JavaScript), so the runtime cannot end its own element early.
-std::string page_html(std::string_view runtime_js);
+struct PageAssets {
+    std::string_view runtime_js;       // the page runtime
+    std::string_view style_css;        // the style sheet
+    std::string_view page_scripts_js;  // the screens' and features' page scripts
+};
+
+// The page, everything inlined so that nothing is fetched: the style sheet and the page scripts in
+// the head, so the first paint is already styled and the scripts' listeners are in place before
+// the body exists; then an empty root element (node 1) followed by the page runtime. A "</script"
+// or "</style" inside a text is written with "<\/" (the same text to JavaScript and CSS), so no
+// text can end its own element early.
+std::string page_html(const PageAssets& assets);
 
 // $XDG_DATA_HOME/Zolm Monitor when XDG_DATA_HOME is an absolute path, else
 // ~/.local/share/Zolm Monitor, else ./Zolm Monitor when there is no home folder.

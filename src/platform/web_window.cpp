@@ -246,7 +246,8 @@ WebWindow::WebWindow(const WindowParts& parts, const std::string& title, WindowE
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(impl.view.get()));
 
     impl.connect();
-    const std::string html = page_html(web::runtime_js());
+    const std::string html =
+        page_html({web::runtime_js(), web::style_css(), web::page_scripts_js()});
     webkit_web_view_load_html(impl.view.get(), html.c_str(), std::string(kPageUri).c_str());
     gtk_widget_show_all(impl.window.get());
 }

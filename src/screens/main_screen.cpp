@@ -1,7 +1,7 @@
 #include "screens/main_screen.hpp"
 
-#include "components/chain_names.hpp"
 #include "records/activity_log.hpp"
+#include "records/chain_names.hpp"
 #include "records/data_folders.hpp"
 #include "screens/main_screen_state.hpp"
 #include "ui/window_services.hpp"
@@ -26,6 +26,7 @@ std::string profile_folder(const AzConfig& config) {
 ui::Node MainScreen(const MainScreenProps& props) {
     MainState s;
     s.config = props.config;
+    s.profile_dir = profile_folder(props.config);
     s.light_theme = props.light_theme;
     s.theme_user_set = props.theme_user_set;
     s.on_back = props.on_back;
@@ -36,11 +37,8 @@ ui::Node MainScreen(const MainScreenProps& props) {
     s.unlinked_workflows = use_signal(std::vector<records::UnlinkedWorkflow>());
     s.unlinked_expanded = use_signal(false);
 
-    {
-        const std::string profile_dir = profile_folder(props.config);
-        s.chain_names = ui::use_signal_with<ChainNames>(
-            [&] { return components::load_chain_names(profile_dir); });
-    }
+    s.chain_names =
+        ui::use_signal_with<ChainNames>([&] { return records::load_chain_names(s.profile_dir); });
 
     s.chain_health = use_signal(ChainHealthMap());
     s.runs_by_chain = use_signal(RunsByChain());
@@ -49,6 +47,7 @@ ui::Node MainScreen(const MainScreenProps& props) {
     s.health_history = use_signal(HealthHistoryMap());
     s.site_location = use_signal(std::optional<std::string>());
     s.found_namespace = use_signal(std::optional<std::string>());
+    s.no_namespace_found = use_signal(false);
     s.active_tab = use_signal(MainTab::Home);
     s.graph_tab_active = use_signal(false);
     for (auto& flag : s.tab_opened)
@@ -70,18 +69,14 @@ ui::Node MainScreen(const MainScreenProps& props) {
 
     // Every render binds the activity log to this window's profile: the process-wide log follows
     // the window used last, and this window's handlers, tasks and jobs write into its own file.
-    const std::string profile_dir = profile_folder(props.config);
-    records::open_activity_log(profile_dir);
-    ui::bind_activity_folder(profile_dir);
+    records::open_activity_log(s.profile_dir);
+    ui::bind_activity_folder(s.profile_dir);
 
     s.health_loaded = use_signal(false);
 
-    use_effect([s, profile_dir] {
-        ui::spawn([s, profile_dir] { return load_health_task(s, profile_dir); });
-    });
-    use_effect([s, profile_dir] { load_history_into_signal(s, profile_dir); });
-    use_effect([s, profile_dir] { save_health_effect(s, profile_dir); });
-    use_effect([] { ui::eval(kResizeScript); });
+    use_effect([s] { ui::spawn([s] { return load_health_task(s); }); });
+    use_effect([s] { load_history_into_signal(s); });
+    use_effect([s] { save_health_effect(s); });
     use_effect([s] { discovery_mount(s); });
     use_effect([s] { ui::spawn([s] { return eventgrid_topology_task(s); }); });
     use_effect([s] { select_first_chain_effect(s); });
@@ -95,7 +90,7 @@ ui::Node MainScreen(const MainScreenProps& props) {
     s.select_chain = ui::use_callback<std::string>(
         [selected = s.selected_chain](std::string label) { selected.set(std::move(label)); });
 
-    return main_screen_view(s, profile_dir);
+    return main_screen_view(s);
 }
 
 }  // namespace zolm::screens

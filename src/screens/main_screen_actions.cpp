@@ -140,8 +140,12 @@ ui::Task namespace_discovery_task(MainState s) {
         return azure::list_sb_namespaces(subscription, resource_group);
     });
     auto namespaces = co_await namespaces_job;
-    if (namespaces.ok() && namespaces.value() && !namespaces.value().value().empty()) {
-        s.found_namespace.set(namespaces.value().value().front());
+    if (!namespaces.ok() || !namespaces.value()) co_return;  // unknown, not none
+    const auto& names = namespaces.value().value();
+    if (names.empty()) {
+        s.no_namespace_found.set(true);
+    } else {
+        s.found_namespace.set(names.front());
     }
 }
 
@@ -200,10 +204,8 @@ void dismiss_discovery_error(const MainState& s) {
     s.discovery_error.set(std::nullopt);
 }
 
-void check_all_click(const MainState& s, const std::string& profile_dir) {
-    start_check_all(CheckAllContext{s.config, profile_dir, s.chains, s.found_namespace, s.run_depth,
-                                    s.chain_health, s.runs_by_chain, s.queue_counts_by_chain,
-                                    s.last_checked, s.check_running, s.check_progress});
+void check_all_click(const MainState& s) {
+    start_check_all(s);
 }
 
 void open_iam_portal(const MainState& s) {

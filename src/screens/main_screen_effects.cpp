@@ -1,6 +1,6 @@
 // The main screen's smaller behaviours: tabs and the panels they create once, the minute tick of
-// the freshness dot, the profile's health cache and history, the chain list's resize script,
-// keeping a chain selected, and the theme, banner and principal-id buttons.
+// the freshness dot, the profile's health cache and history, keeping a chain selected, and the
+// theme, banner and principal-id buttons.
 
 #include <algorithm>
 
@@ -11,9 +11,12 @@
 namespace zolm::screens {
 
 std::optional<std::size_t> lazy_tab_index(MainTab tab) {
-    const auto it = std::find(kLazyTabs.begin(), kLazyTabs.end(), tab);
-    if (it == kLazyTabs.end()) return std::nullopt;
-    return static_cast<std::size_t>(it - kLazyTabs.begin());
+    std::size_t index = 0;
+    for (const auto& row : kTabs) {
+        if (row.id == tab) return row.lazy ? std::optional(index) : std::nullopt;
+        if (row.lazy) ++index;
+    }
+    return std::nullopt;
 }
 
 void select_tab(const MainState& s, MainTab tab) {
@@ -37,12 +40,12 @@ ui::Task minute_tick_task(MainState s) {
     }
 }
 
-ui::Task load_health_task(MainState s, std::string profile_dir) {
+ui::Task load_health_task(MainState s) {
     struct Stored {
         records::HealthSnapshot cache;
         records::HistorySnapshot history;
     };
-    auto job = ui::blocking([profile_dir] {
+    auto job = ui::blocking([profile_dir = s.profile_dir] {
         return Stored{records::load_health_cache(profile_dir), records::load_history(profile_dir)};
     });
     auto stored = co_await job;
@@ -59,20 +62,21 @@ ui::Task load_health_task(MainState s, std::string profile_dir) {
     s.health_loaded.set(true);
 }
 
-void load_history_into_signal(const MainState& s, const std::string& profile_dir) {
+void load_history_into_signal(const MainState& s) {
     // Subscribes: each check writes its history sample before it moves the chain's last check.
     (void)s.last_checked.get();
-    ui::spawn([s, profile_dir]() -> ui::Task {
-        auto job = ui::blocking([profile_dir] { return records::load_history(profile_dir); });
+    ui::spawn([s]() -> ui::Task {
+        auto job = ui::blocking(
+            [profile_dir = s.profile_dir] { return records::load_history(profile_dir); });
         auto history = co_await job;
         if (history.ok()) s.health_history.set(std::move(history.value().chains));
     });
 }
 
-void save_health_effect(const MainState& s, const std::string& profile_dir) {
+void save_health_effect(const MainState& s) {
     if (!s.health_loaded.get()) return;
     records::HealthSnapshot snapshot{s.chain_health.get(), s.last_checked.get()};
-    ui::spawn([profile_dir, snapshot = std::move(snapshot)]() -> ui::Task {
+    ui::spawn([profile_dir = s.profile_dir, snapshot = std::move(snapshot)]() -> ui::Task {
         auto job = ui::blocking(
             [profile_dir, snapshot] { records::save_health_cache(profile_dir, snapshot); });
         co_await job;
@@ -109,39 +113,5 @@ void copy_principal_id(const MainState& s, const std::string& principal_id) {
         copied.set(false);
     });
 }
-
-const char* const kResizeScript = R"JS((function () {
-  if (window.__zolm_monitor_resize_init) return;
-  window.__zolm_monitor_resize_init = true;
-  document.body.addEventListener('mousedown', function (e) {
-    var handle = e.target;
-    if (!handle || handle.id !== 'resize-handle') return;
-    e.preventDefault();
-    var list = handle.previousElementSibling;
-    if (!list) return;
-    var startX = e.clientX;
-    var startWidth = list.getBoundingClientRect().width;
-    handle.classList.add('dragging');
-    var body = document.body.style;
-    body.cursor = 'col-resize';
-    body.userSelect = 'none';
-    body.webkitUserSelect = 'none';
-    function move(ev) {
-      var width = startWidth + (ev.clientX - startX);
-      width = Math.max(160, Math.min(520, width));
-      list.style.width = width + 'px';
-    }
-    function up() {
-      handle.classList.remove('dragging');
-      body.cursor = '';
-      body.userSelect = '';
-      body.webkitUserSelect = '';
-      document.removeEventListener('mousemove', move);
-      document.removeEventListener('mouseup', up);
-    }
-    document.addEventListener('mousemove', move);
-    document.addEventListener('mouseup', up);
-  });
-})();)JS";
 
 }  // namespace zolm::screens

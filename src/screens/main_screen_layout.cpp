@@ -7,21 +7,8 @@
 #include <fmt/format.h>
 
 #include "base/text.hpp"
-#include "components/activity_panel.hpp"
-#include "components/api_test_panel.hpp"
-#include "components/app_settings_panel.hpp"
-#include "components/chain_detail_view.hpp"
-#include "components/chain_list.hpp"
-#include "components/diagnostics_panel.hpp"
-#include "components/event_grid_panel.hpp"
-#include "components/functions_panel.hpp"
-#include "components/graph_panel.hpp"
-#include "components/health_check_panel.hpp"
-#include "components/home_panel.hpp"
-#include "components/observability_panel.hpp"
-#include "components/rbac_panel.hpp"
-#include "components/resource_health_panel.hpp"
-#include "components/variable_group_panel.hpp"
+#include "features/activity/activity_panel.hpp"
+#include "features/common/copy_button.hpp"
 #include "screens/main_screen_state.hpp"
 #include "services/azure/azure_errors.hpp"
 
@@ -73,28 +60,6 @@ Node principal_button(const MainState& s) {
             text(copied ? std::string("✅ copied") : "🆔 " + short_principal_id(id)));
 }
 
-struct TabButton {
-    const char* label;
-    const char* title;
-    MainTab tab;
-};
-
-constexpr TabButton kTabGroups[4][4] = {
-    {{"🏠", "Home — overview dashboard", MainTab::Home},
-     {"Chains", "Chains — workflow chains and their KPIs", MainTab::Chains},
-     {"📦", "Resources — health of every resource in the group", MainTab::Resources},
-     {"✅", "Health Check — app-settings and managed-identity checks", MainTab::HealthCheck}},
-    {{"⚙", "App Settings — live settings and App Configuration drift", MainTab::AppSettings},
-     {"𝑓(x)", "Functions — function apps, metrics and errors", MainTab::Functions},
-     {"⚡", "EventGrid — topics and subscriptions", MainTab::EventGrid},
-     {"🔑", "RBAC — managed identity role assignments", MainTab::Rbac}},
-    {{"📈", "Observability — live log tail and month-to-date cost", MainTab::Observability},
-     {"🩺", "Diagnostics — connectivity probes", MainTab::Diagnostics},
-     {"🧪", "API Test — send test requests", MainTab::ApiTest},
-     {"🔗", "Graph — interactive chain dependency graph", MainTab::Graph}},
-    {{"🧹", "Var Groups — DevOps variable group cleanup", MainTab::VarGroups}, {}, {}, {}},
-};
-
 std::int64_t unix_now() {
     return std::chrono::duration_cast<std::chrono::seconds>(
                std::chrono::system_clock::now().time_since_epoch())
@@ -106,31 +71,31 @@ Node tab_bar(const MainState& s) {
     // Read so that the dot's age is renewed every minute.
     (void)s.minute_tick.get();
     std::vector<Node> groups;
-    for (const auto& group : kTabGroups) {
-        std::vector<Node> buttons;
-        for (const auto& button : group) {
-            if (!button.label) continue;
-            const bool chains = button.tab == MainTab::Chains;
-            std::string cls = chains ? "topbar-tab topbar-tab-text" : "topbar-tab";
-            if (button.tab == active) cls += " active";
-            Node dot = placeholder();
-            if (chains) {
-                const auto fresh = freshness_dot(s.last_checked.get(), unix_now());
-                dot = el("span").cls(fresh.cls).attr("title", fresh.title)();
-            }
-            buttons.push_back(el("button")
-                                  .cls(cls)
-                                  .attr("title", button.title)
-                                  .on_click([s, tab = button.tab](const Event&) {
-                                      select_tab(s, tab);
-                                  })(text(button.label), std::move(dot)));
+    std::vector<Node> buttons;
+    for (std::size_t i = 0; i < kTabs.size(); ++i) {
+        const TabRow& row = kTabs[i];
+        const bool chains = row.id == MainTab::Chains;
+        std::string cls = chains ? "topbar-tab topbar-tab-text" : "topbar-tab";
+        if (row.id == active) cls += " active";
+        Node dot = placeholder();
+        if (chains) {
+            const auto fresh = freshness_dot(s.last_checked.get(), unix_now());
+            dot = el("span").cls(fresh.cls).attr("title", fresh.title)();
         }
-        groups.push_back(el("div").cls("topbar-group")(std::move(buttons)));
+        buttons.push_back(el("button")
+                              .cls(cls)
+                              .attr("title", row.title)
+                              .on_click([s, tab = row.id](const Event&) { select_tab(s, tab); })(
+                                  text(row.icon), std::move(dot)));
+        if (i + 1 == kTabs.size() || kTabs[i + 1].group != row.group) {
+            groups.push_back(el("div").cls("topbar-group")(std::move(buttons)));
+            buttons.clear();
+        }
     }
     return el("div").cls("topbar-tabs")(std::move(groups));
 }
 
-Node top_bar(const MainState& s, const std::string& profile_dir) {
+Node top_bar(const MainState& s) {
     const AzConfig& config = s.config;
     const std::string directory = fmt::format("{} / {}", config.resource_group, config.app_name);
     const bool loading = s.chains_loading.get();
@@ -162,7 +127,7 @@ Node top_bar(const MainState& s, const std::string& profile_dir) {
             .attr("title",
                   "Run health checks on all chains (success rate, dead letters, stuck runs)")
             .attr_if(running || loading || no_chains, "disabled")
-            .on_click([s, profile_dir](const Event&) { check_all_click(s, profile_dir); })(
+            .on_click(on(s, check_all_click))(
                 text(running ? fmt::format("Checking {}/{}…", progress.first, progress.second)
                              : std::string("⚡ Check all"))),
         el("div").cls("topbar-spacer")(),
@@ -198,7 +163,7 @@ Node access_error_panel(const MainState& s, const std::string& error, bool expir
         buttons.push_back(
             el("button")
                 .style(kPlainButtonStyle)
-                .on_click(components::copy_text_to_clipboard(scope))(text("Copy scope")));
+                .on_click(features::copy_text_to_clipboard(scope))(text("Copy scope")));
         buttons.push_back(el("button")
                               .style(kPrimaryButtonStyle)
                               .on_click(on(s, open_iam_portal))(text("Open IAM in Portal")));
@@ -231,117 +196,33 @@ Node access_error_panel(const MainState& s, const std::string& error, bool expir
                             "font-family:monospace; font-size:11px;")(text(error))))));
 }
 
-Node unlinked_banner(const MainState& s) {
-    const auto& unlinked = s.unlinked_workflows.get();
-    const bool expanded = s.unlinked_expanded.get();
-    if (unlinked.empty()) return placeholder();
-    Node list = placeholder();
-    if (expanded) {
-        std::vector<Node> rows;
-        for (const auto& workflow : unlinked) {
-            rows.push_back(el("div").cls("unlinked-banner-row")(
-                el("span").cls("unlinked-banner-name")(text(workflow.name)),
-                el("span").cls("unlinked-banner-trigger")(text(workflow.trigger_info.empty()
-                                                                   ? std::string("no trigger info")
-                                                                   : workflow.trigger_info))));
-        }
-        list = el("div").cls("unlinked-banner-list")(std::move(rows));
-    }
-    return el("div").cls("unlinked-banner")(
-        el("button")
-            .cls("unlinked-banner-toggle")
-            .on_click(on(s, toggle_unlinked_banner))(
-                el("span").cls("unlinked-banner-icon")(text("⚠")),
-                el("span")(text(
-                    fmt::format("{} unlinked workflow(s) — deployed but no detected chain link",
-                                unlinked.size()))),
-                el("span").cls("unlinked-banner-caret")(text(expanded ? "▾" : "▸"))),
-        std::move(list));
-}
-
-Node chains_view(const MainState& s) {
-    const auto& chains = s.chains.get();
-    const auto& selected_label = s.selected_chain.get();
-    const auto selected = find_selected_chain(chains, selected_label);
-    Node detail = placeholder();
-    if (selected) {
-        const std::string key = selected->label;
-        detail = component(components::ChainDetailView,
-                           components::ChainDetailViewProps{
-                               *selected, s.chain_workflows.get(), s.config, s.chain_names,
-                               s.chain_health, s.found_namespace, s.runs_by_chain,
-                               s.queue_counts_by_chain, s.last_checked, s.eventgrid_links,
-                               s.run_depth, s.site_location},
-                           "ChainDetailView")
-                     .key(key);
-    } else {
-        detail = el("div").cls("detail-empty")(el("p")(text("Select a chain to see its details")));
-    }
-    return el("div").cls("chains-tab-wrap")(
-        unlinked_banner(s),
-        el("div").cls("main-content")(
-            component(components::ChainList,
-                      components::ChainListProps{chains, selected_label, s.select_chain,
-                                                 s.chain_names.get(), s.chain_health.get(),
-                                                 s.last_checked.get(), s.health_history.get()},
-                      "ChainList"),
-            el("div").cls("resize-handle").id("resize-handle")(),
-            el("div").cls("detail-pane")(std::move(detail))));
-}
-
-// A panel of a tab that is created on first opening: a placeholder until then.
-template <class P>
-Node lazy_panel(const MainState& s, MainTab tab, Node (*panel)(const P&), const char* name) {
-    const auto index = lazy_tab_index(tab);
-    if (!index || !s.tab_opened[*index].get()) return placeholder();
-    return component(panel, P{s.config}, name);
-}
-
-Node tab_stack(const MainState& s, const std::string& profile_dir) {
+Node tab_stack(const MainState& s) {
     const MainTab active = s.active_tab.get();
-    auto shown = [active](MainTab tab) { return tab == active ? "" : "display:none"; };
-    auto pane = [&](MainTab tab, Node content) {
-        return el("div")
-            .cls("main-content")
-            .style(shown(tab))(el("div").cls("detail-pane")(std::move(content)));
-    };
-    using namespace components;
-    return el("div").cls("view-stack")(
-        pane(MainTab::Home,
-             component(HomePanel,
-                       HomePanelProps{s.config, s.chains, s.chain_health, s.last_checked,
-                                      s.runs_by_chain, s.queue_counts_by_chain, s.found_namespace,
-                                      s.site_location, s.chain_names},
-                       "HomePanel")),
-        el("div").cls("chains-tab-wrap").style(shown(MainTab::Chains))(chains_view(s)),
-        pane(MainTab::EventGrid,
-             lazy_panel(s, MainTab::EventGrid, EventGridPanel, "EventGridPanel")),
-        pane(MainTab::Functions,
-             lazy_panel(s, MainTab::Functions, FunctionsPanel, "FunctionsPanel")),
-        pane(MainTab::AppSettings,
-             lazy_panel(s, MainTab::AppSettings, AppSettingsPanel, "AppSettingsPanel")),
-        pane(MainTab::HealthCheck,
-             lazy_panel(s, MainTab::HealthCheck, HealthCheckPanel, "HealthCheckPanel")),
-        pane(MainTab::Resources,
-             lazy_panel(s, MainTab::Resources, ResourceHealthPanel, "ResourceHealthPanel")),
-        pane(MainTab::Rbac, lazy_panel(s, MainTab::Rbac, RbacPanel, "RbacPanel")),
-        pane(MainTab::Observability,
-             lazy_panel(s, MainTab::Observability, ObservabilityPanel, "ObservabilityPanel")),
-        pane(MainTab::Diagnostics,
-             lazy_panel(s, MainTab::Diagnostics, DiagnosticsPanel, "DiagnosticsPanel")),
-        pane(MainTab::VarGroups,
-             lazy_panel(s, MainTab::VarGroups, VariableGroupPanel, "VariableGroupPanel")),
-        el("div")
-            .cls("main-content")
-            .style(shown(MainTab::Graph))(component(
-                GraphPanel, GraphPanelProps{s.chains.get(), s.light_theme, s.graph_tab_active},
-                "GraphPanel")),
-        pane(MainTab::ApiTest,
-             component(ApiTestPanel, ApiTestPanelProps{profile_dir, s.config.subscription},
-                       "ApiTestPanel")));
+    std::vector<Node> panes;
+    for (const TabRow& row : kTabs) {
+        const char* shown = row.id == active ? "" : "display:none";
+        Node panel = placeholder();
+        if (const auto index = lazy_tab_index(row.id); !index || s.tab_opened[*index].get()) {
+            panel = row.panel(s);
+        }
+        switch (row.frame) {
+            case TabFrame::Pane:
+                panes.push_back(el("div")
+                                    .cls("main-content")
+                                    .style(shown)(el("div").cls("detail-pane")(std::move(panel))));
+                break;
+            case TabFrame::Chains:
+                panes.push_back(el("div").cls("chains-tab-wrap").style(shown)(std::move(panel)));
+                break;
+            case TabFrame::Bare:
+                panes.push_back(el("div").cls("main-content").style(shown)(std::move(panel)));
+                break;
+        }
+    }
+    return el("div").cls("view-stack")(std::move(panes));
 }
 
-Node main_area(const MainState& s, const std::string& profile_dir) {
+Node main_area(const MainState& s) {
     if (s.chains_loading.get()) {
         return el("div").cls("detail-pane")(el("div").cls("detail-empty")(
             el("p")(text("Fetching workflow definitions from Azure..."))));
@@ -358,7 +239,7 @@ Node main_area(const MainState& s, const std::string& profile_dir) {
         return el("div").cls("detail-pane")(
             el("div").cls("detail-empty")(el("div").cls("az-error")(text(*error))));
     }
-    return tab_stack(s, profile_dir);
+    return tab_stack(s);
 }
 
 Node refresh_confirmation(const MainState& s) {
@@ -455,10 +336,10 @@ std::string site_scope(const AzConfig& config) {
                        config.subscription, config.resource_group, config.app_name);
 }
 
-Node main_screen_view(const MainState& s, const std::string& profile_dir) {
+Node main_screen_view(const MainState& s) {
     return el("div").cls("app")(
-        top_bar(s, profile_dir), main_area(s, profile_dir),
-        component(components::ActivityPanel, components::ActivityPanelProps{}, "ActivityPanel"),
+        top_bar(s), main_area(s),
+        component(features::ActivityPanel, features::ActivityPanelProps{}, "ActivityPanel"),
         refresh_confirmation(s));
 }
 

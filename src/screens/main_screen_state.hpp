@@ -12,55 +12,39 @@
 
 #include "records/az_config.hpp"
 #include "records/chain_records.hpp"
-#include "screens/main_state.hpp"
+#include "screens/main_tabs.hpp"
+#include "session/profile_session.hpp"
 #include "ui/hooks.hpp"
 #include "ui/node.hpp"
 #include "ui/task.hpp"
 
 namespace zolm::screens {
 
-// The tabs whose panels are created on first opening, in the order of their flags.
-inline constexpr std::array<MainTab, 9> kLazyTabs{
-    MainTab::EventGrid,     MainTab::Functions,   MainTab::AppSettings,
-    MainTab::HealthCheck,   MainTab::Resources,   MainTab::Rbac,
-    MainTab::Observability, MainTab::Diagnostics, MainTab::VarGroups,
-};
+using session::ChainHealthMap;
+using session::ChainList;
+using session::ChainNames;
+using session::CheckProgress;
+using session::EventGridLinks;
+using session::HealthHistoryMap;
+using session::LastCheckedMap;
+using session::QueueCountsByChain;
+using session::RunsByChain;
 
-// The index of the tab's flag in kLazyTabs; none for the tabs whose panels always exist.
-std::optional<std::size_t> lazy_tab_index(MainTab tab);
-
-// Handles of the screen's signals, its profile and the window's theme; copies share the values.
-struct MainState {
-    records::AzConfig config;
-    ui::Signal<ChainList> chains;
-    ui::Signal<std::optional<std::string>> selected_chain;
-    ui::Signal<std::vector<std::string>> chain_workflows;
+// The profile session the views share, and the screen's own signals; copies share the values.
+struct MainState : session::ProfileSession {
     ui::Signal<std::vector<records::UnlinkedWorkflow>> unlinked_workflows;
     ui::Signal<bool> unlinked_expanded;
-    ui::Signal<ChainNames> chain_names;
-    ui::Signal<ChainHealthMap> chain_health;
-    ui::Signal<RunsByChain> runs_by_chain;
-    ui::Signal<QueueCountsByChain> queue_counts_by_chain;
-    ui::Signal<LastCheckedMap> last_checked;
-    ui::Signal<HealthHistoryMap> health_history;
-    ui::Signal<std::optional<std::string>> site_location;
-    ui::Signal<std::optional<std::string>> found_namespace;
     ui::Signal<MainTab> active_tab;
     ui::Signal<bool> graph_tab_active;
-    std::array<ui::Signal<bool>, kLazyTabs.size()> tab_opened;
+    std::array<ui::Signal<bool>, kLazyTabCount> tab_opened;
     ui::Signal<bool> chains_loading;
     ui::Signal<std::optional<std::string>> discovery_error;
     ui::Signal<bool> refresh_confirm_open;
-    ui::Signal<bool> check_running;
-    ui::Signal<CheckProgress> check_progress;
-    ui::Signal<std::uint32_t> run_depth;
-    ui::Signal<EventGridLinks> eventgrid_links;
     ui::Signal<std::uint64_t> minute_tick;
     ui::Signal<bool> health_loaded;
     ui::Signal<std::optional<std::string>> principal_id;
     ui::Signal<bool> principal_copied;
     // The window root's.
-    ui::Signal<bool> light_theme;
     ui::Signal<bool> theme_user_set;
     ui::Callback<> on_back;
     // Given to the chain list.
@@ -101,7 +85,7 @@ std::optional<records::ChainDetail> find_selected_chain(const ChainList& chains,
 // into a role assignment, names as written.
 std::string site_scope(const records::AzConfig& config);
 
-ui::Node main_screen_view(const MainState& s, const std::string& profile_dir);
+ui::Node main_screen_view(const MainState& s);
 
 // --- chain discovery and the lookups at mount ---
 
@@ -128,24 +112,20 @@ void dismiss_discovery_error(const MainState& s);
 void open_iam_portal(const MainState& s);
 
 // "⚡ Check all".
-void check_all_click(const MainState& s, const std::string& profile_dir);
+void check_all_click(const MainState& s);
 
 // --- the other effects and handlers ---
 
 void select_tab(const MainState& s, MainTab tab);
 void mount_opened_tab(const MainState& s);
 ui::Task minute_tick_task(MainState s);
-ui::Task load_health_task(MainState s, std::string profile_dir);
-void load_history_into_signal(const MainState& s, const std::string& profile_dir);
-void save_health_effect(const MainState& s, const std::string& profile_dir);
+ui::Task load_health_task(MainState s);
+void load_history_into_signal(const MainState& s);
+void save_health_effect(const MainState& s);
 void select_first_chain_effect(const MainState& s);
 void toggle_theme(const MainState& s);
 void toggle_unlinked_banner(const MainState& s);
 void copy_principal_id(const MainState& s, const std::string& principal_id);
-
-// Makes the element with id "resize-handle" drag the width of the element before it between 160
-// and 520 pixels; installs its listener once per page.
-extern const char* const kResizeScript;
 
 inline constexpr std::chrono::seconds kMinuteTick{60};
 inline constexpr std::chrono::seconds kCopiedFlash{2};

@@ -5,12 +5,14 @@
 #include <utility>
 
 #include "base/text.hpp"
+#include "records/activity_log.hpp"
 #include "screens/profiles_store.hpp"
 #include "screens/welcome_state.hpp"
 #include "ui/window_services.hpp"
 
 namespace zolm::screens {
 
+using records::ActivityLevel;
 using records::AzConfig;
 
 namespace {
@@ -161,11 +163,15 @@ void open_saved_profile(const WelcomeState& s, AzConfig profile) {
     s.open_error.set(std::nullopt);
     if (!profile.tenant.empty()) {
         // The sign-in for the profile's tenant goes on by itself; only a tenant the tool would
-        // take for an option or a file name stops the opening, so the user sees why.
-        auto started = azure::az_login(profile.tenant);
-        if (!started) {
-            s.open_error.set(started.error());
+        // take for an option or a file name stops the opening, so the user sees why. A sign-in
+        // that cannot start is logged, and the window opens all the same.
+        if (auto refusal = azure::tenant_refusal(profile.tenant)) {
+            s.open_error.set(std::move(*refusal));
             return;
+        }
+        if (auto started = azure::az_login(profile.tenant); !started) {
+            records::log_activity(ActivityLevel::Error, "az login spawn failed", profile.tenant,
+                                  started.error());
         }
     }
     // The profile names its subscription; the account's current one only stands in for a

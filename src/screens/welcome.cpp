@@ -105,7 +105,8 @@ Node status_block(const WelcomeState& s) {
             .attr("target", "_blank")(text(std::string(without_scheme(azure::kAzInstallPage)))),
         text(" then restart the app.")));
     nodes.push_back(el("p").style(kSecondLineStyle)(
-        text("On Windows, close and reopen your terminal after installing to refresh the PATH.")));
+        text("After installing, start the app from a new terminal (or log out and back in) so "
+             "that PATH is read again.")));
     return ui::fragment(std::move(nodes));
 }
 

@@ -1,4 +1,4 @@
-// The window root: update banner, theme following and the user's choice, titles, style sheet.
+// The window root: update banner, theme following and the user's choice, titles.
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "../support/fake_az.hpp"
-#include "main/style_injector.hpp"
 #include "main/theme.hpp"
 #include "main/window_root.hpp"
 #include "ui/hooks.hpp"
@@ -27,7 +26,7 @@ testing::FakeAz not_signed_in() {
 }
 
 class Feed {
-public:
+  public:
     explicit Feed(std::string version) {
         server_.Get("/latest.json", [version](const httplib::Request&, httplib::Response& res) {
             res.set_content(R"({"version":")" + version + R"(","tag":"v)" + version + R"("})",
@@ -46,7 +45,7 @@ public:
         thread_.join();
     }
 
-private:
+  private:
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
@@ -54,7 +53,7 @@ private:
 };
 
 class WindowRootTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         set_theme_source([this] { return desktop_light.load(); });
     }
@@ -73,7 +72,8 @@ TEST_F(WindowRootTest, BannerForANewerVersionUntilDismissed) {
     host.settle();
     auto banners = host.dom().by_class("update-banner");
     ASSERT_EQ(banners.size(), 1u);
-    EXPECT_EQ(banners[0]->text_content(), "zolm-monitor 0.3.19 is available (you have 0.3.18).Download×");
+    EXPECT_EQ(banners[0]->text_content(),
+              "zolm-monitor 0.3.19 is available (you have 0.3.18).Download×");
     auto* link = host.dom().by_class("update-banner-link").at(0);
     EXPECT_EQ(link->attr("href"), std::optional<std::string>("https://example.test/en/apps"));
     EXPECT_EQ(link->attr("target"), std::optional<std::string>("_blank"));
@@ -94,13 +94,12 @@ TEST_F(WindowRootTest, NoBannerForTheSameVersion) {
     EXPECT_TRUE(host.dom().by_class("update-banner").empty());
 }
 
-TEST_F(WindowRootTest, StyleOnceAndTheThemeFollowsTheDesktop) {
+TEST_F(WindowRootTest, TheThemeFollowsTheDesktop) {
     auto az = not_signed_in();
     desktop_light = false;
     TestHost host([] { return ui::component(WindowRoot, WindowRootProps{}); });
-    ASSERT_GE(host.scripts().size(), 2u);
-    EXPECT_TRUE(host.scripts()[0].starts_with("if(!document.getElementById('zolm-css'))"));
-    EXPECT_EQ(host.scripts()[1], "document.body.className = '';");
+    ASSERT_GE(host.scripts().size(), 1u);
+    EXPECT_EQ(host.scripts()[0], "document.body.className = '';");
     desktop_light = true;
     host.advance(2s);
     host.settle();
@@ -109,9 +108,6 @@ TEST_F(WindowRootTest, StyleOnceAndTheThemeFollowsTheDesktop) {
     host.advance(4s);
     host.settle();
     EXPECT_EQ(host.scripts().size(), count) << "an unchanged theme writes nothing";
-    int injections = 0;
-    for (const auto& s : host.scripts()) injections += s.find("zolm-css") != std::string::npos;
-    EXPECT_EQ(injections, 1);
 }
 
 // The main screen's theme button, as the window's two signals see it.
@@ -123,9 +119,8 @@ ui::Node ThemeButton(const ThemeProps&) {
     auto user_set = ui::use_signal(false);
     ui::use_effect([light] { apply_theme_class(light.get()); });
     ui::use_coroutine([light, user_set] { return follow_system_theme_task(light, user_set); });
-    return ui::el("button").on_click([light, user_set](const ui::Event&) {
-        toggle_theme(light, user_set);
-    })(ui::text("theme"));
+    return ui::el("button").on_click(
+        [light, user_set](const ui::Event&) { toggle_theme(light, user_set); })(ui::text("theme"));
 }
 
 TEST_F(WindowRootTest, TheUsersChoiceStopsTheFollowing) {
@@ -140,7 +135,8 @@ TEST_F(WindowRootTest, TheUsersChoiceStopsTheFollowing) {
 
 TEST_F(WindowRootTest, ProfileWindowTitlesAndBack) {
     auto az = not_signed_in();
-    records::AzConfig profile{.subscription = "s1", .resource_group = "rg1", .app_name = "la-orders"};
+    records::AzConfig profile{
+        .subscription = "s1", .resource_group = "rg1", .app_name = "la-orders"};
     EXPECT_EQ(profile_window_title(profile), "Zolm Monitor 0.3.18 — la-orders");
     profile.label = " ";
     EXPECT_EQ(profile_window_title(profile), "Zolm Monitor 0.3.18 —  ");
@@ -152,12 +148,6 @@ TEST_F(WindowRootTest, ProfileWindowTitlesAndBack) {
     EXPECT_EQ(host.title(), "Zolm Monitor 0.3.18");
     EXPECT_EQ(host.dom().by_text("button", "‹ Back"), nullptr);
     EXPECT_FALSE(host.dom().by_class("welcome").empty());
-}
-
-TEST(StyleInjector, EscapesOnlyBackquotesAndTemplatePlaceholders) {
-    EXPECT_EQ(style_injection_script("a`b${c}$d"),
-              "if(!document.getElementById('zolm-css')){var s=document.createElement('style');"
-              "s.id='zolm-css';s.textContent=`a\\`b\\${c}$d`;document.head.appendChild(s);}");
 }
 
 }  // namespace

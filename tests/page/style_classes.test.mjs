@@ -1,12 +1,14 @@
-// The style sheet (web/style.css): that it reads as plain CSS, that it can be injected through a
-// JavaScript template literal, and that every class the views put on their elements has a rule.
+// The style sheet as the program holds it (web/base.css and every feature's sheet, joined): that it
+// reads as plain CSS, that it fetches nothing, and that every class the views put on their
+// elements has a rule.
 // The views add no style rules of their own, so a class without a rule is an element drawn in
 // the browser's default look.
 import { strict as assert } from "node:assert";
 import { readFileSync } from "node:fs";
+import { join } from "node:path";
 import { describe, it } from "node:test";
 
-const css = readFileSync(new URL("../../web/style.css", import.meta.url), "utf8");
+const css = readFileSync(join(process.env.ZOLM_PAGE_FIXTURES, "assets", "style.css"), "utf8");
 const expected = JSON.parse(readFileSync(new URL("./expected_classes.json", import.meta.url), "utf8"));
 
 const KNOWN_AT_RULES = new Set(["media", "supports", "keyframes"]);
@@ -135,11 +137,7 @@ describe("style sheet", () => {
     for (const rule of sheet.rules) assert.ok(rule.decls.length > 0, `empty rule ${rule.prelude}`);
   });
 
-  it("can be injected as a template literal and fetches nothing", () => {
-    // A backslash would be read as an escape of the literal; a closing tag would end the page's
-    // script or style element early.
-    assert.equal(css.indexOf("\\"), -1, "backslash in the sheet");
-    assert.doesNotMatch(css, /<\/(style|script)/i);
+  it("fetches nothing", () => {
     for (const { prop, value } of declarations) {
       for (const [, target] of value.matchAll(/url\(\s*["']?([^"')]*)/g)) {
         assert.match(target, /^data:/, `${prop} loads ${target}`);

@@ -1,5 +1,6 @@
 // Writes the page runtime's replay fixtures: the edit batches that real renders produce, and the
 // test page's serialisation after them. The page runtime (in jsdom) must reach the same page.
+// Also writes the page assets as the program holds them (assets/), for the node tests.
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "../ui/random_tree.hpp"
 #include "ui/testing/test_host.hpp"
+#include "web_assets/web_assets.hpp"
 
 using namespace zolm::ui;
 using namespace zolm::ui::testing;
@@ -54,6 +56,16 @@ int main(int argc, char** argv) {
         fixture["expected"] = host.dom().serialize();
         std::ofstream(folder / ("random_" + std::to_string(seed) + ".json")) << fixture.dump();
     }
-    std::cout << "wrote 60 fixtures to " << folder << "\n";
+    std::filesystem::create_directories(folder / "assets");
+    const std::pair<const char*, std::string_view> assets[] = {
+        {"style.css", zolm::web::style_css()},
+        {"page_scripts.js", zolm::web::page_scripts_js()},
+        {"d3.js", zolm::web::d3_js()},
+    };
+    for (const auto& [name, bytes] : assets) {
+        std::ofstream(folder / "assets" / name, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::cout << "wrote 60 fixtures and the page assets to " << folder << "\n";
     return 0;
 }

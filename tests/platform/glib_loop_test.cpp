@@ -66,6 +66,9 @@ TEST(GlibLoop, PostsFromOtherThreadsWakeTheLoopAndKeepEachThreadsOrder) {
 TEST(GlibLoop, TimersFireOnceInDelayOrderAndCancelledOnesNever) {
     GlibLoop loop;
     std::vector<std::string> fired;
+    // Each timer is started no earlier than the ones it must follow, so a slow start of the test
+    // (a busy machine) cannot change the order.
+    const auto started = std::chrono::steady_clock::now();
     loop.start_timer(60ms, [&] {
         fired.push_back("60");
         loop.quit();
@@ -77,13 +80,13 @@ TEST(GlibLoop, TimersFireOnceInDelayOrderAndCancelledOnesNever) {
     loop.cancel_timer(987654);
     // A timer that cancels a later one from inside its callback, and itself (already fired).
     ui::Loop::TimerId self = 0;
-    const auto later = loop.start_timer(40ms, [&] { fired.push_back("later"); });
+    ui::Loop::TimerId later = 0;
     self = loop.start_timer(30ms, [&] {
         fired.push_back("30");
         loop.cancel_timer(later);
         loop.cancel_timer(self);
     });
-    const auto started = std::chrono::steady_clock::now();
+    later = loop.start_timer(40ms, [&] { fired.push_back("later"); });
     loop.run();
     EXPECT_GE(std::chrono::steady_clock::now() - started, 60ms);
     EXPECT_EQ(fired, (std::vector<std::string>{"20", "30", "60"}));

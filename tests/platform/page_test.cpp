@@ -14,17 +14,20 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(PageHtml, InlinesTheRuntimeWithoutLettingItCloseItsElement) {
-    const std::string head =
-        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
-        "<body><div id=\"zolm-root\"></div><script>";
+TEST(PageHtml, InlinesEveryAssetWithoutLettingItCloseItsElement) {
+    const std::string head = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>";
     const std::string tail = "</script></body></html>";
-    EXPECT_EQ(page_html("run();"), head + "run();" + tail);
-    EXPECT_EQ(page_html(""), head + tail);
-    // The HTML parser ends the element at "</script" in any letter case; other tags are text.
-    EXPECT_EQ(
-        page_html("a='</script>';b='</SCRIPT >';c='</div>';d='<'+'/script>'</script"),
-        head + R"(a='<\/script>';b='<\/SCRIPT >';c='</div>';d='<'+'/script>'<\/script)" + tail);
+    auto page = [&](std::string style, std::string scripts, std::string runtime) {
+        return head + style + "</style><script>" + scripts +
+               "</script></head><body><div id=\"zolm-root\"></div><script>" + runtime + tail;
+    };
+    EXPECT_EQ(page_html({"run();", "a{}", "init();"}), page("a{}", "init();", "run();"));
+    EXPECT_EQ(page_html({"", "", ""}), page("", "", ""));
+    // The HTML parser ends an element at its own end tag in any letter case; other tags are text.
+    EXPECT_EQ(page_html({"a='</script>';b='</SCRIPT >';c='</div>';d='<'+'/script>'</script",
+                         "/* </STYLE> </script> */", "x='</Script>'"}),
+              page("/* <\\/STYLE> </script> */", "x='<\\/Script>'",
+                   R"(a='<\/script>';b='<\/SCRIPT >';c='</div>';d='<'+'/script>'<\/script)"));
 }
 
 TEST(BrowserLinks, OnlyAbsoluteHttpAndHttpsAddressesWithAHost) {

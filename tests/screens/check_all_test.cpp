@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "../support/fake_az.hpp"
+#include "../support/test_session.hpp"
 #include "records/activity_log.hpp"
 #include "records/chain_health.hpp"
 #include "records/record_codec.hpp"
@@ -26,6 +27,7 @@
 namespace zolm::screens {
 namespace {
 
+using namespace session;
 using records::ActivityLevel;
 using records::AzConfig;
 using records::ChainDetail;
@@ -55,24 +57,15 @@ AzConfig profile(std::string sb_namespace = kNs) {
 struct HarnessProps {
     AzConfig config;
     std::string profile_dir;
-    CheckAllContext* context;              // filled on the first render, for the test to use
+    session::ProfileSession* context;      // filled on the first render, for the test to use
     std::vector<CheckProgress>* progress;  // every value check_progress took
     bool operator==(const HarnessProps&) const = default;
 };
 
 // The check-all button as the main screen's top bar shows it.
 ui::Node CheckAllHarness(const HarnessProps& props) {
-    CheckAllContext context{props.config,
-                            props.profile_dir,
-                            ui::use_signal(ChainList{}),
-                            ui::use_signal(std::optional<std::string>{}),
-                            ui::use_signal(std::uint32_t{20}),
-                            ui::use_signal(ChainHealthMap{}),
-                            ui::use_signal(RunsByChain{}),
-                            ui::use_signal(QueueCountsByChain{}),
-                            ui::use_signal(LastCheckedMap{}),
-                            ui::use_signal(false),
-                            ui::use_signal(CheckProgress{0, 0})};
+    session::ProfileSession context =
+        zolm::testing::use_test_session(props.config, props.profile_dir);
     if (ui::detail::first_render()) *props.context = context;
     ui::use_effect([progress = context.check_progress, seen = props.progress] {
         seen->push_back(progress.get());
@@ -278,7 +271,7 @@ class CheckAll : public ::testing::Test {
     zolm::testing::TempDataRoots roots;
     zolm::testing::TempDir folder;
     std::optional<FakeAz> az;
-    CheckAllContext context;
+    session::ProfileSession context;
     std::vector<CheckProgress> progress;
     std::optional<TestHost> host;  // last: goes first
 };
@@ -517,12 +510,14 @@ TEST_F(CheckAll, TakesTheNamespaceFromTheProfileOrTheLookup) {
         const char* name;
         std::string profile_namespace;
         std::optional<std::string> found;
+        bool none_exists;                 // the lookup answered: no namespace at all
         std::optional<std::string> used;  // none: no queue is read
     };
     const Case cases[] = {
-        {"profile's own", kNs, "sbns-found", kNs},
-        {"found by the lookup", "", "sbns-found", "sbns-found"},
-        {"none at all", "", std::nullopt, std::nullopt},
+        {"profile's own", kNs, "sbns-found", false, kNs},
+        {"found by the lookup", "", "sbns-found", false, "sbns-found"},
+        {"none found yet", "", std::nullopt, false, std::nullopt},
+        {"none exists", "", std::nullopt, true, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -531,6 +526,7 @@ TEST_F(CheckAll, TakesTheNamespaceFromTheProfileOrTheLookup) {
                queue_ok("qc", 4, 2, "sbns-found")},
               profile(c.profile_namespace), one);
         context.found_namespace.set(c.found);
+        context.no_namespace_found.set(c.none_exists);
         host->run_ready();
 
         click();
@@ -542,6 +538,16 @@ TEST_F(CheckAll, TakesTheNamespaceFromTheProfileOrTheLookup) {
         if (c.used) {
             EXPECT_EQ(context.chain_health.peek().at("C"), (ChainHealth{100.0, 2, 0, 0}));
             EXPECT_EQ(std::get<1>(entries().back()), "Check all completed");
+        } else if (c.none_exists) {
+            // Queues that cannot exist are no failed read: the runs make the health, the
+            // history gets its point, and the end entry says once why no queue was read.
+            EXPECT_EQ(context.chain_health.peek().at("C"), (ChainHealth{100.0, 0, 0, 0}));
+            EXPECT_EQ(context.last_checked.peek().count("C"), 1u);
+            EXPECT_EQ(history_labels(), std::vector<std::string>{"C"});
+            EXPECT_EQ(entries().back(),
+                      (Entry{ActivityLevel::Ok, "Check all completed", "1 chain(s)",
+                             "Queues were not read: no Service Bus namespace was found for this "
+                             "profile, so dead letters count as 0."}));
         } else {
             // Unknown dead letters are not zero dead letters: no health, and it says why.
             EXPECT_TRUE(context.chain_health.peek().empty());
@@ -554,6 +560,7 @@ TEST_F(CheckAll, TakesTheNamespaceFromTheProfileOrTheLookup) {
                                  kKept}));
         }
         host.reset();
+        std::filesystem::remove(folder.path() / "history.json");
     }
 }
 

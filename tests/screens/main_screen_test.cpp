@@ -20,9 +20,9 @@
 #include <nlohmann/json.hpp>
 
 #include "../support/fake_az.hpp"
-#include "components/chain_names.hpp"
 #include "records/activity_log.hpp"
 #include "records/chain_health.hpp"
+#include "records/chain_names.hpp"
 #include "records/data_folders.hpp"
 #include "screens/main_screen.hpp"
 #include "screens/main_screen_state.hpp"
@@ -411,24 +411,24 @@ TEST(MainScreenTexts, ShortPrincipalIdAndChainLookups) {
 TEST(MainScreenTexts, ChainNamesFileReadsLinesAndRewritesThemSorted) {
     TempDir dir;
     const std::string folder = dir.path().string();
-    EXPECT_TRUE(components::load_chain_names(folder).empty());  // no file
-    EXPECT_TRUE(components::load_chain_names("").empty());
+    EXPECT_TRUE(records::load_chain_names(folder).empty());  // no file
+    EXPECT_TRUE(records::load_chain_names("").empty());
 
     write_file(dir.path() / ".zolm-monitor-names",
                "orders-wf = Orders\r\n\nno equals sign\na=b=c\n  spaced  =  Name  \r\n"
                "orders-wf=Orders EU\nempty =");
     const std::map<std::string, std::string> expected = {
         {"orders-wf", "Orders EU"}, {"a", "b=c"}, {"spaced", "Name"}, {"empty", ""}};
-    EXPECT_EQ(components::load_chain_names(folder), expected);
+    EXPECT_EQ(records::load_chain_names(folder), expected);
 
-    components::save_chain_names(folder, expected);
+    records::save_chain_names(folder, expected);
     EXPECT_EQ(read_file(dir.path() / ".zolm-monitor-names"),
               "a = b=c\nempty = \norders-wf = Orders EU\nspaced = Name\n");
-    components::save_chain_names(folder, {});
+    records::save_chain_names(folder, {});
     EXPECT_EQ(read_file(dir.path() / ".zolm-monitor-names"), "\n");
 
     write_file(dir.path() / ".zolm-monitor-names", "a = \xff\n");  // not UTF-8
-    EXPECT_TRUE(components::load_chain_names(folder).empty());
+    EXPECT_TRUE(records::load_chain_names(folder).empty());
 }
 
 // --- discovery ---
@@ -729,7 +729,8 @@ TEST_F(MainScreenTest, ProfileWithoutHealthFilesWritesEmptyCacheAndShowsNoKpis) 
 TEST_F(MainScreenTest, TabsCreateTheirPanelOnceAndKeepItWhileHidden) {
     az.emplace(healthy_site("la-orders"));
     TestHost& h = open(profile("la-orders"));
-    const std::size_t kHome = 0, kChains = 1, kFunctions = 3;
+    // In the tab table's order.
+    const std::size_t kHome = 0, kChains = 1, kFunctions = 5;
     auto shown = [&](std::size_t index) { return pane(index)->attr("style") == ""; };
     auto panel_node = [&](std::size_t index) {
         return pane(index)->children.at(0)->children.at(0);
@@ -768,6 +769,11 @@ TEST_F(MainScreenTest, TabsCreateTheirPanelOnceAndKeepItWhileHidden) {
     EXPECT_EQ(chains_tab->attr("class"), "topbar-tab topbar-tab-text active");
     EXPECT_TRUE(shown(kChains));
     EXPECT_EQ(pane(kChains)->attr("class"), "chains-tab-wrap");
+    // One wrapper: the list and the detail sit directly in the one that grows.
+    EXPECT_EQ(h.dom().by_class("chains-tab-wrap").size(), 1u);
+    const auto& wrapped = pane(kChains)->children;
+    EXPECT_TRUE(std::any_of(wrapped.begin(), wrapped.end(),
+                            [](const DomNode* n) { return n->attr("class") == "main-content"; }));
 
     // A new discovery drops the stack; it returns with the opened panel created anew.
     click("Recompute links");
@@ -776,13 +782,6 @@ TEST_F(MainScreenTest, TabsCreateTheirPanelOnceAndKeepItWhileHidden) {
     ASSERT_NE(first("view-stack"), nullptr);
     EXPECT_NE(panel_node(kFunctions)->id, created);
     EXPECT_TRUE(shown(kChains));
-    // The resize script was evaluated once for this mount of the screen.
-    EXPECT_EQ(std::count_if(h.scripts().begin(), h.scripts().end(),
-                            [](const std::string& script) {
-                                return script.find("__zolm_monitor_resize_init") !=
-                                       std::string::npos;
-                            }),
-              1);
     EXPECT_NE(h.dom().by_id("resize-handle"), nullptr);
 }
 

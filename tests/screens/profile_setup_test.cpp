@@ -172,6 +172,22 @@ TEST_F(Profiles, OpenKeepsTheSavedSubscriptionAndSignsInToTheProfilesTenant) {
     EXPECT_EQ(status_text(), "Connected: Contoso Integration - Prod");
 }
 
+TEST_F(Profiles, ASignInThatCannotStartIsLoggedAndTheWindowOpensAllTheSame) {
+    save_file(four_profiles());
+    start(scenario({signed_in_rules(), login_rule()}));
+    {
+        const zolm::testing::NoAzOnPath no_az;
+        click_row(2, "Open →");
+    }
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], four_profiles()[2]);
+    EXPECT_TRUE(dom().by_class("az-error").empty());
+    const auto failures = activity("az login spawn failed");
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].target, "gamma.onmicrosoft.com");
+    EXPECT_TRUE(failures[0].detail.starts_with("Azure CLI not found.")) << failures[0].detail;
+}
+
 TEST_F(Profiles, ATenantAzWouldReadAsAnOptionOrAFileIsRefusedOnOpen) {
     for (const char* tenant : {"--use-device-code", "@tenant.txt"}) {
         SCOPED_TRACE(tenant);

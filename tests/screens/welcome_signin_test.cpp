@@ -81,8 +81,8 @@ TEST_F(SignIn, EachProbeResultHasItsStatusLineAndControls) {
                       "https://learn.microsoft.com/cli/azure/install-azure-cli");
             EXPECT_EQ(install->attr("target"), "_blank");
             EXPECT_NE(dom().by_text("p",
-                                    "On Windows, close and reopen your terminal after "
-                                    "installing to refresh the PATH."),
+                                    "After installing, start the app from a new terminal (or "
+                                    "log out and back in) so that PATH is read again."),
                       nullptr);
         } else {
             EXPECT_EQ(install, nullptr);

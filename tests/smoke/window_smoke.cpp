@@ -211,8 +211,11 @@ class Smoke {
 
         step("a changed text reaches the page");
         first.window.apply_edits(R"([["st",5,"after — ✓ \"quoted\" <b>"]])");
+        // The style sheet and the page scripts were installed when the document started.
         evaluate(first.window,
-                 "[document.getElementById('zolm-root').innerHTML, innerWidth, innerHeight]",
+                 "[document.getElementById('zolm-root').innerHTML, innerWidth, innerHeight, "
+                 "getComputedStyle(document.documentElement).getPropertyValue('--bg0').trim(), "
+                 "window.__zolm_monitor_resize_init === true]",
                  [this, &first](const nlohmann::json& page) {
                      check(page.at(0) ==
                                "<button class=\"smoke-button\">Press</button>"
@@ -220,6 +223,8 @@ class Smoke {
                            "page holds " + page.at(0).dump());
                      check(page.at(1) == 1280 && page.at(2) == 820,
                            "the page is " + page.at(1).dump() + " × " + page.at(2).dump());
+                     check(page.at(3) == "#0a0f1a", "style sheet: --bg0 is " + page.at(3).dump());
+                     check(page.at(4) == true, "the page scripts did not run");
                      if (!failed_) navigation(first);
                  });
     }

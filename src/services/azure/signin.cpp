@@ -29,14 +29,18 @@ bool names_expired_sign_in(std::string_view error) {
 
 }  // namespace
 
+std::optional<std::string> tenant_refusal(std::string_view tenant) {
+    if (tenant.starts_with('-') || tenant.starts_with('@')) {
+        return "Refused to start 'az login': the tenant must not start with \"-\" or \"@\", "
+               "which az would read as an option or a file name.";
+    }
+    return std::nullopt;
+}
+
 Result<std::monostate> az_login(std::optional<std::string_view> tenant) {
     std::vector<std::string> arguments{"login"};
     if (tenant && !tenant->empty()) {
-        if (tenant->starts_with('-') || tenant->starts_with('@')) {
-            return Error{
-                "Refused to start 'az login': the tenant must not start with \"-\" or \"@\", "
-                "which az would read as an option or a file name."};
-        }
+        if (auto refusal = tenant_refusal(*tenant)) return Error{std::move(*refusal)};
         arguments.insert(arguments.end(), {"--tenant", std::string(*tenant), "--scope",
                                            std::string(kManagementScope)});
     }

@@ -4,6 +4,7 @@
 // (Standard) sites of one of them. The program never holds credentials; the tool does.
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -33,6 +34,9 @@ struct AzSessionStatus {
 // itself and only a later probe shows how it ended. A tenant that the tool would read as an option
 // or as a file name is refused and nothing starts.
 Result<std::monostate> az_login(std::optional<std::string_view> tenant);
+
+// Why az_login refuses this tenant; none when it takes it.
+std::optional<std::string> tenant_refusal(std::string_view tenant);
 
 // Never fails: every failure is one of the statuses.
 AzSessionStatus probe_az_session();

@@ -1,9 +1,0 @@
-#include "components/api_test_panel.hpp"
-
-namespace zolm::components {
-
-ui::Node ApiTestPanel(const ApiTestPanelProps&) {
-    return ui::placeholder();
-}
-
-}  // namespace zolm::components

@@ -1,9 +1,0 @@
-#include "components/chain_list.hpp"
-
-namespace zolm::components {
-
-ui::Node ChainList(const ChainListProps&) {
-    return ui::placeholder();
-}
-
-}  // namespace zolm::components

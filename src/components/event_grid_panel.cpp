@@ -1,9 +1,0 @@
-#include "components/event_grid_panel.hpp"
-
-namespace zolm::components {
-
-ui::Node EventGridPanel(const EventGridPanelProps&) {
-    return ui::placeholder();
-}
-
-}  // namespace zolm::components

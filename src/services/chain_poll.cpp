@@ -1,0 +1,73 @@
+#include "services/chain_poll.hpp"
+
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "services/azure/service_bus_admin.hpp"
+#include "services/azure/workflows.hpp"
+
+namespace zolm::services {
+
+namespace {
+
+constexpr std::string_view kNoNamespace =
+    "Service Bus namespace not configured for this profile and not discovered yet";
+
+}  // namespace
+
+bool sweep_complete(const ChainPollResult& sweep) {
+    return sweep.errors.empty() && !sweep.error_class;
+}
+
+ChainPollResult run_poll_sweep(std::string_view subscription, std::string_view resource_group,
+                               std::string_view app_name, std::string_view namespace_name,
+                               const std::vector<std::string>& workflows,
+                               const std::vector<std::string>& queues, std::uint32_t depth) {
+    ChainPollResult sweep;
+    for (const auto& workflow : workflows) {
+        auto runs =
+            azure::list_workflow_runs(subscription, resource_group, app_name, workflow, depth);
+        if (runs) {
+            sweep.runs.insert_or_assign(workflow, std::move(runs).value());
+            continue;
+        }
+        sweep.errors.push_back(fmt::format("list_runs {}: {}", workflow, runs.error()));
+        if (auto error_class = classify_poll_error(runs.error())) {
+            sweep.error_class = error_class;
+            break;
+        }
+    }
+
+    // More calls while Azure throttles would only prolong it.
+    if (sweep.error_class != PollErrorClass::Throttled) {
+        for (const auto& queue : queues) {
+            if (namespace_name.empty()) {
+                // Without counts the dead letters are unknown, not zero.
+                sweep.errors.push_back(fmt::format("check_queue {}: {}", queue, kNoNamespace));
+                continue;
+            }
+            auto counts =
+                azure::get_queue_counts(subscription, namespace_name, resource_group, queue);
+            if (counts) {
+                sweep.queue_counts.insert_or_assign(
+                    queue, QueueTally{counts->active, counts->dead_letter});
+                continue;
+            }
+            sweep.errors.push_back(fmt::format("check_queue {}: {}", queue, counts.error()));
+            if (auto error_class = classify_poll_error(counts.error())) {
+                if (!sweep.error_class) sweep.error_class = error_class;  // the earlier one wins
+                break;
+            }
+        }
+    }
+
+    // Each queue once, also when the chain names it twice.
+    std::int64_t dead_letters = 0;
+    for (const auto& [queue, tally] : sweep.queue_counts)
+        dead_letters += tally.dead_letter;
+    sweep.health = chain_health_from_runs(sweep.runs, dead_letters);
+    return sweep;
+}
+
+}  // namespace zolm::services

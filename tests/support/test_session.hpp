@@ -1,0 +1,41 @@
+#pragma once
+// A profile session for component tests: every signal created with the hooks of the component
+// that calls it, empty as the main screen starts them (run depth 20, dark theme).
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "records/az_config.hpp"
+#include "session/profile_session.hpp"
+#include "ui/hooks.hpp"
+
+namespace zolm::testing {
+
+inline session::ProfileSession use_test_session(records::AzConfig config, std::string profile_dir) {
+    using namespace session;
+    ProfileSession s;
+    s.config = std::move(config);
+    s.profile_dir = std::move(profile_dir);
+    s.chains = ui::use_signal(ChainList{});
+    s.selected_chain = ui::use_signal(std::optional<std::string>{});
+    s.chain_workflows = ui::use_signal(std::vector<std::string>{});
+    s.chain_names = ui::use_signal(ChainNames{});
+    s.chain_health = ui::use_signal(ChainHealthMap{});
+    s.runs_by_chain = ui::use_signal(RunsByChain{});
+    s.queue_counts_by_chain = ui::use_signal(QueueCountsByChain{});
+    s.last_checked = ui::use_signal(LastCheckedMap{});
+    s.health_history = ui::use_signal(HealthHistoryMap{});
+    s.site_location = ui::use_signal(std::optional<std::string>{});
+    s.found_namespace = ui::use_signal(std::optional<std::string>{});
+    s.no_namespace_found = ui::use_signal(false);
+    s.eventgrid_links = ui::use_signal(EventGridLinks{});
+    s.run_depth = ui::use_signal(std::uint32_t{20});
+    s.check_running = ui::use_signal(false);
+    s.check_progress = ui::use_signal(CheckProgress{0, 0});
+    s.light_theme = ui::use_signal(false);
+    return s;
+}
+
+}  // namespace zolm::testing

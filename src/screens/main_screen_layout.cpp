@@ -147,7 +147,7 @@ Node access_error_panel(const MainState& s, const std::string& error, bool expir
     } else {
         roles = el("div").style(
             "margin-bottom:16px; font-size:12px; line-height:1.6; padding:12px; "
-            "background:rgba(0,0,0,0.15); border-radius:6px;")(
+            "background:var(--bg1); border-radius:6px;")(
             el("div").style("font-weight:600; margin-bottom:6px;")(
                 text("Suggested roles (any one is enough):")),
             el("ul").style("margin:0 0 8px 18px; padding:0;")(
@@ -159,7 +159,7 @@ Node access_error_panel(const MainState& s, const std::string& error, bool expir
             el("div").style("font-weight:600; margin-top:10px; margin-bottom:4px;")(
                 text("Scope to grant on:")),
             el("code").style("display:block; word-break:break-all; font-size:11px; padding:6px; "
-                             "background:rgba(0,0,0,0.25); border-radius:4px;")(text(scope)));
+                             "background:var(--bg2); border-radius:4px;")(text(scope)));
         buttons.push_back(
             el("button")
                 .style(kPlainButtonStyle)
@@ -177,7 +177,7 @@ Node access_error_panel(const MainState& s, const std::string& error, bool expir
                           .on_click(on(s, dismiss_discovery_error))(text("Dismiss")));
     return el("div").cls("detail-pane")(el("div").cls("detail-empty")(el("div").style(
         fmt::format("max-width:620px; padding:24px; border:1px solid var(--border, #444); "
-                    "border-radius:10px; background:{};",
+                    "border-radius:10px; background:{}; color:var(--text1);",
                     expired ? "rgba(220,80,80,0.06)" : "rgba(255,170,0,0.05)"))(
         el("h3").style("margin:0 0 8px; font-size:18px;")(
             text(expired ? "Azure session needs re-authentication" : "Missing Azure RBAC role")),
@@ -190,7 +190,7 @@ Node access_error_panel(const MainState& s, const std::string& error, bool expir
         std::move(roles),
         el("div").style("display:flex; gap:8px; align-items:center; flex-wrap:wrap;")(
             std::move(buttons)),
-        el("details").style("margin-top:14px; font-size:11px; opacity:0.6;")(
+        el("details").style("margin-top:14px; font-size:11px; opacity:0.75;")(
             el("summary").style("cursor:pointer;")(text("Show technical details")),
             el("pre").style("white-space:pre-wrap; word-break:break-all; margin-top:8px; "
                             "font-family:monospace; font-size:11px;")(text(error))))));

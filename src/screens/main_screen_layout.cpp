@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/text.hpp"
+#include "base/version.hpp"
 #include "components/activity_panel.hpp"
 #include "components/api_test_panel.hpp"
 #include "components/app_settings_panel.hpp"
@@ -32,7 +33,7 @@ using records::AzConfig;
 
 namespace {
 
-constexpr const char* kVersionText = "v0.3.18";
+const std::string kVersionText = fmt::format("v{}", kVersion);
 
 constexpr const char* kPrincipalStyle =
     "background:none; border:1px solid #30363d; border-radius:4px; padding:1px 6px; "

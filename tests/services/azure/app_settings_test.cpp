@@ -143,8 +143,8 @@ TEST(AppSettings, SetsOneSettingThroughAPrivateFile) {
         {"Local", "@~/.azure/msal_token_cache.json"},
         {"Quote", "@a\"b\\c\nd"},
         // The name goes the same way, so az has nothing to split or misread in it either.
-        {"A=B", "-x"},
-        {"{'A':'x", "y"},
+        {"A=B", "-starts-like-an-option"},
+        {"{'A':'x", "after a quote"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "base/utf8.hpp"
+#include "base/version.hpp"
 #include "main/desktop_config.hpp"
 #include "main/window_root.hpp"
 #include "platform/application.hpp"
@@ -19,7 +20,7 @@ int main() {
     if (!filter || !zolm::is_valid_utf8(filter)) ::setenv("SPDLOG_LEVEL", "info,http=warn", 1);
     spdlog::cfg::load_env_levels();
 
-    auto config = zolm::app::make_desktop_config(std::string(zolm::app::kAppTitle));
+    auto config = zolm::app::make_desktop_config(std::string(zolm::kAppTitle));
     return zolm::platform::run_application(std::move(config), [] {
         return zolm::ui::component(zolm::app::WindowRoot, zolm::app::WindowRootProps{},
                                    "WindowRoot");

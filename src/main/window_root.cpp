@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "base/version.hpp"
 #include "main/theme.hpp"
-#include "main/version.hpp"
 #include "screens/main_screen.hpp"
 #include "screens/welcome.hpp"
 #include "ui/hooks.hpp"

@@ -33,6 +33,7 @@ int run_application(WindowConfig first, ui::RootFactory root) {
     options.icon_rgba = std::move(first.icon_rgba);
     options.icon_size = first.icon_size;
     options.content = runtime_content();
+    options.launch_link = std::move(first.launch_link);
     auto created = Desktop::create(std::move(options));
     if (!created) {
         std::fprintf(stderr, "%s\n", created.error().c_str());

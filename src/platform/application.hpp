@@ -15,6 +15,7 @@ struct WindowConfig {
     // icon_size × icon_size RGBA pixels (see DesktopOptions); used by every window.
     std::vector<std::uint8_t> icon_rgba;
     int icon_size = 64;
+    LinkLauncher launch_link;  // see DesktopOptions
 };
 
 // Each window's content: a ui::Runtime over the window, started at once (its first render waits

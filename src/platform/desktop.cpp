@@ -34,19 +34,7 @@ GObjectPtr<WebKitWebContext> make_web_context() {
     return adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
 }
 
-void launched(GObject*, GAsyncResult* result, gpointer) {
-    GError* raw = nullptr;
-    g_app_info_launch_default_for_uri_finish(result, &raw);
-    const GErrorPtr error(raw);
-    // The address stays out of the log: links can carry tokens.
-    if (error) g_warning("could not open the link in the browser: %s", error->message);
-}
-
 }  // namespace
-
-void launch_in_browser(const std::string& url) {
-    g_app_info_launch_default_for_uri_async(url.c_str(), nullptr, nullptr, &launched, nullptr);
-}
 
 struct Desktop::Impl {
     // First member, last destroyed: the windows' contents cancel their timers on the way out.
@@ -80,11 +68,11 @@ struct Desktop::Impl {
 };
 
 Result<std::unique_ptr<Desktop>> Desktop::create(DesktopOptions options) {
+    if (!options.launch_link) return Error{"no link launcher to open links with"};
     if (!gtk_init_check(nullptr, nullptr)) return Error{"no display to open a window on"};
     auto impl = std::make_unique<Impl>();
     impl->make_content = std::move(options.content);
-    impl->launch_link =
-        options.launch_link ? std::move(options.launch_link) : LinkLauncher(&launch_in_browser);
+    impl->launch_link = std::move(options.launch_link);
     impl->context = make_web_context();
     impl->icon = make_icon(options.icon_rgba, options.icon_size);
     return std::make_unique<Desktop>(Key{}, std::move(impl));

@@ -27,11 +27,9 @@ class WindowContent {
 using ContentFactory =
     std::function<std::unique_ptr<WindowContent>(ui::Host& host, ui::RootFactory root)>;
 
-// Hands an http(s) address to the system browser.
+// Hands an http(s) address to the system browser. The program passes the one link opener of its
+// services; tests record the links instead.
 using LinkLauncher = std::function<void(const std::string& url)>;
-
-// Opens `url` with the desktop's default handler through GIO (no shell); failures are logged.
-void launch_in_browser(const std::string& url);
 
 struct DesktopOptions {
     // The windows' icon: icon_size × icon_size pixels, 4 bytes each (R, G, B, A), rows top
@@ -39,14 +37,14 @@ struct DesktopOptions {
     std::vector<std::uint8_t> icon_rgba;
     int icon_size = 64;
     ContentFactory content;
-    // Empty: launch_in_browser.
+    // Required: create() refuses to start without it.
     LinkLauncher launch_link;
 };
 
 class Desktop {
   public:
-    // An error when GTK finds no display. Creates the web views' data folder (see
-    // webview_data_folder()).
+    // An error when no link launcher is given or GTK finds no display. Creates the web views' data
+    // folder (see webview_data_folder()).
     static Result<std::unique_ptr<Desktop>> create(DesktopOptions options);
     // Destroys the windows still open, each window's content first.
     ~Desktop();

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "base/clock.hpp"
 #include "records/activity_log.hpp"
 #include "records/chain_health.hpp"
 #include "services/chain_poll.hpp"
@@ -31,13 +32,6 @@ struct CheckRun {
     std::vector<records::ChainDetail> chains;
     std::uint32_t depth = 0;
 };
-
-std::uint64_t unix_seconds_now() {
-    const auto secs = std::chrono::duration_cast<std::chrono::seconds>(
-                          std::chrono::system_clock::now().time_since_epoch())
-                          .count();
-    return secs < 0 ? 0 : static_cast<std::uint64_t>(secs);
-}
 
 // The sweep of a job that threw: nothing read, one error.
 ChainPollResult fallback_sweep() {

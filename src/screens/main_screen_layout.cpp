@@ -6,7 +6,9 @@
 
 #include <fmt/format.h>
 
+#include "base/clock.hpp"
 #include "base/text.hpp"
+#include "base/version.hpp"
 #include "features/activity/activity_panel.hpp"
 #include "features/common/copy_button.hpp"
 #include "screens/main_screen_state.hpp"
@@ -19,7 +21,7 @@ using records::AzConfig;
 
 namespace {
 
-constexpr const char* kVersionText = "v0.3.18";
+const std::string kVersionText = fmt::format("v{}", kVersion);
 
 constexpr const char* kPrincipalStyle =
     "background:none; border:1px solid #30363d; border-radius:4px; padding:1px 6px; "
@@ -60,11 +62,6 @@ Node principal_button(const MainState& s) {
             text(copied ? std::string("✅ copied") : "🆔 " + short_principal_id(id)));
 }
 
-std::int64_t unix_now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 Node tab_bar(const MainState& s) {
     const MainTab active = s.active_tab.get();
@@ -79,7 +76,7 @@ Node tab_bar(const MainState& s) {
         if (row.id == active) cls += " active";
         Node dot = placeholder();
         if (chains) {
-            const auto fresh = freshness_dot(s.last_checked.get(), unix_now());
+            const auto fresh = freshness_dot(s.last_checked.get(), static_cast<std::int64_t>(unix_seconds_now()));
             dot = el("span").cls(fresh.cls).attr("title", fresh.title)();
         }
         buttons.push_back(el("button")

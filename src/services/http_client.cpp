@@ -31,26 +31,6 @@ void global_init() {
     (void)initialised;
 }
 
-bool is_token_char(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')) return true;
-    return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-}
-
-bool is_token(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), is_token_char);
-}
-
-// A header value may not carry a line break or NUL: it would start a header of its own.
-bool is_clean_value(std::string_view value) {
-    return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
-}
-
-bool has_http_scheme(std::string_view url) {
-    const auto lower = ascii_lower(url.substr(0, 8));
-    return lower.starts_with("http://") || lower.starts_with("https://");
-}
-
 bool iequals(std::string_view a, std::string_view b) {
     return ascii_lower(a) == ascii_lower(b);
 }
@@ -90,6 +70,25 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 }
 
 }  // namespace
+
+bool is_http_token(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')) {
+            return true;
+        }
+        return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+    });
+}
+
+bool is_clean_header_value(std::string_view value) {
+    return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+bool has_http_scheme(std::string_view url) {
+    const auto lower = ascii_lower(url.substr(0, 8));
+    return lower.starts_with("http://") || lower.starts_with("https://");
+}
 
 std::optional<std::string> HttpResponse::header(std::string_view name) const {
     for (const auto& h : headers) {
@@ -182,11 +181,11 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) {
     if (!has_http_scheme(request.url)) {
         return Error{"only http and https addresses are accepted"};
     }
-    if (!is_token(request.method)) return Error{"invalid request method"};
+    if (!is_http_token(request.method)) return Error{"invalid request method"};
     for (const auto& h : request.headers) {
         // The name is safe to show; the value may be a credential and is never repeated.
-        if (!is_token(h.name)) return Error{"invalid header name"};
-        if (!is_clean_value(h.value)) {
+        if (!is_http_token(h.name)) return Error{"invalid header name"};
+        if (!is_clean_header_value(h.value)) {
             return Error{fmt::format("header {} holds a line break or NUL", h.name)};
         }
     }

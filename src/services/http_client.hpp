@@ -51,6 +51,15 @@ struct HttpResponse {
     std::optional<std::string> header(std::string_view name) const;
 };
 
+// The pieces of a request that both this client and the curl program check before sending.
+// An HTTP token (a method, a header name): one or more of A-Z a-z 0-9 ! # $ % & ' * + - . ^ _ ` |
+// ~.
+bool is_http_token(std::string_view text);
+// A header value without a line break or NUL, which would start a header of its own.
+bool is_clean_header_value(std::string_view value);
+// An address that starts with "http://" or "https://", in any letter case.
+bool has_http_scheme(std::string_view url);
+
 // "404 Not Found"; "599 <unknown status code>" for a number without a standard reason phrase.
 std::string http_status_text(int status);
 

@@ -348,22 +348,6 @@ std::vector<DiscoveredChain> linked_chains(const std::vector<DiscoveredChain>& c
     return linked;
 }
 
-std::vector<records::UnlinkedWorkflow> collect_unlinked_workflows(
-    const std::vector<DiscoveredChain>& chains, const std::vector<WorkflowSummary>& summaries) {
-    return unlinked_workflows(chains, trigger_infos(summaries));
-}
-
-std::vector<records::StepDetail> build_step_details(const std::vector<chain::ChainStep>& steps,
-                                                    std::set<std::string>& queues,
-                                                    const std::vector<WorkflowSummary>& summaries) {
-    return step_details(steps, queues, trigger_infos(summaries));
-}
-
-records::ChainDetail build_remote_chain_record(const DiscoveredChain& found,
-                                               const std::vector<WorkflowSummary>& summaries) {
-    return chain_record(found, trigger_infos(summaries));
-}
-
 Result<RemoteChains> discover_remote_chains(std::string_view subscription,
                                             std::string_view resource_group,
                                             std::string_view app_name, std::string_view local_dir,

@@ -102,13 +102,5 @@ std::string failure_report(const std::vector<std::pair<std::string, std::string>
 
 std::vector<chain::DiscoveredChain> linked_chains(
     const std::vector<chain::DiscoveredChain>& chains);
-std::vector<records::UnlinkedWorkflow> collect_unlinked_workflows(
-    const std::vector<chain::DiscoveredChain>& chains,
-    const std::vector<chain::WorkflowSummary>& summaries);
-records::ChainDetail build_remote_chain_record(
-    const chain::DiscoveredChain& chain, const std::vector<chain::WorkflowSummary>& summaries);
-std::vector<records::StepDetail> build_step_details(
-    const std::vector<chain::ChainStep>& steps, std::set<std::string>& queues,
-    const std::vector<chain::WorkflowSummary>& summaries);
 
 }  // namespace zolm::services

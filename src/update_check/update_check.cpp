@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "base/utf8.hpp"
-#include "main/version.hpp"
+#include "base/version.hpp"
 #include "records/record_codec.hpp"
 #include "records/request_records.hpp"
 #include "services/http_client.hpp"
@@ -29,7 +29,8 @@ UpdateSettings& update_settings() {
 }
 
 std::optional<Version> parse_version(std::string_view text) {
-    while (!text.empty() && text.front() == 'v') text.remove_prefix(1);
+    while (!text.empty() && text.front() == 'v')
+        text.remove_prefix(1);
     Version version{};
     for (std::size_t part = 0; part < 3; ++part) {
         const auto dot = text.find('.');
@@ -60,7 +61,7 @@ std::optional<UpdateInfo> check_for_update(const UpdateSettings& settings) {
     auto latest = records::read_json<records::LatestJson>(to_utf8_lossy(response->body));
     if (!latest) return std::nullopt;
     const auto offered = parse_version(latest->version);
-    const auto current = parse_version(app::kVersion);
+    const auto current = parse_version(kVersion);
     if (!offered || !current || !(*offered > *current)) return std::nullopt;
     return UpdateInfo{latest->version, latest->tag, settings.download_url};
 }

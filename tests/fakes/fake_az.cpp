@@ -18,10 +18,13 @@
 //    "default": {"stderr": "...", "exit": 2}}
 //
 // Rules are tried in order; the first that matches answers. It never evaluates "--query":
-// scenarios hold the already-projected output.
+// scenarios hold the already-projected output. For every argument "@{path}" (a value az reads
+// from a file) the log also holds what the file was during the call: {"path", "mode", "text"},
+// or {"path"} alone when it could not be read.
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -115,7 +118,18 @@ class StateFile {
 void log_call(const std::vector<std::string>& args) {
     const char* log_path = std::getenv("ZOLM_FAKE_AZ_LOG");
     if (!log_path) return;
-    json entry{{"argv", args}, {"pid", ::getpid()}};
+    json entry{{"argv", args}, {"pid", ::getpid()}, {"files", json::array()}};
+    for (const auto& arg : args) {
+        if (!arg.starts_with('@')) continue;
+        const std::string path = arg.substr(1);
+        json file{{"path", path}};
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0) {
+            file["mode"] = info.st_mode & 07777;
+            file["text"] = read_all(path);
+        }
+        entry["files"].push_back(std::move(file));
+    }
     if (const char* path = std::getenv("PATH")) entry["path"] = path;
     const auto line = entry.dump() + "\n";
     const int fd = ::open(log_path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);

@@ -42,6 +42,7 @@
 #include <fmt/format.h>
 
 #include "../support/temp_dir.hpp"
+#include "base/clock.hpp"
 #include "services/http_client.hpp"
 
 namespace zolm::testing {
@@ -338,10 +339,7 @@ class ServiceBusServer {
         if (fields.size() != 4 || fields["skn"] != kKeyName) return false;
         const std::string& se = fields["se"];
         if (se.empty() || se.find_first_not_of("0123456789") != std::string::npos) return false;
-        const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count();
-        if (std::stoll(se) <= now) return false;
+        if (std::stoull(se) <= unix_seconds_now()) return false;
         // This server library hands header values over percent-decoded; decoding once more is
         // harmless, and the string to sign is rebuilt in its one encoded form.
         const std::string sr = percent_decode(fields["sr"]);

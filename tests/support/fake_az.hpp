@@ -47,7 +47,8 @@ class FakeAz {
         write_file(scenario_path(), scenario.dump());
     }
 
-    // Every call so far, oldest first: {"argv": [...], "pid": n, "path": "..."}.
+    // Every call so far, oldest first: {"argv": [...], "pid": n, "path": "...", "files": [...]}
+    // (see fake_az.cpp).
     std::vector<nlohmann::json> calls() const {
         std::vector<nlohmann::json> out;
         std::ifstream in(log_path());

@@ -9,6 +9,7 @@
 
 #include "base/text.hpp"
 #include "services/azure/az_runner.hpp"
+#include "services/azure/json_fields.hpp"
 
 namespace zolm::azure {
 
@@ -35,57 +36,26 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 }
 
 // Both listings are arrays of objects; `key_member` names the member that is the map's key.
-SettingMap read_pairs(const json& elements, const char* key_member) {
+SettingMap read_pairs(const json& elements, std::string_view key_member) {
     SettingMap map;
     for (const auto& element : elements) {
-        if (!element.is_object()) continue;
-        const auto key = element.find(key_member);
-        if (key == element.end() || !key->is_string()) continue;
-        const auto value = element.find("value");
-        map.insert_or_assign(key->get<std::string>(), value != element.end() && value->is_string()
-                                                          ? value->get<std::string>()
-                                                          : std::string());
+        const std::string* key = json_string_at(element, {key_member});
+        if (!key) continue;
+        map.insert_or_assign(*key, json_text_at(element, {"value"}));
     }
     return map;
 }
 
-// az reads the text after an argument's first "=" as a file name when it starts with "@"
-// ("NAME=@path" is loaded like "@path"). Names taken from a Key Vault reference are Azure's free
-// text, so such a name must not make az read a local file into its error message.
-bool az_would_read_file_after_equals(std::string_view argument) {
-    const auto equals = argument.find('=');
-    return equals != std::string_view::npos && argument.substr(equals + 1).starts_with('@');
-}
-
-// The argument after "--settings". az splits "NAME=VALUE" at its first "=", so a name may not
-// hold one, and it tries the whole argument as JSON (or a Python literal) first, which a quote in
-// the name could make succeed with other settings than meant.
-Result<std::string> settings_argument(std::string_view key, std::string_view value) {
-    if (key.empty() || key.find_first_of("=\"'") != std::string_view::npos) {
-        return Error{
-            "Refused to set the app setting: its name is empty or holds \"=\" or a quotation "
-            "mark, which az would read as something else."};
-    }
-    // az loads a file for a value that starts with "@" ("NAME=@path"), which would put a local
-    // file into the setting. Such values (Key Vault and App Configuration references among them)
-    // go as a JSON object instead, whose "@" are written as \u0040 so that az finds none.
-    if (!value.starts_with('@')) return fmt::format("{}={}", key, value);
-    std::string object;
+// What az reads after "--settings" from the private file: one JSON object with the setting, which
+// az takes as a whole (and whose "@" it never reads as a file name), so any name and value arrive
+// as given, Key Vault references included.
+Result<std::string> settings_document(std::string_view key, std::string_view value) {
+    if (key.empty()) return Error{"Refused to set the app setting: its name is empty."};
     try {
-        object = json{{std::string(key), std::string(value)}}.dump();
+        return json{{std::string(key), std::string(value)}}.dump();
     } catch (const json::exception&) {
         return Error{"Refused to set the app setting: its name or value is not valid UTF-8."};
     }
-    std::string out;
-    out.reserve(object.size() + 16);
-    for (const char c : object) {
-        if (c == '@') {
-            out += "\\u0040";
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -106,13 +76,14 @@ Result<SettingMap> list_app_settings(std::string_view subscription, std::string_
 Result<std::monostate> set_app_setting(std::string_view subscription,
                                        std::string_view resource_group, std::string_view app_name,
                                        std::string_view key, std::string_view value) {
-    auto setting = settings_argument(key, value);
-    if (!setting) return Error{setting.error()};
-    auto done =
-        run_az_text({"webapp", "config", "appsettings", "set", "--subscription",
-                     std::string(subscription), "--resource-group", std::string(resource_group),
-                     "--name", std::string(app_name), "--settings", std::move(setting).value()},
-                    "az appsettings set", Stderr::Trimmed);
+    auto document = settings_document(key, value);
+    if (!document) return Error{document.error()};
+    // The value never goes on the command line, where every local user could read it.
+    auto done = run_az_text(
+        {"webapp", "config", "appsettings", "set", "--subscription", std::string(subscription),
+         "--resource-group", std::string(resource_group), "--name", std::string(app_name)},
+        "az appsettings set", Stderr::Trimmed,
+        AzFileArgument{"--settings", std::move(document).value()});
     if (!done) return Error{done.error()};
     return std::monostate{};
 }
@@ -133,11 +104,6 @@ Result<SettingMap> list_app_config_values(std::string_view subscription,
 
 Result<std::string> get_key_vault_secret(std::string_view vault_name,
                                          std::string_view secret_name) {
-    if (az_would_read_file_after_equals(vault_name) ||
-        az_would_read_file_after_equals(secret_name)) {
-        return Error{
-            "Refused to run az: a value holds \"=@\", which az would read as a file name."};
-    }
     return run_az_tsv({"keyvault", "secret", "show", "--vault-name", std::string(vault_name),
                        "--name", std::string(secret_name), "--query", "value", "-o", "tsv"},
                       "az keyvault secret show", Stderr::Trimmed);

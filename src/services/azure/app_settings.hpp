@@ -56,6 +56,7 @@ struct SettingCheck {
 Result<SettingMap> list_app_settings(std::string_view subscription, std::string_view resource_group,
                                      std::string_view app_name);
 
+// The name and value reach az through an owner-only temporary file, never its command line.
 Result<std::monostate> set_app_setting(std::string_view subscription,
                                        std::string_view resource_group, std::string_view app_name,
                                        std::string_view key, std::string_view value);

@@ -1,7 +1,15 @@
 #include "services/azure/az_runner.hpp"
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
 
 #include "base/text.hpp"
 #include "base/utf8.hpp"
@@ -23,6 +31,80 @@ constexpr char kPathListSeparator = ';';
 constexpr std::span<const AzCandidate> kCandidates{};
 constexpr char kPathListSeparator = ':';
 #endif
+
+// The options of ours that take no value: anything else starting with "-" right after any other
+// option is that option's value.
+constexpr std::string_view kOptionsWithoutValue[] = {"--all", "--yes"};
+
+bool takes_value(std::string_view option) {
+    return option.starts_with('-') &&
+           std::find(std::begin(kOptionsWithoutValue), std::end(kOptionsWithoutValue), option) ==
+               std::end(kOptionsWithoutValue);
+}
+
+// Why az must not be run with these arguments; none when it may.
+std::optional<std::string> refusal(const std::vector<std::string>& arguments) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        // az loads a file for a value that starts with "@", also after the "=" of "NAME=VALUE".
+        const auto equals = argument.find('=');
+        const bool file_after_equals =
+            equals != std::string::npos && argument.compare(equals + 1, 1, "@") == 0;
+        if (argument.starts_with('@') || file_after_equals) {
+            return "Refused to run az: a value starts with \"@\" or holds \"=@\", which az would "
+                   "read as a file name.";
+        }
+        if (i > 0 && argument.starts_with('-') && takes_value(arguments[i - 1])) {
+            return "Refused to run az: a value starts with \"-\", which az would read as an "
+                   "option.";
+        }
+    }
+    return std::nullopt;
+}
+
+// A file in the temporary folder that only its owner may read, removed with the object.
+class PrivateFile {
+  public:
+    static Result<std::unique_ptr<PrivateFile>> write(std::string_view text) {
+        std::error_code ec;
+        std::string pattern = (fs::temp_directory_path(ec) / "zolm-az-XXXXXX").string();
+        if (ec) pattern = "/tmp/zolm-az-XXXXXX";
+        // mkostemp creates the file with mode 0600 and never opens one that already exists.
+        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd < 0) return Error{failure_text()};
+        auto file = std::unique_ptr<PrivateFile>(new PrivateFile(pattern));
+        const bool written = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && write_all(fd, text);
+        const std::string error = written ? std::string() : failure_text();
+        ::close(fd);
+        if (!written) return Error{error};
+        return file;
+    }
+    ~PrivateFile() { ::unlink(path_.c_str()); }
+    PrivateFile(const PrivateFile&) = delete;
+    PrivateFile& operator=(const PrivateFile&) = delete;
+
+    const std::string& path() const { return path_; }
+
+  private:
+    explicit PrivateFile(std::string path) : path_(std::move(path)) {}
+
+    static std::string failure_text() {
+        return fmt::format("could not write a private temporary file: {}",
+                           std::generic_category().message(errno));
+    }
+
+    static bool write_all(int fd, std::string_view text) {
+        while (!text.empty()) {
+            const ssize_t n = ::write(fd, text.data(), text.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            text.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+
+    std::string path_;
+};
 
 }  // namespace
 
@@ -75,28 +157,31 @@ std::string AzRun::start_failure(std::string_view prefix) const {
     return fmt::format("{}: {}", prefix, child.start_error);
 }
 
-AzRun run_az(std::vector<std::string> arguments) {
+AzRun run_az(std::vector<std::string> arguments, std::optional<AzFileArgument> file) {
     AzRun run;
-    for (const auto& argument : arguments) {
-        // az loads a file for a value that starts with "@", also after the "=" of "NAME=VALUE".
-        const auto equals = argument.find('=');
-        const bool file_after_equals =
-            equals != std::string::npos && argument.compare(equals + 1, 1, "@") == 0;
-        if (argument.starts_with('@') || file_after_equals) {
-            run.refused =
-                "Refused to run az: a value starts with \"@\" or holds \"=@\", which az would read as "
-                "a file name.";
-            run.child.start_error = run.refused;
+    if (auto refused = refusal(arguments)) {
+        run.refused = std::move(*refused);
+        run.child.start_error = run.refused;
+        return run;
+    }
+    std::unique_ptr<PrivateFile> value_file;
+    if (file) {
+        auto written = PrivateFile::write(file->text);
+        if (!written) {
+            run.child.start_error = written.error();
             return run;
         }
+        value_file = std::move(written).value();
+        arguments.push_back(std::move(file->option));
+        arguments.push_back("@" + value_file->path());
     }
     run.child = services::run_child(az_command(std::move(arguments)));
     return run;
 }
 
 Result<std::string> run_az_text(std::vector<std::string> arguments, std::string_view prefix,
-                                Stderr form) {
-    const AzRun run = run_az(std::move(arguments));
+                                Stderr form, std::optional<AzFileArgument> file) {
+    const AzRun run = run_az(std::move(arguments), std::move(file));
     if (run.could_not_start()) return Error{run.start_failure(prefix)};
     if (run.child.exit_code != 0) return Error{run.stderr_text(form)};
     return run.stdout_text();

@@ -60,13 +60,23 @@ struct AzRun {
     std::string start_failure(std::string_view prefix) const;
 };
 
-// Runs the tool to its end. An argument starting with "@", or whose text after its first "="
-// starts with "@" (which az reads as a file name), is refused, and nothing runs.
-AzRun run_az(std::vector<std::string> arguments);
+// A value that must not show on the command line, where any local user can read it in the process
+// list while az runs: az gets `option` and "@{path}" of an owner-only temporary file that holds
+// `text`, and reads the value from there. The file is removed when the run ends.
+struct AzFileArgument {
+    std::string option;
+    std::string text;
+};
+
+// Runs the tool to its end, with `file` after the arguments when given. Refused, with nothing run
+// and no file written: an argument starting with "@", or whose text after its first "=" starts
+// with "@" (which az reads as a file name), and a value starting with "-" after an option that
+// takes one (which az reads as an option of its own; no Azure name starts with "-").
+AzRun run_az(std::vector<std::string> arguments, std::optional<AzFileArgument> file = {});
 
 // The run frame with standard output as text, untouched.
 Result<std::string> run_az_text(std::vector<std::string> arguments, std::string_view prefix,
-                                Stderr form);
+                                Stderr form, std::optional<AzFileArgument> file = {});
 // The run frame with standard output trimmed (for "--output tsv").
 Result<std::string> run_az_tsv(std::vector<std::string> arguments, std::string_view prefix,
                                Stderr form);

@@ -1,15 +1,14 @@
 #include "services/azure/azure_resource_health.hpp"
 
-#include <glib.h>
-
 #include <charconv>
-#include <memory>
 
 #include <fmt/format.h>
 
-#include "base/utf8.hpp"
+#include "base/clock.hpp"
 #include "services/azure/arm.hpp"
 #include "services/azure/az_runner.hpp"
+#include "services/azure/json_fields.hpp"
+#include "services/unicode_case.hpp"
 
 namespace zolm::azure {
 
@@ -17,22 +16,6 @@ namespace {
 
 constexpr std::string_view kHealthPath =
     "/providers/Microsoft.ResourceHealth/availabilityStatuses/current?api-version=2020-05-01";
-
-std::string string_member(const nlohmann::json& item, const char* key) {
-    if (!item.is_object()) return {};
-    const auto found = item.find(key);
-    if (found == item.end() || !found->is_string()) return {};
-    return found->get<std::string>();
-}
-
-// Usage rows name their resource group in whatever case the resource was created with, and the
-// profile may spell it differently, so both sides are compared in full Unicode lower case.
-std::string unicode_lower(std::string_view text) {
-    const std::string valid = to_utf8_lossy(text);
-    std::unique_ptr<gchar, decltype(&g_free)> lowered(
-        g_utf8_strdown(valid.data(), static_cast<gssize>(valid.size())), &g_free);
-    return lowered ? std::string(lowered.get()) : valid;
-}
 
 // A cost given as text counts only when the whole text is one decimal number.
 double cost_of(const nlohmann::json& row) {
@@ -50,13 +33,6 @@ double cost_of(const nlohmann::json& row) {
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (error != std::errc() || end != digits.data() + digits.size()) return 0.0;
     return value;
-}
-
-std::uint64_t unix_seconds_now() {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count();
-    return seconds < 0 ? 0 : static_cast<std::uint64_t>(seconds);
 }
 
 }  // namespace
@@ -114,9 +90,9 @@ Result<std::vector<records::ResourceHealthRow>> list_resource_health(
     std::vector<records::ResourceHealthRow> rows;
     rows.reserve(listing->size());
     for (const auto& item : listing.value()) {
-        rows.push_back(probe_resource_health(string_member(item, "name"),
-                                             string_member(item, "type"), string_member(item, "id"),
-                                             now));
+        rows.push_back(probe_resource_health(json_text_at(item, {"name"}),
+                                             json_text_at(item, {"type"}),
+                                             json_text_at(item, {"id"}), now));
     }
     return rows;
 }
@@ -132,16 +108,17 @@ std::pair<std::string, std::string> month_to_date_range(std::chrono::sys_days to
 
 MonthToDateCost sum_month_to_date_cost(const nlohmann::json& rows,
                                        std::string_view resource_group) {
-    const std::string needle = fmt::format("/resourcegroups/{}/", unicode_lower(resource_group));
+    // Usage rows name their resource group in whatever case the resource was created with, and the
+    // profile may spell it differently, so both sides are compared in full Unicode lower case.
+    const std::string needle =
+        fmt::format("/resourcegroups/{}/", services::unicode_lower(resource_group));
     MonthToDateCost cost;
     for (const auto& row : rows) {
         if (!row.is_object()) continue;
-        if (unicode_lower(string_member(row, "id")).find(needle) == std::string::npos) continue;
+        if (services::unicode_lower(json_text_at(row, {"id"})).find(needle) == std::string::npos)
+            continue;
         cost.total += cost_of(row);
-        const auto currency = row.find("currency");
-        if (currency != row.end() && currency->is_string()) {
-            cost.currency = currency->get<std::string>();
-        }
+        if (const auto* currency = json_string_at(row, {"currency"})) cost.currency = *currency;
     }
     return cost;
 }

@@ -5,23 +5,11 @@
 #include "base/text.hpp"
 #include "base/utf8.hpp"
 #include "services/child_process.hpp"
+#include "services/http_client.hpp"
 
 namespace zolm::azure {
 
 namespace {
-
-bool is_token_char(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-}
-
-bool is_token(std::string_view text) {
-    if (text.empty()) return false;
-    for (const char c : text) {
-        if (!is_token_char(c)) return false;
-    }
-    return true;
-}
 
 bool has_control_char(std::string_view text) {
     for (const char c : text) {
@@ -31,21 +19,16 @@ bool has_control_char(std::string_view text) {
     return false;
 }
 
-bool is_web_address(std::string_view url) {
-    const std::string lower = ascii_lower(url.substr(0, 8));
-    return lower.starts_with("http://") || lower.starts_with("https://");
-}
-
 }  // namespace
 
 Result<std::vector<std::string>> curl_arguments(const CurlRequest& request) {
     // curl reads "file://", "@file" and its other schemes as readily as web addresses; only a
     // web address may come from the caller, and the address never appears in the error text
     // because a trigger's address carries its signature.
-    if (!is_web_address(request.url) || has_control_char(request.url)) {
+    if (!services::has_http_scheme(request.url) || has_control_char(request.url)) {
         return Error{"Refused to send: only http:// and https:// addresses can be requested."};
     }
-    if (!is_token(request.method)) {
+    if (!services::is_http_token(request.method)) {
         return Error{fmt::format("Refused to send: \"{}\" is not an HTTP method.",
                                  to_utf8_lossy(request.method))};
     }
@@ -53,11 +36,11 @@ Result<std::vector<std::string>> curl_arguments(const CurlRequest& request) {
     for (const auto& [name, value] : request.headers) {
         // A header starts with its name, which as a token can never begin with "@" (curl's
         // "read headers from this file"); a line break in the value would add headers of its own.
-        if (!is_token(name)) {
+        if (!services::is_http_token(name)) {
             return Error{fmt::format("Refused to send: \"{}\" is not a valid header name.",
                                      to_utf8_lossy(name))};
         }
-        if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+        if (!services::is_clean_header_value(value)) {
             return Error{fmt::format(
                 "Refused to send: the value of header \"{}\" holds a line break.", name)};
         }

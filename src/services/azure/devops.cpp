@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "services/azure/az_runner.hpp"
+#include "services/azure/json_fields.hpp"
 
 namespace zolm::azure {
 
@@ -25,25 +26,21 @@ bool extension_missing(std::string_view text) {
 GroupVariable variable_from_json(const std::string& name, const nlohmann::json& item) {
     GroupVariable variable;
     variable.name = name;
-    if (!item.is_object()) return variable;
-    const auto secret = item.find("isSecret");
-    variable.is_secret = secret != item.end() && secret->is_boolean() && secret->get<bool>();
+    variable.is_secret = json_true_at(item, {"isSecret"});
     // A secret's value is not looked at, whatever the listing holds.
     if (variable.is_secret) return variable;
-    const auto value = item.find("value");
-    if (value != item.end() && value->is_string()) variable.value = value->get<std::string>();
+    if (const auto* value = json_string_at(item, {"value"})) variable.value = *value;
     return variable;
 }
 
 VariableGroup group_from_json(const nlohmann::json& item) {
     VariableGroup group;
-    if (!item.is_object()) return group;
-    const auto id = item.find("id");
-    if (id != item.end() && id->is_number_unsigned()) group.id = id->get<std::uint64_t>();
-    const auto name = item.find("name");
-    if (name != item.end() && name->is_string()) group.name = name->get<std::string>();
-    const auto variables = item.find("variables");
-    if (variables != item.end() && variables->is_object()) {
+    if (const auto* id = json_at(item, {"id"}); id && id->is_number_unsigned()) {
+        group.id = id->get<std::uint64_t>();
+    }
+    group.name = json_text_at(item, {"name"});
+    const auto* variables = json_at(item, {"variables"});
+    if (variables && variables->is_object()) {
         // JSON objects are kept sorted by key in byte order, which is the order the panel shows.
         for (const auto& [key, value] : variables->items()) {
             group.variables.push_back(variable_from_json(key, value));

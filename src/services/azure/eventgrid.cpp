@@ -1,6 +1,7 @@
 #include "services/azure/eventgrid.hpp"
 
 #include "services/azure/az_runner.hpp"
+#include "services/azure/json_fields.hpp"
 
 namespace zolm::azure {
 
@@ -12,31 +13,6 @@ using records::EventGridSystemTopic;
 using records::EventGridTopic;
 
 constexpr std::string_view kPrefix = "az eventgrid failed";
-
-const nlohmann::json* member(const nlohmann::json& item, const char* key) {
-    if (!item.is_object()) return nullptr;
-    const auto found = item.find(key);
-    return found == item.end() ? nullptr : &*found;
-}
-
-const nlohmann::json* path(const nlohmann::json& item, std::initializer_list<const char*> keys) {
-    const nlohmann::json* at = &item;
-    for (const char* key : keys) {
-        at = member(*at, key);
-        if (!at) return nullptr;
-    }
-    return at;
-}
-
-const std::string* string_at(const nlohmann::json& item, std::initializer_list<const char*> keys) {
-    const auto* found = path(item, keys);
-    return found && found->is_string() ? &found->get_ref<const std::string&>() : nullptr;
-}
-
-std::string text_at(const nlohmann::json& item, std::initializer_list<const char*> keys) {
-    const auto* found = string_at(item, keys);
-    return found ? *found : std::string();
-}
 
 std::string after_last_slash(const std::string& text) {
     const auto slash = text.rfind('/');
@@ -53,15 +29,15 @@ std::vector<std::string> string_items(const nlohmann::json& array) {
 
 std::vector<EventGridFilter> advanced_filters(const nlohmann::json& item) {
     std::vector<EventGridFilter> filters;
-    const auto* list = path(item, {"filter", "advancedFilters"});
+    const auto* list = json_at(item, {"filter", "advancedFilters"});
     if (!list || !list->is_array()) return filters;
     for (const auto& element : *list) {
         EventGridFilter filter;
-        filter.key = text_at(element, {"key"});
-        filter.operator_ = text_at(element, {"operatorType"});
-        if (const auto* values = member(element, "values"); values && values->is_array()) {
+        filter.key = json_text_at(element, {"key"});
+        filter.operator_ = json_text_at(element, {"operatorType"});
+        if (const auto* values = json_at(element, {"values"}); values && values->is_array()) {
             filter.values = string_items(*values);
-        } else if (const auto* value = string_at(element, {"value"})) {
+        } else if (const auto* value = json_string_at(element, {"value"})) {
             filter.values = {*value};
         }
         filters.push_back(std::move(filter));
@@ -69,19 +45,12 @@ std::vector<EventGridFilter> advanced_filters(const nlohmann::json& item) {
     return filters;
 }
 
-// The tool answers with an array, or with an object that holds the array under "value".
-const nlohmann::json* items_of(const nlohmann::json& output) {
-    if (output.is_array()) return &output;
-    const auto* value = member(output, "value");
-    return value && value->is_array() ? value : nullptr;
-}
-
 template <class Record, class Reader>
 Result<std::vector<Record>> run_listing(std::vector<std::string> arguments, Reader reader) {
     auto output = run_az_json(std::move(arguments), kPrefix, Stderr::AsIs);
     if (!output) return Error{output.error()};
     std::vector<Record> records;
-    if (const auto* items = items_of(output.value())) {
+    if (const auto* items = json_listing_items(output.value())) {
         for (const auto& item : *items) {
             if (auto record = reader(item)) records.push_back(std::move(*record));
         }
@@ -101,27 +70,27 @@ void enter_routes(EventGridTopology& topology, const std::string& topic_name,
 }  // namespace
 
 std::optional<EventGridTopic> topic_from_json(const nlohmann::json& item) {
-    const auto* name = string_at(item, {"name"});
-    const auto* id = string_at(item, {"id"});
+    const auto* name = json_string_at(item, {"name"});
+    const auto* id = json_string_at(item, {"id"});
     if (!name || !id) return std::nullopt;
-    return EventGridTopic{*name, *id, text_at(item, {"endpoint"})};
+    return EventGridTopic{*name, *id, json_text_at(item, {"endpoint"})};
 }
 
 std::optional<EventGridSystemTopic> system_topic_from_json(const nlohmann::json& item) {
-    const auto* name = string_at(item, {"name"});
-    const auto* id = string_at(item, {"id"});
+    const auto* name = json_string_at(item, {"name"});
+    const auto* id = json_string_at(item, {"id"});
     if (!name || !id) return std::nullopt;
-    return EventGridSystemTopic{*name, *id, text_at(item, {"source"}),
-                                text_at(item, {"topicType"})};
+    return EventGridSystemTopic{*name, *id, json_text_at(item, {"source"}),
+                                json_text_at(item, {"topicType"})};
 }
 
 std::optional<EventGridSubscription> subscription_from_json(const nlohmann::json& item) {
-    const auto* name = string_at(item, {"name"});
+    const auto* name = json_string_at(item, {"name"});
     if (!name) return std::nullopt;
     EventGridSubscription subscription;
     subscription.name = *name;
-    subscription.destination_type = text_at(item, {"destination", "endpointType"});
-    if (const auto* id = string_at(item, {"destination", "properties", "resourceId"})) {
+    subscription.destination_type = json_text_at(item, {"destination", "endpointType"});
+    if (const auto* id = json_string_at(item, {"destination", "properties", "resourceId"})) {
         subscription.destination_queue = after_last_slash(*id);
     }
     subscription.filters = advanced_filters(item);
@@ -130,19 +99,20 @@ std::optional<EventGridSubscription> subscription_from_json(const nlohmann::json
 
 std::optional<EventGridSubscription> system_topic_subscription_from_json(
     const nlohmann::json& item) {
-    const auto* name = string_at(item, {"name"});
+    const auto* name = json_string_at(item, {"name"});
     if (!name) return std::nullopt;
     EventGridSubscription subscription;
     subscription.name = *name;
-    subscription.destination_type = text_at(item, {"destination", "endpointType"});
-    if (const auto* id = string_at(item, {"destination", "properties", "resourceId"})) {
+    subscription.destination_type = json_text_at(item, {"destination", "endpointType"});
+    if (const auto* id = json_string_at(item, {"destination", "properties", "resourceId"})) {
         subscription.destination_queue = after_last_slash(*id);
-    } else if (const auto* url = string_at(item, {"destination", "properties", "endpointUrl"})) {
+    } else if (const auto* url =
+                   json_string_at(item, {"destination", "properties", "endpointUrl"})) {
         subscription.destination_queue = *url;
     }
     for (const auto& [key, operator_] :
          {std::pair{"subjectBeginsWith", "BeginsWith"}, std::pair{"subjectEndsWith", "EndsWith"}}) {
-        const auto* subject = string_at(item, {"filter", key});
+        const auto* subject = json_string_at(item, {"filter", key});
         if (subject && !subject->empty()) {
             subscription.filters.push_back(EventGridFilter{"Subject", operator_, {*subject}});
         }

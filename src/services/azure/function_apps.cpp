@@ -1,11 +1,10 @@
 #include "services/azure/function_apps.hpp"
 
-#include <limits>
-
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "services/azure/az_runner.hpp"
+#include "services/azure/json_fields.hpp"
 
 namespace zolm::azure {
 
@@ -15,24 +14,12 @@ using nlohmann::json;
 
 constexpr std::string_view kNoRows = "No rows in response";
 
-std::string string_member(const json& element, const char* key, std::string fallback = {}) {
-    if (!element.is_object()) return fallback;
-    const auto it = element.find(key);
-    return it != element.end() && it->is_string() ? it->get<std::string>() : fallback;
-}
-
 std::string cell_text(const json& cell) {
-    return cell.is_string() ? cell.get<std::string>() : std::string();
+    return json_text_at(cell, {});
 }
 
 std::int64_t cell_count(const json& cell) {
-    if (cell.is_number_unsigned()) {
-        const auto value = cell.get<std::uint64_t>();
-        return value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
-                   ? static_cast<std::int64_t>(value)
-                   : 0;
-    }
-    return cell.is_number_integer() ? cell.get<std::int64_t>() : 0;
+    return json_int64_at(cell, {}).value_or(0);
 }
 
 // Listings are JSON arrays; anything else is as unreadable as broken JSON.
@@ -124,10 +111,10 @@ Result<std::vector<records::FunctionApp>> list_function_apps(std::string_view su
     apps.reserve(document->size());
     for (const auto& element : document.value()) {
         apps.push_back({
-            .name = string_member(element, "name"),
-            .state = string_member(element, "state", "Unknown"),
+            .name = json_text_at(element, {"name"}),
+            .state = json_text_at(element, {"state"}, "Unknown"),
             .resource_group = std::string(resource_group),
-            .principal_id = string_member(element, "principalId"),
+            .principal_id = json_text_at(element, {"principalId"}),
         });
     }
     return apps;
@@ -145,19 +132,14 @@ Result<std::vector<records::FunctionDetail>> list_functions(std::string_view res
     functions.reserve(document->size());
     for (const auto& element : document.value()) {
         // The listing names each function "{app}/{function}".
-        std::string name = string_member(element, "name");
+        std::string name = json_text_at(element, {"name"});
         if (const auto slash = name.rfind('/'); slash != std::string::npos) {
             name.erase(0, slash + 1);
         }
-        bool disabled = false;
-        if (element.is_object()) {
-            const auto it = element.find("isDisabled");
-            disabled = it != element.end() && it->is_boolean() && it->get<bool>();
-        }
         functions.push_back({
             .name = std::move(name),
-            .language = string_member(element, "language"),
-            .is_disabled = disabled,
+            .language = json_text_at(element, {"language"}),
+            .is_disabled = json_true_at(element, {"isDisabled"}),
         });
     }
     return functions;

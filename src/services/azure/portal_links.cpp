@@ -2,8 +2,10 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -11,6 +13,7 @@
 
 #include "records/activity_log.hpp"
 #include "services/azure/arm.hpp"
+#include "services/http_client.hpp"
 
 namespace zolm::azure {
 
@@ -59,14 +62,34 @@ LinkOpener current_opener() {
     return open_with_desktop;
 }
 
-bool is_portal_link(std::string_view url) {
-    const std::string base = std::string(kPortalEndpoint) + "/";
-    if (!url.starts_with(base)) return false;
-    for (const char c : url) {
+// An address never holds white space or control characters (a page's links have them
+// percent-encoded); GLib would read up to a NUL and let a blank through to the handler.
+bool is_plain_address(std::string_view url) {
+    return std::none_of(url.begin(), url.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte == 0x7F) return false;
+        return byte <= 0x20 || byte == 0x7F;
+    });
+}
+
+bool is_portal_link(std::string_view url) {
+    return url.starts_with(std::string(kPortalEndpoint) + "/") && is_plain_address(url);
+}
+
+Result<std::monostate> hand_to_desktop(const std::string& url) {
+    std::string error;
+    if (!current_opener()(url, &error)) return Error{std::move(error)};
+    return std::monostate{};
+}
+
+// Runs `work` on a thread of its own and returns at once; the error when no thread could start.
+template <class Work>
+std::optional<std::string> run_detached(Work work) {
+    try {
+        std::thread(std::move(work)).detach();
+        return std::nullopt;
+    } catch (const std::system_error& failure) {
+        return fmt::format("could not start a thread: {}", failure.what());
     }
-    return true;
 }
 
 void log_outcome(const std::string& url, const Result<std::monostate>& opened) {
@@ -130,21 +153,30 @@ Result<std::monostate> open_url(const std::string& url) {
         return Error{
             fmt::format("Refused to open a link outside the Azure portal ({}).", kPortalEndpoint)};
     }
-    std::string error;
-    if (!current_opener()(url, &error)) return Error{std::move(error)};
-    return std::monostate{};
+    return hand_to_desktop(url);
 }
 
 void open_portal_link(std::string url) {
-    try {
-        // The entry goes to the profile of the window that asked, like the caller's own entries.
-        std::thread([url, folder = records::scoped_activity_folder()]() {
-            records::ActivityFolderScope activity(folder);
-            log_outcome(url, open_url(url));
-        }).detach();
-    } catch (const std::system_error& failure) {
-        log_outcome(url, Error{fmt::format("could not start a thread: {}", failure.what())});
+    // The entry goes to the profile of the window that asked, like the caller's own entries.
+    const auto failed = run_detached([url, folder = records::scoped_activity_folder()]() {
+        records::ActivityFolderScope activity(folder);
+        log_outcome(url, open_url(url));
+    });
+    if (failed) log_outcome(url, Error{*failed});
+}
+
+void open_web_link(std::string url) {
+    // The address stays out of the log: links can carry tokens.
+    if (!services::has_http_scheme(url) || !is_plain_address(url)) {
+        g_warning("refused to open a link that is not an http or https address");
+        return;
     }
+    const auto failed = run_detached([url] {
+        if (auto opened = hand_to_desktop(url); !opened) {
+            g_warning("could not open the link in the browser: %s", opened.error().c_str());
+        }
+    });
+    if (failed) g_warning("could not open the link in the browser: %s", failed->c_str());
 }
 
 void set_link_opener(LinkOpener opener) {

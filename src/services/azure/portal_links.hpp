@@ -1,7 +1,8 @@
 #pragma once
 // Deep links into the Azure portal, and opening them in the default browser without blocking the
-// caller. Every name is percent-encoded as one segment, so a name can never point a link at
-// another blade or resource.
+// caller. Every link the program opens, from the portal or from a page, goes through the one
+// opener here (GIO's default handler, no shell). Every name is percent-encoded as one segment, so a
+// name can never point a link at another blade or resource.
 
 #include <functional>
 #include <optional>
@@ -39,6 +40,10 @@ Result<std::monostate> open_url(const std::string& url);
 // Opens the link on a thread of its own and returns at once; the outcome goes to the activity
 // log ("Opened Portal link" / "Failed to open Portal link").
 void open_portal_link(std::string url);
+
+// Opens any http or https address (a page's link, the download page) on a thread of its own and
+// returns at once; a refused or failed link is logged as a warning without its address.
+void open_web_link(std::string url);
 
 // What actually hands a link to the desktop: true when it was opened, else false with the reason.
 using LinkOpener = std::function<bool(const std::string& url, std::string* error)>;

@@ -4,18 +4,13 @@
 #include <nlohmann/json.hpp>
 
 #include "services/azure/az_runner.hpp"
+#include "services/azure/json_fields.hpp"
 
 namespace zolm::azure {
 
 namespace {
 
 using nlohmann::json;
-
-std::string string_member(const json& element, const char* key, std::string fallback = {}) {
-    if (!element.is_object()) return fallback;
-    const auto it = element.find(key);
-    return it != element.end() && it->is_string() ? it->get<std::string>() : fallback;
-}
 
 Result<std::monostate> run_grant(std::vector<std::string> arguments, std::string_view prefix) {
     auto done = run_az_text(std::move(arguments), prefix, Stderr::Trimmed);
@@ -58,7 +53,7 @@ Result<std::vector<RoleAssignment>> list_role_assignments(std::string_view assig
     roles.reserve(document->size());
     for (const auto& element : document.value()) {
         roles.push_back(
-            {string_member(element, "roleName", "Unknown"), string_member(element, "scope")});
+            {json_text_at(element, {"roleName"}, "Unknown"), json_text_at(element, {"scope"})});
     }
     return roles;
 }

@@ -1,11 +1,10 @@
 #include "services/azure/service_bus_admin.hpp"
 
-#include <limits>
-
 #include <nlohmann/json.hpp>
 
 #include "base/text.hpp"
 #include "services/azure/az_runner.hpp"
+#include "services/azure/json_fields.hpp"
 #include "services/azure/workflows.hpp"
 
 namespace zolm::azure {
@@ -17,20 +16,6 @@ namespace {
 constexpr std::string_view kEndpointPrefix = "Endpoint=sb://";
 constexpr std::string_view kKeyNamePrefix = "SharedAccessKeyName=";
 constexpr std::string_view kKeyPrefix = "SharedAccessKey=";
-
-// Only a whole number within the signed 64-bit range counts; anything else reads as none.
-std::int64_t count_at(const json& counts, const char* key) {
-    const auto it = counts.find(key);
-    if (it == counts.end()) return 0;
-    if (it->is_number_unsigned()) {
-        const auto value = it->get<std::uint64_t>();
-        return value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
-                   ? static_cast<std::int64_t>(value)
-                   : 0;
-    }
-    if (it->is_number_integer()) return it->get<std::int64_t>();
-    return 0;
-}
 
 // "--subscription S" when the profile names one.
 void with_subscription(std::vector<std::string>& arguments, std::string_view subscription) {
@@ -51,15 +36,11 @@ Result<QueueCounts> get_queue_counts(std::string_view subscription, std::string_
     auto document = run_az_json(std::move(arguments), "az sb failed", Stderr::AsIs);
     if (!document) return Error{document.error()};
     QueueCounts counts{std::string(queue)};
+    // Only a whole number within the signed 64-bit range counts; anything else reads as none.
     const json& doc = document.value();
-    if (doc.is_object()) {
-        const auto details = doc.find("countDetails");
-        if (details != doc.end() && details->is_object()) {
-            counts.active = count_at(*details, "activeMessageCount");
-            counts.dead_letter = count_at(*details, "deadLetterMessageCount");
-            counts.scheduled = count_at(*details, "scheduledMessageCount");
-        }
-    }
+    counts.active = json_int64_at(doc, {"countDetails", "activeMessageCount"}).value_or(0);
+    counts.dead_letter = json_int64_at(doc, {"countDetails", "deadLetterMessageCount"}).value_or(0);
+    counts.scheduled = json_int64_at(doc, {"countDetails", "scheduledMessageCount"}).value_or(0);
     return counts;
 }
 
@@ -90,7 +71,7 @@ Result<std::string> get_sb_connection_string(std::string_view subscription,
     return text;
 }
 
-Result<ServiceBusConnection> parse_sb_connection_string(std::string_view text) {
+ServiceBusConnection split_sb_connection_string(std::string_view text) {
     ServiceBusConnection connection;
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -108,6 +89,11 @@ Result<ServiceBusConnection> parse_sb_connection_string(std::string_view text) {
             connection.key = piece.substr(kKeyPrefix.size());
         }
     }
+    return connection;
+}
+
+Result<ServiceBusConnection> parse_sb_connection_string(std::string_view text) {
+    auto connection = split_sb_connection_string(text);
     // The message never quotes the text: it holds the key.
     if (connection.host.empty() || connection.key.empty()) {
         return Error{"Invalid Service Bus connection string"};

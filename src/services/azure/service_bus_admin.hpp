@@ -25,9 +25,9 @@ struct QueueCounts {
 };
 
 struct ServiceBusConnection {
-    std::string host;      // the namespace's host name, never empty
+    std::string host;      // the namespace's host name (never empty once parsed)
     std::string key_name;  // the shared-access rule; may be empty
-    std::string key;       // as written in the connection string, never empty
+    std::string key;       // as written in the connection string (never empty once parsed)
 
     bool operator==(const ServiceBusConnection&) const = default;
 };
@@ -46,6 +46,10 @@ Result<std::string> get_sb_connection_string(std::string_view subscription,
                                              std::string_view resource_group,
                                              std::string_view namespace_name);
 
+// The endpoint's host, the key name and the key as the text gives them, any of them empty.
+ServiceBusConnection split_sb_connection_string(std::string_view text);
+
+// The same, or "Invalid Service Bus connection string" when the host or the key is empty.
 Result<ServiceBusConnection> parse_sb_connection_string(std::string_view text);
 
 // The text with the value of every "SharedAccessKey=" masked, for anything that may be shown or

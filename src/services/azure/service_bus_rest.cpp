@@ -1,22 +1,22 @@
 #include "services/azure/service_bus_rest.hpp"
 
-#include <glib.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <limits>
-#include <memory>
 #include <utility>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "base/clock.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
 #include "services/azure/arm.hpp"
+#include "services/azure/json_fields.hpp"
+#include "services/unicode_case.hpp"
 
 namespace zolm::azure {
 
@@ -38,22 +38,6 @@ constexpr std::string_view kHeadWait = "/messages/head?timeout=5";
 // A cached token is made anew when less than this is left of its lifetime.
 constexpr std::uint64_t kTokenRenewMargin = 60;
 constexpr std::size_t kDiagnosticBodyBytes = 200;
-
-std::uint64_t now_seconds() {
-    const auto since = std::chrono::system_clock::now().time_since_epoch();
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
-    return seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0;
-}
-
-// Unicode lower case, as the broker compares resource addresses.
-std::string lower(std::string_view text) {
-    const bool ascii = std::all_of(text.begin(), text.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii || !is_valid_utf8(text)) return ascii_lower(text);
-    std::unique_ptr<gchar, decltype(&g_free)> lowered(
-        g_utf8_strdown(text.data(), static_cast<gssize>(text.size())), &g_free);
-    return lowered ? std::string(lowered.get()) : ascii_lower(text);
-}
 
 std::string base64(const unsigned char* bytes, std::size_t size) {
     std::string out(4 * ((size + 2) / 3), '\0');
@@ -89,37 +73,6 @@ bool is_plain_host(std::string_view host) {
     const auto port = host.substr(colon + 1);
     return !port.empty() && port.size() <= 5 &&
            std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// The three parts as found, without the validity check: what the send's error text reports.
-struct ConnectionParts {
-    std::string host;
-    std::string key_name;
-    std::size_t key_length = 0;
-};
-
-ConnectionParts scan_connection_string(std::string_view text) {
-    constexpr std::string_view kEndpoint = "Endpoint=sb://";
-    constexpr std::string_view kKeyName = "SharedAccessKeyName=";
-    constexpr std::string_view kKey = "SharedAccessKey=";
-    ConnectionParts parts;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const auto end = std::min(text.find(';', start), text.size());
-        const std::string_view piece = trim(text.substr(start, end - start));
-        start = end + 1;
-        if (piece.starts_with(kEndpoint)) {
-            auto host = piece.substr(kEndpoint.size());
-            while (host.ends_with('/'))
-                host.remove_suffix(1);
-            parts.host = host;
-        } else if (piece.starts_with(kKeyName)) {
-            parts.key_name = piece.substr(kKeyName.size());
-        } else if (piece.starts_with(kKey)) {
-            parts.key_length = piece.size() - kKey.size();
-        }
-    }
-    return parts;
 }
 
 Result<ServiceBusConnection> connection_from(std::string_view connection_string) {
@@ -222,25 +175,6 @@ nlohmann::json broker_properties(std::string_view text) {
     return doc.is_object() ? doc : nlohmann::json::object();
 }
 
-std::string string_property(const nlohmann::json& properties, const char* name) {
-    const auto it = properties.find(name);
-    return it != properties.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-std::optional<std::int64_t> integer_property(const nlohmann::json& properties, const char* name) {
-    const auto it = properties.find(name);
-    if (it == properties.end()) return std::nullopt;
-    if (it->is_number_unsigned()) {
-        const auto value = it->get<std::uint64_t>();
-        if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-            return std::nullopt;
-        }
-        return static_cast<std::int64_t>(value);
-    }
-    if (it->is_number_integer()) return it->get<std::int64_t>();
-    return std::nullopt;
-}
-
 SbMessage message_from(std::string_view entity, HttpResponse response) {
     SbMessage message;
     message.entity = entity;
@@ -249,9 +183,9 @@ SbMessage message_from(std::string_view entity, HttpResponse response) {
     message.dead_letter_error_description = readable_header(response, "DeadLetterErrorDescription");
     message.body = std::move(response.body);
     const auto properties = broker_properties(message.broker_properties);
-    message.message_id = string_property(properties, "MessageId");
-    message.lock_token = string_property(properties, "LockToken");
-    message.sequence_number = integer_property(properties, "SequenceNumber");
+    message.message_id = json_text_at(properties, {"MessageId"});
+    message.lock_token = json_text_at(properties, {"LockToken"});
+    message.sequence_number = json_int64_at(properties, {"SequenceNumber"});
     return message;
 }
 
@@ -370,7 +304,7 @@ SasToken make_sas_token(std::string_view host, std::string_view key_name, std::s
                         std::string_view entity, std::uint64_t expiry) {
     SasToken token;
     token.expiry = expiry;
-    token.resource_uri = lower(fmt::format("https://{}/{}", host, entity));
+    token.resource_uri = services::unicode_lower(fmt::format("https://{}/{}", host, entity));
     const std::string sr = url_encode(token.resource_uri);
     token.string_to_sign = fmt::format("{}\n{}", sr, expiry);
     const std::string signature = url_encode(hmac_sha256_base64(key, token.string_to_sign));
@@ -381,7 +315,8 @@ SasToken make_sas_token(std::string_view host, std::string_view key_name, std::s
 
 std::string service_bus_sas_token(std::string_view host, std::string_view key_name,
                                   std::string_view key, std::string_view entity) {
-    return make_sas_token(host, key_name, key, entity, now_seconds() + kSasTokenLifetimeSeconds)
+    return make_sas_token(host, key_name, key, entity,
+                          unix_seconds_now() + kSasTokenLifetimeSeconds)
         .text;
 }
 
@@ -399,7 +334,7 @@ Result<ServiceBusClient> ServiceBusClient::connect(std::string_view connection_s
 
 const std::string& ServiceBusClient::token_for(std::string_view entity) {
     auto& cached = tokens_[std::string(entity)];
-    const auto now = now_seconds();
+    const auto now = unix_seconds_now();
     if (cached.text.empty() || now + kTokenRenewMargin >= cached.expiry) {
         auto token = make_sas_token(connection_.host, connection_.key_name, connection_.key, entity,
                                     now + kSasTokenLifetimeSeconds);
@@ -481,11 +416,14 @@ Result<Done> sb_send_task(std::string_view connection_string, std::string_view q
                           std::string_view body, const HttpOptions& options) {
     auto connection = connection_from(connection_string);
     if (!connection) {
-        // Only the key's length may be shown, never the key.
-        const auto parts = scan_connection_string(connection_string);
-        const bool no_host = parts.host.empty() || !is_plain_host(parts.host);
-        return Error{fmt::format("Invalid connection string (endpoint={}, key_name={}, key_len={})",
-                                 no_host, parts.key_name, parts.key_length)};
+        // Only the key's length may be shown, never the key; nor a refused host, which may hold
+        // the key when a separator is missing.
+        const auto parts = split_sb_connection_string(connection_string);
+        const std::string_view endpoint = parts.host.empty()          ? "endpoint=true"
+                                          : is_plain_host(parts.host) ? "endpoint=false"
+                                                                      : "endpoint host refused";
+        return Error{fmt::format("Invalid connection string ({}, key_name={}, key_len={})",
+                                 endpoint, parts.key_name, parts.key.size())};
     }
     const auto& c = connection.value();
     fmt::print(stderr, "[SB Send] endpoint='{}' key_name='{}' key_len={}\n", c.host, c.key_name,
@@ -493,8 +431,8 @@ Result<Done> sb_send_task(std::string_view connection_string, std::string_view q
 
     const std::string url =
         fmt::format("https://{}/{}/messages", c.host, entity_address_path(queue));
-    const SasToken token =
-        make_sas_token(c.host, c.key_name, c.key, queue, now_seconds() + kSasTokenLifetimeSeconds);
+    const SasToken token = make_sas_token(c.host, c.key_name, c.key, queue,
+                                          unix_seconds_now() + kSasTokenLifetimeSeconds);
     fmt::print(stderr, "[SB Send] url: {}\n", url);
     fmt::print(stderr, "[SB Send] resource_uri: {}\n", token.resource_uri);
     fmt::print(stderr, "[SB Send] to_sign: {}\n", escaped_quoted(token.string_to_sign));
@@ -531,9 +469,9 @@ Result<std::uint64_t> sb_receive_delete_task(std::string_view connection_string,
 DeadLetterMessage dead_letter_message(const SbMessage& message) {
     const auto properties = broker_properties(message.broker_properties);
     DeadLetterMessage out;
-    out.message_id = string_property(properties, "MessageId");
-    out.enqueued_time_utc = string_property(properties, "EnqueuedTimeUtc");
-    out.delivery_count = integer_property(properties, "DeliveryCount").value_or(0);
+    out.message_id = json_text_at(properties, {"MessageId"});
+    out.enqueued_time_utc = json_text_at(properties, {"EnqueuedTimeUtc"});
+    out.delivery_count = json_int64_at(properties, {"DeliveryCount"}).value_or(0);
     out.dead_letter_reason = message.dead_letter_reason;
     out.dead_letter_error_description = message.dead_letter_error_description;
     out.body = lossy_prefix(message.body, kPeekBodyLimit);

@@ -7,6 +7,7 @@
 #include "services/azure/arm.hpp"
 #include "services/azure/az_runner.hpp"
 #include "services/azure/azure_errors.hpp"
+#include "services/azure/json_fields.hpp"
 
 namespace zolm::azure {
 
@@ -36,32 +37,14 @@ std::vector<std::string> rest(std::string_view method, std::string_view url_flag
             "--output", "json"};
 }
 
-// A member of an object; null for anything that is not an object or lacks it.
-const json* member(const json* value, std::string_view key) {
-    if (!value || !value->is_object()) return nullptr;
-    const auto it = value->find(key);
-    return it == value->end() ? nullptr : &*it;
-}
-
-std::optional<std::string> text_at(const json& value,
-                                   std::initializer_list<std::string_view> path) {
-    const json* at = &value;
-    for (const auto key : path)
-        at = member(at, key);
-    if (!at || !at->is_string()) return std::nullopt;
-    return at->get<std::string>();
-}
-
-// The entries of a listing that may come as a bare array or inside "value".
-const json* array_or_value(const json& document) {
-    if (document.is_array()) return &document;
-    const json* value = member(&document, "value");
-    return value && value->is_array() ? value : nullptr;
+std::optional<std::string> text_at(const json& value, JsonPath path) {
+    const std::string* text = json_string_at(value, path);
+    return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 
 // The entries of "value" only.
 const json* value_array(const json& document) {
-    const json* value = member(&document, "value");
+    const json* value = json_at(document, {"value"});
     return value && value->is_array() ? value : nullptr;
 }
 
@@ -70,9 +53,8 @@ std::optional<WorkflowEntry> workflow_entry(const json& entry) {
     if (!name) return std::nullopt;
     WorkflowEntry out;
     out.name = std::move(*name);
-    const json* triggers = member(&entry, "triggers");
-    if (!triggers || !triggers->is_object())
-        triggers = member(member(&entry, "properties"), "triggers");
+    const json* triggers = json_at(entry, {"triggers"});
+    if (!triggers || !triggers->is_object()) triggers = json_at(entry, {"properties", "triggers"});
     if (triggers) out.triggers = json_object_keys(*triggers);
     out.state = text_at(entry, {"health", "state"});
     if (!out.state) out.state = text_at(entry, {"properties", "state"});
@@ -159,7 +141,7 @@ Result<std::vector<WorkflowEntry>> list_workflows(std::string_view subscription,
         constexpr std::string_view prefix = "parse: ";
         return Error{fmt::format("parse error: {}", document.error().substr(prefix.size()))};
     }
-    return build_each<WorkflowEntry>(array_or_value(document.value()), workflow_entry);
+    return build_each<WorkflowEntry>(json_listing_items(document.value()), workflow_entry);
 }
 
 Result<json> get_workflow_definition(std::string_view subscription, std::string_view resource_group,
@@ -170,8 +152,10 @@ Result<json> get_workflow_definition(std::string_view subscription, std::string_
                  "/workflows/" + seg(workflow) + "?" + std::string(kWorkflowResourceVersion)),
         kRestFailed, Stderr::AsIs);
     if (!document) return document;
-    const json* files = member(member(&document.value(), "properties"), "files");
-    if (const json* definition = member(files, "workflow.json")) return json(*definition);
+    if (const json* definition =
+            json_at(document.value(), {"properties", "files", "workflow.json"})) {
+        return json(*definition);
+    }
     return document;
 }
 
@@ -216,7 +200,7 @@ Result<std::string> get_trigger_callback_url(std::string_view subscription,
         run_az(rest("GET", "--url", triggers_address + "?" + std::string(kHostRuntimeVersion)));
     if (!listing.could_not_start() && listing.child.exit_code == 0) {
         if (auto document = parse_az_json(listing.stdout_text())) {
-            if (const json* entries = array_or_value(document.value())) {
+            if (const json* entries = json_listing_items(document.value())) {
                 names = json_item_names(*entries);
             }
         }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "../../support/az_failures.hpp"
 #include "../../support/fake_az.hpp"
 #include "services/azure/app_settings.hpp"
 
@@ -13,9 +16,9 @@ namespace zolm::azure {
 namespace {
 
 using testing::answer;
+using testing::error_of;
 using testing::failure;
 using testing::FakeAz;
-using testing::error_of;
 using testing::NoAzOnPath;
 using testing::rules;
 using Argv = std::vector<std::string>;
@@ -27,9 +30,9 @@ const Argv kListConfig{
     "appconfig",   "kv",    "list",    "--subscription",           "sub-1", "--name", "appcs-int",
     "--auth-mode", "login", "--query", "[].{key:key,value:value}", "-o",    "json"};
 
-Argv set_argv(const std::string& setting) {
-    return {"webapp",           "config", "appsettings", "set",       "--subscription", "sub-1",
-            "--resource-group", "rg-int", "--name",      "la-orders", "--settings",     setting};
+Argv set_argv() {
+    return {"webapp", "config",           "appsettings", "set",    "--subscription",
+            "sub-1",  "--resource-group", "rg-int",      "--name", "la-orders"};
 }
 
 Argv secret_argv(const std::string& vault, const std::string& secret) {
@@ -123,58 +126,73 @@ TEST(AppSettings, ListsAppConfigurationValues) {
               "parse: expected a JSON array, found object");
 }
 
-// The argument after "--settings" is "NAME=VALUE", except for a value that starts with "@": az
-// would load the file it names, so it goes as a JSON object holding no "@" at all.
-TEST(AppSettings, SetsOneSettingAsOneArgument) {
+// The setting goes to az as "--settings @{file}": a JSON object in an owner-only temporary file,
+// never on the command line, where any local user could read it while az runs.
+TEST(AppSettings, SetsOneSettingThroughAPrivateFile) {
     const struct {
         std::string key;
         std::string value;
-        std::string argument;
     } cases[] = {
-        {"sb_queue_orders", "orders-in", "sb_queue_orders=orders-in"},
-        {"Conn", "Endpoint=sb://x/;SharedAccessKey=a=b",
-         "Conn=Endpoint=sb://x/;SharedAccessKey=a=b"},
-        {"Url", "https://x/?a=1&b=$c|d^e%PATH%\"q\" <>",
-         "Url=https://x/?a=1&b=$c|d^e%PATH%\"q\" <>"},
-        {"Blank", "", "Blank="},
-        {"Mail", "ops@example.com", "Mail=ops@example.com"},
-        {"Mixed", "=@not-a-file", "Mixed==@not-a-file"},
-        {"Secret", "@Microsoft.KeyVault(VaultName=kv-int;SecretName=storage-key)",
-         R"json({"Secret":"\u0040Microsoft.KeyVault(VaultName=kv-int;SecretName=storage-key)"})json"},
-        {"Ref", "@Microsoft.AppConfiguration(Endpoint=https://appcs-int.azconfig.io; Key=k)",
-         R"json({"Ref":"\u0040Microsoft.AppConfiguration(Endpoint=https://appcs-int.azconfig.io; Key=k)"})json"},
-        {"Local", "@~/.azure/msal_token_cache.json",
-         R"json({"Local":"\u0040~/.azure/msal_token_cache.json"})json"},
-        {"Quote", "@a\"b\\c\nd", R"json({"Quote":"\u0040a\"b\\c\nd"})json"},
+        {"sb_queue_orders", "orders-in"},
+        {"Conn", "Endpoint=sb://x/;SharedAccessKeyName=Root;SharedAccessKey=a2V5PQ=="},
+        {"Url", "https://x/?a=1&b=$c|d^e%PATH%\"q\" <>"},
+        {"Blank", ""},
+        {"Mixed", "=@not-a-file"},
+        {"Secret", "@Microsoft.KeyVault(VaultName=kv-int;SecretName=storage-key)"},
+        {"Ref", "@Microsoft.AppConfiguration(Endpoint=https://appcs-int.azconfig.io; Key=k)"},
+        {"Local", "@~/.azure/msal_token_cache.json"},
+        {"Quote", "@a\"b\\c\nd"},
+        // The name goes the same way, so az has nothing to split or misread in it either.
+        {"A=B", "-starts-like-an-option"},
+        {"{'A':'x", "after a quote"},
     };
     for (const auto& c : cases) {
-        FakeAz az(rules({answer(set_argv(c.argument), "[\n  {\n    \"name\": \"" + c.key +
-                                                          "\",\n    \"slotSetting\": false,\n"
-                                                          "    \"value\": null\n  }\n]\n")}));
+        SCOPED_TRACE(c.key);
+        FakeAz az(rules({{{"prefix", set_argv()}, {"stdout", "[]\n"}}}));
         auto done = set_app_setting("sub-1", "rg-int", "la-orders", c.key, c.value);
-        EXPECT_TRUE(done.ok()) << c.value << ": " << done.error();
-        EXPECT_EQ(az.argvs(), std::vector<Argv>{set_argv(c.argument)}) << c.value;
-        if (c.value.starts_with('@')) {
-            // What az reads back from the JSON form is the setting, unaltered.
-            EXPECT_EQ(c.argument.find('@'), std::string::npos);
-            EXPECT_EQ(nlohmann::json::parse(c.argument), (nlohmann::json{{c.key, c.value}}));
+        EXPECT_TRUE(done.ok()) << done.error();
+
+        const auto calls = az.calls();
+        ASSERT_EQ(calls.size(), 1u);
+        const auto argv = calls[0]["argv"].get<Argv>();
+        const Argv words = set_argv();
+        ASSERT_EQ(argv.size(), words.size() + 2);
+        EXPECT_TRUE(std::equal(words.begin(), words.end(), argv.begin()));
+        EXPECT_EQ(argv[argv.size() - 2], "--settings");
+        if (!c.value.empty()) {
+            for (const auto& argument : argv)
+                EXPECT_EQ(argument.find(c.value), std::string::npos) << argument;
         }
+        const auto& files = calls[0]["files"];
+        ASSERT_EQ(files.size(), 1u);
+        const std::string path = files[0]["path"];
+        EXPECT_EQ(argv.back(), "@" + path);
+        EXPECT_EQ(files[0]["mode"], 0600);
+        // What az reads back is the setting, unaltered.
+        EXPECT_EQ(nlohmann::json::parse(files[0]["text"].get<std::string>()),
+                  (nlohmann::json{{c.key, c.value}}));
+        EXPECT_FALSE(std::filesystem::exists(path)) << "the file outlived the call";
     }
 }
 
-TEST(AppSettings, RefusesSettingNamesAzWouldMisread) {
+TEST(AppSettings, RefusalsRunNothingAndWriteNoFile) {
     FakeAz az(rules({}));
-    for (const char* key : {"", "A=B", "{\"A\":\"x", "{'A':'x"}) {
-        EXPECT_EQ(error_of(set_app_setting("sub-1", "rg-int", "la-orders", key, "y")),
-                  "Refused to set the app setting: its name is empty or holds \"=\" or a "
-                  "quotation mark, which az would read as something else.")
-            << key;
+    // Where the private file would go.
+    testing::TempDir tmp;
+    ::setenv("TMPDIR", tmp.path().c_str(), 1);
+    EXPECT_EQ(error_of(set_app_setting("sub-1", "rg-int", "la-orders", "", "y")),
+              "Refused to set the app setting: its name is empty.");
+    EXPECT_EQ(error_of(set_app_setting("sub-1", "rg-int", "la-orders", "K", "\xFF")),
+              "Refused to set the app setting: its name or value is not valid UTF-8.");
+    // A user value on the command line is still refused when az would misread it.
+    for (const char* app : {"@la-orders", "--debug"}) {
+        const auto error = error_of(set_app_setting("sub-1", "rg-int", app, "K", "V"));
+        ASSERT_TRUE(error) << app;
+        EXPECT_TRUE(error->starts_with("Refused to run az: a value starts with")) << *error;
     }
-    // A name starting with "@" is a file for az: the runner refuses it.
-    const auto at = error_of(set_app_setting("sub-1", "rg-int", "la-orders", "@k", "v"));
-    ASSERT_TRUE(at);
-    EXPECT_NE(at->find("\"@\""), std::string::npos) << *at;
+    ::unsetenv("TMPDIR");
     EXPECT_TRUE(az.argvs().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
 }
 
 TEST(AppSettings, KeyVaultReferences) {
@@ -349,8 +367,8 @@ TEST(AppSettings, SecretReads) {
          {std::pair{"kv=@/etc/passwd", "s"}, std::pair{"kv", "s=@~/.ssh/id"}}) {
         const auto error = error_of(get_key_vault_secret(vault, secret));
         EXPECT_EQ(error,
-                  "Refused to run az: a value holds \"=@\", which az would read as a file "
-                  "name.");
+                  "Refused to run az: a value starts with \"@\" or holds \"=@\", which az would "
+                  "read as a file name.");
     }
     // And a name starting with "@" is refused by the runner.
     const auto row = check_app_setting(
@@ -360,72 +378,24 @@ TEST(AppSettings, SecretReads) {
     EXPECT_EQ(az.argvs(), std::vector<Argv>{secret_argv("kv-int", "storage-key")});
 }
 
-struct Operation {
-    const char* prefix;
-    std::function<std::optional<std::string>()> run;
-    bool trimmed;
-    enum { Error, Empty, NotJson } bad_output;
-};
-
-std::vector<Operation> operations() {
-    return {
-        {"az appsettings failed",
-         [] { return error_of(list_app_settings("sub-1", "rg-int", "la-orders")); }, false,
-         Operation::Empty},
-        {"az appsettings set",
-         [] { return error_of(set_app_setting("sub-1", "rg-int", "la-orders", "K", "V")); }, true,
-         Operation::Empty},
-        {"az appconfig kv list",
-         [] { return error_of(list_app_config_values("sub-1", "appcs-int")); }, true,
-         Operation::Error},
-        {"az keyvault secret show",
-         [] { return error_of(get_key_vault_secret("kv-int", "storage-key")); }, true,
-         Operation::NotJson},
-    };
-}
-
-TEST(AppSettings, ErrorTexts) {
-    {
-        NoAzOnPath no_az;
-        for (const auto& op : operations()) {
-            const auto error = op.run();
-            const std::string prefix = std::string(op.prefix) + ": ";
-            ASSERT_TRUE(error) << op.prefix;
-            EXPECT_TRUE(error->starts_with(prefix)) << *error;
-            EXPECT_GT(error->size(), prefix.size());
-        }
-        const auto row = check_app_setting(
-            "S", "@Microsoft.KeyVault(VaultName=kv-int;SecretName=s)", std::nullopt);
-        EXPECT_EQ(row.status.kind, SettingStatus::KvFailed);
-        EXPECT_TRUE(row.status.detail.starts_with("az keyvault secret show: "))
-            << row.status.detail;
-    }
-    {
-        const std::string stderr_text =
-            "ERROR: (AuthorizationFailed) The client 'ops@contoso.com' with object id "
-            "'7d9e' does not have authorization to perform action "
-            "'Microsoft.Web/sites/config/list/action'.\n";
-        FakeAz az({{"rules", nlohmann::json::array()},
-                   {"default", {{"stderr", stderr_text}, {"exit", 1}}}});
-        for (const auto& op : operations()) {
-            const std::string expected =
-                op.trimmed ? stderr_text.substr(0, stderr_text.size() - 1) : stderr_text;
-            EXPECT_EQ(op.run(), expected) << op.prefix;
-        }
-    }
-    {
-        FakeAz az({{"rules", nlohmann::json::array()},
-                   {"default", {{"stdout", "WARNING: this command is in preview\n[{"}}}});
-        for (const auto& op : operations()) {
-            const auto error = op.run();
-            if (op.bad_output == Operation::Error) {
-                ASSERT_TRUE(error) << op.prefix;
-                EXPECT_TRUE(error->starts_with("parse: ")) << *error;
-            } else {
-                EXPECT_EQ(error, std::nullopt) << op.prefix;
-            }
-        }
-    }
+TEST(AppSettings, FailureCases) {
+    testing::expect_az_failure_cases({
+        // Unreadable live settings are an empty map (see above).
+        {"list", [] { return error_of(list_app_settings("sub-1", "rg-int", "la-orders")); },
+         "az appsettings failed", Stderr::AsIs, false},
+        {"set", [] { return error_of(set_app_setting("sub-1", "rg-int", "la-orders", "K", "V")); },
+         "az appsettings set", Stderr::Trimmed, false},
+        {"app configuration", [] { return error_of(list_app_config_values("sub-1", "appcs-int")); },
+         "az appconfig kv list", Stderr::Trimmed, true},
+        {"secret", [] { return error_of(get_key_vault_secret("kv-int", "storage-key")); },
+         "az keyvault secret show", Stderr::Trimmed, false},
+    });
+    // A reference whose secret cannot be read says why.
+    NoAzOnPath no_az;
+    const auto row =
+        check_app_setting("S", "@Microsoft.KeyVault(VaultName=kv-int;SecretName=s)", std::nullopt);
+    EXPECT_EQ(row.status.kind, SettingStatus::KvFailed);
+    EXPECT_TRUE(row.status.detail.starts_with("az keyvault secret show: ")) << row.status.detail;
 }
 
 }  // namespace

@@ -74,15 +74,78 @@ TEST(AzRunFrame, OutcomesOfOneRun) {
     EXPECT_EQ(run_az_text({"fail"}, "p", Stderr::AsIs).error(), "ERROR: boom\n");
     EXPECT_EQ(run_az_text({"fail"}, "p", Stderr::Trimmed).error(), "ERROR: boom");
     EXPECT_EQ(run_az_tsv({"tsv"}, "p", Stderr::AsIs).value(), "westeurope");
-
-    auto refused = run_az_text({"x", "--value", "@/etc/passwd"}, "p", Stderr::AsIs);
-    ASSERT_FALSE(refused.ok());
-    EXPECT_NE(refused.error().find("\"@\""), std::string::npos);
-    EXPECT_FALSE(run_az_text({"x", "--settings", "NAME=@~/.azure/token"}, "p", Stderr::AsIs).ok());
-    EXPECT_EQ(az.calls().size(), 6u) << "the refused calls never ran";
+    EXPECT_EQ(az.calls().size(), 6u);
 
     const auto argvs = az.argvs();
     EXPECT_EQ(argvs[0], (std::vector<std::string>{"list", "ok"}));
+}
+
+// Values az would read as something else are refused before anything runs: "@" (a file to load)
+// and "-" right after an option that takes a value (an option of az's own).
+TEST(AzRunFrame, RefusesValuesAzWouldMisread) {
+    FakeAz az(rules({{{"prefix", {"x"}}, {"stdout", "ok"}}}));
+    const struct {
+        std::vector<std::string> argv;
+        const char* refusal;  // the start of the error, none when the call runs
+    } cases[] = {
+        {{"x", "--value", "@/etc/passwd"}, "Refused to run az: a value starts with \"@\""},
+        {{"x", "--settings", "NAME=@~/.azure/token"},
+         "Refused to run az: a value starts with \"@\""},
+        {{"x", "--resource-group", "--debug"}, "Refused to run az: a value starts with \"-\""},
+        {{"x", "--name", "-rg", "--output", "json"},
+         "Refused to run az: a value starts with \"-\""},
+        {{"x", "-o", "-"}, "Refused to run az: a value starts with \"-\""},
+        // Options without a value may be followed by the next option.
+        {{"x", "--assignee", "p", "--all", "--query", "[].x"}, nullptr},
+        {{"x", "--name", "v", "--yes"}, nullptr},
+        {{"x", "--name", "a-b", "--query", "[?name=='-x']"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto before = az.calls().size();
+        auto result = run_az_text(c.argv, "p", Stderr::AsIs);
+        if (!c.refusal) {
+            EXPECT_TRUE(result.ok()) << c.argv[2] << ": " << result.error();
+            EXPECT_EQ(az.calls().size(), before + 1);
+            continue;
+        }
+        ASSERT_FALSE(result.ok()) << c.argv[2];
+        EXPECT_TRUE(result.error().starts_with(c.refusal)) << result.error();
+        EXPECT_EQ(az.calls().size(), before) << c.argv[2] << ": the refused call never ran";
+    }
+}
+
+// A value passed through a file: az sees only "@{path}", the file is the owner's alone while az
+// runs and is gone afterwards, whatever the outcome.
+TEST(AzRunFrame, FileArgumentIsPrivateAndRemoved) {
+    // The path is not known beforehand: the rules match on the words before it.
+    FakeAz az(rules({{{"prefix", {"ok"}}, {"stdout", "done"}},
+                     {{"prefix", {"fail"}}, {"stderr", "ERROR: no\n"}, {"exit", 1}}}));
+    const std::string secret = "{\"Password\":\"p@ss -w0rd\"}";
+    EXPECT_EQ(run_az_text({"ok"}, "p", Stderr::AsIs, AzFileArgument{"--settings", secret}).value(),
+              "done");
+    EXPECT_EQ(
+        run_az_text({"fail"}, "p", Stderr::Trimmed, AzFileArgument{"--settings", secret}).error(),
+        "ERROR: no");
+    for (const auto& call : az.calls()) {
+        const auto argv = call["argv"].get<std::vector<std::string>>();
+        ASSERT_EQ(argv.size(), 3u);
+        EXPECT_EQ(argv[1], "--settings");
+        ASSERT_EQ(call["files"].size(), 1u);
+        const auto& file = call["files"][0];
+        EXPECT_EQ(argv[2], "@" + file["path"].get<std::string>());
+        EXPECT_EQ(file["mode"], 0600);
+        EXPECT_EQ(file["text"], secret);
+        EXPECT_FALSE(fs::exists(file["path"].get<std::string>()));
+    }
+    // A refused call writes no file.
+    testing::TempDir tmp;
+    ::setenv("TMPDIR", tmp.path().c_str(), 1);
+    auto refused = run_az_text({"ok", "--name", "@x"}, "p", Stderr::AsIs,
+                               AzFileArgument{"--settings", secret});
+    ::unsetenv("TMPDIR");
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
+    EXPECT_EQ(az.calls().size(), 2u);
 }
 
 TEST(AzRunFrame, ToolMissing) {

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "../../support/az_failures.hpp"
 #include "../../support/fake_az.hpp"
+#include "base/clock.hpp"
 #include "services/azure/azure_resource_health.hpp"
 
 namespace zolm::azure {
@@ -11,6 +13,7 @@ namespace {
 
 using records::ResourceHealthRow;
 using testing::answer;
+using testing::error_of;
 using testing::failure;
 using testing::FakeAz;
 using testing::rules;
@@ -42,12 +45,6 @@ Argv state_argv(const std::string& id) {
 Argv health_argv(const std::string& uri) {
     return {"rest", "--method", "GET", "--uri", uri, "--query", "properties.availabilityState",
             "-o",   "tsv"};
-}
-
-std::uint64_t now_seconds() {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(
-                                          std::chrono::system_clock::now().time_since_epoch())
-                                          .count());
 }
 
 // Runs `body` with a PATH on which no tool can be found.
@@ -85,9 +82,9 @@ TEST(ResourceHealth, ProbesEveryListedResourceInOrder) {
         failure(health_argv(odd_uri), "ERROR: (NoRegisteredProviderFound)\n", 3),
     }));
 
-    const auto before = now_seconds();
+    const auto before = unix_seconds_now();
     auto rows = list_resource_health("sub-1", "My-RG");
-    const auto after = now_seconds();
+    const auto after = unix_seconds_now();
     ASSERT_TRUE(rows.ok()) << rows.error();
     ASSERT_EQ(rows->size(), 3u);
     const auto checked = rows->at(0).last_checked;
@@ -120,36 +117,30 @@ TEST(ResourceHealth, EmptyGroupRunsOnlyTheListing) {
     EXPECT_EQ(az.argvs().size(), 1u);
 }
 
+TEST(ResourceHealth, FailureCases) {
+    testing::expect_az_failure_cases({
+        {"resource list", [] { return error_of(list_resource_health("sub-1", "My-RG")); },
+         "az resource list", Stderr::Trimmed, true},
+        {"usage list", [] { return error_of(month_to_date_cost("sub-1", "My-RG")); },
+         "az consumption usage list", Stderr::Trimmed, true},
+    });
+}
+
+// JSON that is not an array is as unreadable as broken JSON, and a failed listing probes nothing.
 TEST(ResourceHealth, ListingFailuresProbeNothing) {
-    struct Case {
-        const char* what;
-        json rule;
-        std::string error;  // exact, or the start when it ends in "..."
-    };
-    const Case cases[] = {
-        {"non-zero exit, trimmed", failure(listing_argv(), "  ERROR: (AuthorizationFailed) no\n"),
-         "ERROR: (AuthorizationFailed) no"},
-        {"not JSON", answer(listing_argv(), "[{\"name\":"), "parse: ..."},
-        {"JSON but not an array", answer(listing_argv(), "{\"value\": []}"), "parse: ..."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        FakeAz az(rules({c.rule}));
+    for (const json& rule : {failure(listing_argv(), "ERROR: (AuthorizationFailed) no\n"),
+                             answer(listing_argv(), "{\"value\": []}")}) {
+        FakeAz az(rules({rule}));
         auto rows = list_resource_health("sub-1", "My-RG");
         ASSERT_FALSE(rows.ok());
-        if (c.error.ends_with("...")) {
-            EXPECT_TRUE(rows.error().starts_with(c.error.substr(0, c.error.size() - 3)))
-                << rows.error();
-        } else {
-            EXPECT_EQ(rows.error(), c.error);
-        }
         EXPECT_EQ(az.argvs(), std::vector<Argv>{listing_argv()});
     }
-
-    auto missing = with_empty_path([] { return list_resource_health("sub-1", "My-RG"); });
-    ASSERT_FALSE(missing.ok());
-    EXPECT_TRUE(missing.error().starts_with("az resource list: ")) << missing.error();
-    EXPECT_GT(missing.error().size(), std::string("az resource list: ").size());
+    FakeAz az(rules({answer(listing_argv(), "{\"value\": []}")}));
+    EXPECT_EQ(error_of(list_resource_health("sub-1", "My-RG")),
+              "parse: expected a JSON array, found object");
+    az.set_scenario(rules({{{"prefix", {"consumption", "usage", "list"}}, {"stdout", "null"}}}));
+    EXPECT_EQ(error_of(month_to_date_cost("sub-1", "My-RG")),
+              "parse: expected a JSON array, found null");
 }
 
 TEST(ResourceHealth, ProbeWithoutTheToolIsUnknown) {
@@ -220,36 +211,6 @@ TEST(MonthToDateCost, RunsForThisMonthAndSumsTheGroupsRows) {
     ASSERT_EQ(argvs.size(), 1u);
     // The date may have turned over during the call.
     EXPECT_TRUE(argvs[0] == argv(range) || argvs[0] == argv(today())) << argvs[0][6];
-}
-
-TEST(MonthToDateCost, Failures) {
-    const Argv prefix{"consumption", "usage", "list"};
-    struct Case {
-        const char* what;
-        json rule;
-        std::string error;
-    };
-    const Case cases[] = {
-        {"non-zero exit, trimmed",
-         {{"prefix", prefix}, {"stderr", "ERROR: (BillingAccessDenied) denied\n\n"}, {"exit", 1}},
-         "ERROR: (BillingAccessDenied) denied"},
-        {"not JSON", {{"prefix", prefix}, {"stdout", "oops"}}, "parse: ..."},
-        {"not an array", {{"prefix", prefix}, {"stdout", "null"}}, "parse: ..."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        FakeAz az(rules({c.rule}));
-        auto cost = month_to_date_cost("sub-1", "My-RG");
-        ASSERT_FALSE(cost.ok());
-        if (c.error.ends_with("...")) {
-            EXPECT_TRUE(cost.error().starts_with("parse: ")) << cost.error();
-        } else {
-            EXPECT_EQ(cost.error(), c.error);
-        }
-    }
-    auto missing = with_empty_path([] { return month_to_date_cost("sub-1", "My-RG"); });
-    ASSERT_FALSE(missing.ok());
-    EXPECT_TRUE(missing.error().starts_with("az consumption usage list: ")) << missing.error();
 }
 
 TEST(MonthToDateCost, RowsThatCount) {

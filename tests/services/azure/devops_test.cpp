@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "../../support/az_failures.hpp"
 #include "../../support/fake_az.hpp"
 #include "services/azure/devops.hpp"
 
@@ -9,6 +10,7 @@ namespace zolm::azure {
 namespace {
 
 using testing::answer;
+using testing::error_of;
 using testing::failure;
 using testing::FakeAz;
 using testing::rules;
@@ -27,12 +29,6 @@ const Argv kListArgv{"pipelines",
 
 Result<std::vector<VariableGroup>> list() {
     return list_variable_groups("https://dev.azure.com/contoso", "Integration & Ops");
-}
-
-template <class Body>
-auto with_empty_path(Body body) {
-    testing::NoAzOnPath no_az;
-    return body();
 }
 
 TEST(VariableGroups, ListingReadsGroupsAndVariables) {
@@ -104,26 +100,25 @@ TEST(VariableGroups, ListingFailures) {
         {"an unknown organisation gets no hint",
          failure(kListArgv, "ERROR: TF400813: The user is not authorized to access contoso.\n"),
          "ERROR: TF400813: The user is not authorized to access contoso."},
-        {"not JSON", answer(kListArgv, "<html>"), "parse: "},
-        {"not an array", answer(kListArgv, "{\"count\": 0}"), "parse: "},
+        {"not an array", answer(kListArgv, "{\"count\": 0}"),
+         "parse: expected a JSON array, found object"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         FakeAz az(rules({c.rule}));
         auto groups = list();
         ASSERT_FALSE(groups.ok());
-        if (c.error == "parse: ") {
-            EXPECT_TRUE(groups.error().starts_with("parse: ")) << groups.error();
-        } else {
-            EXPECT_EQ(groups.error(), c.error);
-        }
+        EXPECT_EQ(groups.error(), c.error);
     }
+}
 
-    auto missing = with_empty_path(list);
-    ASSERT_FALSE(missing.ok());
-    EXPECT_TRUE(missing.error().starts_with("az pipelines variable-group list: "))
-        << missing.error();
-    EXPECT_EQ(missing.error().find("Run: az extension add"), std::string::npos);
+TEST(VariableGroups, FailureCases) {
+    testing::expect_az_failure_cases({
+        {"list", [] { return error_of(list()); }, "az pipelines variable-group list",
+         Stderr::Trimmed, true},
+        {"delete", [] { return error_of(delete_variable_group_variable("o", "p", 42, "x")); },
+         "az pipelines variable-group variable delete", Stderr::Trimmed, false},
+    });
 }
 
 TEST(VariableGroups, DeleteOneVariable) {
@@ -149,12 +144,6 @@ TEST(VariableGroups, DeleteOneVariable) {
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), "ERROR: Variable 'x' does not exist.");
     EXPECT_EQ(az.argvs(), (std::vector<Argv>{argv, small}));
-
-    auto missing =
-        with_empty_path([] { return delete_variable_group_variable("o", "p", 42, "x"); });
-    ASSERT_FALSE(missing.ok());
-    EXPECT_TRUE(missing.error().starts_with("az pipelines variable-group variable delete: "))
-        << missing.error();
 }
 
 }  // namespace

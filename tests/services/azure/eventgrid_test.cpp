@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "../../support/az_failures.hpp"
 #include "../../support/fake_az.hpp"
 #include "services/azure/eventgrid.hpp"
 
@@ -14,6 +15,7 @@ using records::EventGridSubscription;
 using records::EventGridSystemTopic;
 using records::EventGridTopic;
 using testing::answer;
+using testing::error_of;
 using testing::failure;
 using testing::FakeAz;
 using testing::rules;
@@ -48,13 +50,6 @@ json queue_subscription(const std::string& name, const std::string& queue) {
         {"name", name},
         {"destination",
          {{"endpointType", "ServiceBusQueue"}, {"properties", {{"resourceId", kQueues + queue}}}}}};
-}
-
-// The listings differ only in their records; the failure table needs one shape.
-template <class T>
-Result<std::size_t> count(const Result<std::vector<T>>& result) {
-    if (!result) return Error{result.error()};
-    return result->size();
 }
 
 template <class Body>
@@ -190,41 +185,18 @@ TEST(EventGridListing, SubscriptionsOfSystemTopics) {
               }));
 }
 
-TEST(EventGridListing, Failures) {
-    const struct {
-        const char* what;
-        std::function<Result<std::size_t>()> call;
-        Argv argv;
-    } operations[] = {
-        {"topics", [] { return count(list_eventgrid_topics("rg")); }, topics_argv()},
-        {"system topics", [] { return count(list_eventgrid_system_topics("rg")); },
-         system_topics_argv()},
-        {"subscriptions", [] { return count(list_eventgrid_subscriptions(kTopicA)); },
-         subscriptions_argv(kTopicA)},
+TEST(EventGridListing, FailureCases) {
+    testing::expect_az_failure_cases({
+        {"topics", [] { return error_of(list_eventgrid_topics("rg")); }, "az eventgrid failed",
+         Stderr::AsIs, true},
+        {"system topics", [] { return error_of(list_eventgrid_system_topics("rg")); },
+         "az eventgrid failed", Stderr::AsIs, true},
+        {"subscriptions", [] { return error_of(list_eventgrid_subscriptions(kTopicA)); },
+         "az eventgrid failed", Stderr::AsIs, true},
         {"system topic subscriptions",
-         [] { return count(list_system_topic_subscriptions("rg", "st")); },
-         system_subscriptions_argv("st")},
-    };
-    for (const auto& op : operations) {
-        SCOPED_TRACE(op.what);
-        {
-            // Standard error as is: the line break stays.
-            FakeAz az(rules({failure(op.argv, "ERROR: (ResourceGroupNotFound) gone\n")}));
-            auto result = op.call();
-            ASSERT_FALSE(result.ok());
-            EXPECT_EQ(result.error(), "ERROR: (ResourceGroupNotFound) gone\n");
-            EXPECT_EQ(az.argvs(), std::vector<Argv>{op.argv});
-        }
-        {
-            FakeAz az(rules({answer(op.argv, "[{\"name\": ")}));
-            auto result = op.call();
-            ASSERT_FALSE(result.ok());
-            EXPECT_TRUE(result.error().starts_with("parse: ")) << result.error();
-        }
-        auto missing = with_empty_path(op.call);
-        ASSERT_FALSE(missing.ok());
-        EXPECT_TRUE(missing.error().starts_with("az eventgrid failed: ")) << missing.error();
-    }
+         [] { return error_of(list_system_topic_subscriptions("rg", "st")); },
+         "az eventgrid failed", Stderr::AsIs, true},
+    });
 }
 
 TEST(EventGridTopology, RoutesIntoQueues) {

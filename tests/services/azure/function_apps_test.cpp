@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/az_failures.hpp"
 #include "../../support/fake_az.hpp"
 #include "services/azure/function_apps.hpp"
 
@@ -15,8 +16,8 @@ using records::FunctionApp;
 using records::FunctionDetail;
 using records::FunctionMetrics;
 using testing::answer;
-using testing::FakeAz;
 using testing::error_of;
+using testing::FakeAz;
 using testing::NoAzOnPath;
 using testing::rules;
 using Argv = std::vector<std::string>;
@@ -322,83 +323,37 @@ TEST(FunctionApps, ActionsRunTheirWords) {
     EXPECT_TRUE(az.argvs().empty());
 }
 
-// Every operation's error texts: the prefix when az cannot start, the trimmed standard error
-// when it fails, and what unreadable output gives.
-struct Operation {
-    const char* prefix;
-    std::function<std::optional<std::string>()> run;  // the error text, none on success
-    bool bad_output_is_error;
-};
-
-std::vector<Operation> operations() {
-    return {
-        {"az functionapp list", [] { return error_of(list_function_apps("sub-1", "rg-int")); },
-         true},
-        {"az functionapp function list",
-         [] { return error_of(list_functions("rg-int", "fa-orders")); }, true},
-        {"az monitor app-insights", [] { return error_of(list_app_insights_names("rg-int")); },
-         false},
-        {"az app-insights query",
-         [] { return error_of(query_function_failures("rg-int", "ai-int", "fa1", "f", 7)); }, true},
-        {"az app-insights query",
-         [] { return error_of(query_function_metrics("rg-int", "ai-int", "fa1", 7)); }, true},
-        {"functionapp sync-function-triggers",
+TEST(FunctionApps, FailureCases) {
+    testing::expect_az_failure_cases({
+        {"apps", [] { return error_of(list_function_apps("sub-1", "rg-int")); },
+         "az functionapp list", Stderr::Trimmed, true},
+        {"functions", [] { return error_of(list_functions("rg-int", "fa-orders")); },
+         "az functionapp function list", Stderr::Trimmed, true},
+        // A resource group without a component shows no metrics; unreadable output is not an error.
+        {"insights names", [] { return error_of(list_app_insights_names("rg-int")); },
+         "az monitor app-insights", Stderr::Trimmed, false},
+        {"failures query",
+         [] { return error_of(query_function_failures("rg-int", "ai-int", "fa1", "f", 7)); },
+         "az app-insights query", Stderr::Trimmed, true},
+        {"metrics query",
+         [] { return error_of(query_function_metrics("rg-int", "ai-int", "fa1", 7)); },
+         "az app-insights query", Stderr::Trimmed, true},
+        {"sync triggers",
          [] {
              return error_of(run_functionapp_action(FunctionAppAction::SyncTriggers, "sub-1",
                                                     "rg-int", "fa-orders"));
          },
-         false},
-    };
+         "functionapp sync-function-triggers", Stderr::Trimmed, false},
+    });
 }
 
-TEST(FunctionApps, ErrorTexts) {
-    {
-        NoAzOnPath no_az;
-        for (const auto& op : operations()) {
-            const auto error = op.run();
-            const std::string prefix = std::string(op.prefix) + ": ";
-            ASSERT_TRUE(error) << op.prefix;
-            EXPECT_TRUE(error->starts_with(prefix)) << *error;
-            EXPECT_GT(error->size(), prefix.size()) << "the system's error follows the prefix";
-        }
-    }
-    {
-        FakeAz az({{"rules", nlohmann::json::array()},
-                   {"default",
-                    {{"stderr",
-                      "ERROR: (ResourceGroupNotFound) Resource group 'rg-int' could not be "
-                      "found.\nCode: ResourceGroupNotFound\n"},
-                     {"exit", 3}}}});
-        for (const auto& op : operations()) {
-            EXPECT_EQ(op.run(),
-                      "ERROR: (ResourceGroupNotFound) Resource group 'rg-int' could not be "
-                      "found.\nCode: ResourceGroupNotFound")
-                << op.prefix;
-        }
-    }
-    {
-        // A proxy's page instead of JSON.
-        FakeAz az({{"rules", nlohmann::json::array()},
-                   {"default", {{"stdout", "<html><body>502 Bad Gateway</body></html>\n"}}}});
-        for (const auto& op : operations()) {
-            const auto error = op.run();
-            if (!op.bad_output_is_error) {
-                EXPECT_EQ(error, std::nullopt) << op.prefix;
-                continue;
-            }
-            ASSERT_TRUE(error) << op.prefix;
-            EXPECT_TRUE(error->starts_with("parse: ")) << *error;
-            EXPECT_GT(error->size(), 7u);
-        }
-    }
-    {
-        // JSON, but not the listing's array.
-        FakeAz az(rules({{{"prefix", {"functionapp"}}, {"stdout", "{\"value\": []}\n"}}}));
-        EXPECT_EQ(error_of(list_function_apps("sub-1", "rg-int")),
-                  "parse: expected a JSON array, found object");
-        EXPECT_EQ(error_of(list_functions("rg-int", "fa-orders")),
-                  "parse: expected a JSON array, found object");
-    }
+// JSON, but not the listing's array, is as unreadable as broken JSON.
+TEST(FunctionApps, ListingsAreArrays) {
+    FakeAz az(rules({{{"prefix", {"functionapp"}}, {"stdout", "{\"value\": []}\n"}}}));
+    EXPECT_EQ(error_of(list_function_apps("sub-1", "rg-int")),
+              "parse: expected a JSON array, found object");
+    EXPECT_EQ(error_of(list_functions("rg-int", "fa-orders")),
+              "parse: expected a JSON array, found object");
 }
 
 }  // namespace

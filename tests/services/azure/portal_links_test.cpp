@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -179,6 +180,29 @@ TEST_F(PortalOpen, OnlyPortalLinksReachTheDesktop) {
 
     EXPECT_TRUE(open_url("https://portal.azure.com/#home").ok());
     EXPECT_EQ(opened(), std::vector<std::string>{"https://portal.azure.com/#home"});
+}
+
+// A page's links (the download page, the install page) go through the same opener: any http or
+// https address, and nothing else, without waiting for the browser and without an activity entry.
+TEST_F(PortalOpen, PageLinksShareTheOpener) {
+    for (const std::string refused : {"file:///etc/passwd", "javascript:alert(1)",
+                                      "https://example.com/a b", "https://example.com/\n-x", ""}) {
+        open_web_link(refused);
+    }
+    const std::string links[] = {"https://zolm-monitor.app/en/apps", "HTTP://learn.example/az"};
+    hold();
+    for (const auto& link : links)
+        open_web_link(link);
+    release();
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (opened().size() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    auto seen = opened();
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"HTTP://learn.example/az",
+                                              "https://zolm-monitor.app/en/apps"}));
+    EXPECT_TRUE(records::activity_snapshot().empty());
 }
 
 }  // namespace

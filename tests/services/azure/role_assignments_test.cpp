@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/az_failures.hpp"
 #include "../../support/fake_az.hpp"
 #include "services/azure/role_assignments.hpp"
 
@@ -12,8 +13,8 @@ namespace zolm::azure {
 namespace {
 
 using testing::answer;
-using testing::FakeAz;
 using testing::error_of;
+using testing::FakeAz;
 using testing::NoAzOnPath;
 using testing::rules;
 using Argv = std::vector<std::string>;
@@ -154,72 +155,27 @@ TEST(RoleAssignments, PrincipalIdAndLocation) {
     }
 }
 
-struct Operation {
-    const char* prefix;
-    std::function<std::optional<std::string>()> run;
-    bool bad_output_is_error;
-};
-
-std::vector<Operation> operations() {
-    return {
-        {"az role assignment create",
-         [] { return error_of(assign_role(kPrincipal, "Reader", kStorageScope)); }, false},
-        {"az cosmosdb sql role assignment create",
+TEST(RoleAssignments, FailureCases) {
+    testing::expect_az_failure_cases({
+        {"assign", [] { return error_of(assign_role(kPrincipal, "Reader", kStorageScope)); },
+         "az role assignment create", Stderr::Trimmed, false},
+        {"assign cosmos",
          [] {
              return error_of(assign_cosmos_sql_role("rg-int", "cosmos-int", kPrincipal,
                                                     "00000000-0000-0000-0000-000000000002", "/"));
          },
-         false},
-        {"az role assignment list", [] { return error_of(list_role_assignments(kPrincipal)); },
-         true},
-        {"az webapp identity show",
-         [] { return error_of(get_webapp_principal_id("sub-1", "rg-int", "la-orders")); }, false},
-        {"az webapp show failed",
-         [] { return error_of(get_webapp_location("sub-1", "rg-int", "la-orders")); }, false},
-    };
-}
-
-TEST(RoleAssignments, ErrorTexts) {
-    {
-        NoAzOnPath no_az;
-        for (const auto& op : operations()) {
-            const auto error = op.run();
-            const std::string prefix = std::string(op.prefix) + ": ";
-            ASSERT_TRUE(error) << op.prefix;
-            EXPECT_TRUE(error->starts_with(prefix)) << *error;
-            EXPECT_GT(error->size(), prefix.size());
-        }
-    }
-    {
-        FakeAz az({{"rules", nlohmann::json::array()},
-                   {"default",
-                    {{"stderr",
-                      "\nERROR: (RoleAssignmentExists) The role assignment already exists.\n"
-                      "Code: RoleAssignmentExists\n"},
-                     {"exit", 1}}}});
-        for (const auto& op : operations()) {
-            EXPECT_EQ(op.run(),
-                      "ERROR: (RoleAssignmentExists) The role assignment already exists.\n"
-                      "Code: RoleAssignmentExists")
-                << op.prefix;
-        }
-    }
-    {
-        FakeAz az({{"rules", nlohmann::json::array()},
-                   {"default", {{"stdout", "[{\"roleName\": \"Reader\",\n"}}}});
-        for (const auto& op : operations()) {
-            const auto error = op.run();
-            if (!op.bad_output_is_error) {
-                EXPECT_EQ(error, std::nullopt) << op.prefix;
-                continue;
-            }
-            ASSERT_TRUE(error) << op.prefix;
-            EXPECT_TRUE(error->starts_with("parse: ")) << *error;
-        }
-        az.set_scenario(rules({answer(kList, "{\"value\": []}\n")}));
-        EXPECT_EQ(error_of(list_role_assignments(kPrincipal)),
-                  "parse: expected a JSON array, found object");
-    }
+         "az cosmosdb sql role assignment create", Stderr::Trimmed, false},
+        {"list", [] { return error_of(list_role_assignments(kPrincipal)); },
+         "az role assignment list", Stderr::Trimmed, true},
+        {"principal",
+         [] { return error_of(get_webapp_principal_id("sub-1", "rg-int", "la-orders")); },
+         "az webapp identity show", Stderr::Trimmed, false},
+        {"location", [] { return error_of(get_webapp_location("sub-1", "rg-int", "la-orders")); },
+         "az webapp show failed", Stderr::Trimmed, false},
+    });
+    FakeAz az(rules({answer(kList, "{\"value\": []}\n")}));
+    EXPECT_EQ(error_of(list_role_assignments(kPrincipal)),
+              "parse: expected a JSON array, found object");
 }
 
 }  // namespace

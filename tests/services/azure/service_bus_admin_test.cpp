@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../../support/az_failures.hpp"
 #include "../../support/fake_az.hpp"
 #include "services/azure/service_bus_admin.hpp"
 
@@ -8,6 +9,7 @@ namespace {
 
 using nlohmann::json;
 using testing::answer;
+using testing::error_of;
 using testing::failure;
 using testing::FakeAz;
 using testing::rules;
@@ -71,11 +73,6 @@ auto namespaces_call() {
 auto connection_call() {
     return get_sb_connection_string("3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c", "rg-integration-prod",
                                     "contoso-sb");
-}
-
-template <class T>
-std::string error_of(const Result<T>& result) {
-    return result.ok() ? std::string("<no error>") : result.error();
 }
 
 // What "az servicebus queue show" prints, with the given count details.
@@ -183,47 +180,15 @@ TEST(ListSbNamespaces, NamesInTheToolsOrder) {
     }
 }
 
-TEST(ServiceBusCommands, FailureTexts) {
-    constexpr const char* kNotFound =
-        "ERROR: (ResourceNotFound) The Resource 'Microsoft.ServiceBus/namespaces/contoso-sb' under "
-        "resource group 'rg-integration-prod' was not found.\nCode: ResourceNotFound\n";
-    const struct {
-        const char* label;
-        std::function<std::string()> call;
-        Argv argv;
-        const char* failed;  // the error for that standard error
-        const char* start;   // the prefix when the tool cannot start
-        bool parses;         // output that is not JSON is an error
-    } operations[] = {
-        {"queue counts", [] { return error_of(counts_call()); }, kQueueShow, kNotFound,
-         "az sb failed: ", true},
-        {"namespaces", [] { return error_of(namespaces_call()); }, kNamespaceList, kNotFound,
-         "az servicebus namespace list failed: ", true},
-        {"connection string", [] { return error_of(connection_call()); }, kKeys,
-         "ERROR: (ResourceNotFound) The Resource 'Microsoft.ServiceBus/namespaces/contoso-sb' "
-         "under resource group 'rg-integration-prod' was not found.\nCode: ResourceNotFound",
-         "az failed: ", false},
-    };
-    for (const auto& op : operations) {
-        {
-            FakeAz az(rules({failure(op.argv, kNotFound)}));
-            EXPECT_EQ(op.call(), op.failed) << op.label;
-        }
-        if (op.parses) {
-            FakeAz az(rules({answer(op.argv, "{\"countDetails\": ")}));
-            const auto error = op.call();
-            EXPECT_TRUE(error.starts_with("parse: ")) << op.label << ": " << error;
-        }
-        {
-            testing::TempDir empty;
-            const std::string saved = std::getenv("PATH");
-            ::setenv("PATH", empty.path().c_str(), 1);
-            const auto error = op.call();
-            ::setenv("PATH", saved.c_str(), 1);
-            EXPECT_TRUE(error.starts_with(op.start)) << op.label << ": " << error;
-            EXPECT_GT(error.size(), std::string_view(op.start).size()) << op.label;
-        }
-    }
+TEST(ServiceBusCommands, FailureCases) {
+    testing::expect_az_failure_cases({
+        {"queue counts", [] { return error_of(counts_call()); }, "az sb failed", Stderr::AsIs,
+         true},
+        {"namespaces", [] { return error_of(namespaces_call()); },
+         "az servicebus namespace list failed", Stderr::AsIs, true},
+        {"connection string", [] { return error_of(connection_call()); }, "az failed",
+         Stderr::Trimmed, false},
+    });
 }
 
 TEST(GetSbConnectionString, TrimmedOutputAndNoKeyInErrors) {
@@ -251,7 +216,7 @@ TEST(GetSbConnectionString, TrimmedOutputAndNoKeyInErrors) {
     for (const auto& c : cases) {
         FakeAz az(rules({c.rule}));
         auto result = connection_call();
-        ASSERT_EQ(result.ok(), c.ok) << c.label << ": " << error_of(result);
+        ASSERT_EQ(result.ok(), c.ok) << c.label << ": " << error_of(result).value_or("");
         EXPECT_EQ(result.ok() ? result.value() : result.error(), c.result) << c.label;
         if (!result.ok()) {
             EXPECT_EQ(result.error().find(kKey), std::string::npos) << c.label;

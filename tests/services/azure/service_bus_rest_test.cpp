@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../../fakes/service_bus_server.hpp"
+#include "base/clock.hpp"
 #include "services/azure/service_bus_rest.hpp"
 
 namespace zolm::azure {
@@ -64,16 +65,11 @@ TEST(SasToken, ByteForByteAgainstIndependentVectors) {
 }
 
 TEST(SasToken, ExpiresThreeHundredSecondsFromNow) {
-    const auto now = [] {
-        return std::chrono::duration_cast<std::chrono::seconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    };
-    const auto before = now();
+    const auto before = unix_seconds_now();
     const auto token = service_bus_sas_token("ns.servicebus.windows.net", "k", "key", "q");
-    const auto after = now();
+    const auto after = unix_seconds_now();
     const auto se_at = token.find("&se=") + 4;
-    const auto se = std::stoll(token.substr(se_at, token.find('&', se_at) - se_at));
+    const auto se = std::stoull(token.substr(se_at, token.find('&', se_at) - se_at));
     EXPECT_GE(se, before + 300);
     EXPECT_LE(se, after + 300);
 }
@@ -155,10 +151,14 @@ TEST_F(ServiceBusRest, SendRefusesAnIncompleteConnectionStringBeforeAnyDiagnosti
         {"SharedAccessKeyName=Root;SharedAccessKey=" + key,
          "Invalid connection string (endpoint=true, key_name=Root, key_len=" +
              std::to_string(key.size()) + ")"},
-        // A host that would send the token somewhere else counts as no host.
+        // A host that would send the token somewhere else is refused, and not shown: without its
+        // separator the key itself ends up in the host.
         {"Endpoint=sb://evil.example/x?;SharedAccessKey=" + key,
-         "Invalid connection string (endpoint=true, key_name=, key_len=" +
+         "Invalid connection string (endpoint host refused, key_name=, key_len=" +
              std::to_string(key.size()) + ")"},
+        {"Endpoint=sb://ns.servicebus.windows.net/SharedAccessKey=" + key +
+             ";SharedAccessKeyName=Root",
+         "Invalid connection string (endpoint host refused, key_name=Root, key_len=0)"},
         {"", "Invalid connection string (endpoint=true, key_name=, key_len=0)"},
     };
     for (const auto& [connection, text] : cases) {
@@ -203,10 +203,7 @@ TEST_F(ServiceBusRest, SendFailuresCarryTheStatusButNoSecret) {
 TEST_F(ServiceBusRest, TheStandInRefusesEveryTokenItShouldNot) {
     const std::string host = server.host();
     const std::string key = server.key();
-    const auto now =
-        static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(
-                                       std::chrono::system_clock::now().time_since_epoch())
-                                       .count());
+    const auto now = unix_seconds_now();
     const std::string name = ServiceBusServer::kKeyName;
     const std::pair<std::string, std::string> tokens[] = {
         {"good", make_sas_token(host, name, key, "orders", now + 300).text},

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "../../support/az_failures.hpp"
 #include "../../support/fake_az.hpp"
 #include "services/azure/signin.hpp"
 
@@ -132,15 +133,6 @@ TEST(AzureCliMissing, EveryOperationSaysSo) {
               "Azure CLI not found. Install it from "
               "https://learn.microsoft.com/cli/azure/install-azure-cli then restart the app.");
     EXPECT_EQ(probe_az_session(), (AzSessionStatus{AzSessionKind::CliMissing, std::nullopt}));
-
-    auto subscriptions = list_subscriptions();
-    ASSERT_FALSE(subscriptions.ok());
-    EXPECT_TRUE(subscriptions.error().starts_with("az account list failed: "))
-        << subscriptions.error();
-    EXPECT_GT(subscriptions.error().size(), std::string_view("az account list failed: ").size());
-    auto sites = list_logic_app_sites("3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c");
-    ASSERT_FALSE(sites.ok());
-    EXPECT_TRUE(sites.error().starts_with("az resource list failed: ")) << sites.error();
 }
 
 TEST(AzureCliMissing, AToolThatExistsButCannotRunIsNotMissing) {
@@ -273,10 +265,20 @@ TEST(ListLogicAppSites, ReadsTheProjectedList) {
     EXPECT_EQ(az.argvs(), std::vector<Argv>{kSites});
 }
 
-TEST(AccountListings, FailureTexts) {
-    constexpr const char* kNotFound =
-        "ERROR: (SubscriptionNotFound) The subscription '3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c' "
-        "could not be found.\nCode: SubscriptionNotFound\n";
+TEST(AccountListings, FailureCases) {
+    testing::expect_az_failure_cases({
+        {"subscriptions", [] { return testing::error_of(list_subscriptions()); },
+         "az account list failed", Stderr::AsIs, true},
+        {"sites",
+         [] {
+             return testing::error_of(list_logic_app_sites("3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c"));
+         },
+         "az resource list failed", Stderr::AsIs, true},
+    });
+}
+
+// What the record reader makes of listings that are JSON.
+TEST(AccountListings, RecordTexts) {
     const struct {
         const char* label;
         nlohmann::json rule;
@@ -284,9 +286,7 @@ TEST(AccountListings, FailureTexts) {
         const char* sites;
         bool exact;
     } cases[] = {
-        {"stderr as is", failure({}, kNotFound), kNotFound, kNotFound, true},
         {"empty list", answer({}, "[]\n"), nullptr, nullptr, true},
-        {"not JSON", answer({}, "WARNING: ...\n[]"), "parse: ", "parse: ", false},
         {"element without name", answer({}, R"([{"id": "x", "resource_group": "rg"}])"),
          "parse: missing field `name`", "parse: missing field `name`", true},
         {"site read by Azure's own key", answer({}, R"([{"name": "la", "resourceGroup": "rg"}])"),

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "../../support/az_failures.hpp"
 #include "../../support/fake_az.hpp"
 #include "services/azure/workflows.hpp"
 
@@ -10,6 +11,7 @@ namespace {
 
 using nlohmann::json;
 using testing::answer;
+using testing::error_of;
 using testing::failure;
 using testing::FakeAz;
 using testing::NoAzOnPath;
@@ -58,11 +60,6 @@ auto actions_call() {
 }
 auto callback_call() {
     return get_trigger_callback_url(kSub, kRg, kSite, "order-intake");
-}
-
-template <class T>
-std::string error_of(const Result<T>& result) {
-    return result.ok() ? std::string("<no error>") : result.error();
 }
 
 TEST(WorkflowAddresses, EveryNameIsOneEncodedSegment) {
@@ -238,7 +235,7 @@ TEST(ListWorkflows, FailureTexts) {
     }
 
     FakeAz az(rules({answer(kListWorkflows, "<!DOCTYPE html><html>502</html>")}));
-    const auto parse = error_of(list_workflows_call());
+    const auto parse = error_of(list_workflows_call()).value_or("");
     EXPECT_TRUE(parse.starts_with("parse error: ")) << parse;
     EXPECT_EQ(parse.find("parse: "), std::string::npos) << parse;
 }
@@ -402,40 +399,23 @@ TEST(RunsAndActions, OnlyTheValueArrayHoldsEntries) {
     }
 }
 
-TEST(DefinitionRunsAndActions, FailureTexts) {
-    constexpr const char* kNotFound =
-        "ERROR: Not Found({\"error\":{\"code\":\"WorkflowNotFound\",\"message\":\"The workflow "
-        "'order-intake' could not be found.\"}})\n";
-    const struct {
-        const char* label;
-        std::function<std::string()> call;
-        Argv argv;
-    } operations[] = {
-        {"definition", [] { return error_of(definition_call()); }, kDefinition},
-        {"runs", [] { return error_of(runs_call()); }, kRuns},
-        {"actions", [] { return error_of(actions_call()); }, kActions},
-    };
-    for (const auto& op : operations) {
-        {
-            FakeAz az(rules({failure(op.argv, kNotFound)}));
-            EXPECT_EQ(op.call(), kNotFound) << op.label << ": standard error as is";
-        }
-        {
-            FakeAz az(rules({answer(op.argv, "{\"value\": [")}));
-            const auto error = op.call();
-            EXPECT_TRUE(error.starts_with("parse: ")) << op.label << ": " << error;
-        }
-    }
+TEST(DefinitionRunsAndActions, FailureCases) {
+    testing::expect_az_failure_cases({
+        {"definition", [] { return error_of(definition_call()); }, "az rest failed", Stderr::AsIs,
+         true},
+        {"runs", [] { return error_of(runs_call()); }, "az rest failed", Stderr::AsIs, true},
+        {"actions", [] { return error_of(actions_call()); }, "az rest failed", Stderr::AsIs, true},
+    });
 }
 
+// The listing and the callback address word their failures their own way; only the start
+// failure is the shared one.
 TEST(WorkflowReads, ToolMissing) {
     NoAzOnPath no_az;
-    const std::string errors[] = {error_of(list_workflows_call()), error_of(definition_call()),
-                                  error_of(runs_call()), error_of(actions_call()),
-                                  error_of(callback_call())};
-    for (const auto& error : errors) {
-        EXPECT_TRUE(error.starts_with("az rest failed: ")) << error;
-        EXPECT_GT(error.size(), std::string_view("az rest failed: ").size());
+    for (const auto& error : {error_of(list_workflows_call()), error_of(callback_call())}) {
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->starts_with("az rest failed: ")) << *error;
+        EXPECT_GT(error->size(), std::string_view("az rest failed: ").size());
     }
 }
 
@@ -532,7 +512,7 @@ TEST(GetTriggerCallbackUrl, TriesTheListedTriggersInOrder) {
     for (const auto& c : cases) {
         FakeAz az(rules(c.rules));
         auto result = callback_call();
-        ASSERT_EQ(result.ok(), c.ok) << c.label << ": " << error_of(result);
+        ASSERT_EQ(result.ok(), c.ok) << c.label << ": " << error_of(result).value_or("");
         EXPECT_EQ(result.ok() ? result.value() : result.error(), c.result) << c.label;
         EXPECT_EQ(az.argvs(), c.argvs) << c.label;
     }

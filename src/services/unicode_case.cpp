@@ -1,0 +1,22 @@
+#include "services/unicode_case.hpp"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "base/text.hpp"
+#include "base/utf8.hpp"
+
+namespace zolm::services {
+
+std::string unicode_lower(std::string_view text) {
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii || !is_valid_utf8(text)) return ascii_lower(text);
+    std::unique_ptr<gchar, decltype(&g_free)> lowered(
+        g_utf8_strdown(text.data(), static_cast<gssize>(text.size())), &g_free);
+    return lowered ? std::string(lowered.get()) : ascii_lower(text);
+}
+
+}  // namespace zolm::services

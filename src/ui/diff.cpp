@@ -4,8 +4,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 
+#include "ui/render_faults.hpp"
 #include "ui/runtime_state.hpp"
 
 namespace zolm::ui {
@@ -65,6 +67,41 @@ std::vector<bool> longest_increasing(const std::vector<long>& seq) {
     return keep;
 }
 
+#ifdef NDEBUG
+constexpr bool kReportDuplicateKeys = false;
+#else
+constexpr bool kReportDuplicateKeys = true;
+#endif
+
+// Where a list of siblings sits, for a report: the element's tag or the component's name.
+std::string describe_parent(const Mounted& parent) {
+    const std::string prefix = parent.kind == Node::Kind::Fragment ? "a fragment in " : "";
+    for (const Mounted* m = &parent; m; m = m->parent) {
+        if (m->kind == Node::Kind::Element) return fmt::format("{}<{}>", prefix, m->text);
+        if (m->kind == Node::Kind::Component) {
+            return fmt::format("{}component {}", prefix, m->component_name);
+        }
+    }
+    return prefix + "the page";
+}
+
+// The diff pairs only the first of siblings that share a key, so a debug build reports each key
+// that repeats among `siblings`, once for each time they are rendered.
+void report_duplicate_keys(const std::vector<Node>& siblings, const Mounted& parent) {
+    if (!kReportDuplicateKeys) return;
+    std::unordered_map<std::string_view, std::size_t> count;
+    std::vector<std::string_view> repeated;  // in the order of their second appearance
+    for (const Node& sibling : siblings) {
+        const auto& d = sibling.data();
+        if (d.has_key && ++count[d.key] == 2) repeated.push_back(d.key);
+    }
+    for (const std::string_view key : repeated) {
+        detail::report_render_fault(
+            fmt::format("duplicate key \"{}\" ({} times) among the children of {}", key, count[key],
+                        describe_parent(parent)));
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<Mounted> Runtime::State::create(Node&& node, Mounted* parent, Scope* owner) {
@@ -101,6 +138,7 @@ std::unique_ptr<Mounted> Runtime::State::create(Node&& node, Mounted* parent, Sc
             }
             m->handlers = std::move(d.handlers);
             if (!m->unmanaged) {
+                report_duplicate_keys(d.children, *m);
                 for (auto& child : d.children) {
                     m->children.push_back(create(std::move(child), m.get(), owner));
                     insert_dom(*m->children.back(), m->dom, 0);
@@ -114,12 +152,14 @@ std::unique_ptr<Mounted> Runtime::State::create(Node&& node, Mounted* parent, Sc
             break;
         }
         case Node::Kind::Fragment:
+            report_duplicate_keys(d.children, *m);
             for (auto& child : d.children) {
                 m->children.push_back(create(std::move(child), m.get(), owner));
             }
             break;
         case Node::Kind::Component: {
             m->component_type = d.component_type;
+            m->component_name = d.component_name;
             auto scope = std::make_unique<Scope>();
             scope->parent = owner;
             scope->depth = owner ? owner->depth + 1 : 0;
@@ -205,6 +245,7 @@ void Runtime::State::replace(std::unique_ptr<Mounted>& slot, Node&& next, Scope*
 
 void Runtime::State::reconcile(Mounted& parent, std::vector<Node>& next, Scope* owner,
                                NodeId dom_parent, NodeId end_anchor) {
+    report_duplicate_keys(next, parent);
     auto& old = parent.children;
     const std::size_t n = next.size();
 

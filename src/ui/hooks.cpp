@@ -62,7 +62,6 @@ void detail::use_effect_slot(std::function<void()> fn) {
         auto h = std::make_unique<EffectHook>();
         h->state = t_state;
         h->record.scope = t_scope;
-        h->record.fn = std::move(fn);
         ObserverEntry entry{ObserverKind::Effect, t_scope};
         entry.effect = &h->record;
         h->record.id = t_state->add_observer(std::move(entry));
@@ -70,7 +69,9 @@ void detail::use_effect_slot(std::function<void()> fn) {
         t_state->pending_effects.insert(h->record.id);
         return h;
     }));
-    (void)hook;
+    // Every render hands over its closure; the next run, whenever a signal asks for it, uses the
+    // newest. Renders and effects take turns within a flush, so this never replaces a running one.
+    hook.record.fn = std::move(fn);
 }
 
 ObserverId detail::register_memo(std::function<bool()> recompute) {

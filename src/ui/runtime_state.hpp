@@ -182,7 +182,9 @@ inline thread_local TaskId t_task = 0;
 class Enter {
   public:
     Enter(Runtime::State* state, Scope* scope, TaskId task)
-        : state_(t_state), scope_(t_scope), task_(t_task),
+        : state_(t_state),
+          scope_(t_scope),
+          task_(t_task),
           activity_(state ? state->activity_folder : std::string()) {
         t_state = state;
         t_scope = scope;

@@ -21,8 +21,7 @@ std::string profile_folder(const AzConfig& config) {
 }  // namespace
 
 // The hooks are created in one fixed order on every render; the effects that read no signal run
-// once, after the first render. An effect keeps the handles of its first render, so each is
-// created only after the signals it uses.
+// once, after the first render. Each effect is created after the signals it uses.
 ui::Node MainScreen(const MainScreenProps& props) {
     MainState s;
     s.config = props.config;

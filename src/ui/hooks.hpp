@@ -61,12 +61,19 @@ Signal<T> use_signal(T initial) {
     return use_signal_with<T>([&] { return std::move(initial); });
 }
 
-// Runs after the render that created it, and again whenever a signal it read changes.
+// Runs after the render that created it, and again whenever a signal it read (in its last run)
+// changes; a render alone never runs it again. Each render replaces the effect's closure, so a run
+// sees what the newest render captured (its props and values), not those of the first:
+//
+//   use_effect([id = props.id, rows] { if (rows.get().empty()) load(id); });  // the current id
+//
+// Only signals read inside the effect make it run; a captured prop that changes does not.
 inline void use_effect(std::function<void()> fn) {
     detail::use_effect_slot(std::move(fn));
 }
 
-// A value derived from signals, recomputed when they change.
+// A value derived from signals, recomputed when they change. The computation is the one of the
+// first render: what it depends on reaches it through signals, not through captured props.
 template <class F>
 auto use_memo(F compute) {
     using T = std::decay_t<decltype(compute())>;

@@ -72,6 +72,17 @@ class Node {
     const detail::NodeData& data() const { return *data_; }
 
     // A key: siblings are matched by key, and a new key means a new instance.
+    //
+    // Every list rendered from data is keyed, by something that names the item (its id or name,
+    // never its index), so that an item removed, added or moved keeps the others' state and page
+    // nodes. Keys are unique among siblings: of two siblings with one key the diff pairs only the
+    // first, and a debug build reports each repeated key (render_faults.hpp), with the tag or
+    // component it sits in, every time it renders them. A vector given to an element is one
+    // fragment among the element's children: its keys are compared among themselves.
+    //
+    //   std::vector<Node> rows;
+    //   for (const auto& chain : chains) rows.push_back(chain_row(chain).key(chain.label));
+    //   return el("ul")(std::move(rows));
     Node&& key(std::string key) &&;
 
     static Node make(std::unique_ptr<detail::NodeData> data);
@@ -124,6 +135,7 @@ class ElementBuilder {
     ElementBuilder&& on_change(Handler handler) &&;
     // The renderer never touches this element's children (a script draws into it).
     ElementBuilder&& unmanaged() &&;
+    // The element's key among its siblings (Node::key: every list rendered from data is keyed).
     ElementBuilder&& key(std::string key) &&;
 
     template <class... Children>

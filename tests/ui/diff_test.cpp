@@ -8,6 +8,7 @@
 #include "random_tree.hpp"
 #include "ui/hooks.hpp"
 #include "ui/node.hpp"
+#include "ui/render_faults.hpp"
 #include "ui/testing/test_host.hpp"
 
 namespace zolm::ui {
@@ -97,6 +98,68 @@ TEST(Diff, KeyedMovesKeepNodesAndEditsFollowTheChange) {
     g_shape.set(list({"a", "c", "b", "d", "e"}));
     host.run_ready();
     EXPECT_EQ(host.batches(), batches + 1);
+}
+
+// ---- duplicate keys: reported, and the list still renders as written ----
+
+Signal<std::vector<std::string>> g_keys;
+
+Node KeyedRows(const bool& as_fragment) {
+    auto keys = use_signal(std::vector<std::string>{"x", "x"});
+    g_keys = keys;
+    std::vector<Node> rows;
+    for (const auto& k : keys.get())
+        rows.push_back(el("li").key(k)(text(k)));
+    if (as_fragment) return fragment(std::move(rows));
+    return el("ul")(std::move(rows));
+}
+
+TEST(Diff, DuplicateKeysAreReportedEachRenderAndTheListStillRenders) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "only debug builds report duplicate keys";
+#endif
+    std::vector<std::string> reports;
+    const auto previous =
+        set_render_fault_reporter([&](const std::string& text) { reports.push_back(text); });
+    struct Step {
+        std::vector<std::string> keys;
+        std::vector<std::string> reported;  // the repeated keys with their counts
+    };
+    const std::vector<Step> steps = {
+        {{"a", "b", "a"}, {"\"a\" (2 times)"}},
+        // Another shape: the keyed match (the first "a" keeps its node, the others are new).
+        {{"a", "a", "b", "a", "b"}, {"\"a\" (3 times)", "\"b\" (2 times)"}},
+        // The same shape again: patched in place, and reported again.
+        {{"a", "a", "b", "a", "b"}, {"\"a\" (3 times)", "\"b\" (2 times)"}},
+        {{"b", "a"}, {}},
+        {{"c", "c"}, {"\"c\" (2 times)"}},
+    };
+    for (const bool as_fragment : {false, true}) {
+        SCOPED_TRACE(as_fragment ? "returned as a fragment" : "in an element");
+        // A list given to an element is a fragment among its children.
+        const std::string parent =
+            as_fragment ? "a fragment in component KeyedRows" : "a fragment in <ul>";
+        reports.clear();
+        TestHost host([as_fragment] { return component(KeyedRows, as_fragment, "KeyedRows"); });
+        EXPECT_EQ(reports, std::vector<std::string>{"duplicate key \"x\" (2 times) among the "
+                                                    "children of " +
+                                                    parent});
+        EXPECT_EQ(host.dom().root().text_content(), "xx");
+        for (const auto& step : steps) {
+            reports.clear();
+            g_keys.set(step.keys);
+            host.run_ready();
+            std::vector<std::string> expected;
+            for (const auto& key : step.reported)
+                expected.push_back("duplicate key " + key + " among the children of " + parent);
+            EXPECT_EQ(reports, expected) << step.keys.size() << " keys";
+            std::string shown;
+            for (const auto& k : step.keys)
+                shown += k;
+            EXPECT_EQ(host.dom().root().text_content(), shown);
+        }
+    }
+    set_render_fault_reporter(previous);
 }
 
 }  // namespace

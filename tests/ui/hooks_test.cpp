@@ -57,6 +57,55 @@ TEST(Hooks, EffectRerunsWhenItsSignalChangesWithoutRenderingItsComponent) {
     g_log = nullptr;
 }
 
+// ---- an effect run later sees the newest render's values ----
+
+struct Titled {
+    std::string title;
+    Signal<int> poke;
+    bool operator==(const Titled&) const = default;
+};
+
+Node TitleEffect(const Titled& props) {
+    note("render " + props.title);
+    use_effect([title = props.title, poke = props.poke] {
+        note("effect " + std::to_string(poke.get()) + " sees " + title);
+    });
+    return text(props.title);
+}
+
+Node TitleOwner(const std::monostate&) {
+    auto title = use_signal(std::string("first"));
+    auto poke = use_signal(0);
+    return el("div")(
+        component(TitleEffect, Titled{title.get(), poke}),
+        el("button").on_click([title](const Event&) { title.set("second"); })(text("rename")),
+        el("button").on_click([poke](const Event&) { poke.set(poke.peek() + 1); })(text("poke")),
+        el("button").on_click([title, poke](const Event&) {
+            title.set("third");
+            poke.set(poke.peek() + 1);
+        })(text("both")));
+}
+
+TEST(Hooks, AnEffectRerunByItsSignalSeesTheNewestRenderNotTheFirst) {
+    Log log;
+    g_log = &log;
+    TestHost host([] { return component(TitleOwner, std::monostate{}); });
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"render first", "effect 0 sees first"}));
+    const std::vector<std::pair<std::string, std::vector<std::string>>> steps = {
+        // A new prop renders the component again, but the effect read no signal that changed.
+        {"rename", {"render second"}},
+        {"poke", {"effect 1 sees second"}},
+        // A render and the effect's signal in one flush: the render first, then one run.
+        {"both", {"render third", "effect 2 sees third"}},
+    };
+    for (const auto& [button, expected] : steps) {
+        log.lines.clear();
+        host.click(host.dom().by_text("button", button));
+        EXPECT_EQ(log.lines, expected) << button;
+    }
+    g_log = nullptr;
+}
+
 // ---- effects: order, self-writes ----
 
 Node Effects(const std::monostate&) {

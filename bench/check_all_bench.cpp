@@ -221,7 +221,8 @@ class BenchWindow final : public ui::Host, public ui::Loop {
     void open_window(ui::WindowRequest) override {}
     void copy_text(const std::string&) override {}
     void open_link(const std::string&) override {}
-    void pick_folder(std::function<void(std::optional<std::string>)>) override {}
+    void pick_folder(const std::string&, std::function<void(std::optional<std::string>)>) override {
+    }
     ui::Loop& loop() override { return *this; }
     void post(std::function<void()> fn) override {
         {

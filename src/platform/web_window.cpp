@@ -302,15 +302,16 @@ void WebWindow::open_link(const std::string& url) {
     impl_->launch_link(url);
 }
 
-void WebWindow::pick_folder(std::function<void(std::optional<std::string>)> done) {
+void WebWindow::pick_folder(const std::string& title,
+                            std::function<void(std::optional<std::string>)> done) {
     auto& impl = *impl_;
     if (impl.closed) return;
     auto pick = std::make_unique<Impl::FolderPick>();
     pick->owner = &impl;
     pick->done = std::move(done);
-    pick->dialog =
-        adopt(gtk_file_chooser_native_new("Select Folder", GTK_WINDOW(impl.window.get()),
-                                          GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr));
+    pick->dialog = adopt(
+        gtk_file_chooser_native_new(to_utf8_lossy(title).c_str(), GTK_WINDOW(impl.window.get()),
+                                    GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr));
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(pick->dialog.get()), TRUE);
     g_signal_connect(
         pick->dialog.get(), "response",

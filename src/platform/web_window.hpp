@@ -45,7 +45,8 @@ class WebWindow final : public ui::Host {
     // without its text (links may carry tokens).
     void open_link(const std::string& url) override;
     // `done` is never called once the window has gone.
-    void pick_folder(std::function<void(std::optional<std::string>)> done) override;
+    void pick_folder(const std::string& title,
+                     std::function<void(std::optional<std::string>)> done) override;
     ui::Loop& loop() override;
 
     // Like eval_script, and `done` receives the JSON text of the script's value ("null" for

@@ -62,7 +62,6 @@ Node principal_button(const MainState& s) {
             text(copied ? std::string("✅ copied") : "🆔 " + short_principal_id(id)));
 }
 
-
 Node tab_bar(const MainState& s) {
     const MainTab active = s.active_tab.get();
     // Read so that the dot's age is renewed every minute.
@@ -76,7 +75,8 @@ Node tab_bar(const MainState& s) {
         if (row.id == active) cls += " active";
         Node dot = placeholder();
         if (chains) {
-            const auto fresh = freshness_dot(s.last_checked.get(), static_cast<std::int64_t>(unix_seconds_now()));
+            const auto fresh =
+                freshness_dot(s.last_checked.get(), static_cast<std::int64_t>(unix_seconds_now()));
             dot = el("span").cls(fresh.cls).attr("title", fresh.title)();
         }
         buttons.push_back(el("button")

@@ -49,7 +49,7 @@ void clear_picker_choice(const WelcomeState& s) {
 }
 
 ui::Task pick_workspace_folder_task(WelcomeState s) {
-    auto folder = co_await ui::pick_folder();
+    auto folder = co_await ui::pick_folder("Select local workspace folder");
     if (folder) s.form_local_dir.set(std::move(*folder));
 }
 

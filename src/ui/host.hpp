@@ -55,8 +55,10 @@ class Host {
     virtual void open_window(WindowRequest request) = 0;
     virtual void copy_text(const std::string& text) = 0;
     virtual void open_link(const std::string& url) = 0;
-    // Asks the user for a folder; `done` runs on the UI thread with none when cancelled.
-    virtual void pick_folder(std::function<void(std::optional<std::string>)> done) = 0;
+    // Asks the user for a folder in a dialog titled `title`; `done` runs on the UI thread with
+    // none when cancelled.
+    virtual void pick_folder(const std::string& title,
+                             std::function<void(std::optional<std::string>)> done) = 0;
     virtual Loop& loop() = 0;
 };
 

@@ -45,10 +45,11 @@ void bind_activity_folder(const std::string& folder) {
     current_state("bind_activity_folder").activity_folder = folder;
 }
 
-void detail::pick_folder_for_current_task(std::shared_ptr<std::optional<std::string>> slot) {
+void detail::pick_folder_for_current_task(const std::string& title,
+                                          std::shared_ptr<std::optional<std::string>> slot) {
     auto& state = current_state("pick_folder");
     auto waker = current_waker();
-    state.host.pick_folder([slot, waker](std::optional<std::string> folder) {
+    state.host.pick_folder(title, [slot, waker](std::optional<std::string> folder) {
         *slot = std::move(folder);
         waker.wake();
     });

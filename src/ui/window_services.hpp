@@ -21,19 +21,23 @@ void open_link(const std::string& url);
 void bind_activity_folder(const std::string& folder);
 
 namespace detail {
-void pick_folder_for_current_task(std::shared_ptr<std::optional<std::string>> slot);
+void pick_folder_for_current_task(const std::string& title,
+                                  std::shared_ptr<std::optional<std::string>> slot);
 }
 
-// Asks the user for a folder: the path, or none when cancelled.
-inline auto pick_folder() {
+// Asks the user for a folder in a dialog titled `title`: the path, or none when cancelled.
+inline auto pick_folder(std::string title) {
     struct Awaiter {
+        std::string title;
         std::shared_ptr<std::optional<std::string>> slot =
             std::make_shared<std::optional<std::string>>();
         bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<>) { detail::pick_folder_for_current_task(slot); }
+        void await_suspend(std::coroutine_handle<>) {
+            detail::pick_folder_for_current_task(title, slot);
+        }
         std::optional<std::string> await_resume() { return std::move(*slot); }
     };
-    return Awaiter{};
+    return Awaiter{std::move(title)};
 }
 
 }  // namespace zolm::ui

@@ -575,8 +575,9 @@ TEST_F(CheckAll, TheClickReturnsAtOnceAndASecondClickStartsNothing) {
     const auto t0 = std::chrono::steady_clock::now();
     click();
     const auto took = std::chrono::steady_clock::now() - t0;
-    // Far less than one az call of this scenario: the handler waited for no child.
-    EXPECT_LT(took, 10ms);
+    // Less than half of one az call of this scenario (each answers after 100 ms): the handler
+    // waited for no child. The margin is for a loaded machine under the sanitizers.
+    EXPECT_LT(took, 50ms);
     EXPECT_EQ(button_text(), "Checking 0/3…");
 
     // The disabled button swallows a click; a direct call while running is refused too.

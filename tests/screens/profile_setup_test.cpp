@@ -386,6 +386,9 @@ TEST_F(Profiles, BrowsePutsThePickedFolderInTheWorkspaceField) {
     click("Browse…");
     host->settle();
     EXPECT_EQ(input(workspace)->value, "/home/ops/platform");
+    EXPECT_EQ(host->folder_picker_titles(),
+              (std::vector<std::string>{"Select local workspace folder",
+                                        "Select local workspace folder"}));
 }
 
 TEST_F(Profiles, AnUnreadableProfileListIsKeptAsideBeforeTheFirstSave) {

@@ -279,7 +279,7 @@ Node Services(const std::monostate&) {
     })(text("all")),
                      el("button").on_click([folder](const Event&) {
                          spawn([folder]() -> Task {
-                             auto picked = co_await pick_folder();
+                             auto picked = co_await pick_folder("Pick one");
                              folder.set(picked.value_or("cancelled"));
                          });
                      })(text("pick")),

@@ -64,7 +64,9 @@ void TestHost::keydown(DomNode* node, const std::string& key) {
     send({node->id, "keydown", node->value, node->checked, key});
 }
 
-void TestHost::pick_folder(std::function<void(std::optional<std::string>)> done) {
+void TestHost::pick_folder(const std::string& title,
+                           std::function<void(std::optional<std::string>)> done) {
+    folder_picker_titles_.push_back(title);
     std::optional<std::string> answer;
     if (!folder_answers_.empty()) {
         answer = std::move(folder_answers_.front());

@@ -58,6 +58,8 @@ class TestHost final : public Host, public Loop {
     const std::vector<std::string>& links() const { return links_; }
     std::vector<WindowRequest>& windows() { return windows_; }
     // The answer the next folder picker gets (none: cancelled).
+    // The titles of the folder pickers asked for so far.
+    const std::vector<std::string>& folder_picker_titles() const { return folder_picker_titles_; }
     void answer_folder_picker(std::optional<std::string> folder) {
         folder_answers_.push_back(std::move(folder));
     }
@@ -71,7 +73,8 @@ class TestHost final : public Host, public Loop {
     void open_window(WindowRequest request) override { windows_.push_back(std::move(request)); }
     void copy_text(const std::string& text) override { copied_.push_back(text); }
     void open_link(const std::string& url) override { links_.push_back(url); }
-    void pick_folder(std::function<void(std::optional<std::string>)> done) override;
+    void pick_folder(const std::string& title,
+                     std::function<void(std::optional<std::string>)> done) override;
     Loop& loop() override { return *this; }
 
     // Loop
@@ -95,6 +98,7 @@ class TestHost final : public Host, public Loop {
     std::vector<std::string> links_;
     std::vector<WindowRequest> windows_;
     std::deque<std::optional<std::string>> folder_answers_;
+    std::vector<std::string> folder_picker_titles_;
     std::vector<std::string> batches_;
     // Last, so it goes first: the tree's teardown still cancels timers and posts.
     std::unique_ptr<Runtime> runtime_;

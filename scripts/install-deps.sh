@@ -8,7 +8,7 @@ packages=(
   nlohmann-json3-dev libfmt-dev libspdlog-dev libglib2.0-dev libcurl4-openssl-dev libssl-dev
   curl openssl libcpp-httplib-dev
   libwebkit2gtk-4.1-dev libgtk-3-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang
   xvfb xauth imagemagick
 )
 

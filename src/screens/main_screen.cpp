@@ -1,7 +1,7 @@
 #include "screens/main_screen.hpp"
 
-#include "components/chain_names.hpp"
 #include "records/activity_log.hpp"
+#include "records/chain_names.hpp"
 #include "records/data_folders.hpp"
 #include "screens/main_screen_state.hpp"
 #include "ui/window_services.hpp"
@@ -39,7 +39,7 @@ ui::Node MainScreen(const MainScreenProps& props) {
     {
         const std::string profile_dir = profile_folder(props.config);
         s.chain_names = ui::use_signal_with<ChainNames>(
-            [&] { return components::load_chain_names(profile_dir); });
+            [&] { return records::load_chain_names(profile_dir); });
     }
 
     s.chain_health = use_signal(ChainHealthMap());

@@ -20,7 +20,6 @@
 #include <nlohmann/json.hpp>
 
 #include "../support/fake_az.hpp"
-#include "components/chain_names.hpp"
 #include "records/activity_log.hpp"
 #include "records/chain_health.hpp"
 #include "records/data_folders.hpp"
@@ -406,29 +405,6 @@ TEST(MainScreenTexts, ShortPrincipalIdAndChainLookups) {
     odd.tenant = kTenant;
     EXPECT_TRUE(iam_portal_url(odd).starts_with(std::string("https://portal.azure.com/#@") +
                                                 kTenant + "/resource/subscriptions/"));
-}
-
-TEST(MainScreenTexts, ChainNamesFileReadsLinesAndRewritesThemSorted) {
-    TempDir dir;
-    const std::string folder = dir.path().string();
-    EXPECT_TRUE(components::load_chain_names(folder).empty());  // no file
-    EXPECT_TRUE(components::load_chain_names("").empty());
-
-    write_file(dir.path() / ".zolm-monitor-names",
-               "orders-wf = Orders\r\n\nno equals sign\na=b=c\n  spaced  =  Name  \r\n"
-               "orders-wf=Orders EU\nempty =");
-    const std::map<std::string, std::string> expected = {
-        {"orders-wf", "Orders EU"}, {"a", "b=c"}, {"spaced", "Name"}, {"empty", ""}};
-    EXPECT_EQ(components::load_chain_names(folder), expected);
-
-    components::save_chain_names(folder, expected);
-    EXPECT_EQ(read_file(dir.path() / ".zolm-monitor-names"),
-              "a = b=c\nempty = \norders-wf = Orders EU\nspaced = Name\n");
-    components::save_chain_names(folder, {});
-    EXPECT_EQ(read_file(dir.path() / ".zolm-monitor-names"), "\n");
-
-    write_file(dir.path() / ".zolm-monitor-names", "a = \xff\n");  // not UTF-8
-    EXPECT_TRUE(components::load_chain_names(folder).empty());
 }
 
 // --- discovery ---

@@ -129,13 +129,14 @@ Result<FileText> read_document_text(const fs::path& path) {
                                  kMaxDocumentBytes)};
     }
     FileText file{{}, stamp_of(info)};
-    // The size may change while reading; the read stops at the end of file or the limit.
-    file.text.resize(static_cast<std::size_t>(info.st_size));
+    // One byte more than the size, so that the end of the file is seen without growing the text;
+    // the file may still grow while read, up to the limit.
+    file.text.resize(static_cast<std::size_t>(info.st_size) + 1);
     std::size_t length = 0;
     for (;;) {
         if (length == file.text.size()) {
-            if (length >= kMaxDocumentBytes) return Error{"grew beyond the limit while read"};
-            file.text.resize(std::min(kMaxDocumentBytes, length + 4096));
+            if (length > kMaxDocumentBytes) return Error{"grew beyond the limit while read"};
+            file.text.resize(std::min(kMaxDocumentBytes + 1, length + 65536));
         }
         const ssize_t got = ::read(fd.get(), file.text.data() + length, file.text.size() - length);
         if (got < 0) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "records/activity_log.hpp"
 #include "records/chain_health.hpp"
@@ -24,9 +25,9 @@ struct BenchFolder {
     fs::path path;
 };
 
-HistorySnapshot big_history() {
+HistorySnapshot big_history(int chains = 500) {
     HistorySnapshot history;
-    for (int chain = 0; chain < 500; ++chain) {
+    for (int chain = 0; chain < chains; ++chain) {
         auto& points = history.chains["wf-order-intake-" + std::to_string(chain)];
         for (int i = 0; i < 30; ++i) {
             points.push_back({1'765'000'000u + static_cast<std::uint64_t>(i) * 300, 97.5 - i * 0.1,
@@ -65,6 +66,35 @@ void BM_HistoryAppend(benchmark::State& state) {
         append_history_point(folder.path.string(), "wf-order-intake-7", point);
 }
 BENCHMARK(BM_HistoryAppend)->Unit(benchmark::kMillisecond);
+
+// One Check all sweep of 200 chains into an empty history (full:0) or a full one, 200 × 30
+// (full:1): written once for the whole sweep (once:1), or once per chain (once:0) as before.
+void BM_SweepAppend(benchmark::State& state) {
+    BenchFolder folder;
+    std::vector<ChainPoint> points;
+    for (int chain = 0; chain < 200; ++chain) {
+        points.push_back(
+            {"wf-order-intake-" + std::to_string(chain), {1'766'000'000, 99.0, 0, 0, 0}});
+    }
+    const bool once = state.range(0) != 0;
+    const auto start =
+        write_json(state.range(1) ? big_history(200) : HistorySnapshot{}, JsonStyle::Pretty);
+    for (auto _ : state) {
+        state.PauseTiming();
+        replace_file(folder.path / "history.json", start);
+        state.ResumeTiming();
+        if (once) {
+            append_history_points(folder.path.string(), points);
+        } else {
+            for (const auto& [label, point] : points)
+                append_history_point(folder.path.string(), label, point);
+        }
+    }
+}
+BENCHMARK(BM_SweepAppend)
+    ->ArgNames({"once", "full"})
+    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // 10,000 log calls: the callers' time (what a UI handler pays), then until all reach the file.
 void BM_ActivityLog10k(benchmark::State& state) {

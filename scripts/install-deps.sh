@@ -9,7 +9,7 @@ packages=(
   curl openssl libcpp-httplib-dev
   libwebkit2gtk-4.1-dev libgtk-3-dev
   fonts-noto-color-emoji
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang
   xvfb xauth imagemagick
 )
 

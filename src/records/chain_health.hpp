@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -93,15 +94,30 @@ HealthPoint make_health_point(std::uint64_t ts, const ChainHealth& health);
 // The folder's "health_cache.json"; the empty snapshot for an empty folder text or a missing,
 // unreadable or malformed file.
 HealthSnapshot load_health_cache(const std::string& folder);
+// Writes the snapshot over the file; a file there that does not read as a snapshot is moved
+// aside first, and when that fails nothing is written.
 void save_health_cache(const std::string& folder, const HealthSnapshot& snapshot);
 
 // The folder's "history.json", answered from a process-wide one-slot cache while the cache holds
-// that folder.
+// that folder and the file is the one the cache was filled from (another running copy of the
+// program replacing it makes the next call read it again).
 HistorySnapshot load_history(const std::string& folder);
 
-// Appends `point` to the chain's samples, keeps its newest 30, writes the file and refreshes the
-// cache. Appends (and cache fills from the file) are one critical section per process, so
-// overlapping appends never lose a point.
+// One chain's sample of a sweep.
+struct ChainPoint {
+    std::string chain_label;
+    HealthPoint point;
+};
+
+// Appends each point to its chain's samples in order, keeps each chain's newest 30, writes the
+// file once and refreshes the cache: the file ends byte for byte as `append_history_point` of
+// each in turn would leave it. The read-modify-write holds the process's critical section and
+// an advisory lock of the file shared with other processes, so overlapping appends never lose a
+// point. A file that does not read as a history is moved aside first; when that fails nothing
+// is written.
+void append_history_points(const std::string& folder, std::span<const ChainPoint> points);
+
+// One point, as `append_history_points`.
 void append_history_point(const std::string& folder, const std::string& chain_label,
                           const HealthPoint& point);
 

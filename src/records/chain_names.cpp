@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "base/text.hpp"
-#include "base/utf8.hpp"
+#include "records/document_file.hpp"
 
 namespace zolm::records {
 
@@ -23,11 +21,9 @@ std::map<std::string, std::string> load_chain_names(const std::string& folder) {
     std::map<std::string, std::string> names;
     // An empty folder text names no profile folder: reading it would look in the current folder.
     if (folder.empty()) return names;
-    std::ifstream in(names_path(folder), std::ios::binary);
-    if (!in) return names;
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad() || !is_valid_utf8(text)) return names;
-    std::string_view rest = text;
+    const auto text = read_text_file(names_path(folder));
+    if (!text) return names;
+    std::string_view rest = *text;
     while (!rest.empty()) {
         const auto end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
@@ -54,8 +50,28 @@ void save_chain_names(const std::string& folder, const std::map<std::string, std
         text += lines[i];
     }
     text += '\n';
-    std::ofstream out(names_path(folder), std::ios::binary | std::ios::trunc);
-    if (out) out << text;
+    replace_file(names_path(folder), text, MissingFolder::Fail);
+}
+
+std::map<std::string, std::string> rename_chain(const std::string& folder, const std::string& label,
+                                                const std::string& name) {
+    if (folder.empty()) return {};
+    const auto path = names_path(folder);
+    const FileLock lock(path);
+    // A file that is there but cannot be read is kept aside rather than saved over.
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec)) &&
+        !read_document_text(path) && !move_aside_unreadable(path)) {
+        return {};
+    }
+    auto names = load_chain_names(folder);
+    if (name.empty()) {
+        names.erase(label);
+    } else {
+        names.insert_or_assign(label, name);
+    }
+    save_chain_names(folder, names);
+    return names;
 }
 
 }  // namespace zolm::records

@@ -14,7 +14,16 @@ inline constexpr std::string_view kChainNamesFile = ".zolm-monitor-names";
 // are skipped, a repeated label takes its later name.
 std::map<std::string, std::string> load_chain_names(const std::string& folder);
 
-// Rewrites the file whole, lines sorted; the folder is not created and a failure is ignored.
+// Replaces the file whole, lines sorted, through a temporary file; the folder is not created and
+// a failure is ignored.
 void save_chain_names(const std::string& folder, const std::map<std::string, std::string>& names);
+
+// Gives the chain `label` the display name `name` (an empty name removes it): the file is read
+// again and only this change is applied before it is saved, under the file's lock, so that two
+// windows of one profile, or two running copies, never drop each other's renames. A file that
+// cannot be read is moved aside first (nothing is saved when it cannot be). Returns the names
+// as saved.
+std::map<std::string, std::string> rename_chain(const std::string& folder, const std::string& label,
+                                                const std::string& name);
 
 }  // namespace zolm::records

@@ -1,28 +1,86 @@
 #pragma once
 // The files of a profile and the program's caches: read whole, written whole.
 //
-// Every document is written to a temporary file in the same folder and renamed over the old one,
-// so a crash, a full disk or two overlapping writes never leave a truncated document that would
-// read as empty and then be saved over.
+// Every document is written to a temporary file in the same folder, flushed to the disk and
+// renamed over the old one, so a crash, a power cut, a full disk or two overlapping writes never
+// leave a truncated document that would read as empty and then be saved over. Only regular files
+// are read: a folder, a FIFO or a device at a document's path reads as unreadable at once.
 
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "records/record_codec.hpp"
 
 namespace zolm::records {
 
+// Which file a path held when it was read or written: a replaced file is a new file, so a
+// writer in another process always changes the stamp. The empty stamp stands for no file.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modified_ns = 0;
+
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the file at `path` now; the empty stamp when there is none.
+FileStamp file_stamp(const std::filesystem::path& path);
+
+struct FileText {
+    std::string text;
+    FileStamp stamp;  // of the file the text was read from
+};
+
+// The whole file as UTF-8 text, else why not: missing, not a regular file, larger than
+// kMaxDocumentBytes, a read error, not valid UTF-8. Never blocks on a FIFO and never throws.
+Result<FileText> read_document_text(const std::filesystem::path& path);
+
 // The whole file as text; none when it is missing, unreadable or not valid UTF-8.
 std::optional<std::string> read_text_file(const std::filesystem::path& path);
 
-// Creates the folder with its missing parents, then replaces the file with `bytes` through a
-// temporary file and a rename. False on any failure; the old file is then left as it was.
-bool replace_file(const std::filesystem::path& path, std::string_view bytes);
+enum class MissingFolder { Create, Fail };
 
-// Appends `bytes` to the file, creating it when missing. False on any failure.
+// Replaces the file with `bytes` through a temporary file and a rename. A symbolic link is
+// written through: its target (in the target's folder) is replaced and the link stays. The
+// file keeps its permission bits. Missing folders are created unless told otherwise. A folder,
+// FIFO or device at the path is never replaced. False on any failure; the old file is then left
+// as it was. Temporary files that killed writers left in the folder are removed first.
+bool replace_file(const std::filesystem::path& path, std::string_view bytes,
+                  MissingFolder missing_folder = MissingFolder::Create);
+
+// Appends `bytes` to the regular file, creating it when missing; when the file does not end with
+// a line feed (a writer was killed mid-line) a line feed goes first. False on any failure.
 bool append_file(const std::filesystem::path& path, std::string_view bytes);
+
+// "history.json.unreadable-20261214-142233" beside the file, with the local time `when`.
+std::filesystem::path unreadable_copy_path(const std::filesystem::path& file, std::time_t when);
+
+// Renames a file the program could not read out of the way, to its `unreadable_copy_path` of
+// now (with "-2", "-3"... when that is taken), so that the next write keeps what it held. A
+// symbolic link is moved itself, never its target. False when it could not be moved.
+bool move_aside_unreadable(const std::filesystem::path& path);
+
+// Holds an advisory lock of `path` (on "<path>.lock" beside it) while alive, so that a
+// load-modify-write of the file by two processes, or two threads, never interleaves. When the
+// lock file cannot be made (no folder) it holds nothing; the write fails on its own then.
+class FileLock {
+  public:
+    explicit FileLock(const std::filesystem::path& path);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+  private:
+    int fd_ = -1;
+};
 
 // Reads a document file: the empty document for a missing, unreadable or malformed file.
 template <class T>
@@ -31,6 +89,20 @@ T load_document(const std::filesystem::path& path) {
     if (!text) return T{};
     auto document = read_json<T>(*text);
     return document ? std::move(document).value() : T{};
+}
+
+// Reads a document that is about to be rewritten: the file's document, the empty one when there
+// is no file, and the empty one after moving the file aside when it is there but does not read
+// as a T. None when such a file could not be moved aside: the caller must then write nothing.
+template <class T>
+std::optional<T> load_document_for_rewrite(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return T{};
+    if (auto text = read_text_file(path)) {
+        if (auto document = read_json<T>(*text)) return std::move(document).value();
+    }
+    if (!move_aside_unreadable(path)) return std::nullopt;
+    return T{};
 }
 
 // Writes a document file in the given form; failures are ignored by design.

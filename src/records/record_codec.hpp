@@ -127,7 +127,7 @@ void visit_field_at(const Tuple& fields, std::size_t index, F&& f, std::index_se
     ((I == index ? (f(std::get<I>(fields)), 0) : 0), ...);
 }
 
-inline const Token& expect(Cursor& cursor, TokenKind kind, std::string_view expected) {
+inline Token expect(Cursor& cursor, TokenKind kind, std::string_view expected) {
     const Token& token = cursor.peek();
     if (token.kind != kind) fail_invalid_type(token, expected);
     return cursor.next();
@@ -157,7 +157,7 @@ T read_record(Cursor& cursor) {
         cursor.next();
         std::array<bool, count> seen{};
         while (cursor.peek().kind != TokenKind::EndObject) {
-            const std::string& key = cursor.next().text;
+            const std::string key = cursor.next().text;
             const bool known = detail::visit_field_named(
                 Schema::fields, key,
                 [&](const auto& field, std::size_t index) {
@@ -240,7 +240,7 @@ T read_value(Cursor& cursor) {
         }
         fail_invalid_type(token, "u64");
     } else if constexpr (std::is_same_v<T, double>) {
-        const Token& token = cursor.next();
+        const Token token = cursor.next();
         switch (token.kind) {
             case TokenKind::Float:
                 return token.float_value;
@@ -370,10 +370,9 @@ void write_value(JsonWriter& writer, const T& value) {
 // Reads one whole document holding a T: all or nothing, with the reader's failure text.
 template <class T>
 Result<T> read_json(std::string_view text) {
-    auto tokens = tokenize_json(text);
-    if (!tokens) return Error{tokens.error()};
+    if (auto error = json_text_error(text)) return Error{std::move(*error)};
     try {
-        Cursor cursor(tokens.value());
+        Cursor cursor(text);
         return read_value<T>(cursor);
     } catch (const ReadError& error) {
         return Error{error.what()};

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include <fmt/format.h>
-
 #include "base/text.hpp"
 #include "records/document_file.hpp"
 
@@ -29,19 +27,6 @@ FileState inspect(const fs::path& path) {
                                                     : FileState::Unreadable;
 }
 
-bool move_aside(const fs::path& path) {
-    const fs::path first = unreadable_copy_path(path, std::time(nullptr));
-    fs::path target = first;
-    std::error_code ec;
-    for (int n = 2; fs::exists(fs::symlink_status(target, ec)); ++n) {
-        if (n > 100) return false;
-        target = first;
-        target += fmt::format("-{}", n);
-    }
-    fs::rename(path, target, ec);
-    return !ec;
-}
-
 }  // namespace
 
 fs::path profiles_path() {
@@ -54,18 +39,8 @@ std::vector<records::AzConfig> load_profiles() {
 
 void save_profiles(const std::vector<records::AzConfig>& profiles) {
     const fs::path path = profiles_path();
-    if (inspect(path) == FileState::Unreadable && !move_aside(path)) return;
+    if (inspect(path) == FileState::Unreadable && !records::move_aside_unreadable(path)) return;
     records::save_profile_list(profiles);
-}
-
-fs::path unreadable_copy_path(const fs::path& file, std::time_t when) {
-    std::tm local{};
-    ::localtime_r(&when, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    fs::path copy = file;
-    copy += std::string(".unreadable-") + stamp;
-    return copy;
 }
 
 }  // namespace zolm::screens

@@ -2,7 +2,6 @@
 // The saved profiles of the welcome screen: "profiles.json" in the roaming data root, read once
 // when a welcome screen is created and written whole after each change of its list.
 
-#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -17,11 +16,8 @@ std::vector<records::AzConfig> load_profiles();
 
 // Writes the list as the file's whole content; failures are silent. A file that is there but
 // does not read as a profile list (hand-edited, written by a newer version, damaged) is first
-// renamed aside under `unreadable_copy_path`, and when that fails nothing is written: the list
+// renamed aside (`records::move_aside_unreadable`), and when that fails nothing is written: the list
 // that reads as empty must never be saved over the profiles it could not show.
 void save_profiles(const std::vector<records::AzConfig>& profiles);
-
-// "profiles.json.unreadable-20261214-142233" beside the file, with the local time `when`.
-std::filesystem::path unreadable_copy_path(const std::filesystem::path& file, std::time_t when);
 
 }  // namespace zolm::screens

@@ -53,20 +53,13 @@ std::optional<fs::path> site_folder(std::string_view subscription, std::string_v
     return chain_cache_root() / *name;
 }
 
-// Only regular files: a FIFO or device left in the cache folder must not block discovery.
-std::optional<std::string> read_regular_file(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;
-    return records::read_text_file(path);
-}
-
 std::optional<RemoteChains> read_cached_result(const fs::path& folder) {
-    const auto chains_text = read_regular_file(folder / kChainsFile);
+    const auto chains_text = records::read_text_file(folder / kChainsFile);
     if (!chains_text) return std::nullopt;
     auto chains = records::deserialize_chain_detail_list(*chains_text);
     if (!chains) return std::nullopt;
     RemoteChains out{std::move(chains).value(), {}};
-    if (const auto unlinked_text = read_regular_file(folder / kUnlinkedFile)) {
+    if (const auto unlinked_text = records::read_text_file(folder / kUnlinkedFile)) {
         auto unlinked = records::deserialize_unlinked_workflow_list(*unlinked_text);
         if (unlinked) out.unlinked = std::move(unlinked).value();
     }
@@ -87,7 +80,7 @@ std::optional<nlohmann::json> fresh_definition(const fs::path& file, fs::file_ti
     std::error_code ec;
     const auto modified = fs::last_write_time(file, ec);
     if (ec || now - modified > kDefinitionMaxAge) return std::nullopt;
-    const auto text = read_regular_file(file);
+    const auto text = records::read_text_file(file);
     if (!text) return std::nullopt;
     auto value = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded()) return std::nullopt;

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+
+#include <fmt/format.h>
 #include <thread>
 
 #include "../support/temp_dir.hpp"
@@ -173,6 +179,87 @@ TEST(ProfileCaches, ResourceHealthAndFunctions) {
     EXPECT_EQ(load_functions_cache("s", "rg", "app"), snapshot);
     testing::write_file(functions_file, testing::read_file(functions_file) + " x");
     EXPECT_EQ(load_functions_cache("s", "rg", "app"), FunctionsSnapshot{});
+}
+
+TEST(DocumentFiles, ReplacingWritesThroughALinkAndKeepsTheMode) {
+    testing::TempDir dir;
+    const auto data = dir.path() / "data";
+    const auto link = dir.path() / "link.json";
+    testing::write_file(data / "real.json", "old");
+    ASSERT_EQ(::chmod((data / "real.json").c_str(), 0600), 0);
+    fs::create_symlink(fs::path("data") / "real.json", link);
+    ASSERT_TRUE(replace_file(link, "new"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(testing::read_file(data / "real.json"), "new");
+    EXPECT_EQ(fs::status(data / "real.json").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+    // The temporary was made beside the target, and nothing is left beside either.
+    EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+
+    // A link to a device is never replaced, nor is anything written to the device.
+    fs::create_symlink("/dev/null", dir.path() / "null.json");
+    EXPECT_FALSE(replace_file(dir.path() / "null.json", "x"));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "null.json"));
+    // Without the folder, told not to make it: nothing is made.
+    EXPECT_FALSE(replace_file(dir.path() / "none" / "a.json", "x", MissingFolder::Fail));
+    EXPECT_FALSE(fs::exists(dir.path() / "none"));
+}
+
+TEST(DocumentFiles, TemporariesOfKilledWritersGoWhenTheFolderIsWrittenAgain) {
+    testing::TempDir dir;
+    // A process that has ended: its pid names no process now.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const auto orphan = dir.path() / fmt::format("history.json.tmp-{}-3", gone);
+    const auto live = dir.path() / fmt::format("history.json.tmp-{}-9", ::getpid());
+    const auto lookalike = dir.path() / "notes.tmp-x-1";
+    for (const auto& path : {orphan, live, lookalike})
+        testing::write_file(path, "partial");
+    for (const bool append : {false, true}) {
+        testing::write_file(orphan, "partial");
+        append ? append_file(dir.path() / "activity.jsonl", "x\n")
+               : replace_file(dir.path() / "doc.json", "{}");
+        EXPECT_FALSE(fs::exists(orphan)) << append;
+        EXPECT_TRUE(fs::exists(live)) << append;
+        EXPECT_TRUE(fs::exists(lookalike)) << append;
+    }
+}
+
+TEST(DocumentFiles, AnAppendStartsOnAFreshLine) {
+    testing::TempDir dir;
+    const auto file = dir.path() / "activity.jsonl";
+    const struct {
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"", "b\n"},
+        {"a\n", "a\nb\n"},
+        {"{\"cut", "{\"cut\nb\n"},  // a writer killed mid-line
+    };
+    for (const auto& c : cases) {
+        testing::write_file(file, c.before);
+        ASSERT_TRUE(append_file(file, "b\n"));
+        EXPECT_EQ(testing::read_file(file), c.after) << c.before;
+    }
+    ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0644), 0);
+    EXPECT_FALSE(append_file(dir.path() / "fifo", "b\n"));
+}
+
+TEST(DocumentFiles, AnUnreadableHealthCacheIsKeptAsideBeforeASave) {
+    testing::TempDir dir;
+    const auto folder = dir.path().string();
+    testing::write_file(dir.path() / "health_cache.json", "{\"health\": [");
+    save_health_cache(folder, sample_health());
+    EXPECT_EQ(load_health_cache(folder), sample_health());
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    ASSERT_EQ(names.size(), 2u);
+    const auto& copy = names[0] == "health_cache.json" ? names[1] : names[0];
+    EXPECT_TRUE(copy.starts_with("health_cache.json.unreadable-")) << copy;
+    EXPECT_EQ(testing::read_file(dir.path() / copy), "{\"health\": [");
 }
 
 TEST(EventGridCache, PathSaveLoadClear) {

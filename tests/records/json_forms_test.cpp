@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <limits>
 
@@ -181,6 +183,39 @@ TEST(ReadingRules, WholeDocumentSyntax) {
     }
     EXPECT_TRUE(read_json<HealthSnapshot>("{}").ok());
     EXPECT_TRUE(read_json<HealthSnapshot>("{\r\n  \"health\": {}\r\n}\r\n").ok());
+}
+
+long peak_rss_kib() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(ReadingRules, DeepOrHugeDocumentsAreRefusedWithTheReasonInLittleMemory) {
+    // An unknown member nested to the limit is skipped; one level more is refused.
+    const std::string at_limit =
+        std::string(kMaxJsonDepth - 2, '[') + "{}" + std::string(kMaxJsonDepth - 2, ']');
+    EXPECT_TRUE(read_json<HealthSnapshot>("{\"x\":" + at_limit + "}").ok());
+    EXPECT_FALSE(read_json<HealthSnapshot>("{\"x\":[" + at_limit + "]}").ok());
+    const std::string deeper = std::string(kMaxJsonDepth + 1, '[');
+    EXPECT_EQ(read_json<HealthSnapshot>(deeper).error(), "nesting deeper than 512 levels");
+
+    // Text in hand: the reader itself needs next to nothing beyond it, valid or not.
+    const std::size_t size = 4u << 20;
+    std::string brackets(size, '[');
+    std::string zeros = "[";
+    zeros.reserve(size + 2);
+    while (zeros.size() < size)
+        zeros += "0,";
+    zeros += "0]";
+    std::string beyond(kMaxDocumentBytes + 1, ' ');
+    const long before = peak_rss_kib();
+    EXPECT_EQ(read_json<HealthSnapshot>(brackets).error(), "nesting deeper than 512 levels");
+    EXPECT_EQ(read_json<std::vector<std::string>>(zeros).error(),
+              "invalid type: integer `0`, expected a string");
+    EXPECT_EQ(read_json<HealthSnapshot>(beyond).error(),
+              "a document of 67108865 bytes is beyond the limit of 67108864 bytes");
+    EXPECT_LT(peak_rss_kib() - before, 4 * 1024);
 }
 
 TEST(ReadingRules, MapKeyGivenTwiceKeepsTheLast) {

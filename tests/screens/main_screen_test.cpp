@@ -408,29 +408,6 @@ TEST(MainScreenTexts, ShortPrincipalIdAndChainLookups) {
                                                 kTenant + "/resource/subscriptions/"));
 }
 
-TEST(MainScreenTexts, ChainNamesFileReadsLinesAndRewritesThemSorted) {
-    TempDir dir;
-    const std::string folder = dir.path().string();
-    EXPECT_TRUE(records::load_chain_names(folder).empty());  // no file
-    EXPECT_TRUE(records::load_chain_names("").empty());
-
-    write_file(dir.path() / ".zolm-monitor-names",
-               "orders-wf = Orders\r\n\nno equals sign\na=b=c\n  spaced  =  Name  \r\n"
-               "orders-wf=Orders EU\nempty =");
-    const std::map<std::string, std::string> expected = {
-        {"orders-wf", "Orders EU"}, {"a", "b=c"}, {"spaced", "Name"}, {"empty", ""}};
-    EXPECT_EQ(records::load_chain_names(folder), expected);
-
-    records::save_chain_names(folder, expected);
-    EXPECT_EQ(read_file(dir.path() / ".zolm-monitor-names"),
-              "a = b=c\nempty = \norders-wf = Orders EU\nspaced = Name\n");
-    records::save_chain_names(folder, {});
-    EXPECT_EQ(read_file(dir.path() / ".zolm-monitor-names"), "\n");
-
-    write_file(dir.path() / ".zolm-monitor-names", "a = \xff\n");  // not UTF-8
-    EXPECT_TRUE(records::load_chain_names(folder).empty());
-}
-
 // --- discovery ---
 
 TEST_F(MainScreenTest, DiscoveryFillsTheChainsViewAndLogsItsCounts) {

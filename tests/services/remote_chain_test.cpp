@@ -385,6 +385,37 @@ TEST(RemoteChains, UnreadableDefinitionsFallBackToQueueTriggerNamesOrAreReported
               (std::vector<EndpointRef>{{"queue", "x"}, {"queue", "y"}}));
 }
 
+TEST(RemoteChains, ADefinitionNestedBeyondTheBoundIsReportedAsUnreadable) {
+    // Copying or writing such a value recursively would overflow the stack; the scan copes.
+    const std::size_t depth = 100'000;
+    const std::string deep = R"({"properties":{"files":{"workflow.json":{"definition":)" +
+                             std::string(depth, '[') + std::string(depth, ']') + "}}}}";
+    json scenario = site({{"sender", {"manual"}, definition(http(), sends("jobs"))},
+                          {"receiver", {}, definition(reads("jobs"))},
+                          {"deep", {}, std::nullopt}});
+    for (auto& rule : scenario["rules"]) {
+        if (rule["argv"] == fetch("deep")) rule = testing::answer(fetch("deep"), deep);
+    }
+    {
+        Sandbox sandbox;
+        FakeAz az(scenario);
+        const auto result = discover();
+        ASSERT_TRUE(result.ok()) << result.error();
+        EXPECT_EQ(result->chains.size(), 1u);
+        EXPECT_FALSE(fs::exists(sandbox.folder() / "definitions" / "deep.json"));
+    }
+    // Alone, it is reported with the bound.
+    scenario = site({{"deep", {}, std::nullopt}});
+    scenario["rules"].back() = testing::answer(fetch("deep"), deep);
+    Sandbox sandbox;
+    FakeAz az(scenario);
+    const auto failed = discover();
+    ASSERT_FALSE(failed.ok());
+    EXPECT_NE(failed.error().find("1 workflow(s): the definition is nested deeper than 1000 levels"),
+              std::string::npos)
+        << failed.error();
+}
+
 TEST(RemoteChains, SitesWithoutChains) {
     {
         Sandbox sandbox;

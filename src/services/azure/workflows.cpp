@@ -37,6 +37,22 @@ std::vector<std::string> rest(std::string_view method, std::string_view url_flag
             "--output", "json"};
 }
 
+// True when no value of the document lies deeper than `limit` levels. Walks with a stack of its
+// own: copying or writing a deeper document recurses once per level and would overflow the
+// thread's stack.
+bool depth_within(const json& document, std::size_t limit) {
+    std::vector<std::pair<const json*, std::size_t>> pending{{&document, 1}};
+    while (!pending.empty()) {
+        const auto [value, depth] = pending.back();
+        pending.pop_back();
+        if (!value->is_structured()) continue;
+        if (depth > limit) return false;
+        for (const auto& child : *value)
+            pending.emplace_back(&child, depth + 1);
+    }
+    return true;
+}
+
 std::optional<std::string> text_at(const json& value, JsonPath path) {
     const std::string* text = json_string_at(value, path);
     return text ? std::optional<std::string>(*text) : std::nullopt;
@@ -152,6 +168,10 @@ Result<json> get_workflow_definition(std::string_view subscription, std::string_
                  "/workflows/" + seg(workflow) + "?" + std::string(kWorkflowResourceVersion)),
         kRestFailed, Stderr::AsIs);
     if (!document) return document;
+    if (!depth_within(document.value(), kMaxDefinitionDepth)) {
+        return Error{fmt::format("the definition is nested deeper than {} levels",
+                                 kMaxDefinitionDepth)};
+    }
     if (const json* definition =
             json_at(document.value(), {"properties", "files", "workflow.json"})) {
         return json(*definition);

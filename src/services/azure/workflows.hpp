@@ -50,8 +50,11 @@ Result<std::vector<WorkflowEntry>> list_workflows(std::string_view subscription,
                                                   std::string_view resource_group,
                                                   std::string_view app_name);
 
+// Deeper than any real definition; a deeper one is reported as unreadable.
+inline constexpr std::size_t kMaxDefinitionDepth = 1000;
+
 // The definition file of the workflow ("properties"."files"."workflow.json"), or the whole
-// response when it has none.
+// response when it has none; an error for a response nested deeper than kMaxDefinitionDepth.
 Result<nlohmann::json> get_workflow_definition(std::string_view subscription,
                                                std::string_view resource_group,
                                                std::string_view app_name,

@@ -17,6 +17,10 @@ namespace zolm::screens {
 
 namespace {
 
+// Chains whose history samples are written together: one rewrite of the history file per batch
+// instead of one per chain, while a check that is cut short loses at most one batch of samples.
+constexpr std::size_t kHistoryBatch = 25;
+
 constexpr std::string_view kQueuesNotRead =
     "Queues were not read: no Service Bus namespace was found for this profile, so dead letters "
     "count as 0.";
@@ -64,6 +68,23 @@ void write_reads(const CheckRun& run, const std::string& label, ChainPollResult&
     }
 }
 
+// A batch of history samples written with one rewrite of the file; a failed write changes
+// nothing here.
+auto write_history(const CheckRun& run, const std::vector<records::ChainPoint>& points) {
+    return ui::blocking([folder = run.session.profile_dir, points] {
+        records::append_history_points(folder, points);
+    });
+}
+
+// Moves the last-checked times of the written samples' chains. Only now: the screen reloads the
+// history when they move, and must find the new samples there.
+void mark_checked(const CheckRun& run, const std::vector<records::ChainPoint>& points) {
+    run.session.last_checked.update([&](session::LastCheckedMap& all) {
+        for (const auto& [label, point] : points)
+            all.insert_or_assign(label, point.ts);
+    });
+}
+
 std::string completed_with_errors_detail(
     const std::vector<std::pair<std::string, std::string>>& step_errors) {
     std::string detail;
@@ -81,6 +102,8 @@ ui::Task check_all_task(std::shared_ptr<const CheckRun> run) {
     std::vector<std::pair<std::string, std::string>> step_errors;
     // Whether some chain's queues went unread because the profile has no namespace at all.
     bool queues_without_namespace = false;
+    // The history samples of checked chains not yet written.
+    std::vector<records::ChainPoint> pending;
 
     for (std::size_t index = 0; index < n; ++index) {
         const records::ChainDetail& chain = run->chains[index];
@@ -113,20 +136,17 @@ ui::Task check_all_task(std::shared_ptr<const CheckRun> run) {
         }
 
         if (complete) {
-            const records::HealthPoint point =
-                records::make_health_point(unix_seconds_now(), sweep.health);
-            auto append =
-                ui::blocking([folder = run->session.profile_dir, label = chain.label, point] {
-                    records::append_history_point(folder, label, point);
-                });
-            co_await append;  // a failed write changes nothing here
-
+            const std::uint64_t now = unix_seconds_now();
+            pending.push_back({chain.label, records::make_health_point(now, sweep.health)});
             run->session.chain_health.update([&](session::ChainHealthMap& all) {
                 all.insert_or_assign(chain.label, sweep.health);
             });
-            run->session.last_checked.update([&](session::LastCheckedMap& all) {
-                all.insert_or_assign(chain.label, unix_seconds_now());
-            });
+        }
+        if (pending.size() >= kHistoryBatch) {
+            auto write = write_history(*run, pending);
+            co_await write;
+            mark_checked(*run, pending);
+            pending.clear();
         }
 
         run->session.check_progress.set({index + 1, n});
@@ -139,6 +159,11 @@ ui::Task check_all_task(std::shared_ptr<const CheckRun> run) {
                 std::string(services::poll_error_explanation(*sweep.error_class)));
             break;
         }
+    }
+    if (!pending.empty()) {
+        auto write = write_history(*run, pending);
+        co_await write;
+        mark_checked(*run, pending);
     }
 
     run->session.check_running.set(false);

@@ -9,6 +9,9 @@
 // failure is reported in the end entry of the activity log. A profile that has no Service Bus
 // namespace at all (the look-up answered none) has no queues to read: its chains get their health
 // from their runs, and the end entry says once that queues were not read.
+//
+// History samples are written in batches of chains, each with one rewrite of the history file; a
+// chain's last-checked time moves when its sample is in the file.
 
 #include "session/profile_session.hpp"
 

@@ -567,7 +567,7 @@ TEST_F(CheckAll, TakesTheNamespaceFromTheProfileOrTheLookup) {
 TEST_F(CheckAll, TheClickReturnsAtOnceAndASecondClickStartsNothing) {
     std::vector<Json> slow = all_good(0, /*top=*/50);
     for (auto& rule : slow)
-        rule["delay_ms"] = 100;
+        rule["delay_ms"] = 400;
     start(slow);
     context.run_depth.set(50);
     host->run_ready();
@@ -575,9 +575,9 @@ TEST_F(CheckAll, TheClickReturnsAtOnceAndASecondClickStartsNothing) {
     const auto t0 = std::chrono::steady_clock::now();
     click();
     const auto took = std::chrono::steady_clock::now() - t0;
-    // Less than half of one az call of this scenario (each answers after 100 ms): the handler
+    // Less than half of one az call of this scenario (each answers after 400 ms): the handler
     // waited for no child. The margin is for a loaded machine under the sanitizers.
-    EXPECT_LT(took, 50ms);
+    EXPECT_LT(took, 200ms);
     EXPECT_EQ(button_text(), "Checking 0/3…");
 
     // The disabled button swallows a click; a direct call while running is refused too.

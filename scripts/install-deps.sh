@@ -9,7 +9,7 @@ packages=(
   curl openssl libcpp-httplib-dev
   libwebkit2gtk-4.1-dev libgtk-3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick libx11-dev
 )
 
 missing=()

@@ -95,29 +95,35 @@ bool real_date(int year, int month, int day) {
         .ok();
 }
 
+// The value of the `count` characters at `at` when all are digits, else -1.
+int digits_at(std::string_view text, std::size_t at, std::size_t count) {
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+        if (digit > 9) return -1;
+        value = value * 10 + static_cast<int>(digit);
+    }
+    return value;
+}
+
 // The form Azure writes, "YYYY-MM-DDThh:mm:ss.fffffffZ", read by position without the general
 // reader's bookkeeping. None for anything else, including a time that does not exist; the
 // general reader then decides.
 std::optional<Instant> parse_azure_form(std::string_view text) {
-    constexpr std::string_view kShape = "0000-00-00T00:00:00.0000000Z";
-    if (text.size() != kShape.size()) return std::nullopt;
-    for (std::size_t i = 0; i < kShape.size(); ++i) {
-        const char c = text[i];
-        if (kShape[i] == '0' ? (c < '0' || c > '9') : c != kShape[i]) return std::nullopt;
+    if (text.size() != 28 || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
+        text[13] != ':' || text[16] != ':' || text[19] != '.' || text[27] != 'Z') {
+        return std::nullopt;
     }
-    const auto number = [text](std::size_t at, std::size_t count) {
-        int value = 0;
-        for (std::size_t i = at; i < at + count; ++i)
-            value = value * 10 + (text[i] - '0');
-        return value;
-    };
-    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
-    const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+    const int year = digits_at(text, 0, 4), month = digits_at(text, 5, 2);
+    const int day = digits_at(text, 8, 2), hour = digits_at(text, 11, 2);
+    const int minute = digits_at(text, 14, 2), second = digits_at(text, 17, 2);
+    const int fraction = digits_at(text, 20, 7);
+    if ((year | month | day | hour | minute | second | fraction) < 0) return std::nullopt;
     if (hour > 23 || minute > 59 || second > 60 || !real_date(year, month, day)) {
         return std::nullopt;
     }
     return Instant{epoch_secs(year, month, day, hour, minute, second),
-                   std::int64_t{number(20, 7)} * 100};
+                   std::int64_t{fraction} * 100};
 }
 
 // "YYYY-MM-DD" "T"|"t"|" " "hh:mm:ss" [".fraction"] ("Z" | "+hh:mm" | "-hh:mm").

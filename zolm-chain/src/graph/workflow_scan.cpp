@@ -129,15 +129,15 @@ void classify_action(const ActionParts& action, std::vector<EndpointRef>& sends,
 }
 
 // One object of actions on the scan's stack. It is read lazily: `source` until its turn comes,
-// then `actions`, the parts of each member, each member read once.
+// then the parts of its members, each member read once, are parts[next, end) of the scan.
 struct Level {
     const json* source = nullptr;
     // A nested container counts only when some member is an object with a "type": the shape of
     // a set of actions rather than of some other object. The definition's own "actions" and a
     // container's "actions" member count in any case.
     bool needs_typed_member = false;
-    std::vector<ActionParts> actions;
     std::size_t next = 0;
+    std::size_t end = 0;
 };
 
 }  // namespace
@@ -146,40 +146,44 @@ void scan_actions(const json& actions, std::vector<EndpointRef>& sends,
                   std::vector<EndpointRef>& calls) {
     if (!actions.is_object()) return;
     // An explicit stack instead of recursion: a definition read back from a cache file may nest
-    // deeper than any call stack allows.
-    std::vector<Level> stack;
-    stack.push_back({&actions, false, {}, 0});
+    // deeper than any call stack allows. Both buffers are kept by the thread from one scan to the
+    // next: a discovery scans hundreds of definitions, and allocating afresh for each costs more
+    // than the walk itself.
+    thread_local std::vector<Level> stack;
+    thread_local std::vector<ActionParts> parts;
+    stack.clear();
+    parts.clear();
+    stack.push_back({&actions, false, 0, 0});
     while (!stack.empty()) {
         if (const json* source = std::exchange(stack.back().source, nullptr)) {
             // Its turn has come: read its members. A nested container's own "actions" object is
             // scanned after the container, so it goes under it on the stack.
-            Level level{nullptr, false, {}, 0};
+            const std::size_t begin = parts.size();
             bool typed = false;
             const json* inner = nullptr;
-            level.actions.reserve(source->size());
             for (auto it = source->begin(); it != source->end(); ++it) {
-                level.actions.push_back(parts_of(*it));
-                typed = typed || level.actions.back().has_type;
+                parts.push_back(parts_of(*it));
+                typed = typed || parts.back().has_type;
                 if (it.key() == "actions" && it->is_object()) inner = &*it;
             }
             const bool nested = stack.back().needs_typed_member;
-            if (nested && !typed) level.actions.clear();
+            if (nested && !typed) parts.resize(begin);
             stack.pop_back();
-            if (nested && inner != nullptr) stack.push_back({inner, false, {}, 0});
-            stack.push_back(std::move(level));
+            if (nested && inner != nullptr) stack.push_back({inner, false, 0, 0});
+            stack.push_back({nullptr, false, begin, parts.size()});
             continue;
         }
         Level& level = stack.back();
-        if (level.next == level.actions.size()) {
+        if (level.next == level.end) {
             stack.pop_back();
             continue;
         }
-        const ActionParts action = level.actions[level.next++];
+        const ActionParts action = parts[level.next++];
         classify_action(action, sends, calls);
         // Pushed last-first, so that "actions" is scanned before "else".
         for (const json* container : {action.otherwise, action.actions}) {
             if (container != nullptr && container->is_object()) {
-                stack.push_back({container, true, {}, 0});
+                stack.push_back({container, true, 0, 0});
             }
         }
     }

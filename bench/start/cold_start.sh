@@ -87,7 +87,7 @@ cold_start() {
     : > "$out"
     "$probe" "$@" > "$out" &
     local probe_pid=$! line ms pid kb
-    line=$(wait_line "$out" '^[0-9]+ [0-9]+$')
+    line=$(wait_line "$out" '^[0-9]+ [0-9]+$') || return 1
     read -r ms pid <<< "$line"
     sleep 2
     kb=$(pss_tree "$pid")
@@ -108,7 +108,8 @@ for round in $(seq "$rounds"); do
     for k in 0 1 2; do
         i=$(( (k + round) % 3 ))
         # shellcheck disable=SC2086  # the bare window's mode is a separate word
-        read -r ms kb <<< "$(cold_start ${commands[$i]})"
+        result=$(cold_start ${commands[$i]}) || { echo "${names[$i]} did not paint" >&2; exit 1; }
+        read -r ms kb <<< "$result"
         echo "$round ${names[$i]} $ms $kb" >> "$work/results"
         printf '%-6s %-14s %8s %10s\n' "$round" "${names[$i]}" "$ms" "$(mb "$kb")"
     done

@@ -8,6 +8,8 @@
 #include <glib-unix.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -114,14 +116,14 @@ struct Bench {
     zolm::platform::WebWindow* welcome = nullptr;
     int opened = 0;
 
-    // Definitions of `site` fetched so far.
+    // Definitions of `site` fetched so far: the complete lines of the fake's call log that name
+    // one (read as text, since a call may be writing its line right now).
     std::size_t fetched(int site) const {
         const std::string marker = fmt::format("/sites/{}/workflows/", site_name(site));
+        std::ifstream log(std::getenv("ZOLM_FAKE_AZ_LOG"));
         std::size_t count = 0;
-        for (const auto& argv : az.argvs()) {
-            for (const auto& word : argv) {
-                if (word.find(marker) != std::string::npos) ++count;
-            }
+        for (std::string line; std::getline(log, line);) {
+            if (!log.eof() && line.find(marker) != std::string::npos) ++count;
         }
         return count;
     }

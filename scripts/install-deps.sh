@@ -10,7 +10,7 @@ packages=(
   libwebkit2gtk-4.1-dev libgtk-3-dev
   fonts-noto-color-emoji
   libgtest-dev libgmock-dev libbenchmark-dev clang
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick libx11-dev
 )
 
 missing=()

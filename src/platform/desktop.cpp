@@ -8,6 +8,7 @@
 
 #include "platform/gobject_ptr.hpp"
 #include "platform/page.hpp"
+#include "platform/rendering.hpp"
 #include "platform/window_parts.hpp"
 
 namespace zolm::platform {
@@ -34,6 +35,18 @@ GObjectPtr<WebKitWebContext> make_web_context() {
     return adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
 }
 
+GObjectPtr<WebKitSettings> make_web_settings(Rendering rendering) {
+    auto settings = adopt(webkit_settings_new());
+    if (rendering == Rendering::Software) {
+        webkit_settings_set_hardware_acceleration_policy(settings.get(),
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
+    webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
+    webkit_settings_set_javascript_can_access_clipboard(settings.get(), FALSE);
+    return settings;
+}
+
 }  // namespace
 
 struct Desktop::Impl {
@@ -42,6 +55,7 @@ struct Desktop::Impl {
     ContentFactory make_content;
     LinkLauncher launch_link;
     GObjectPtr<WebKitWebContext> context;
+    GObjectPtr<WebKitSettings> settings;
     GObjectPtr<GdkPixbuf> icon;
 
     struct Entry {
@@ -74,6 +88,7 @@ Result<std::unique_ptr<Desktop>> Desktop::create(DesktopOptions options) {
     impl->make_content = std::move(options.content);
     impl->launch_link = std::move(options.launch_link);
     impl->context = make_web_context();
+    impl->settings = make_web_settings(rendering_for_this_machine());
     impl->icon = make_icon(options.icon_rgba, options.icon_size);
     return std::make_unique<Desktop>(Key{}, std::move(impl));
 }
@@ -102,7 +117,15 @@ WebWindow& Desktop::open_window(ui::WindowRequest request) {
     events.open_window = [this](ui::WindowRequest next) { open_window(std::move(next)); };
     // Not now: this runs inside GTK's destroy signal, and maybe inside the content's own call.
     events.closed = [this, raw] { impl_->loop.post([this, raw] { impl_->remove(raw); }); };
-    const WindowParts parts{impl.context.get(), impl.icon.get(), impl.loop, impl.launch_link};
+    WebKitWebView* related = nullptr;
+    for (const auto& open : impl.windows) {
+        if (open->window && !open->window->closed()) {
+            related = WindowPeer::view(*open->window);
+            break;
+        }
+    }
+    const WindowParts parts{impl.context.get(), related,   impl.settings.get(),
+                            impl.icon.get(),    impl.loop, impl.launch_link};
     entry->window = std::make_unique<WebWindow>(parts, request.title, std::move(events));
     impl.windows.push_back(std::move(entry));
     if (impl.make_content) raw->content = impl.make_content(*raw->window, std::move(request.root));

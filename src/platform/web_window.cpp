@@ -230,13 +230,15 @@ WebWindow::WebWindow(const WindowParts& parts, const std::string& title, WindowE
     auto& impl = *impl_;
     impl.content_manager = adopt(webkit_user_content_manager_new());
     webkit_user_content_manager_register_script_message_handler(impl.content_manager.get(), "zolm");
-    impl.view = retain(
-        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", parts.context,
-                                     "user-content-manager", impl.content_manager.get(), nullptr)));
-    WebKitSettings* settings = webkit_web_view_get_settings(impl.view.get());
-    webkit_settings_set_enable_developer_extras(settings, FALSE);
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-    webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
+    // A related view brings its own context along; WebKit refuses to be given both.
+    impl.view = retain(WEBKIT_WEB_VIEW(
+        parts.related_view
+            ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", parts.related_view, "settings",
+                           parts.settings, "user-content-manager", impl.content_manager.get(),
+                           nullptr)
+            : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", parts.context, "settings",
+                           parts.settings, "user-content-manager", impl.content_manager.get(),
+                           nullptr)));
 
     impl.window = retain(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     GtkWindow* window = GTK_WINDOW(impl.window.get());
@@ -336,6 +338,10 @@ void WebWindow::pick_folder(const std::string& title,
     auto* dialog = GTK_NATIVE_DIALOG(pick->dialog.get());
     impl.picks.push_back(std::move(pick));
     gtk_native_dialog_show(dialog);
+}
+
+WebKitWebView* WindowPeer::view(const WebWindow& window) {
+    return window.impl_->view.get();
 }
 
 ui::Loop& WebWindow::loop() {

@@ -13,6 +13,7 @@
 namespace zolm::platform {
 
 struct WindowParts;
+struct WindowPeer;
 
 // What the window's owner learns of it. Every call comes on the UI thread.
 struct WindowEvents {
@@ -61,6 +62,7 @@ class WebWindow final : public ui::Host {
     struct Impl;
 
   private:
+    friend struct WindowPeer;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -9,10 +9,21 @@
 namespace zolm::platform {
 
 struct WindowParts {
-    WebKitWebContext* context;  // one web process pool and data folder for all windows
+    WebKitWebContext* context;  // one data folder for all windows
+    // A view of another open window, whose web process the new view joins (null: none open).
+    // All windows share one web process, so each further window costs only what its page needs.
+    WebKitWebView* related_view;
+    // One set of settings for every view, given at creation: a page of the shared web process
+    // must not start with settings that differ from the process's (WebKit ends the process).
+    WebKitSettings* settings;
     GdkPixbuf* icon;            // null: no icon
     ui::Loop& loop;
     const LinkLauncher& launch_link;
+};
+
+// What Desktop reads of its windows beyond the public interface.
+struct WindowPeer {
+    static WebKitWebView* view(const WebWindow& window);
 };
 
 }  // namespace zolm::platform

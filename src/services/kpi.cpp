@@ -79,8 +79,56 @@ class Reader {
     std::size_t pos_ = 0;
 };
 
+// Seconds since 1970 of a calendar date and time already checked to exist.
+std::int64_t epoch_secs(int year, int month, int day, int hour, int minute, int second) {
+    const std::chrono::year_month_day date{std::chrono::year{year},
+                                           std::chrono::month{static_cast<unsigned>(month)},
+                                           std::chrono::day{static_cast<unsigned>(day)}};
+    const std::int64_t days = std::chrono::sys_days(date).time_since_epoch().count();
+    return days * 86'400 + hour * 3600 + minute * 60 + second;
+}
+
+bool real_date(int year, int month, int day) {
+    return std::chrono::year_month_day{std::chrono::year{year},
+                                       std::chrono::month{static_cast<unsigned>(month)},
+                                       std::chrono::day{static_cast<unsigned>(day)}}
+        .ok();
+}
+
+// The value of the `count` characters at `at` when all are digits, else -1.
+int digits_at(std::string_view text, std::size_t at, std::size_t count) {
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+        if (digit > 9) return -1;
+        value = value * 10 + static_cast<int>(digit);
+    }
+    return value;
+}
+
+// The form Azure writes, "YYYY-MM-DDThh:mm:ss.fffffffZ", read by position without the general
+// reader's bookkeeping. None for anything else, including a time that does not exist; the
+// general reader then decides.
+std::optional<Instant> parse_azure_form(std::string_view text) {
+    if (text.size() != 28 || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
+        text[13] != ':' || text[16] != ':' || text[19] != '.' || text[27] != 'Z') {
+        return std::nullopt;
+    }
+    const int year = digits_at(text, 0, 4), month = digits_at(text, 5, 2);
+    const int day = digits_at(text, 8, 2), hour = digits_at(text, 11, 2);
+    const int minute = digits_at(text, 14, 2), second = digits_at(text, 17, 2);
+    const int fraction = digits_at(text, 20, 7);
+    if ((year | month | day | hour | minute | second | fraction) < 0) return std::nullopt;
+    if (hour > 23 || minute > 59 || second > 60 || !real_date(year, month, day)) {
+        return std::nullopt;
+    }
+    return Instant{epoch_secs(year, month, day, hour, minute, second),
+                   std::int64_t{fraction} * 100};
+}
+
 // "YYYY-MM-DD" "T"|"t"|" " "hh:mm:ss" [".fraction"] ("Z" | "+hh:mm" | "-hh:mm").
 std::optional<Instant> parse_rfc3339(std::string_view text) {
+    if (const auto fixed = parse_azure_form(text)) return fixed;
     Reader in(text);
     const auto year = in.digits(4);
     if (!year || !in.take('-')) return std::nullopt;
@@ -114,12 +162,8 @@ std::optional<Instant> parse_rfc3339(std::string_view text) {
     // Second 60 is a leap second; it counts on into the next minute.
     if (*hour > 23 || *minute > 59 || *second > 60) return std::nullopt;
 
-    const std::chrono::year_month_day date{std::chrono::year{*year},
-                                           std::chrono::month{static_cast<unsigned>(*month)},
-                                           std::chrono::day{static_cast<unsigned>(*day)}};
-    if (!date.ok()) return std::nullopt;
-    const std::int64_t days = std::chrono::sys_days(date).time_since_epoch().count();
-    return Instant{days * 86'400 + *hour * 3600 + *minute * 60 + *second - offset_secs, nanos};
+    if (!real_date(*year, *month, *day)) return std::nullopt;
+    return Instant{epoch_secs(*year, *month, *day, *hour, *minute, *second) - offset_secs, nanos};
 }
 
 // later - earlier in whole `unit_nanos`, truncated towards zero (unit divides one second).
@@ -149,27 +193,34 @@ std::string age_label(std::int64_t age_secs) {
     return fmt::format("{}d ago", age_secs / 86'400);
 }
 
-std::vector<StuckRun> stuck_runs_at(const std::vector<azure::WorkflowRun>& runs, const Instant& now,
+// `start_of(i)` is the start of runs[i] as an instant, none when it does not read.
+template <class StartOf>
+std::vector<StuckRun> stuck_runs_at(const std::vector<azure::WorkflowRun>& runs,
+                                    const StartOf& start_of, const Instant& now,
                                     double p95_secs) {
     std::vector<StuckRun> stuck;
-    for (const auto& run : runs) {
-        if (run.status != "Running") continue;
-        const auto start = parse_rfc3339(run.start_time);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (runs[i].status != "Running") continue;
+        const std::optional<Instant> start = start_of(i);
         if (!start) continue;
         const double elapsed = seconds_between(now, *start);
-        if (elapsed > p95_secs) stuck.push_back({run.name, elapsed, p95_secs});
+        if (elapsed > p95_secs) stuck.push_back({runs[i].name, elapsed, p95_secs});
     }
     return stuck;
+}
+
+std::optional<double> duration_from(const std::optional<Instant>& start,
+                                    const std::optional<std::string>& end_time) {
+    if (!start || !end_time) return std::nullopt;
+    const auto end = parse_rfc3339(*end_time);
+    if (!end) return std::nullopt;
+    return seconds_between(*end, *start);
 }
 
 }  // namespace
 
 std::optional<double> run_duration_secs(const azure::WorkflowRun& run) {
-    const auto start = parse_rfc3339(run.start_time);
-    if (!start || !run.end_time) return std::nullopt;
-    const auto end = parse_rfc3339(*run.end_time);
-    if (!end) return std::nullopt;
-    return seconds_between(*end, *start);
+    return duration_from(parse_rfc3339(run.start_time), run.end_time);
 }
 
 RunKpis run_kpis(const std::vector<azure::WorkflowRun>& runs, KpiClock::time_point now) {
@@ -178,12 +229,18 @@ RunKpis run_kpis(const std::vector<azure::WorkflowRun>& runs, KpiClock::time_poi
     const Instant at = from_clock(now);
 
     kpis.total = runs.size();
+    // Each start is read once here; the stuck runs and the last success reuse it.
+    std::vector<std::optional<Instant>> starts;
+    starts.reserve(runs.size());
     std::vector<double> durations;
     durations.reserve(runs.size());
     for (const auto& run : runs) {
         if (run.status == "Succeeded") ++kpis.succeeded;
         if (run.status == "Failed") ++kpis.failed;
-        if (const auto duration = run_duration_secs(run)) durations.push_back(*duration);
+        starts.push_back(parse_rfc3339(run.start_time));
+        if (const auto duration = duration_from(starts.back(), run.end_time)) {
+            durations.push_back(*duration);
+        }
     }
 
     if (!durations.empty()) {
@@ -197,7 +254,8 @@ RunKpis run_kpis(const std::vector<azure::WorkflowRun>& runs, KpiClock::time_poi
         std::nth_element(durations.begin(), durations.begin() + static_cast<std::ptrdiff_t>(index),
                          durations.end());
         kpis.p95_duration_secs = durations[index];
-        kpis.stuck = stuck_runs_at(runs, at, *kpis.p95_duration_secs);
+        kpis.stuck = stuck_runs_at(
+            runs, [&starts](std::size_t i) { return starts[i]; }, at, *kpis.p95_duration_secs);
     }
 
     kpis.success_rate =
@@ -212,7 +270,7 @@ RunKpis run_kpis(const std::vector<azure::WorkflowRun>& runs, KpiClock::time_poi
         return run.status == "Succeeded";
     });
     if (success != runs.end()) {
-        if (const auto start = parse_rfc3339(success->start_time)) {
+        if (const auto& start = starts[static_cast<std::size_t>(success - runs.begin())]) {
             kpis.last_success = age_label(truncated_difference(at, *start, kNanosPerSec));
         }
     }
@@ -225,7 +283,9 @@ RunKpis run_kpis(const std::vector<azure::WorkflowRun>& runs) {
 
 std::vector<StuckRun> find_stuck_runs(const std::vector<azure::WorkflowRun>& runs,
                                       KpiClock::time_point now, double p95_secs) {
-    return stuck_runs_at(runs, from_clock(now), p95_secs);
+    return stuck_runs_at(
+        runs, [&runs](std::size_t i) { return parse_rfc3339(runs[i].start_time); },
+        from_clock(now), p95_secs);
 }
 
 std::optional<Regression> detect_regression(std::string_view chain,

@@ -271,6 +271,17 @@ TEST(WorkflowScan, ContainerScannedAsActionsAndThroughItsOwnActionsMember) {
     const json direct_else = {
         {"actions", {{"c", {{"type", "If"}, {"else", {{"e", send_to("q-else")}}}}}}}};
     EXPECT_EQ(parse_workflow("wf", direct_else).sends, (Endpoints{{"queue", "q-else"}}));
+
+    // A member without a type still leads into its own actions when a later sibling shows the
+    // container to be a set of actions, and a "type" that is not text shows that as well.
+    json untyped_first = {{"a", {{"actions", {{"k", send_to("q-under-untyped")}}}}}};
+    const auto in_scope = [](const json& container) {
+        return json{{"actions", {{"s", {{"type", "Scope"}, {"actions", container}}}}}};
+    };
+    EXPECT_EQ(parse_workflow("wf", in_scope(untyped_first)).sends, Endpoints{});
+    untyped_first["b"] = {{"type", 7}};
+    EXPECT_EQ(parse_workflow("wf", in_scope(untyped_first)).sends,
+              (Endpoints{{"queue", "q-under-untyped"}}));
 }
 
 TEST(WorkflowScan, DeeplyNestedScopesDoNotExhaustTheStack) {

@@ -1,6 +1,7 @@
 #include "graph/workflow_scan.hpp"
 
-#include <array>
+#include <utility>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "graph/text.hpp"
@@ -68,12 +69,40 @@ void scan_trigger(const json& trigger, std::vector<EndpointRef>& triggers) {
     }
 }
 
-void classify_action(const json& action, std::vector<EndpointRef>& sends,
+// The members of one action that the scan reads, gathered in a single pass over the action.
+struct ActionParts {
+    bool has_type = false;              // a member "type" of any kind
+    const std::string* type = nullptr;  // its text, when it is text
+    const json* inputs = nullptr;
+    const json* actions = nullptr;
+    const json* otherwise = nullptr;  // "else"
+};
+
+ActionParts parts_of(const json& action) {
+    ActionParts parts;
+    if (!action.is_object()) return parts;
+    for (auto it = action.begin(); it != action.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "type") {
+            parts.has_type = true;
+            parts.type = text_of(&*it);
+        } else if (key == "inputs") {
+            parts.inputs = &*it;
+        } else if (key == "actions") {
+            parts.actions = &*it;
+        } else if (key == "else") {
+            parts.otherwise = &*it;
+        }
+    }
+    return parts;
+}
+
+void classify_action(const ActionParts& action, std::vector<EndpointRef>& sends,
                      std::vector<EndpointRef>& calls) {
-    const std::string* type = text_of(member(&action, "type"));
-    if (type == nullptr) return;
-    const json* inputs = member(&action, "inputs");
-    if (*type == "ServiceProvider") {
+    if (action.type == nullptr) return;
+    const std::string& type = *action.type;
+    const json* inputs = action.inputs;
+    if (type == "ServiceProvider") {
         const std::string* operation =
             text_of(member_path(inputs, {"serviceProviderConfiguration", "operationId"}));
         const std::string* entity = text_of(member_path(inputs, {"parameters", "entityName"}));
@@ -82,16 +111,16 @@ void classify_action(const json& action, std::vector<EndpointRef>& sends,
             !contains(*entity, "@{") && !contains(*entity, "triggerBody")) {
             sends.push_back({"queue", *entity});
         }
-    } else if (*type == "Workflow") {
+    } else if (type == "Workflow") {
         if (const std::string* id = text_of(member_path(inputs, {"host", "workflow", "id"}))) {
             calls.push_back({"invoke", *id});
         }
-    } else if (*type == "Function") {
+    } else if (type == "Function") {
         if (const std::string* connection =
                 text_of(member_path(inputs, {"function", "connectionName"}))) {
             calls.push_back({"function", concat({"func:", *connection})});
         }
-    } else if (*type == "Http") {
+    } else if (type == "Http") {
         // The access-key header is what gives away a publish to an Event Grid topic.
         if (member(member(inputs, "headers"), "aeg-sas-key") != nullptr) {
             sends.push_back({"eventgrid", "EventGrid"});
@@ -99,15 +128,17 @@ void classify_action(const json& action, std::vector<EndpointRef>& sends,
     }
 }
 
-// True when some member of the object is itself an object with a "type": the shape of a set of
-// actions rather than of some other object.
-bool holds_actions(const json& container) {
-    if (!container.is_object()) return false;
-    for (const auto& value : container) {
-        if (member(&value, "type") != nullptr) return true;
-    }
-    return false;
-}
+// One object of actions on the scan's stack. It is read lazily: `source` until its turn comes,
+// then the parts of its members, each member read once, are parts[next, end) of the scan.
+struct Level {
+    const json* source = nullptr;
+    // A nested container counts only when some member is an object with a "type": the shape of
+    // a set of actions rather than of some other object. The definition's own "actions" and a
+    // container's "actions" member count in any case.
+    bool needs_typed_member = false;
+    std::size_t next = 0;
+    std::size_t end = 0;
+};
 
 }  // namespace
 
@@ -115,36 +146,45 @@ void scan_actions(const json& actions, std::vector<EndpointRef>& sends,
                   std::vector<EndpointRef>& calls) {
     if (!actions.is_object()) return;
     // An explicit stack instead of recursion: a definition read back from a cache file may nest
-    // deeper than any call stack allows.
-    struct Level {
-        const json* object;
-        json::const_iterator next;
-    };
-    std::vector<Level> stack{{&actions, actions.begin()}};
+    // deeper than any call stack allows. Both buffers are kept by the thread from one scan to the
+    // next: a discovery scans hundreds of definitions, and allocating afresh for each costs more
+    // than the walk itself.
+    thread_local std::vector<Level> stack;
+    thread_local std::vector<ActionParts> parts;
+    stack.clear();
+    parts.clear();
+    stack.push_back({&actions, false, 0, 0});
     while (!stack.empty()) {
+        if (const json* source = std::exchange(stack.back().source, nullptr)) {
+            // Its turn has come: read its members. A nested container's own "actions" object is
+            // scanned after the container, so it goes under it on the stack.
+            const std::size_t begin = parts.size();
+            bool typed = false;
+            const json* inner = nullptr;
+            for (auto it = source->begin(); it != source->end(); ++it) {
+                parts.push_back(parts_of(*it));
+                typed = typed || parts.back().has_type;
+                if (it.key() == "actions" && it->is_object()) inner = &*it;
+            }
+            const bool nested = stack.back().needs_typed_member;
+            if (nested && !typed) parts.resize(begin);
+            stack.pop_back();
+            if (nested && inner != nullptr) stack.push_back({inner, false, 0, 0});
+            stack.push_back({nullptr, false, begin, parts.size()});
+            continue;
+        }
         Level& level = stack.back();
-        if (level.next == level.object->end()) {
+        if (level.next == level.end) {
             stack.pop_back();
             continue;
         }
-        const json& action = *level.next;
-        ++level.next;
+        const ActionParts action = parts[level.next++];
         classify_action(action, sends, calls);
-
-        // The containers to scan, in the order a recursive walk would take them.
-        std::array<const json*, 4> nested{};
-        std::size_t count = 0;
-        for (const char* name : {"actions", "else"}) {
-            const json* container = member(&action, name);
-            if (container == nullptr) continue;
-            if (holds_actions(*container)) nested[count++] = container;
-            const json* inner = member(container, "actions");
-            if (inner != nullptr && inner->is_object()) nested[count++] = inner;
-        }
-        // Pushed last-first, so that the first container is scanned first.
-        while (count > 0) {
-            const json* container = nested[--count];
-            stack.push_back({container, container->begin()});
+        // Pushed last-first, so that "actions" is scanned before "else".
+        for (const json* container : {action.otherwise, action.actions}) {
+            if (container != nullptr && container->is_object()) {
+                stack.push_back({container, true, 0, 0});
+            }
         }
     }
 }

@@ -1,0 +1,187 @@
+// The program as it starts (the welcome window), plus one profile window more each time it
+// receives SIGUSR1, for the memory figures of cold_start.sh. Each profile window has a Logic App
+// site of its own, served by the fake az on PATH with 200 two-workflow chains, and discovers
+// them as the program does. It prints "ready N" once the welcome page is up (N = 0) and once the Nth profile
+// window has fetched every definition of its site; it ends when its windows are closed or on
+// SIGTERM.
+
+#include <glib-unix.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "../../tests/support/fake_az.hpp"
+#include "main/desktop_config.hpp"
+#include "main/window_root.hpp"
+#include "platform/application.hpp"
+#include "platform/desktop.hpp"
+#include "ui/node.hpp"
+
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+constexpr int kSites = 3;
+constexpr int kChains = 200;
+constexpr const char* kSubscription = "3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c";
+constexpr const char* kResourceGroup = "rg-integration-prod";
+
+std::string site_name(int site) {
+    return fmt::format("la-orders-{}", site);
+}
+
+std::string site_path(int site) {
+    return fmt::format("https://management.azure.com/subscriptions/{}/resourceGroups/{}/providers/"
+                       "Microsoft.Web/sites/{}",
+                       kSubscription, kResourceGroup, site_name(site));
+}
+
+json rest_get(const char* flag, const std::string& url) {
+    return {"rest", "--method", "GET", flag, url, "--output", "json"};
+}
+
+json workflow_file(json triggers, json actions) {
+    return {{"properties",
+             {{"files",
+               {{"workflow.json",
+                 {{"definition", {{"triggers", std::move(triggers)},
+                                  {"actions", std::move(actions)}}}}}}}}}};
+}
+
+// The fake az's answers for one site (the fake reads every rule on each call, so it is given
+// only the site being discovered). Each chain: an HTTP entry that sends to its queue, and a
+// worker reading that queue.
+json scenario(int site) {
+    json rules = json::array();
+    {
+        json listing = json::array();
+        for (int c = 0; c < kChains; ++c) {
+            const std::string queue = fmt::format("orders-{:03}", c);
+            const std::string entry = fmt::format("intake-{:03}", c);
+            const std::string worker = fmt::format("process-{:03}", c);
+            listing.push_back({{"name", entry}, {"triggers", {{"manual", json::object()}}}});
+            listing.push_back({{"name", worker}, {"triggers", {{"When_messages_arrive", json::object()}}}});
+            rules.push_back(
+                {{"argv", rest_get("--uri", fmt::format("{}/workflows/{}?api-version=2023-12-01",
+                                                        site_path(site), entry))},
+                 {"stdout_json",
+                  workflow_file(
+                      {{"manual", {{"type", "Request"}, {"kind", "Http"}}}},
+                      {{"Send_message",
+                        {{"type", "ServiceProvider"},
+                         {"inputs",
+                          {{"parameters", {{"entityName", queue}}},
+                           {"serviceProviderConfiguration", {{"operationId", "sendMessage"}}}}}}}})}});
+            rules.push_back(
+                {{"argv", rest_get("--uri", fmt::format("{}/workflows/{}?api-version=2023-12-01",
+                                                        site_path(site), worker))},
+                 {"stdout_json",
+                  workflow_file(
+                      {{"When_messages_arrive",
+                        {{"type", "ServiceProvider"},
+                         {"inputs",
+                          {{"parameters", {{"queueName", queue}}},
+                           {"serviceProviderConfiguration",
+                            {{"operationId", "peekLockQueueMessages"}}}}}}}},
+                      {{"Compose", {{"type", "Compose"}, {"inputs", "@triggerBody()"}}}})}});
+        }
+        rules.push_back({{"argv", rest_get("--url", site_path(site) +
+                                                        "/hostruntime/runtime/webhooks/workflow/api/"
+                                                        "management/workflows?api-version=2024-04-01")},
+                         {"stdout_json", {{"value", listing}}}});
+    }
+    // Everything else (sign-in state, queues, Event Grid, ...) fails at once, as without access.
+    return {{"rules", rules}, {"default", {{"stderr", "ERROR: (AuthorizationFailed) no access"}, {"exit", 1}}}};
+}
+
+zolm::records::AzConfig profile(int site) {
+    zolm::records::AzConfig config;
+    config.subscription = kSubscription;
+    config.resource_group = kResourceGroup;
+    config.app_name = site_name(site);
+    config.label = fmt::format("Orders {}", site);
+    return config;
+}
+
+struct Bench {
+    zolm::testing::FakeAz& az;
+    zolm::platform::Desktop& desktop;
+    zolm::platform::WebWindow* welcome = nullptr;
+    int opened = 0;
+
+    // Definitions of `site` fetched so far: the complete lines of the fake's call log that name
+    // one (read as text, since a call may be writing its line right now).
+    std::size_t fetched(int site) const {
+        const std::string marker = fmt::format("/sites/{}/workflows/", site_name(site));
+        std::ifstream log(std::getenv("ZOLM_FAKE_AZ_LOG"));
+        std::size_t count = 0;
+        for (std::string line; std::getline(log, line);) {
+            if (!log.eof() && line.find(marker) != std::string::npos) ++count;
+        }
+        return count;
+    }
+
+    void report_when(std::function<bool()> done, int step) {
+        if (done()) {
+            std::printf("ready %d\n", step);
+            std::fflush(stdout);
+            return;
+        }
+        desktop.loop().start_timer(100ms, [this, done = std::move(done), step]() mutable {
+            report_when(std::move(done), step);
+        });
+    }
+
+    void open_next() {
+        if (opened == kSites) return;
+        const int site = ++opened;
+        az.set_scenario(scenario(site));
+        const auto config = profile(site);
+        desktop.open_window(zolm::ui::WindowRequest{
+            zolm::app::profile_window_title(config), [config] {
+                return zolm::ui::component(zolm::app::WindowRoot,
+                                           zolm::app::WindowRootProps{config}, "WindowRoot");
+            }});
+        report_when([this, site] { return fetched(site) >= 2 * kChains; }, site);
+    }
+};
+
+}  // namespace
+
+int main() {
+    zolm::testing::FakeAz az(scenario(1));
+    auto config = zolm::app::make_desktop_config(std::string(zolm::app::kAppTitle));
+    zolm::platform::DesktopOptions options;
+    options.icon_rgba = std::move(config.icon_rgba);
+    options.icon_size = config.icon_size;
+    options.content = zolm::platform::runtime_content();
+    auto created = zolm::platform::Desktop::create(std::move(options));
+    if (!created) {
+        std::fprintf(stderr, "%s\n", created.error().c_str());
+        return 1;
+    }
+    zolm::platform::Desktop& desktop = *created.value();
+    Bench bench{az, desktop};
+    bench.welcome = &desktop.open_window(zolm::ui::WindowRequest{config.title, [] {
+        return zolm::ui::component(zolm::app::WindowRoot, zolm::app::WindowRootProps{},
+                                   "WindowRoot");
+    }});
+    bench.report_when([&bench] { return bench.welcome->page_ready(); }, 0);
+    g_unix_signal_add(SIGUSR1, +[](gpointer data) -> gboolean {
+        static_cast<Bench*>(data)->open_next();
+        return G_SOURCE_CONTINUE;
+    }, &bench);
+    g_unix_signal_add(SIGTERM, +[](gpointer data) -> gboolean {
+        static_cast<zolm::platform::Desktop*>(data)->loop().quit();
+        return G_SOURCE_REMOVE;
+    }, &desktop);
+    desktop.run();
+    return 0;
+}

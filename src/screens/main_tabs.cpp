@@ -79,7 +79,8 @@ Node chains_tab(const MainState& s) {
         component(
             features::ChainList,
             ChainListProps{chains, selected_label, s.select_chain, s.chain_names.get(),
-                           s.chain_health.get(), s.last_checked.get(), s.health_history.get()},
+                           s.chain_health.get(), s.last_checked.get(), s.health_history.get(),
+                           s.chain_names, s.profile_dir},
             "ChainList"),
         el("div").cls("resize-handle").id("resize-handle")(),
         el("div").cls("detail-pane")(std::move(detail))));

@@ -1,6 +1,8 @@
 #pragma once
-// The filtered list of a profile's chains. The main screen mounts it; what it shows is still to
-// come.
+// The list of a profile's chains beside the chain detail: a free-text filter, and one row per
+// chain with its display name, size, health dot and badges and success-rate sparkline. A click
+// on a row selects the chain; the row's ✎ opens a rename box (Enter or Save commits, Escape or
+// Cancel closes it).
 
 #include <optional>
 #include <string>
@@ -19,6 +21,9 @@ struct ChainListProps {
     session::ChainHealthMap chain_health;
     session::LastCheckedMap last_checked;
     session::HealthHistoryMap health_history;
+    // Where a rename goes: the session's names and the profile folder holding their file.
+    ui::Signal<session::ChainNames> names_store;
+    std::string profile_dir;
 
     bool operator==(const ChainListProps&) const = default;
 };

@@ -47,16 +47,24 @@ Site make_site() {
 
 ui::Signal<session::ChainHealthMap> g_health;
 
-ui::Node Root(const std::monostate&) {
+// The list as the main screen mounts it, over a session of 1,000 checked chains (the signals
+// the list does not read are left unset).
+const Site& site_data() {
     static const Site site = make_site();
-    auto health = ui::use_signal(site.health);
-    auto names = ui::use_signal(session::ChainNames{});
-    g_health = health;
-    return ui::component(features::ChainList,
-                         features::ChainListProps{site.chains, std::nullopt, {}, names.get(),
-                                                  health.get(), site.checked, site.history, names,
-                                                  ""},
-                         "ChainList");
+    return site;
+}
+
+ui::Node Root(const std::monostate&) {
+    const Site& site = site_data();
+    session::ProfileSession s;
+    s.chains = ui::use_signal(site.chains);
+    s.selected_chain = ui::use_signal(std::optional<std::string>{});
+    s.chain_names = ui::use_signal(session::ChainNames{});
+    s.chain_health = ui::use_signal(site.health);
+    s.last_checked = ui::use_signal(site.checked);
+    s.health_history = ui::use_signal(site.history);
+    g_health = s.chain_health;
+    return ui::component(features::ChainList, features::ChainListProps{s, {}}, "ChainList");
 }
 
 void report_batch(benchmark::State& state, const ui::testing::TestHost& host) {
@@ -66,6 +74,7 @@ void report_batch(benchmark::State& state, const ui::testing::TestHost& host) {
 }
 
 void BM_FirstRender(benchmark::State& state) {
+    site_data();
     for (auto _ : state) {
         ui::testing::TestHost host([] { return ui::component(Root, std::monostate{}); });
         benchmark::DoNotOptimize(host.batches());

@@ -1,6 +1,8 @@
 #include "features/chain_list/chain_list.hpp"
 
 #include <cstddef>
+#include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -25,7 +27,8 @@ struct ChainRowProps {
     std::size_t queues = 0;
     std::string root_trigger;
     std::optional<records::ChainHealth> health;
-    std::vector<records::HealthPoint> history;  // empty unless a sparkline is due
+    // Null unless a sparkline is due. Shared from the list's cache: one history, one pointer.
+    std::shared_ptr<const std::vector<records::HealthPoint>> history;
     bool selected = false;
     bool renaming = false;
     std::string draft;  // the rename box's text while it is open
@@ -42,8 +45,8 @@ Node health_block(const ChainRowProps& row) {
     std::vector<Node> badges;
     for (auto& badge : health_badges(*row.health))
         badges.push_back(el("span").cls(std::move(badge.cls))(text(std::move(badge.text))));
-    if (!row.history.empty())
-        badges.push_back(ui::component(Sparkline, SparklineProps{row.history}, "Sparkline"));
+    if (row.history)
+        badges.push_back(ui::component(Sparkline, SparklineProps{*row.history}, "Sparkline"));
     return el("div").cls("chain-health-badges")(std::move(badges));
 }
 
@@ -98,6 +101,27 @@ Node ChainRow(const ChainRowProps& row) {
            el("div").cls("chain-trigger")(text(row.root_trigger)));
 }
 
+// The histories handed to the rows, by label: a history that did not change keeps its pointer, so
+// comparing a row's props costs no copy of its points. Entries of chains gone are dropped when
+// they outnumber the chains.
+class HistoryCache {
+  public:
+    using Points = std::vector<records::HealthPoint>;
+
+    std::shared_ptr<const Points> share(const std::string& label, const Points& points) {
+        auto& held = held_[label];
+        if (!held || *held != points) held = std::make_shared<const Points>(points);
+        return held;
+    }
+    void prune(const session::HealthHistoryMap& current) {
+        if (held_.size() <= 2 * current.size() + 16) return;
+        std::erase_if(held_, [&](const auto& entry) { return !current.contains(entry.first); });
+    }
+
+  private:
+    std::unordered_map<std::string, std::shared_ptr<const Points>> held_;
+};
+
 template <class Map>
 const typename Map::mapped_type* entry(const Map& map, const std::string& label) {
     const auto found = map.find(label);
@@ -110,16 +134,17 @@ Node ChainList(const ChainListProps& props) {
     auto filter = ui::use_signal(std::string{});
     auto renaming = ui::use_signal(std::optional<std::string>{});
     auto draft = ui::use_signal(std::string{});
+    auto& histories = ui::use_hook([] { return HistoryCache{}; });
 
-    // The handlers capture only signals and the folder: the list's props are large.
-    const auto names_store = props.names_store;
+    const auto& session = props.session;
+    const auto names_store = session.chain_names;
     auto on_rename = ui::use_callback<std::string>([=](const std::string& label) {
         const auto* name = entry(names_store.peek(), label);
         draft.set(name ? *name : label);
         renaming.set(label);
     });
     auto on_draft = ui::use_callback<std::string>([=](const std::string& v) { draft.set(v); });
-    auto on_commit = ui::use_callback<>([=, folder = props.profile_dir] {
+    auto on_commit = ui::use_callback<>([=, folder = session.profile_dir] {
         const auto label = renaming.peek();
         if (!label) return;
         names_store.set(commit_chain_rename(folder, names_store.peek(), *label, draft.peek()));
@@ -127,29 +152,35 @@ Node ChainList(const ChainListProps& props) {
     });
     auto on_cancel = ui::use_callback<>([=] { renaming.set(std::nullopt); });
 
-    if (props.chains.empty())
+    const auto& chains = session.chains.get();
+    const auto& names = session.chain_names.get();
+    const auto& health_map = session.chain_health.get();
+    const auto& history_map = session.health_history.get();
+    const auto& selected = session.selected_chain.get();
+    if (chains.empty())
         return el("div").cls("chain-list empty")(el("p")(text("No chains discovered")));
 
     const auto terms = filter_terms(filter.get());
-    const auto shown =
-        shown_chains(props.chains, terms, props.chain_names, props.last_checked);
+    const auto shown = shown_chains(chains, terms, names, session.last_checked.get());
     const auto& open_rename = renaming.get();
 
+    histories.prune(history_map);
     std::vector<Node> rows;
     rows.reserve(shown.size());
     for (const auto* chain : shown) {
         ChainRowProps row;
         row.label = chain->label;
-        if (const auto* name = entry(props.chain_names, chain->label)) row.display_name = *name;
+        if (const auto* name = entry(names, chain->label)) row.display_name = *name;
         row.steps = chain->steps.size();
         row.queues = chain->queues.size();
         if (!chain->steps.empty()) row.root_trigger = chain->steps.front().trigger_info;
-        if (const auto* health = entry(props.chain_health, chain->label)) {
+        if (const auto* health = entry(health_map, chain->label)) {
             row.health = *health;
-            const auto* history = entry(props.health_history, chain->label);
-            if (history && history->size() >= 2) row.history = *history;
+            const auto* history = entry(history_map, chain->label);
+            if (history && history->size() >= 2)
+                row.history = histories.share(chain->label, *history);
         }
-        row.selected = props.selected_chain == chain->label;
+        row.selected = selected == chain->label;
         row.renaming = open_rename == chain->label;
         if (row.renaming) row.draft = draft.get();
         row.on_select = props.on_select;
@@ -162,7 +193,7 @@ Node ChainList(const ChainListProps& props) {
 
     return el("div").cls("chain-list")(
         el("div").cls("chain-list-header")(
-            el("h3")(text(chain_count_text(shown.size(), props.chains.size()))),
+            el("h3")(text(chain_count_text(shown.size(), chains.size()))),
             el("input")
                 .cls("chain-filter-input")
                 .attr("type", "text")

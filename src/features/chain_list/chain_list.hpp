@@ -4,7 +4,6 @@
 // on a row selects the chain; the row's ✎ opens a rename box (Enter or Save commits, Escape or
 // Cancel closes it).
 
-#include <optional>
 #include <string>
 
 #include "session/profile_session.hpp"
@@ -13,17 +12,12 @@
 
 namespace zolm::features {
 
+// The list reads the session's chains, selection, names, health, last checks and histories
+// itself, so the main screen hands over no copy of them; a rename writes the session's names
+// and the profile's names file.
 struct ChainListProps {
-    session::ChainList chains;
-    std::optional<std::string> selected_chain;  // the selected chain's label
-    ui::Callback<std::string> on_select;        // called with the chosen chain's label
-    session::ChainNames chain_names;
-    session::ChainHealthMap chain_health;
-    session::LastCheckedMap last_checked;
-    session::HealthHistoryMap health_history;
-    // Where a rename goes: the session's names and the profile folder holding their file.
-    ui::Signal<session::ChainNames> names_store;
-    std::string profile_dir;
+    session::ProfileSession session;
+    ui::Callback<std::string> on_select;  // called with the chosen chain's label
 
     bool operator==(const ChainListProps&) const = default;
 };

@@ -31,19 +31,13 @@ struct HarnessProps {
     bool operator==(const HarnessProps&) const = default;
 };
 
-// The list as the main screen mounts it: a snapshot of the session's values, selection stored
-// in the session.
+// The list as the main screen mounts it, the selection stored in the session.
 ui::Node Harness(const HarnessProps& props) {
     auto s = zolm::testing::use_test_session({}, props.profile_dir);
     if (ui::detail::first_render()) *props.out = s;
     auto select = ui::use_callback<std::string>(
         [selected = s.selected_chain](const std::string& label) { selected.set(label); });
-    return ui::component(
-        ChainList,
-        ChainListProps{s.chains.get(), s.selected_chain.get(), select, s.chain_names.get(),
-                       s.chain_health.get(), s.last_checked.get(), s.health_history.get(),
-                       s.chain_names, s.profile_dir},
-        "ChainList");
+    return ui::component(ChainList, ChainListProps{s, select}, "ChainList");
 }
 
 ChainDetail chain(std::string label, std::vector<std::string> workflows,

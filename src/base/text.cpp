@@ -45,6 +45,24 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
+std::vector<std::string_view> split_whitespace(std::string_view text) {
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const auto n = leading_space(text.substr(pos));
+        if (n == 0) {
+            ++pos;
+            continue;
+        }
+        if (pos > start) pieces.push_back(text.substr(start, pos - start));
+        pos += n;
+        start = pos;
+    }
+    if (pos > start) pieces.push_back(text.substr(start, pos - start));
+    return pieces;
+}
+
 std::string ascii_lower(std::string_view text) {
     std::string out(text);
     for (char& c : out) {

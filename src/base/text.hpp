@@ -3,11 +3,15 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zolm {
 
 // Without leading and trailing white space: ASCII blanks and the Unicode space characters.
 std::string_view trim(std::string_view text);
+
+// The pieces between runs of that same white space, empty pieces dropped, in order.
+std::vector<std::string_view> split_whitespace(std::string_view text);
 
 // A copy in which only A-Z are lowered; every other byte stays as it is.
 std::string ascii_lower(std::string_view text);

@@ -76,11 +76,7 @@ Node chains_tab(const MainState& s) {
     std::vector<Node> parts;
     parts.push_back(unlinked_banner(s));
     parts.push_back(el("div").cls("main-content")(
-        component(
-            features::ChainList,
-            ChainListProps{chains, selected_label, s.select_chain, s.chain_names.get(),
-                           s.chain_health.get(), s.last_checked.get(), s.health_history.get()},
-            "ChainList"),
+        component(features::ChainList, ChainListProps{s, s.select_chain}, "ChainList"),
         el("div").cls("resize-handle").id("resize-handle")(),
         el("div").cls("detail-pane")(std::move(detail))));
     return fragment(std::move(parts));

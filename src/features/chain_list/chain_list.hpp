@@ -1,8 +1,9 @@
 #pragma once
-// The filtered list of a profile's chains. The main screen mounts it; what it shows is still to
-// come.
+// The list of a profile's chains beside the chain detail: a free-text filter, and one row per
+// chain with its display name, size, health dot and badges and success-rate sparkline. A click
+// on a row selects the chain; the row's ✎ opens a rename box (Enter or Save commits, Escape or
+// Cancel closes it).
 
-#include <optional>
 #include <string>
 
 #include "session/profile_session.hpp"
@@ -11,14 +12,12 @@
 
 namespace zolm::features {
 
+// The list reads the session's chains, selection, names, health, last checks and histories
+// itself, so the main screen hands over no copy of them; a rename writes the session's names
+// and the profile's names file.
 struct ChainListProps {
-    session::ChainList chains;
-    std::optional<std::string> selected_chain;  // the selected chain's label
-    ui::Callback<std::string> on_select;        // called with the chosen chain's label
-    session::ChainNames chain_names;
-    session::ChainHealthMap chain_health;
-    session::LastCheckedMap last_checked;
-    session::HealthHistoryMap health_history;
+    session::ProfileSession session;
+    ui::Callback<std::string> on_select;  // called with the chosen chain's label
 
     bool operator==(const ChainListProps&) const = default;
 };

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../../tests/support/fake_az.hpp"
+#include "base/version.hpp"
 #include "main/desktop_config.hpp"
 #include "main/window_root.hpp"
 #include "platform/application.hpp"
@@ -157,11 +158,12 @@ struct Bench {
 
 int main() {
     zolm::testing::FakeAz az(scenario(1));
-    auto config = zolm::app::make_desktop_config(std::string(zolm::app::kAppTitle));
+    auto config = zolm::app::make_desktop_config(std::string(zolm::kAppTitle));
     zolm::platform::DesktopOptions options;
     options.icon_rgba = std::move(config.icon_rgba);
     options.icon_size = config.icon_size;
     options.content = zolm::platform::runtime_content();
+    options.launch_link = std::move(config.launch_link);
     auto created = zolm::platform::Desktop::create(std::move(options));
     if (!created) {
         std::fprintf(stderr, "%s\n", created.error().c_str());

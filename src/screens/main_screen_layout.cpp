@@ -10,7 +10,7 @@
 #include "base/text.hpp"
 #include "base/version.hpp"
 #include "features/activity/activity_panel.hpp"
-#include "features/common/copy_button.hpp"
+#include "features/common/click_handlers.hpp"
 #include "screens/main_screen_state.hpp"
 #include "services/azure/azure_errors.hpp"
 
@@ -246,7 +246,7 @@ Node refresh_confirmation(const MainState& s) {
         .on_click(on(s, close_refresh_confirm))(
             el("div")
                 .cls("modal-card")
-                .on_click([](const Event& e) { e.stop_propagation(); })(
+                .on_click(features::stop_propagation_handler())(
                     el("h3").cls("modal-title")(text("Refresh chains?")),
                     el("p").cls("modal-body")(text(
                         "This clears the chain-discovery cache and re-fetches every workflow from "

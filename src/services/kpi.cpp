@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "services/rfc3339.hpp"
+
 namespace zolm::services {
 
 namespace {
@@ -24,146 +26,11 @@ Instant from_clock(KpiClock::time_point now) {
     return {secs.count(), (since - secs).count()};
 }
 
-class Reader {
-  public:
-    explicit Reader(std::string_view text) : text_(text) {}
-
-    std::optional<int> digits(std::size_t count) {
-        if (text_.size() - pos_ < count) return std::nullopt;
-        int value = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            const char c = text_[pos_ + i];
-            if (c < '0' || c > '9') return std::nullopt;
-            value = value * 10 + (c - '0');
-        }
-        pos_ += count;
-        return value;
-    }
-
-    bool take(char expected) {
-        if (pos_ < text_.size() && text_[pos_] == expected) {
-            ++pos_;
-            return true;
-        }
-        return false;
-    }
-
-    bool take_any(std::string_view choices) {
-        if (pos_ < text_.size() && choices.find(text_[pos_]) != std::string_view::npos) {
-            ++pos_;
-            return true;
-        }
-        return false;
-    }
-
-    // Any number of digits as nanoseconds: the first nine count, the rest only have to be digits.
-    std::optional<std::int64_t> fraction() {
-        const std::size_t start = pos_;
-        std::int64_t nanos = 0;
-        std::int64_t scale = kNanosPerSec;
-        while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') {
-            if (scale > 1) {
-                scale /= 10;
-                nanos += (text_[pos_] - '0') * scale;
-            }
-            ++pos_;
-        }
-        if (pos_ == start) return std::nullopt;
-        return nanos;
-    }
-
-    bool at_end() const { return pos_ == text_.size(); }
-
-  private:
-    std::string_view text_;
-    std::size_t pos_ = 0;
-};
-
-// Seconds since 1970 of a calendar date and time already checked to exist.
-std::int64_t epoch_secs(int year, int month, int day, int hour, int minute, int second) {
-    const std::chrono::year_month_day date{std::chrono::year{year},
-                                           std::chrono::month{static_cast<unsigned>(month)},
-                                           std::chrono::day{static_cast<unsigned>(day)}};
-    const std::int64_t days = std::chrono::sys_days(date).time_since_epoch().count();
-    return days * 86'400 + hour * 3600 + minute * 60 + second;
-}
-
-bool real_date(int year, int month, int day) {
-    return std::chrono::year_month_day{std::chrono::year{year},
-                                       std::chrono::month{static_cast<unsigned>(month)},
-                                       std::chrono::day{static_cast<unsigned>(day)}}
-        .ok();
-}
-
-// The value of the `count` characters at `at` when all are digits, else -1.
-int digits_at(std::string_view text, std::size_t at, std::size_t count) {
-    int value = 0;
-    for (std::size_t i = at; i < at + count; ++i) {
-        const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
-        if (digit > 9) return -1;
-        value = value * 10 + static_cast<int>(digit);
-    }
-    return value;
-}
-
-// The form Azure writes, "YYYY-MM-DDThh:mm:ss.fffffffZ", read by position without the general
-// reader's bookkeeping. None for anything else, including a time that does not exist; the
-// general reader then decides.
-std::optional<Instant> parse_azure_form(std::string_view text) {
-    if (text.size() != 28 || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
-        text[13] != ':' || text[16] != ':' || text[19] != '.' || text[27] != 'Z') {
-        return std::nullopt;
-    }
-    const int year = digits_at(text, 0, 4), month = digits_at(text, 5, 2);
-    const int day = digits_at(text, 8, 2), hour = digits_at(text, 11, 2);
-    const int minute = digits_at(text, 14, 2), second = digits_at(text, 17, 2);
-    const int fraction = digits_at(text, 20, 7);
-    if ((year | month | day | hour | minute | second | fraction) < 0) return std::nullopt;
-    if (hour > 23 || minute > 59 || second > 60 || !real_date(year, month, day)) {
-        return std::nullopt;
-    }
-    return Instant{epoch_secs(year, month, day, hour, minute, second),
-                   std::int64_t{fraction} * 100};
-}
-
-// "YYYY-MM-DD" "T"|"t"|" " "hh:mm:ss" [".fraction"] ("Z" | "+hh:mm" | "-hh:mm").
-std::optional<Instant> parse_rfc3339(std::string_view text) {
-    if (const auto fixed = parse_azure_form(text)) return fixed;
-    Reader in(text);
-    const auto year = in.digits(4);
-    if (!year || !in.take('-')) return std::nullopt;
-    const auto month = in.digits(2);
-    if (!month || !in.take('-')) return std::nullopt;
-    const auto day = in.digits(2);
-    if (!day || !in.take_any("Tt ")) return std::nullopt;
-    const auto hour = in.digits(2);
-    if (!hour || !in.take(':')) return std::nullopt;
-    const auto minute = in.digits(2);
-    if (!minute || !in.take(':')) return std::nullopt;
-    const auto second = in.digits(2);
-    if (!second) return std::nullopt;
-    std::int64_t nanos = 0;
-    if (in.take('.')) {
-        const auto fraction = in.fraction();
-        if (!fraction) return std::nullopt;
-        nanos = *fraction;
-    }
-    std::int64_t offset_secs = 0;
-    if (!in.take_any("Zz")) {
-        const bool east = in.take('+');
-        if (!east && !in.take('-')) return std::nullopt;
-        const auto offset_hours = in.digits(2);
-        if (!offset_hours || !in.take(':')) return std::nullopt;
-        const auto offset_minutes = in.digits(2);
-        if (!offset_minutes || *offset_hours > 23 || *offset_minutes > 59) return std::nullopt;
-        offset_secs = (*offset_hours * 3600 + *offset_minutes * 60) * (east ? 1 : -1);
-    }
-    if (!in.at_end()) return std::nullopt;
-    // Second 60 is a leap second; it counts on into the next minute.
-    if (*hour > 23 || *minute > 59 || *second > 60) return std::nullopt;
-
-    if (!real_date(*year, *month, *day)) return std::nullopt;
-    return Instant{epoch_secs(*year, *month, *day, *hour, *minute, *second) - offset_secs, nanos};
+// The instant of an RFC 3339 date-time; none when the text does not read as one.
+std::optional<Instant> parse_instant(std::string_view text) {
+    const auto time = parse_rfc3339(text);
+    if (!time) return std::nullopt;
+    return Instant{time->utc_secs, time->nanos};
 }
 
 // later - earlier in whole `unit_nanos`, truncated towards zero (unit divides one second).
@@ -196,8 +63,7 @@ std::string age_label(std::int64_t age_secs) {
 // `start_of(i)` is the start of runs[i] as an instant, none when it does not read.
 template <class StartOf>
 std::vector<StuckRun> stuck_runs_at(const std::vector<azure::WorkflowRun>& runs,
-                                    const StartOf& start_of, const Instant& now,
-                                    double p95_secs) {
+                                    const StartOf& start_of, const Instant& now, double p95_secs) {
     std::vector<StuckRun> stuck;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         if (runs[i].status != "Running") continue;
@@ -212,7 +78,7 @@ std::vector<StuckRun> stuck_runs_at(const std::vector<azure::WorkflowRun>& runs,
 std::optional<double> duration_from(const std::optional<Instant>& start,
                                     const std::optional<std::string>& end_time) {
     if (!start || !end_time) return std::nullopt;
-    const auto end = parse_rfc3339(*end_time);
+    const auto end = parse_instant(*end_time);
     if (!end) return std::nullopt;
     return seconds_between(*end, *start);
 }
@@ -220,7 +86,7 @@ std::optional<double> duration_from(const std::optional<Instant>& start,
 }  // namespace
 
 std::optional<double> run_duration_secs(const azure::WorkflowRun& run) {
-    return duration_from(parse_rfc3339(run.start_time), run.end_time);
+    return duration_from(parse_instant(run.start_time), run.end_time);
 }
 
 RunKpis run_kpis(const std::vector<azure::WorkflowRun>& runs, KpiClock::time_point now) {
@@ -237,7 +103,7 @@ RunKpis run_kpis(const std::vector<azure::WorkflowRun>& runs, KpiClock::time_poi
     for (const auto& run : runs) {
         if (run.status == "Succeeded") ++kpis.succeeded;
         if (run.status == "Failed") ++kpis.failed;
-        starts.push_back(parse_rfc3339(run.start_time));
+        starts.push_back(parse_instant(run.start_time));
         if (const auto duration = duration_from(starts.back(), run.end_time)) {
             durations.push_back(*duration);
         }
@@ -284,8 +150,8 @@ RunKpis run_kpis(const std::vector<azure::WorkflowRun>& runs) {
 std::vector<StuckRun> find_stuck_runs(const std::vector<azure::WorkflowRun>& runs,
                                       KpiClock::time_point now, double p95_secs) {
     return stuck_runs_at(
-        runs, [&runs](std::size_t i) { return parse_rfc3339(runs[i].start_time); },
-        from_clock(now), p95_secs);
+        runs, [&runs](std::size_t i) { return parse_instant(runs[i].start_time); }, from_clock(now),
+        p95_secs);
 }
 
 std::optional<Regression> detect_regression(std::string_view chain,

@@ -2,7 +2,7 @@
 // virtual clock, filters, rows with details, copy and clear.
 
 #include "features/activity/activity_panel.hpp"
-#include "features/common/copy_button.hpp"
+#include "features/common/click_handlers.hpp"
 
 #include <gtest/gtest.h>
 

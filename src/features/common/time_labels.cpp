@@ -1,0 +1,63 @@
+#include "features/common/time_labels.hpp"
+
+#include <chrono>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "base/clock.hpp"
+#include "services/rfc3339.hpp"
+
+namespace zolm::features {
+
+namespace {
+
+// "%b %d" of the calendar day `local_secs` falls on.
+std::string month_day(std::int64_t local_secs) {
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::chrono::sys_days day{std::chrono::floor<std::chrono::days>(
+        std::chrono::sys_seconds{std::chrono::seconds{local_secs}})};
+    const std::chrono::year_month_day date{day};
+    return fmt::format("{} {:02}", kMonths[static_cast<unsigned>(date.month()) - 1],
+                       static_cast<unsigned>(date.day()));
+}
+
+// The time part of a stamp that did not read.
+std::string_view time_part(std::string_view text) {
+    const auto t = text.find('T');
+    if (t == std::string_view::npos) return text;
+    std::string_view rest = text.substr(t + 1);
+    rest = rest.substr(0, rest.find('T'));
+    return rest.substr(0, rest.find('.'));
+}
+
+}  // namespace
+
+std::string relative_time_label(std::string_view text, std::int64_t now_utc_secs) {
+    if (text.empty()) return "—";
+    const auto time = services::parse_rfc3339(text);
+    if (!time) return std::string(time_part(text));
+    // Whole seconds, truncated toward zero: a fraction of a second past the stamp's second takes
+    // one second off a positive age and leaves the rest as they are.
+    std::int64_t age = now_utc_secs - time->utc_secs;
+    if (age > 0 && time->nanos > 0) --age;
+    if (age < 60) return "just now";
+    if (age < 3600) return fmt::format("{}m ago", age / 60);
+    if (age < 86'400) return fmt::format("{}h ago", age / 3600);
+    if (age < 604'800) return fmt::format("{}d ago", age / 86'400);
+    return month_day(time->utc_secs + time->offset_secs);
+}
+
+std::string relative_time_label(std::string_view text) {
+    return relative_time_label(text, static_cast<std::int64_t>(unix_seconds_now()));
+}
+
+std::string duration_label(double seconds) {
+    if (seconds < 1) return fmt::format("{:.0f}ms", seconds * 1000);
+    if (seconds < 60) return fmt::format("{:.1f}s", seconds);
+    if (seconds < 3600) return fmt::format("{:.1f}m", seconds / 60);
+    return fmt::format("{:.1f}h", seconds / 3600);
+}
+
+}  // namespace zolm::features

@@ -1,0 +1,24 @@
+#pragma once
+// The short time and duration labels of the chain views. (A run's duration in seconds is
+// services::run_duration_secs.)
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zolm::features {
+
+// The age of an Azure time stamp: "just now" (also for the future), "{}m ago", "{}h ago",
+// "{}d ago", from seven days on the date as "%b %d" in the stamp's own offset; "—" for an empty
+// text. A stamp that does not read as RFC 3339 shows its time part: after the first "T", up to
+// the next "T" and before the first "."; a text without "T" unchanged. `now_utc_secs`: the
+// present in Unix seconds.
+std::string relative_time_label(std::string_view text, std::int64_t now_utc_secs);
+std::string relative_time_label(std::string_view text);
+
+// "350ms" below one second, "12.3s" below a minute, "2.5m" below an hour, else "1.2h"; the shown
+// number rounded to nearest (ties to even). A negative value shows as negative milliseconds; a
+// value that is not a number falls to hours.
+std::string duration_label(double seconds);
+
+}  // namespace zolm::features

@@ -208,8 +208,4 @@ void check_all_click(const MainState& s) {
     start_check_all(s);
 }
 
-void open_iam_portal(const MainState& s) {
-    azure::open_portal_link(iam_portal_url(s.config));
-}
-
 }  // namespace zolm::screens

@@ -10,15 +10,6 @@
 
 namespace zolm::screens {
 
-std::optional<std::size_t> lazy_tab_index(MainTab tab) {
-    std::size_t index = 0;
-    for (const auto& row : kTabs) {
-        if (row.id == tab) return row.lazy ? std::optional(index) : std::nullopt;
-        if (row.lazy) ++index;
-    }
-    return std::nullopt;
-}
-
 void select_tab(const MainState& s, MainTab tab) {
     s.active_tab.set(tab);
 }

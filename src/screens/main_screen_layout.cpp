@@ -163,7 +163,8 @@ Node access_error_panel(const MainState& s, const std::string& error, bool expir
                 .on_click(features::copy_text_to_clipboard(scope))(text("Copy scope")));
         buttons.push_back(el("button")
                               .style(kPrimaryButtonStyle)
-                              .on_click(on(s, open_iam_portal))(text("Open IAM in Portal")));
+                              .on_click(features::portal_link_click(iam_portal_url(s.config)))(
+                                  text("Open IAM in Portal")));
         buttons.push_back(el("button")
                               .style(kPlainButtonStyle)
                               .attr("title", "Try a different account that has the role")

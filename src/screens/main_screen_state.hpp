@@ -109,7 +109,6 @@ void confirm_refresh_chains(const MainState& s);
 void switch_account_click(const MainState& s);
 void sign_in_again_click(const MainState& s);
 void dismiss_discovery_error(const MainState& s);
-void open_iam_portal(const MainState& s);
 
 // "⚡ Check all".
 void check_all_click(const MainState& s);

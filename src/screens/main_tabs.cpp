@@ -55,6 +55,15 @@ Node unlinked_banner(const MainState& s) {
 
 }  // namespace
 
+std::optional<std::size_t> lazy_tab_index(MainTab tab) {
+    std::size_t index = 0;
+    for (const auto& row : kTabs) {
+        if (row.id == tab) return row.lazy ? std::optional(index) : std::nullopt;
+        if (row.lazy) ++index;
+    }
+    return std::nullopt;
+}
+
 Node home_tab(const MainState& s) {
     return component(HomePanel, HomePanelProps{s}, "HomePanel");
 }

@@ -53,12 +53,16 @@ double seconds_between(const Instant& later, const Instant& earlier) {
     return static_cast<double>(truncated_difference(later, earlier, kNanosPerMilli)) / 1000.0;
 }
 
+}  // namespace
+
 std::string age_label(std::int64_t age_secs) {
     if (age_secs < 60) return "just now";
     if (age_secs < 3600) return fmt::format("{}m ago", age_secs / 60);
     if (age_secs < 86'400) return fmt::format("{}h ago", age_secs / 3600);
     return fmt::format("{}d ago", age_secs / 86'400);
 }
+
+namespace {
 
 // `start_of(i)` is the start of runs[i] as an instant, none when it does not read.
 template <class StartOf>

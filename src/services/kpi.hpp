@@ -54,6 +54,10 @@ struct Regression {
 // does not read as an RFC 3339 date-time. Negative when the end lies before the start.
 std::optional<double> run_duration_secs(const azure::WorkflowRun& run);
 
+// An age in whole seconds as the views show it: "just now" (also for a negative age), "{}m ago",
+// "{}h ago", "{}d ago".
+std::string age_label(std::int64_t age_secs);
+
 // `runs` newest first, as the run list gives them.
 RunKpis run_kpis(const std::vector<azure::WorkflowRun>& runs, KpiClock::time_point now);
 RunKpis run_kpis(const std::vector<azure::WorkflowRun>& runs);

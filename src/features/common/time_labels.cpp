@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/clock.hpp"
+#include "services/kpi.hpp"
 #include "services/rfc3339.hpp"
 
 namespace zolm::features {
@@ -42,10 +43,7 @@ std::string relative_time_label(std::string_view text, std::int64_t now_utc_secs
     // one second off a positive age and leaves the rest as they are.
     std::int64_t age = now_utc_secs - time->utc_secs;
     if (age > 0 && time->nanos > 0) --age;
-    if (age < 60) return "just now";
-    if (age < 3600) return fmt::format("{}m ago", age / 60);
-    if (age < 86'400) return fmt::format("{}h ago", age / 3600);
-    if (age < 604'800) return fmt::format("{}d ago", age / 86'400);
+    if (age < 604'800) return services::age_label(age);
     return month_day(time->utc_secs + time->offset_secs);
 }
 

@@ -28,9 +28,12 @@ using LastCheckedMap = std::map<std::string, std::uint64_t>;
 using HealthHistoryMap = std::map<std::string, std::vector<records::HealthPoint>>;
 // Chain label -> workflow name -> its recent runs, newest first.
 using RunsByChain = std::map<std::string, std::map<std::string, std::vector<azure::WorkflowRun>>>;
-// Chain label -> queue name -> (active, dead-letter) message counts.
-using QueueCountsByChain =
-    std::map<std::string, std::map<std::string, std::pair<std::int64_t, std::int64_t>>>;
+// Queue name -> (active, dead-letter) message counts.
+using QueueCounts = std::map<std::string, std::pair<std::int64_t, std::int64_t>>;
+// Queue name -> the error text of its last failed count read.
+using QueueErrors = std::map<std::string, std::string>;
+// Chain label -> its queue counts.
+using QueueCountsByChain = std::map<std::string, QueueCounts>;
 // Queue name -> the Event Grid subscription that feeds it.
 using EventGridLinks = std::map<std::string, azure::EventGridLink>;
 // (chains finished, chains in the sweep).

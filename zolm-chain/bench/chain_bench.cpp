@@ -181,6 +181,46 @@ void BM_ScanWarmDefinitions(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+std::vector<std::string> definition_texts(const Site& site) {
+    std::vector<std::string> texts;
+    texts.reserve(site.definitions.size());
+    for (const auto& definition : site.definitions) texts.push_back(definition.dump());
+    return texts;
+}
+
+// What discovery does per workflow: parse the definition's text as az or the definition cache
+// hands it over, then scan the fresh tree while it is still in cache.
+std::vector<WorkflowSummary> parse_and_scan(const Site& site,
+                                            const std::vector<std::string>& texts) {
+    std::vector<WorkflowSummary> summaries;
+    summaries.reserve(site.names.size());
+    for (std::size_t i = 0; i < site.names.size(); ++i) {
+        summaries.push_back(parse_workflow(site.names[i], json::parse(texts[i])));
+    }
+    return summaries;
+}
+
+void BM_ParseAndScan(benchmark::State& state) {
+    const Site& site = site_of(static_cast<int>(state.range(0)));
+    const auto texts = definition_texts(site);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(parse_and_scan(site, texts));
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+// Discovery's whole cost after the definitions have arrived: parse and scan each, the graph, the
+// chains.
+void BM_Discovery(benchmark::State& state) {
+    const Site& site = site_of(static_cast<int>(state.range(0)));
+    const auto texts = definition_texts(site);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            discover_chains(build_graph(parse_and_scan(site, texts), site.links)));
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 void BM_Graph(benchmark::State& state) {
     const Site& site = site_of(static_cast<int>(state.range(0)));
     const auto summaries = scan(site);
@@ -217,6 +257,8 @@ void site_sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Scan)->Apply(site_sizes);
 BENCHMARK(BM_ScanWarmDefinitions)->Apply(site_sizes);
+BENCHMARK(BM_ParseAndScan)->Apply(site_sizes);
+BENCHMARK(BM_Discovery)->Apply(site_sizes);
 BENCHMARK(BM_Graph)->Apply(site_sizes);
 BENCHMARK(BM_Chains)->Apply(site_sizes);
 BENCHMARK(BM_ScanGraphChains)->Apply(site_sizes);

@@ -12,7 +12,8 @@ std::vector<azure::WorkflowRun> one_run(const std::string& status) {
 }
 
 TEST(MergeSweep, CompleteReplacesPartialKeepsWhatWasNotRead) {
-    const RunsMap before{{"A", one_run("Failed")}, {"B", one_run("Failed")}, {"Gone", one_run("Failed")}};
+    const RunsMap before{
+        {"A", one_run("Failed")}, {"B", one_run("Failed")}, {"Gone", one_run("Failed")}};
     const RunsMap read{{"A", one_run("Succeeded")}};
 
     RunsMap partial = before;

@@ -53,26 +53,29 @@ Node name_block(const DetailRef& st) {
                 [st](const Event& e) {
                     if (e.key == "Enter") commit_rename(*st);
                 }),
-        el("button").cls("btn btn-small").on_click([st](const Event&) { commit_rename(*st); })(
-            text("Save")),
+        el("button").cls("btn btn-small").on_click([st](const Event&) {
+            commit_rename(*st);
+        })(text("Save")),
         el("button").cls("btn btn-small").on_click([st](const Event&) {
             st->renaming.set(false);
         })(text("Cancel")));
 }
 
 Node figure(const char* label, const char* title, std::string value, const std::string& band) {
-    return el("span").cls("header-kpi").attr("title", title)(
-        el("span").cls("header-kpi-lbl")(text(label)),
-        el("span").cls(band.empty() ? "header-kpi-val" : "header-kpi-val " + band)(
-            text(std::move(value))));
+    return el("span")
+        .cls("header-kpi")
+        .attr("title", title)(
+            el("span").cls("header-kpi-lbl")(text(label)),
+            el("span").cls(band.empty() ? "header-kpi-val"
+                                        : "header-kpi-val " + band)(text(std::move(value))));
 }
 
 Node header_figures_group(const DetailState& st, const StepKpis& kpis) {
     const auto& health_map = st.session.chain_health.get();
     const auto found = health_map.find(st.chain.label);
-    const auto figures = header_figures(kpis, !st.workflow_runs.get().empty(),
-                                        st.queue_counts.get(),
-                                        found == health_map.end() ? nullptr : &found->second);
+    const auto figures =
+        header_figures(kpis, !st.workflow_runs.get().empty(), st.queue_counts.get(),
+                       found == health_map.end() ? nullptr : &found->second);
     if (!figures) return ui::placeholder();
     return el("div").cls("header-kpis")(
         figure("Succ", "Success rate across the sampled run history",
@@ -141,11 +144,12 @@ Node detail_header(const DetailRef& st, const StepKpis& kpis) {
         el("div").cls("detail-figures")(
             el("span")
                 .cls("detail-stat")
-                .attr("title", "Workflows in this chain")(
-                    text(fmt::format("⚙ {}", chain.steps.size()))),
-            ui::when(!chain.queues.empty(),
-                     el("span").cls("detail-stat").attr("title", "Queues in this chain")(
-                         text(fmt::format("✉ {}", chain.queues.size())))),
+                .attr("title",
+                      "Workflows in this chain")(text(fmt::format("⚙ {}", chain.steps.size()))),
+            ui::when(!chain.queues.empty(), el("span")
+                                                .cls("detail-stat")
+                                                .attr("title", "Queues in this chain")(text(
+                                                    fmt::format("✉ {}", chain.queues.size())))),
             el("button")
                 .cls("portal-link portal-link-header")
                 .attr("title", "Open Logic App in Azure Portal")
@@ -165,8 +169,8 @@ Node kpi_banner(const StepKpis& kpis) {
                                   el("div").cls("kpi-sub")(text(cards.p95))),
         el("div").cls("kpi-card")(
             el("div").cls("kpi-label")(text("Stuck Runs")),
-            el("div").cls(stuck ? "kpi-value kpi-bad" : "kpi-value kpi-good")(
-                text(std::to_string(cards.stuck))),
+            el("div").cls(stuck ? "kpi-value kpi-bad"
+                                : "kpi-value kpi-good")(text(std::to_string(cards.stuck))),
             el("div").cls("kpi-sub")(text(stuck ? "exceeding p95" : "none"))));
 }
 

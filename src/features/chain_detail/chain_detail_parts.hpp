@@ -35,7 +35,7 @@ struct DetailState {
     session::ProfileSession session;
     records::ChainDetail chain;
 
-    ui::Signal<services::RunsMap> workflow_runs;            // what the checks read, by workflow
+    ui::Signal<services::RunsMap> workflow_runs;                // what the checks read, by workflow
     ui::Signal<std::map<std::string, std::string>> run_errors;  // the last check's failed reads
     ui::Signal<session::QueueCounts> queue_counts;
     ui::Signal<session::QueueErrors> queue_errors;
@@ -86,7 +86,8 @@ void stop_auto_loop(const DetailState& state);
 void load_run_actions(const DetailRef& state, const std::string& workflow,
                       const std::string& run_name);
 
-// ---- sections ------------------------------------------------------------------------------------
+// ---- sections
+// ------------------------------------------------------------------------------------
 
 // The name block, the figures and the controls (chain_detail_header.cpp).
 ui::Node detail_header(const DetailRef& state, const StepKpis& kpis);

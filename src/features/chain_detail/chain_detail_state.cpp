@@ -90,7 +90,8 @@ StepKpis step_kpis(const std::vector<records::StepDetail>& steps, const services
     StepKpis kpis;
     for (const auto& step : steps) {
         const auto found = runs.find(step.workflow);
-        if (found != runs.end()) kpis.emplace_back(step.workflow, services::run_kpis(found->second, now));
+        if (found != runs.end())
+            kpis.emplace_back(step.workflow, services::run_kpis(found->second, now));
     }
     return kpis;
 }
@@ -112,7 +113,8 @@ std::optional<HeaderFigures> header_figures(const StepKpis& kpis, bool holds_run
         figures.dead_letters = dead_letter_total(counts);
         return figures;
     }
-    if (health) return HeaderFigures{health->success_rate, health->dead_letters, health->failure_streak};
+    if (health)
+        return HeaderFigures{health->success_rate, health->dead_letters, health->failure_streak};
     return std::nullopt;
 }
 
@@ -146,7 +148,8 @@ DurationCards duration_cards(const StepKpis& kpis) {
             sum += *k.mean_duration_secs;
             ++means;
         }
-        if (k.p95_duration_secs) p95 = std::max(p95.value_or(*k.p95_duration_secs), *k.p95_duration_secs);
+        if (k.p95_duration_secs)
+            p95 = std::max(p95.value_or(*k.p95_duration_secs), *k.p95_duration_secs);
         cards.stuck += k.stuck.size();
     }
     cards.average = means ? duration_label(sum / static_cast<double>(means)) : "—";
@@ -230,8 +233,8 @@ std::optional<EventGridCell> event_grid_cell(std::string_view trigger_info,
                 std::string filters;
                 for (const auto& f : route.filters) {
                     if (!filters.empty()) filters += " · ";
-                    filters += fmt::format("{} {} {}", f.key, f.operator_,
-                                           fmt::join(f.values, ","));
+                    filters +=
+                        fmt::format("{} {} {}", f.key, f.operator_, fmt::join(f.values, ","));
                 }
                 return EventGridCell{"⚡ " + route.topic_name,
                                      fmt::format("Fed by Event Grid: {} → {}\n{}", route.topic_name,
@@ -253,7 +256,8 @@ std::string clock_time_label(std::string_view text, std::int64_t now_secs) {
         localtime_r(&now, &today);
         const bool same_day = at.tm_year == today.tm_year && at.tm_yday == today.tm_yday;
         char buffer[32];
-        const auto n = std::strftime(buffer, sizeof buffer, same_day ? "%H:%M:%S" : "%m-%d %H:%M", &at);
+        const auto n =
+            std::strftime(buffer, sizeof buffer, same_day ? "%H:%M:%S" : "%m-%d %H:%M", &at);
         return std::string(buffer, n);
     }
     std::string copy(text);
@@ -298,9 +302,9 @@ std::string action_row_class(std::string_view status) {
 }
 
 std::string failed_actions_badge(const std::vector<azure::RunAction>& actions) {
-    const auto failed = std::count_if(actions.begin(), actions.end(), [](const azure::RunAction& a) {
-        return a.status == "Failed";
-    });
+    const auto failed =
+        std::count_if(actions.begin(), actions.end(),
+                      [](const azure::RunAction& a) { return a.status == "Failed"; });
     return failed ? fmt::format("{} failed action(s)", failed) : "";
 }
 

@@ -69,7 +69,7 @@ std::optional<HeaderFigures> header_figures(const StepKpis& kpis, bool holds_run
 
 // "kpi-good" from 95, "kpi-warn" from 80, else "kpi-bad"; "" without a rate.
 std::string rate_class(std::optional<double> rate);
-std::string streak_class(std::uint64_t streak);  // 0 good, 1-2 warn, 3+ bad
+std::string streak_class(std::uint64_t streak);            // 0 good, 1-2 warn, 3+ bad
 std::string dead_letter_class(std::int64_t dead_letters);  // 0 good, else bad
 // "76.0%" or "—".
 std::string header_rate_text(std::optional<double> rate);

@@ -39,9 +39,9 @@ Node portal_button(const DetailState& st, const std::string& workflow) {
     const auto& location = st.session.site_location.get();
     std::optional<std::string_view> where;
     if (location) where = *location;
-    auto open = portal_link_click(azure::workflow_portal_url(
-        config.tenant, config.subscription, config.resource_group, config.app_name, workflow,
-        where));
+    auto open = portal_link_click(azure::workflow_portal_url(config.tenant, config.subscription,
+                                                             config.resource_group, config.app_name,
+                                                             workflow, where));
     return el("button")
         .cls("portal-link")
         .attr("title", "Open this workflow in the Azure Portal")
@@ -67,9 +67,8 @@ Node step_row(const DetailRef& st, std::size_t index, const records::StepDetail&
     name.push_back(portal_button(*st, step.workflow));
     // A failed read is shown where its figures are, which stay those of the last good read.
     if (error != errors.end()) {
-        name.push_back(el("span")
-                           .cls("step-read-error")
-                           .attr("title", error->second)(text("⚠ read failed")));
+        name.push_back(
+            el("span").cls("step-read-error").attr("title", error->second)(text("⚠ read failed")));
     }
 
     std::vector<Node> cells;
@@ -82,10 +81,10 @@ Node step_row(const DetailRef& st, std::size_t index, const records::StepDetail&
     if (auto eg = event_grid_cell(step.trigger_info, st->session.eventgrid_links.get())) {
         cells.push_back(el("span").cls("col col-eg").attr("title", eg->title)(text(eg->text)));
     }
-    cells.push_back(span("col col-run",
-                         latest ? clock_time_label(latest->start_time,
-                                                   static_cast<std::int64_t>(unix_seconds_now()))
-                                : ""));
+    cells.push_back(span(
+        "col col-run",
+        latest ? clock_time_label(latest->start_time, static_cast<std::int64_t>(unix_seconds_now()))
+               : ""));
 
     const char* cls = expanded ? "step-row step-row-expanded"
                                : (expandable ? "step-row step-row-clickable" : "step-row");
@@ -208,13 +207,16 @@ Node steps_table(const DetailRef& st, const StepKpis& kpis) {
     rows.push_back(el("div").cls("steps-header")(
         span("col col-status", "Status"), span("col col-name", "Workflow"),
         span("col col-link", "Link"),
-        el("span").cls("col col-rate").attr("title", "Success rate over the sampled run history")(
-            text("Success")),
-        el("span").cls("col col-runs").attr("title", "Succeeded / total runs in the sample")(
-            text("Runs")),
+        el("span")
+            .cls("col col-rate")
+            .attr("title", "Success rate over the sampled run history")(text("Success")),
+        el("span")
+            .cls("col col-runs")
+            .attr("title", "Succeeded / total runs in the sample")(text("Runs")),
         el("span").cls("col col-dur").attr("title", "Average run duration")(text("Avg")),
-        el("span").cls("col col-streak").attr("title", "Consecutive recent failures")(
-            text("Streak")),
+        el("span")
+            .cls("col col-streak")
+            .attr("title", "Consecutive recent failures")(text("Streak")),
         span("col col-run", "Last Run")));
     const auto& expanded = st->expanded_step.get();
     const auto& steps = st->chain.steps;

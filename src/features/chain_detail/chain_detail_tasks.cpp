@@ -30,7 +30,8 @@ void write_reads(const DetailState& state, const services::ChainPollResult& swee
     if (complete || !sweep.runs.empty()) {
         auto runs = state.workflow_runs.peek();
         services::merge_sweep_runs(runs, sweep.runs, complete);
-        s.runs_by_chain.update([&](session::RunsByChain& all) { all.insert_or_assign(label, runs); });
+        s.runs_by_chain.update(
+            [&](session::RunsByChain& all) { all.insert_or_assign(label, runs); });
         state.workflow_runs.set(std::move(runs));
     }
     state.run_errors.set(sweep.workflow_errors);
@@ -44,8 +45,8 @@ void write_reads(const DetailState& state, const services::ChainPollResult& swee
     state.queue_errors.set(sweep.queue_errors);
     if (sweep.error_class) {
         state.check_error.set(fmt::format("Check stopped early ({}): {}",
-                                           services::poll_error_label(*sweep.error_class),
-                                           services::poll_error_explanation(*sweep.error_class)));
+                                          services::poll_error_label(*sweep.error_class),
+                                          services::poll_error_explanation(*sweep.error_class)));
     } else {
         state.check_error.set(std::nullopt);
     }
@@ -59,16 +60,14 @@ ui::Task check_task(DetailRef state) {
         const auto source =
             services::queue_source(s.config.sb_namespace, s.found_namespace.peek(),
                                    s.no_namespace_found.peek(), !state->chain.queues.empty());
-        auto job = ui::blocking([config = s.config,
-                                 workflows = services::step_workflow_names(state->chain.steps),
-                                 queues = source.skip ? std::vector<std::string>{}
-                                                      : state->chain.queues,
-                                 namespace_name = source.namespace_name,
-                                 depth = s.run_depth.peek()] {
-            return services::run_poll_sweep(config.subscription, config.resource_group,
-                                            config.app_name, namespace_name, workflows, queues,
-                                            depth);
-        });
+        auto job = ui::blocking(
+            [config = s.config, workflows = services::step_workflow_names(state->chain.steps),
+             queues = source.skip ? std::vector<std::string>{} : state->chain.queues,
+             namespace_name = source.namespace_name, depth = s.run_depth.peek()] {
+                return services::run_poll_sweep(config.subscription, config.resource_group,
+                                                config.app_name, namespace_name, workflows, queues,
+                                                depth);
+            });
         auto outcome = co_await job;
         if (!outcome.ok()) {
             // Nothing was read: every figure stays as it was.
@@ -109,8 +108,8 @@ ui::Task auto_loop(DetailRef state, std::uint64_t generation, std::uint64_t inte
 ui::Task load_actions_task(DetailRef state, std::string workflow, std::string run_name) {
     const auto& config = state->session.config;
     auto job = ui::blocking([config, workflow, run_name] {
-        return azure::list_run_actions(config.subscription, config.resource_group,
-                                       config.app_name, workflow, run_name);
+        return azure::list_run_actions(config.subscription, config.resource_group, config.app_name,
+                                       workflow, run_name);
     });
     auto outcome = co_await job;
     if (outcome.ok() && outcome.value().ok()) {
@@ -141,9 +140,8 @@ void run_requested_checks(const DetailRef& state) {
 
 void start_auto_loop(const DetailRef& state, std::uint64_t interval_secs) {
     const std::uint64_t generation = ++state->control->auto_generation;
-    ui::spawn([state, generation, interval_secs] {
-        return auto_loop(state, generation, interval_secs);
-    });
+    ui::spawn(
+        [state, generation, interval_secs] { return auto_loop(state, generation, interval_secs); });
 }
 
 void stop_auto_loop(const DetailState& state) {

@@ -39,9 +39,9 @@ Node trigger_section(const DetailRef& st, const ui::Callback<>& on_triggered) {
     const std::size_t chosen = st->trigger_step.get();
     std::vector<Node> step_options;
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        step_options.push_back(
-            el("option").attr("value", std::to_string(i)).key(std::to_string(i))(
-                text(steps[i].workflow)));
+        step_options.push_back(el("option")
+                                   .attr("value", std::to_string(i))
+                                   .key(std::to_string(i))(text(steps[i].workflow)));
     }
     const auto& config = st->session.config;
     return el("div").cls("trigger-section")(
@@ -52,20 +52,19 @@ Node trigger_section(const DetailRef& st, const ui::Callback<>& on_triggered) {
                 .cls("btn-icon trigger-close-btn")
                 .attr("title", "Close trigger panel (Esc)")
                 .on_click([st](const Event&) { st->trigger_open.set(false); })(text("✕"))),
-        ui::when(steps.size() > 1,
-                 el("div").cls("trigger-step-select")(
-                     el("span").cls("trigger-label")(text("Step")),
-                     el("select")
-                         .cls("select-depth")
-                         .value(std::to_string(chosen))
-                         .on_change([st](const Event& e) {
-                             if (const auto n = parse_selector_number(e.value))
-                                 st->trigger_step.set(static_cast<std::size_t>(*n));
-                         })(std::move(step_options)))),
+        ui::when(steps.size() > 1, el("div").cls("trigger-step-select")(
+                                       el("span").cls("trigger-label")(text("Step")),
+                                       el("select")
+                                           .cls("select-depth")
+                                           .value(std::to_string(chosen))
+                                           .on_change([st](const Event& e) {
+                                               if (const auto n = parse_selector_number(e.value))
+                                                   st->trigger_step.set(
+                                                       static_cast<std::size_t>(*n));
+                                           })(std::move(step_options)))),
         ui::component(TriggerPanel,
-                      TriggerPanelProps{chosen < steps.size() ? steps[chosen].workflow : "",
-                                        config, st->session.profile_dir, config.local_dir,
-                                        on_triggered},
+                      TriggerPanelProps{chosen < steps.size() ? steps[chosen].workflow : "", config,
+                                        st->session.profile_dir, config.local_dir, on_triggered},
                       "TriggerPanel"));
 }
 
@@ -80,17 +79,19 @@ Node tab_bar(const DetailState& st) {
                 .cls(queues_tab ? "detail-tab detail-tab-current" : "detail-tab")
                 .on_click([tab = st.active_tab](const Event&) { tab.set(DetailTab::Queues); })(
                     text(fmt::format("Queues · {}", chain.queues.size())),
-                    ui::when(dead > 0,
-                             el("span")
-                                 .cls("tab-badge tab-badge-bad")
-                                 .attr("title", fmt::format("{} dead-lettered message(s) across "
-                                                            "this chain's queues",
-                                                            dead))(text(fmt::format("{} DL", dead)))),
+                    ui::when(
+                        dead > 0,
+                        el("span")
+                            .cls("tab-badge tab-badge-bad")
+                            .attr("title", fmt::format("{} dead-lettered message(s) across "
+                                                       "this chain's queues",
+                                                       dead))(text(fmt::format("{} DL", dead)))),
                     ui::when(!st.queue_errors.get().empty(),
                              el("span")
                                  .cls("tab-badge tab-badge-warn")
-                                 .attr("title", "Some queue counts could not be read — open the "
-                                                "Queues tab for details")(text("⚠"))));
+                                 .attr("title",
+                                       "Some queue counts could not be read — open the "
+                                       "Queues tab for details")(text("⚠"))));
     }
     return el("div").cls("detail-tabs")(
         el("button")
@@ -105,8 +106,9 @@ Node parallel_entries(const records::ChainDetail& chain) {
     std::vector<Node> entries;
     entries.push_back(el("span").cls("parallel-label")(text("↳ also fed by")));
     for (std::size_t i = 0; i < chain.parallel_entries.size(); ++i) {
-        entries.push_back(el("span").cls("parallel-entry").key(std::to_string(i))(
-            text(chain.parallel_entries[i])));
+        entries.push_back(el("span")
+                              .cls("parallel-entry")
+                              .key(std::to_string(i))(text(chain.parallel_entries[i])));
     }
     return el("div").cls("parallel-section")(std::move(entries));
 }
@@ -154,8 +156,7 @@ Node ChainDetailView(const ChainDetailViewProps& props) {
     const DetailRef st =
         std::make_shared<const DetailState>(use_detail_state(props.session, props.chain));
     const auto panels = use_queue_panel_signals(props.session.config);
-    const auto on_triggered =
-        ui::use_callback<>([st] { request_check(*st, CheckCause::Trigger); });
+    const auto on_triggered = ui::use_callback<>([st] { request_check(*st, CheckCause::Trigger); });
     ui::use_effect([st] { run_requested_checks(st); });
     ui::use_effect([st] { restore_from_session(*st); });
     ui::use_effect([st] {
@@ -171,8 +172,7 @@ Node ChainDetailView(const ChainDetailViewProps& props) {
     });
 
     const auto& chain = props.chain;
-    const auto kpis =
-        step_kpis(chain.steps, st->workflow_runs.get(), services::KpiClock::now());
+    const auto kpis = step_kpis(chain.steps, st->workflow_runs.get(), services::KpiClock::now());
     const bool queues_tab = st->active_tab.get() == DetailTab::Queues;
     const auto& check_error = st->check_error.get();
 

@@ -67,7 +67,8 @@ TEST(QueueNotice, RefusedNetworkFirstThenFailuresThenWhyNothingIsLoaded) {
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->cls, "queue-ip-warn");
     EXPECT_EQ(notice->title, refused);
-    EXPECT_TRUE(notice->text.starts_with("⚠ Active / Dead-Letter counts unavailable for 1 queue(s)"));
+    EXPECT_TRUE(
+        notice->text.starts_with("⚠ Active / Dead-Letter counts unavailable for 1 queue(s)"));
 
     notice = queue_notice({{"q2", "timed out"}, {"q3", "boom"}}, {{"q1", {1, 0}}}, true, false);
     ASSERT_TRUE(notice);
@@ -75,16 +76,20 @@ TEST(QueueNotice, RefusedNetworkFirstThenFailuresThenWhyNothingIsLoaded) {
     EXPECT_EQ(notice->title, "timed out");
 
     // Nothing loaded: why depends on what is known of the namespace.
-    EXPECT_TRUE(queue_notice({}, {}, true, false)->text.starts_with("ℹ Active / Dead-Letter counts are not loaded yet"));
-    EXPECT_TRUE(queue_notice({}, {}, false, false)->text.starts_with("ℹ Service Bus namespace is still being discovered"));
-    EXPECT_TRUE(queue_notice({}, {}, false, true)->text.starts_with("ℹ No Service Bus namespace was found"));
+    EXPECT_TRUE(queue_notice({}, {}, true, false)
+                    ->text.starts_with("ℹ Active / Dead-Letter counts are not loaded yet"));
+    EXPECT_TRUE(queue_notice({}, {}, false, false)
+                    ->text.starts_with("ℹ Service Bus namespace is still being discovered"));
+    EXPECT_TRUE(queue_notice({}, {}, false, true)
+                    ->text.starts_with("ℹ No Service Bus namespace was found"));
     EXPECT_EQ(queue_notice({}, {}, true, false)->cls, "queue-hint");
 
     EXPECT_FALSE(queue_notice({}, {{"q1", {3, 2}}}, true, false));
 }
 
 TEST(HeaderFigures, FromOwnRunsElseFromTheHealthEntryElseNone) {
-    const std::vector<records::StepDetail> steps{{"A", "", ""}, {"B", "queue:q", ""}, {"C", "", ""}};
+    const std::vector<records::StepDetail> steps{
+        {"A", "", ""}, {"B", "queue:q", ""}, {"C", "", ""}};
     auto a = repeat(19, "Succeeded");
     a.push_back("Failed");
     const services::RunsMap held{{"A", runs(a)}, {"B", runs(repeat(5, "Failed"))}};
@@ -100,7 +105,8 @@ TEST(HeaderFigures, FromOwnRunsElseFromTheHealthEntryElseNone) {
     EXPECT_EQ(own->streak, 5u);
 
     // Runs held, none of them the chain's: no rate, yet the counts' dead letters.
-    const auto other = header_figures(step_kpis(steps, {{"Z", runs({"Failed"})}}, kNow), true, counts, &health);
+    const auto other =
+        header_figures(step_kpis(steps, {{"Z", runs({"Failed"})}}, kNow), true, counts, &health);
     EXPECT_EQ(other, (HeaderFigures{std::nullopt, 3, 0}));
 
     const records::ChainHealth no_rate{std::nullopt, 4, 0, 0};
@@ -191,9 +197,8 @@ TEST(Icons, RunsAndActionsDifferForCancelledAndSkipped) {
         const char* run;
         const char* action;
     } cases[] = {
-        {"Succeeded", "✅", "✅", "✅"}, {"Failed", "❌", "❌", "❌"},
-        {"Running", "⏳", "⏳", "⏳"},   {"Cancelled", "⚠", "⊘", "○"},
-        {"Skipped", "⚠", "○", "⊘"},     {"Waiting", "⚠", "○", "○"},
+        {"Succeeded", "✅", "✅", "✅"}, {"Failed", "❌", "❌", "❌"},  {"Running", "⏳", "⏳", "⏳"},
+        {"Cancelled", "⚠", "⊘", "○"}, {"Skipped", "⚠", "○", "⊘"}, {"Waiting", "⚠", "○", "○"},
         {"failed", "⚠", "○", "○"},
     };
     for (const auto& c : cases) {
@@ -218,10 +223,14 @@ TEST(StepRow, LinkKindAndText) {
         const char* kind;
         const char* text;
     } cases[] = {
-        {"queue:orders", 1, "link-queue", "queue:orders"}, {"queue:", 1, "link-queue", "queue:"},
-        {"queue", 1, "link-other", "queue"},               {"invoke", 2, "link-invoke", "invoke"},
-        {"Invoke", 2, "link-other", "Invoke"},             {"EventGrid", 1, "link-eg", "EventGrid"},
-        {"eventgrid", 1, "link-other", "eventgrid"},       {"", 0, "link-other", "trigger"},
+        {"queue:orders", 1, "link-queue", "queue:orders"},
+        {"queue:", 1, "link-queue", "queue:"},
+        {"queue", 1, "link-other", "queue"},
+        {"invoke", 2, "link-invoke", "invoke"},
+        {"Invoke", 2, "link-other", "Invoke"},
+        {"EventGrid", 1, "link-eg", "EventGrid"},
+        {"eventgrid", 1, "link-other", "eventgrid"},
+        {"", 0, "link-other", "trigger"},
         {"", 3, "link-other", ""},
     };
     for (const auto& c : cases) {
@@ -243,7 +252,8 @@ TEST(StepRow, EventGridCellOfTheFirstRoutedQueueTrigger) {
               "Fed by Event Grid: orders-topic → to-b\nsubject StringBeginsWith /orders,/bills · "
               "data.kind StringIn new");
     EXPECT_EQ(event_grid_cell("ServiceBus:c", routes)->text, "⚡ c-topic");
-    EXPECT_EQ(event_grid_cell("queue:", routes)->title, "Fed by Event Grid: empty-topic → to-empty\n");
+    EXPECT_EQ(event_grid_cell("queue:", routes)->title,
+              "Fed by Event Grid: empty-topic → to-empty\n");
     EXPECT_FALSE(event_grid_cell("recurrence:hourly, http:b, queue:a", routes));
     EXPECT_FALSE(event_grid_cell("", {{"x", {}}}));
 }
@@ -258,8 +268,10 @@ class ClockTime : public ::testing::Test {
         ::tzset();
     }
     void TearDown() override {
-        if (saved_) ::setenv("TZ", saved_->c_str(), 1);
-        else ::unsetenv("TZ");
+        if (saved_)
+            ::setenv("TZ", saved_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
         ::tzset();
     }
     std::optional<std::string> saved_;
@@ -273,7 +285,7 @@ TEST_F(ClockTime, LocalTimeTodayDateAndTimeOtherwiseCutTextWhenUnreadable) {
     } cases[] = {
         {"2024-05-01T10:20:30Z", "12:20:30"},
         {"2024-05-01T21:59:59Z", "23:59:59"},
-        {"2024-05-01T22:00:00Z", "05-02 00:00"},   // the next local day
+        {"2024-05-01T22:00:00Z", "05-02 00:00"},  // the next local day
         {"2024-04-30T21:15:00Z", "04-30 23:15"},
         {"2024-05-01T09:15:00+09:00", "02:15:00"},  // 00:15 UTC, today in local time
         {"2024-05-01T10:20:30.5", "2024-05-01 10:20:30"},
@@ -290,7 +302,8 @@ TEST(RunRows, ClassTitleDurationAndTheFailedFilter) {
     const WorkflowRun failed{"R1", "Failed", "2024-05-01T10:20:30Z", "2024-05-01T10:20:31.5Z"};
     const WorkflowRun running{"R2", "Running", "2024-05-01T10:20:30Z", std::nullopt};
     const WorkflowRun waiting{"R3", "Waiting", "2024-05-01T10:20:30Z", std::nullopt};
-    const WorkflowRun backwards{"R4", "Succeeded", "2024-05-01T10:20:30Z", "2024-05-01T10:20:29.75Z"};
+    const WorkflowRun backwards{"R4", "Succeeded", "2024-05-01T10:20:30Z",
+                                "2024-05-01T10:20:29.75Z"};
 
     EXPECT_EQ(run_row_class(failed, "R1"), "run-row run-row-current");
     EXPECT_EQ(run_row_class(failed, ""), "run-row run-row-bad");
@@ -312,8 +325,8 @@ TEST(ActionRows, ClassAndFailedBadge) {
     EXPECT_EQ(action_row_class("Failed"), "action-row action-failed");
     EXPECT_EQ(action_row_class("Skipped"), "action-row action-skipped");
     EXPECT_EQ(action_row_class("Cancelled"), "action-row");
-    const std::vector<RunAction> actions{{"a", "Failed", "boom"}, {"b", "Succeeded", std::nullopt},
-                                         {"c", "Failed", std::nullopt}};
+    const std::vector<RunAction> actions{
+        {"a", "Failed", "boom"}, {"b", "Succeeded", std::nullopt}, {"c", "Failed", std::nullopt}};
     EXPECT_EQ(failed_actions_badge(actions), "2 failed action(s)");
     EXPECT_EQ(failed_actions_badge({{"b", "Succeeded", std::nullopt}}), "");
 }

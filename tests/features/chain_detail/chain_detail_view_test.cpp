@@ -16,6 +16,7 @@
 
 #include <fmt/format.h>
 
+#include "../../support/chain_reads.hpp"
 #include "../../support/fake_az.hpp"
 #include "../../support/temp_dir.hpp"
 #include "../../support/test_session.hpp"
@@ -32,17 +33,17 @@ using records::AzConfig;
 using records::ChainDetail;
 using ui::testing::DomNode;
 using ui::testing::TestHost;
+using zolm::testing::fails;
 using zolm::testing::FakeAz;
+using zolm::testing::queue_argv;
+using zolm::testing::queue_ok;
+using zolm::testing::runs_argv;
+using zolm::testing::runs_ok;
 using Json = nlohmann::json;
 using Argv = std::vector<std::string>;
 using namespace std::chrono_literals;
 
-constexpr const char* kNs = "sbns-prod";
-const std::string kSite =
-    "https://management.azure.com/subscriptions/sub-1/resourceGroups/rg-1/providers/"
-    "Microsoft.Web/sites/logic-1/hostruntime/runtime/webhooks/workflow/api/management/workflows/";
-
-AzConfig profile(std::string sb_namespace = kNs) {
+AzConfig profile(std::string sb_namespace = zolm::testing::kSweepNamespace) {
     AzConfig config;
     config.subscription = "sub-1";
     config.resource_group = "rg-1";
@@ -52,68 +53,10 @@ AzConfig profile(std::string sb_namespace = kNs) {
     return config;
 }
 
-Argv runs_argv(const std::string& workflow, int top = 20) {
-    return {"rest",  "--method",
-            "GET",   "--url",
-            kSite + workflow + "/runs?api-version=2024-04-01&$top=" + std::to_string(top),
-            "--output", "json"};
-}
-
-Argv actions_argv(const std::string& workflow, const std::string& run) {
-    return {"rest", "--method", "GET", "--url",
-            kSite + workflow + "/runs/" + run + "/actions?api-version=2024-04-01", "--output",
-            "json"};
-}
-
-Argv queue_argv(const std::string& queue) {
-    return {"servicebus",     "queue", "show",  "--subscription", "sub-1", "--namespace-name",
-            kNs,              "--resource-group", "rg-1", "--name", queue, "--output", "json"};
-}
-
-// Newest first; every run took ten seconds.
-Json run_list(const std::vector<std::string>& statuses) {
-    Json value = Json::array();
-    for (std::size_t i = 0; i < statuses.size(); ++i) {
-        value.push_back({{"name", fmt::format("r{}", i)},
-                         {"properties",
-                          {{"status", statuses[i]},
-                           {"startTime", "2024-05-01T10:00:00Z"},
-                           {"endTime", "2024-05-01T10:00:10Z"}}}});
-    }
-    return {{"value", value}};
-}
-
 std::vector<std::string> statuses(std::size_t ok, std::size_t failed_oldest = 0) {
     std::vector<std::string> out(ok, "Succeeded");
     out.insert(out.end(), failed_oldest, "Failed");
     return out;
-}
-
-Json runs_ok(const std::string& workflow, const std::vector<std::string>& list,
-             int delay_ms = 0) {
-    Json rule{{"argv", runs_argv(workflow)}, {"stdout_json", run_list(list)}};
-    if (delay_ms) rule["delay_ms"] = delay_ms;
-    return rule;
-}
-
-Json queue_ok(const std::string& queue, int active, int dead) {
-    return {{"argv", queue_argv(queue)},
-            {"stdout_json",
-             {{"name", queue},
-              {"countDetails",
-               {{"activeMessageCount", active},
-                {"deadLetterMessageCount", dead},
-                {"scheduledMessageCount", 0}}}}}};
-}
-
-Json fails(Argv argv, const std::string& stderr_text) {
-    return {{"argv", std::move(argv)}, {"stderr", stderr_text}, {"exit", 1}};
-}
-
-Json scenario(std::vector<Json> list) {
-    Json s = zolm::testing::rules(std::move(list));
-    s["default"] = {{"stderr", "ERROR: unexpected call\n"}, {"exit", 2}};
-    return s;
 }
 
 // Chain "orders": the root A and B behind queue q1; queues q1 and q2.
@@ -123,8 +66,9 @@ ChainDetail orders() {
 
 // A: 19 good runs and a failed oldest; B: five failures; q1 (3, 2), q2 (0, 1).
 std::vector<Json> good_reads() {
-    return {runs_ok("A", statuses(19, 1)), runs_ok("B", {"Failed", "Failed", "Failed", "Failed", "Failed"}),
-            queue_ok("q1", 3, 2), queue_ok("q2", 0, 1)};
+    return {runs_ok("A", statuses(19, 1)),
+            runs_ok("B", {"Failed", "Failed", "Failed", "Failed", "Failed"}), queue_ok("q1", 3, 2),
+            queue_ok("q2", 0, 1)};
 }
 
 // ---- the screen around the view --------------------------------------------------------------
@@ -153,7 +97,8 @@ ui::Node Harness(const HarnessProps& props) {
             zolm::testing::read_file(std::filesystem::path(dir) / "history.json"));
         std::size_t points = 0;
         if (snapshot)
-            for (const auto& [label, list] : snapshot.value().chains) points += list.size();
+            for (const auto& [label, list] : snapshot.value().chains)
+                points += list.size();
         seen->history_at_check.push_back(points);
     });
     const auto& selected = s.selected_chain.get();
@@ -170,7 +115,7 @@ class ChainDetailTest : public ::testing::Test {
   protected:
     void open(std::vector<Json> reads, AzConfig config = profile(),
               std::vector<ChainDetail> chains = {orders()}) {
-        az.emplace(scenario(std::move(reads)));
+        az.emplace(zolm::testing::strict_scenario(std::move(reads)));
         const std::string dir = folder.path().string();
         host.emplace([this, config, dir] {
             return ui::component(Harness, HarnessProps{config, dir, &s, &seen}, "Harness");
@@ -191,7 +136,8 @@ class ChainDetailTest : public ::testing::Test {
     }
     std::vector<std::string> texts_of(std::string_view cls) {
         std::vector<std::string> out;
-        for (const auto* node : host->dom().by_class(cls)) out.push_back(node->text_content());
+        for (const auto* node : host->dom().by_class(cls))
+            out.push_back(node->text_content());
         return out;
     }
     std::vector<std::string> header_figures() {
@@ -246,14 +192,14 @@ TEST_F(ChainDetailTest, CheckReadsOneAfterAnotherAndWritesViewSessionAndHistory)
     EXPECT_EQ(az->argvs(), (std::vector<Argv>{runs_argv("A"), runs_argv("B"), queue_argv("q1"),
                                               queue_argv("q2")}));
     ASSERT_NE(button("Check"), nullptr);
-    EXPECT_EQ(header_figures(),
-              (std::vector<std::string>{"Succ=76.0% [header-kpi-val kpi-bad]",
-                                        "DL=3 [header-kpi-val kpi-bad]",
-                                        "Streak=5 [header-kpi-val kpi-bad]"}));
+    EXPECT_EQ(header_figures(), (std::vector<std::string>{"Succ=76.0% [header-kpi-val kpi-bad]",
+                                                          "DL=3 [header-kpi-val kpi-bad]",
+                                                          "Streak=5 [header-kpi-val kpi-bad]"}));
     EXPECT_EQ(texts_of("kpi-value"), (std::vector<std::string>{"10.0s", "0"}));
-    EXPECT_EQ(texts_of("detail-tab"), (std::vector<std::string>{"Workflows · 2", "Queues · 23 DL"}));
-    EXPECT_EQ(step_row(0)->text_content(), "✅▶ A🔗trigger95%19/2010.0s0" +
-                                               step_row(0)->children.back()->text_content());
+    EXPECT_EQ(texts_of("detail-tab"),
+              (std::vector<std::string>{"Workflows · 2", "Queues · 23 DL"}));
+    EXPECT_EQ(step_row(0)->text_content(),
+              "✅▶ A🔗trigger95%19/2010.0s0" + step_row(0)->children.back()->text_content());
     EXPECT_EQ(step_row(1)->children.at(2)->attr("class"), "col col-link link-queue");
 
     const auto& health = s.chain_health.peek().at("orders");
@@ -277,9 +223,9 @@ TEST_F(ChainDetailTest, FailedReadsKeepThePreviousFiguresAndShowTheirFailure) {
     const auto health = s.chain_health.peek();
 
     // A improves; B and q2 cannot be read.
-    az->set_scenario(scenario({runs_ok("A", statuses(20)), fails(runs_argv("B"), "ERROR: boom"),
-                               queue_ok("q1", 0, 0),
-                               fails(queue_argv("q2"), "ERROR: The client IP has been prevented")}));
+    az->set_scenario(zolm::testing::strict_scenario(
+        {runs_ok("A", statuses(20)), fails(runs_argv("B"), "ERROR: boom"), queue_ok("q1", 0, 0),
+         fails(queue_argv("q2"), "ERROR: The client IP has been prevented")}));
     check();
 
     EXPECT_EQ(s.last_checked.peek(), checked);
@@ -304,15 +250,14 @@ TEST_F(ChainDetailTest, FailedReadsKeepThePreviousFiguresAndShowTheirFailure) {
     EXPECT_EQ(first("step-row"), nullptr);
 
     // The next good check clears the failures and writes health again.
-    az->set_scenario(scenario(good_reads()));
+    az->set_scenario(zolm::testing::strict_scenario(good_reads()));
     check();
     EXPECT_EQ(first("queue-ip-warn"), nullptr);
     EXPECT_EQ(history().chains.at("orders").size(), 2u);
 }
 
 TEST_F(ChainDetailTest, ThrottledReadStopsTheCheckAndSaysSo) {
-    open({fails(runs_argv("A"), "ERROR: (429) Too Many Requests"),
-          runs_ok("B", statuses(1))});
+    open({fails(runs_argv("A"), "ERROR: (429) Too Many Requests"), runs_ok("B", statuses(1))});
     check();
     EXPECT_EQ(az->argvs(), (std::vector<Argv>{runs_argv("A")}));
     EXPECT_TRUE(text_of("detail-check-error").starts_with("Check stopped early (throttled)"));
@@ -327,7 +272,8 @@ TEST_F(ChainDetailTest, QueuesWithoutAnyNamespaceAreNoFailureWhileLookingIsOne) 
     EXPECT_EQ(az->argvs().size(), 2u);
     EXPECT_TRUE(s.chain_health.peek().empty());
     host->click(host->dom().by_class("detail-tab")[1]);
-    EXPECT_EQ(text_of("queue-ip-warn"), "⚠ Could not read queue counts for 2 queue(s). Hover for details.");
+    EXPECT_EQ(text_of("queue-ip-warn"),
+              "⚠ Could not read queue counts for 2 queue(s). Hover for details.");
 
     // The look-up answered that there is none: health from the runs alone.
     s.no_namespace_found.set(true);
@@ -377,45 +323,47 @@ TEST_F(ChainDetailTest, ARemovedViewWritesNothing) {
 }
 
 TEST_F(ChainDetailTest, OpensWithWhatTheSessionHoldsAndKeepsItsOwnAfterward) {
-    open({});
-    host.reset();
-    s.runs_by_chain.set({{"orders", {{"A", {{"r9", "Failed", "2024-05-01T10:00:00Z", std::nullopt}}}}}});
+    az.emplace(zolm::testing::strict_scenario({}));
     host.emplace([this] {
         return ui::component(Harness, HarnessProps{profile(), folder.path().string(), &s, &seen},
                              "Harness");
     });
     s.chains.set({orders()});
-    s.runs_by_chain.set({{"orders", {{"A", {{"r9", "Failed", "2024-05-01T10:00:00Z", std::nullopt}}}}}});
+    s.runs_by_chain.set(
+        {{"orders", {{"A", {{"r9", "Failed", "2024-05-01T10:00:00Z", std::nullopt}}}}}});
     s.selected_chain.set("orders");
     host->run_ready();
     EXPECT_EQ(step_row(0)->children.at(0)->text_content(), "❌");
     EXPECT_TRUE(az->argvs().empty());
 
-    s.runs_by_chain.set({{"orders", {{"A", {{"r1", "Succeeded", "2024-05-01T10:00:00Z", std::nullopt}}}}}});
+    s.runs_by_chain.set(
+        {{"orders", {{"A", {{"r1", "Succeeded", "2024-05-01T10:00:00Z", std::nullopt}}}}}});
     host->run_ready();
     EXPECT_EQ(step_row(0)->children.at(0)->text_content(), "❌");
 }
 
 TEST_F(ChainDetailTest, StepExpandsToItsRunsAndLoadsEachRunsActionsOnce) {
     auto reads = good_reads();
-    reads.push_back({{"argv", actions_argv("A", "r0")},
-                     {"stdout_json",
-                      {{"value",
-                        {{{"name", "Parse"}, {"properties", {{"status", "Succeeded"}}}},
-                         {{"name", "Send"},
-                          {"properties",
-                           {{"status", "Failed"}, {"error", {{"message", "queue full"}}}}}}}}}}});
-    reads.push_back({{"argv", actions_argv("A", "r19")},
+    reads.push_back(
+        {{"argv", zolm::testing::run_actions_argv("A", "run-0")},
+         {"stdout_json",
+          {{"value",
+            {{{"name", "Parse"}, {"properties", {{"status", "Succeeded"}}}},
+             {{"name", "Send"},
+              {"properties", {{"status", "Failed"}, {"error", {{"message", "queue full"}}}}}}}}}}});
+    reads.push_back({{"argv", zolm::testing::run_actions_argv("A", "run-19")},
                      {"fail_first", 1},
                      {"fail_stderr", "ERROR: gone"},
-                     {"stdout_json", {{"value", Json::array({{{"name", "Parse"}, {"properties", {{"status", "Skipped"}}}}})}}}});
+                     {"stdout_json",
+                      {{"value", Json::array({{{"name", "Parse"},
+                                               {"properties", {{"status", "Skipped"}}}}})}}}});
     open(reads);
     check();
 
     host->click(step_row(0));
     EXPECT_EQ(step_row(0)->attr("class"), "step-row step-row-expanded");
     host->settle();
-    EXPECT_EQ(text_of("run-log-id"), "r0");
+    EXPECT_EQ(text_of("run-log-id"), "run-0");
     EXPECT_EQ(text_of("run-log-badge"), "1 failed action(s)");
     EXPECT_EQ(texts_of("action-row"), (std::vector<std::string>{"✅Parse", "❌Sendqueue full"}));
     EXPECT_EQ(texts_of("runs-chip"), (std::vector<std::string>{"All · 20", "Failed · 1"}));
@@ -438,8 +386,8 @@ TEST_F(ChainDetailTest, StepExpandsToItsRunsAndLoadsEachRunsActionsOnce) {
     host->click(host->dom().by_class("run-row").front());
     EXPECT_EQ(texts_of("action-row"), (std::vector<std::string>{"✅Parse", "❌Sendqueue full"}));
     host->settle();
-    EXPECT_EQ(az->argvs_starting(actions_argv("A", "r0")).size(), 1u);
-    EXPECT_EQ(az->argvs_starting(actions_argv("A", "r19")).size(), 2u);
+    EXPECT_EQ(az->argvs_starting(zolm::testing::run_actions_argv("A", "run-0")).size(), 1u);
+    EXPECT_EQ(az->argvs_starting(zolm::testing::run_actions_argv("A", "run-19")).size(), 2u);
 
     // Clicking the row again collapses it.
     host->click(step_row(0));
@@ -454,7 +402,8 @@ TEST_F(ChainDetailTest, RenameCommitsWithSaveOrEnterAndCancelKeepsTheName) {
     EXPECT_EQ(input->value, "orders");
     host->input(input, "  Orders  ");
     host->click(button("Save"));
-    EXPECT_EQ(host->dom().find([](const DomNode& n) { return n.tag == "h2"; })->text_content(), "Orders");
+    EXPECT_EQ(host->dom().find([](const DomNode& n) { return n.tag == "h2"; })->text_content(),
+              "Orders");
     EXPECT_EQ(text_of("detail-original"), "orders");
     EXPECT_EQ(records::load_chain_names(folder.path().string()),
               (std::map<std::string, std::string>{{"orders", "Orders"}}));
@@ -463,7 +412,8 @@ TEST_F(ChainDetailTest, RenameCommitsWithSaveOrEnterAndCancelKeepsTheName) {
     EXPECT_EQ(first("rename-input")->value, "Orders");
     host->input(first("rename-input"), "Never");
     host->click(button("Cancel"));
-    EXPECT_EQ(host->dom().find([](const DomNode& n) { return n.tag == "h2"; })->text_content(), "Orders");
+    EXPECT_EQ(host->dom().find([](const DomNode& n) { return n.tag == "h2"; })->text_content(),
+              "Orders");
     host->click(button("Rename"));
     EXPECT_EQ(first("rename-input")->value, "Orders");
     host->input(first("rename-input"), "Order flow");
@@ -477,7 +427,8 @@ TEST_F(ChainDetailTest, TwoWindowsRenamingDifferentChainsKeepBothNames) {
     session::ProfileSession other;
     Seen other_seen;
     TestHost second([&] {
-        return ui::component(Harness, HarnessProps{profile(), folder.path().string(), &other, &other_seen},
+        return ui::component(Harness,
+                             HarnessProps{profile(), folder.path().string(), &other, &other_seen},
                              "Harness");
     });
     other.chains.set(chains);

@@ -48,14 +48,8 @@ using zolm::testing::runs_ok;
 
 constexpr const char* kNs = zolm::testing::kSweepNamespace;
 
-AzConfig profile(std::string sb_namespace = kNs) {
-    AzConfig config;
-    config.subscription = "sub-1";
-    config.resource_group = "rg-1";
-    config.app_name = "logic-1";
-    config.sb_namespace = std::move(sb_namespace);
-    config.label = "Prod";
-    return config;
+AzConfig profile(std::string sb_namespace = zolm::testing::kSweepNamespace) {
+    return zolm::testing::sweep_profile(std::move(sb_namespace));
 }
 
 // ---- the screen --------------------------------------------------------------------------------

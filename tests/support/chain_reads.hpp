@@ -9,10 +9,22 @@
 #include <nlohmann/json.hpp>
 
 #include "fake_az.hpp"
+#include "records/az_config.hpp"
 
 namespace zolm::testing {
 
 inline constexpr const char* kSweepNamespace = "sbns-prod";
+
+// The profile these reads belong to.
+inline records::AzConfig sweep_profile(std::string sb_namespace = kSweepNamespace) {
+    records::AzConfig config;
+    config.subscription = "sub-1";
+    config.resource_group = "rg-1";
+    config.app_name = "logic-1";
+    config.sb_namespace = std::move(sb_namespace);
+    config.label = "Prod";
+    return config;
+}
 
 inline std::string workflow_url(const std::string& workflow) {
     return "https://management.azure.com/subscriptions/sub-1/resourceGroups/rg-1/providers/"

@@ -44,13 +44,7 @@ using Argv = std::vector<std::string>;
 using namespace std::chrono_literals;
 
 AzConfig profile(std::string sb_namespace = zolm::testing::kSweepNamespace) {
-    AzConfig config;
-    config.subscription = "sub-1";
-    config.resource_group = "rg-1";
-    config.app_name = "logic-1";
-    config.sb_namespace = std::move(sb_namespace);
-    config.label = "Prod";
-    return config;
+    return zolm::testing::sweep_profile(std::move(sb_namespace));
 }
 
 std::vector<std::string> statuses(std::size_t ok, std::size_t failed_oldest = 0) {

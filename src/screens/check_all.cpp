@@ -51,19 +51,12 @@ void write_reads(const CheckRun& run, const std::string& label, ChainPollResult&
                  bool complete) {
     if (complete || !sweep.runs.empty()) {
         run.session.runs_by_chain.update([&](session::RunsByChain& all) {
-            auto& entry = all[label];
-            // A partial check keeps the lists of the workflows it did not read.
-            if (complete) entry.clear();
-            for (auto& [workflow, runs] : sweep.runs)
-                entry.insert_or_assign(workflow, std::move(runs));
+            services::merge_sweep_runs(all[label], std::move(sweep.runs), complete);
         });
     }
     if (complete || !sweep.queue_counts.empty()) {
         run.session.queue_counts_by_chain.update([&](session::QueueCountsByChain& all) {
-            auto& entry = all[label];
-            if (complete) entry.clear();
-            for (const auto& [queue, tally] : sweep.queue_counts)
-                entry.insert_or_assign(queue, std::pair{tally.active, tally.dead_letter});
+            services::merge_sweep_counts(all[label], sweep.queue_counts, complete);
         });
     }
 }
@@ -107,15 +100,14 @@ ui::Task check_all_task(std::shared_ptr<const CheckRun> run) {
 
     for (std::size_t index = 0; index < n; ++index) {
         const records::ChainDetail& chain = run->chains[index];
-        // Read per chain: the namespace lookup may finish while the check runs.
-        std::string namespace_name = run->session.config.sb_namespace;
-        if (namespace_name.empty()) {
-            namespace_name = run->session.found_namespace.peek().value_or("");
-        }
-        // Without any namespace the queues cannot be read, and that is no failure of this check:
-        // the chain's health comes from its runs alone (no dead letters counted).
-        const bool skip_queues = namespace_name.empty() && run->session.no_namespace_found.peek() &&
-                                 !chain.queues.empty();
+        // Read per chain: the namespace lookup may finish while the check runs. Without any
+        // namespace the queues cannot be read, and that is no failure of this check: the chain's
+        // health comes from its runs alone (no dead letters counted).
+        const auto source = services::queue_source(
+            run->session.config.sb_namespace, run->session.found_namespace.peek(),
+            run->session.no_namespace_found.peek(), !chain.queues.empty());
+        const std::string& namespace_name = source.namespace_name;
+        const bool skip_queues = source.skip;
         queues_without_namespace = queues_without_namespace || skip_queues;
 
         auto job = ui::blocking([run, index, namespace_name, skip_queues] {

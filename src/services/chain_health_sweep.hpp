@@ -60,6 +60,9 @@ std::uint8_t poll_error_byte(std::optional<PollErrorClass> error_class);
 struct ChainPollResult {
     records::ChainHealth health;
     std::vector<std::string> errors;  // one text per failed read, in read order
+    // The same failures by what was read, each with the text as Azure gave it.
+    std::map<std::string, std::string> workflow_errors;
+    std::map<std::string, std::string> queue_errors;
     RunsMap runs;                     // the chain's workflows that were read
     TallyMap queue_counts;            // the chain's queues that were read
     std::optional<PollErrorClass> error_class;

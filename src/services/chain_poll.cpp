@@ -20,6 +20,26 @@ bool sweep_complete(const ChainPollResult& sweep) {
     return sweep.errors.empty() && !sweep.error_class;
 }
 
+QueueSource queue_source(std::string_view configured, const std::optional<std::string>& found,
+                         bool none_exists, bool has_queues) {
+    QueueSource source;
+    source.namespace_name = configured.empty() ? found.value_or("") : std::string(configured);
+    source.skip = source.namespace_name.empty() && none_exists && has_queues;
+    return source;
+}
+
+void merge_sweep_runs(RunsMap& held, RunsMap read, bool complete) {
+    if (complete) held.clear();
+    for (auto& [workflow, runs] : read)
+        held.insert_or_assign(workflow, std::move(runs));
+}
+
+void merge_sweep_counts(CountPairs& held, const TallyMap& read, bool complete) {
+    if (complete) held.clear();
+    for (const auto& [queue, tally] : read)
+        held.insert_or_assign(queue, std::pair{tally.active, tally.dead_letter});
+}
+
 ChainPollResult run_poll_sweep(std::string_view subscription, std::string_view resource_group,
                                std::string_view app_name, std::string_view namespace_name,
                                const std::vector<std::string>& workflows,
@@ -33,6 +53,7 @@ ChainPollResult run_poll_sweep(std::string_view subscription, std::string_view r
             continue;
         }
         sweep.errors.push_back(fmt::format("list_runs {}: {}", workflow, runs.error()));
+        sweep.workflow_errors.insert_or_assign(workflow, runs.error());
         if (auto error_class = classify_poll_error(runs.error())) {
             sweep.error_class = error_class;
             break;
@@ -45,6 +66,7 @@ ChainPollResult run_poll_sweep(std::string_view subscription, std::string_view r
             if (namespace_name.empty()) {
                 // Without counts the dead letters are unknown, not zero.
                 sweep.errors.push_back(fmt::format("check_queue {}: {}", queue, kNoNamespace));
+                sweep.queue_errors.insert_or_assign(queue, std::string(kNoNamespace));
                 continue;
             }
             auto counts =
@@ -55,6 +77,7 @@ ChainPollResult run_poll_sweep(std::string_view subscription, std::string_view r
                 continue;
             }
             sweep.errors.push_back(fmt::format("check_queue {}: {}", queue, counts.error()));
+            sweep.queue_errors.insert_or_assign(queue, counts.error());
             if (auto error_class = classify_poll_error(counts.error())) {
                 if (!sweep.error_class) sweep.error_class = error_class;  // the earlier one wins
                 break;

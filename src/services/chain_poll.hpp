@@ -3,8 +3,11 @@
 // the home dashboard's poll: the recent runs of each workflow, then the counts of each queue.
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "services/chain_health_sweep.hpp"
@@ -21,5 +24,26 @@ ChainPollResult run_poll_sweep(std::string_view subscription, std::string_view r
 
 // Whether the figures of a sweep describe the whole chain: every read was made and succeeded.
 bool sweep_complete(const ChainPollResult& sweep);
+
+// Where a chain's queues are read from: the profile's namespace, else the one the look-up found.
+// `skip` when there is none because the profile has none at all (the look-up answered so): the
+// queues are then not read, and that is no failure of the check.
+struct QueueSource {
+    std::string namespace_name;
+    bool skip = false;
+
+    bool operator==(const QueueSource&) const = default;
+};
+QueueSource queue_source(std::string_view configured, const std::optional<std::string>& found,
+                         bool none_exists, bool has_queues);
+
+// Queue name -> (active, dead-letter) counts, as the views keep them.
+using CountPairs = std::map<std::string, std::pair<std::int64_t, std::int64_t>>;
+
+// Folds a sweep's reads into what an earlier check left for the same chain. A complete sweep
+// replaces it whole; a partial one replaces only what it read, so a workflow or queue whose read
+// failed keeps its previous figures.
+void merge_sweep_runs(RunsMap& held, RunsMap read, bool complete);
+void merge_sweep_counts(CountPairs& held, const TallyMap& read, bool complete);
 
 }  // namespace zolm::services

@@ -65,6 +65,20 @@ def runs(workflow, seed, depth=20):
     return {"value": out}
 
 
+def actions(status):
+    """The actions of a run: a failed run failed at sending, after which the audit was skipped."""
+    failed = status == "Failed"
+    send = {"status": "Failed" if failed else "Succeeded"}
+    if failed:
+        send["error"] = {"code": "ServiceProviderActionFailed",
+                         "message": "The messaging entity could not be found. TrackingId:5c7e"}
+    return {"value": [
+        {"name": "Parse_order", "properties": {"status": "Succeeded"}},
+        {"name": "Send_message", "properties": send},
+        {"name": "Audit_log", "properties": {"status": "Skipped" if failed else "Succeeded"}},
+    ]}
+
+
 def main():
     out_dir = sys.argv[1]
     chains = int(sys.argv[2]) if len(sys.argv) > 2 else 4
@@ -113,6 +127,10 @@ def main():
         rules.append({"prefix": ["rest", "--method", "GET"],
                       "flags": {"--url": f"{SITE}/hostruntime/runtime/webhooks/workflow/api/management/workflows/{name}/runs?api-version=2024-04-01&$top=20"},
                       "stdout_json": runs(name, seed)})
+        for run in runs(name, seed)["value"]:
+            rules.append({"prefix": ["rest", "--method", "GET"],
+                          "flags": {"--url": f"{SITE}/hostruntime/runtime/webhooks/workflow/api/management/workflows/{name}/runs/{run['name']}/actions?api-version=2024-04-01"},
+                          "stdout_json": actions(run["properties"]["status"])})
     for i, queue in enumerate(queues):
         rules.append({"prefix": ["servicebus", "queue", "show"], "flags": {"--name": queue},
                       "stdout_json": {"name": queue, "countDetails": {

@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "../support/chain_reads.hpp"
 #include "../support/fake_az.hpp"
 #include "../support/test_session.hpp"
 #include "records/activity_log.hpp"
@@ -35,21 +36,20 @@ using records::ChainHealth;
 using ui::testing::DomNode;
 using ui::testing::TestHost;
 using zolm::testing::FakeAz;
-using zolm::testing::rules;
 using Json = nlohmann::json;
 using Argv = std::vector<std::string>;
 using namespace std::chrono_literals;
 
-constexpr const char* kNs = "sbns-prod";
+using zolm::testing::fails;
+using zolm::testing::queue_argv;
+using zolm::testing::queue_ok;
+using zolm::testing::runs_argv;
+using zolm::testing::runs_ok;
 
-AzConfig profile(std::string sb_namespace = kNs) {
-    AzConfig config;
-    config.subscription = "sub-1";
-    config.resource_group = "rg-1";
-    config.app_name = "logic-1";
-    config.sb_namespace = std::move(sb_namespace);
-    config.label = "Prod";
-    return config;
+constexpr const char* kNs = zolm::testing::kSweepNamespace;
+
+AzConfig profile(std::string sb_namespace = zolm::testing::kSweepNamespace) {
+    return zolm::testing::sweep_profile(std::move(sb_namespace));
 }
 
 // ---- the screen --------------------------------------------------------------------------------
@@ -87,40 +87,6 @@ ui::Node CheckAllHarness(const HarnessProps& props) {
 // ---- the fake az
 // ---------------------------------------------------------------------------------
 
-std::string runs_url(const std::string& workflow, int top = 20) {
-    return "https://management.azure.com/subscriptions/sub-1/resourceGroups/rg-1/providers/"
-           "Microsoft.Web/sites/logic-1/hostruntime/runtime/webhooks/workflow/api/management/"
-           "workflows/" +
-           workflow + "/runs?api-version=2024-04-01&$top=" + std::to_string(top);
-}
-
-Argv runs_argv(const std::string& workflow, int top = 20) {
-    return {"rest", "--method", "GET", "--url", runs_url(workflow, top), "--output", "json"};
-}
-
-Argv queue_argv(const std::string& queue, const std::string& ns = kNs) {
-    return {"servicebus", "queue",
-            "show",       "--subscription",
-            "sub-1",      "--namespace-name",
-            ns,           "--resource-group",
-            "rg-1",       "--name",
-            queue,        "--output",
-            "json"};
-}
-
-// Newest first; every run took ten seconds.
-Json run_list(const std::vector<std::string>& statuses) {
-    Json value = Json::array();
-    for (std::size_t i = 0; i < statuses.size(); ++i) {
-        value.push_back({{"name", fmt::format("run-{}", i)},
-                         {"properties",
-                          {{"status", statuses[i]},
-                           {"startTime", "2024-05-01T10:00:00Z"},
-                           {"endTime", "2024-05-01T10:00:10Z"}}}});
-    }
-    return {{"value", value}};
-}
-
 std::vector<azure::WorkflowRun> parsed(const std::vector<std::string>& statuses) {
     std::vector<azure::WorkflowRun> out;
     for (std::size_t i = 0; i < statuses.size(); ++i) {
@@ -128,33 +94,6 @@ std::vector<azure::WorkflowRun> parsed(const std::vector<std::string>& statuses)
                        "2024-05-01T10:00:10Z"});
     }
     return out;
-}
-
-Json runs_ok(const std::string& workflow, const std::vector<std::string>& statuses,
-             int delay_ms = 0, int top = 20) {
-    Json rule{{"argv", runs_argv(workflow, top)}, {"stdout_json", run_list(statuses)}};
-    if (delay_ms) rule["delay_ms"] = delay_ms;
-    return rule;
-}
-
-Json queue_ok(const std::string& queue, int active, int dead, const std::string& ns = kNs) {
-    return {{"argv", queue_argv(queue, ns)},
-            {"stdout_json",
-             {{"name", queue},
-              {"countDetails",
-               {{"activeMessageCount", active},
-                {"deadLetterMessageCount", dead},
-                {"scheduledMessageCount", 0}}}}}};
-}
-
-Json fails(Argv argv, const std::string& stderr_text) {
-    return {{"argv", std::move(argv)}, {"stderr", stderr_text}, {"exit", 1}};
-}
-
-Json scenario(std::vector<Json> list) {
-    Json s = rules(std::move(list));
-    s["default"] = {{"stderr", "ERROR: unexpected call\n"}, {"exit", 2}};
-    return s;
 }
 
 // Three chains: A (two workflows, one queue), B (three workflows, two queues), C (one of each).
@@ -197,7 +136,7 @@ class CheckAll : public ::testing::Test {
 
     void start(std::vector<Json> reads, AzConfig config = profile(),
                ChainList chains = three_chains()) {
-        az.emplace(scenario(std::move(reads)));
+        az.emplace(zolm::testing::strict_scenario(std::move(reads)));
         const std::string dir = folder.path().string();
         host.emplace([this, config, dir] {
             return ui::component(CheckAllHarness, HarnessProps{config, dir, &context, &progress});

@@ -1,6 +1,7 @@
 #pragma once
-// One chain: its steps, runs, queues and actions. The main screen mounts it; what it shows is still
-// to come.
+// One chain: its header with figures and check controls, the trigger panel of a chosen step, the
+// Workflows tab (steps, runs, the actions of a run) and the Queues tab. The main screen keys it by
+// the chain's label, so another chain gets a fresh view and the tasks of this one end with it.
 
 #include <string>
 #include <vector>

@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/text.hpp"
-#include "records/chain_names.hpp"
+#include "features/common/number_text.hpp"
 #include "services/unicode_case.hpp"
 
 namespace zolm::features {
@@ -46,11 +46,6 @@ double window_mean(const std::vector<records::HealthPoint>& points, std::size_t 
         }
     }
     return present == 0 ? 0 : sum / static_cast<double>(present);
-}
-
-// Nearest whole number, an exact half to the even neighbour.
-std::string whole_number(double value) {
-    return fmt::format("{:.0f}", std::nearbyint(value));
 }
 
 }  // namespace
@@ -202,25 +197,6 @@ std::string sparkline_tooltip(std::size_t samples, const SparkTrend& trend) {
     return fmt::format("{} samples · trend {:+.1f}% (oldest {}% → newest {}%)", samples,
                        trend.change, whole_number(trend.oldest_mean),
                        whole_number(trend.newest_mean));
-}
-
-void apply_chain_rename(session::ChainNames& names, const std::string& label,
-                        std::string_view draft) {
-    const std::string_view name = trim(draft);
-    if (name.empty() || name == label) {
-        names.erase(label);
-    } else {
-        names.insert_or_assign(label, std::string(name));
-    }
-}
-
-session::ChainNames commit_chain_rename(const std::string& folder, session::ChainNames current,
-                                        const std::string& label, std::string_view draft) {
-    // The file's own rename reads it again under its lock and applies only this change.
-    const std::string_view name = trim(draft);
-    records::rename_chain(folder, label, name == label ? std::string() : std::string(name));
-    apply_chain_rename(current, label, draft);
-    return current;
 }
 
 }  // namespace zolm::features

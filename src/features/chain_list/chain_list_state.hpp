@@ -1,7 +1,7 @@
 #pragma once
 // What the chain list shows, as pure functions of its props and its filter text: which chains
 // pass the filter and in what order, the health dot and badges of a row, the sparkline's drawing
-// and trend, and the commit of a rename.
+// and trend. (The commit of a rename is shared with the chain detail view.)
 
 #include <cstddef>
 #include <optional>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "records/chain_health.hpp"
+#include "features/common/chain_rename.hpp"
 #include "records/chain_records.hpp"
 #include "session/profile_session.hpp"
 
@@ -88,17 +89,5 @@ const char* trend_class(double change);
 
 // "{n} samples · trend {+0.0}% (oldest {}% → newest {}%)".
 std::string sparkline_tooltip(std::size_t samples, const SparkTrend& trend);
-
-// `names` with one rename applied: the draft without surrounding white space becomes the
-// label's display name; an empty draft or the label itself removes it.
-void apply_chain_rename(session::ChainNames& names, const std::string& label,
-                        std::string_view draft);
-
-// Commits a rename: the names file of `folder` is read again under its lock, this one change
-// applied to what it holds and written back, so renames made by another window of the profile
-// (or another running copy) stay. Returns this
-// window's names with the change, for the session's signal.
-session::ChainNames commit_chain_rename(const std::string& folder, session::ChainNames current,
-                                        const std::string& label, std::string_view draft);
 
 }  // namespace zolm::features

@@ -1,0 +1,161 @@
+// The chain detail view's work: its checks, the auto-check loop and the loading of a run's
+// actions. Everything here runs on the UI thread; the Azure reads run as blocking jobs.
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "base/clock.hpp"
+#include "features/chain_detail/chain_detail_parts.hpp"
+#include "records/chain_health.hpp"
+#include "services/azure/workflows.hpp"
+#include "services/chain_poll.hpp"
+#include "ui/task.hpp"
+
+namespace zolm::features {
+
+namespace {
+
+// Writes what a sweep read into the view and into the session's entries of this chain. A failed
+// read keeps the figures an earlier check gave its workflow or queue, and its failure is shown
+// next to them. (Health, history and the last-checked time follow only from a complete sweep.)
+void write_reads(const DetailState& state, const services::ChainPollResult& sweep) {
+    const auto& s = state.session;
+    const std::string& label = state.chain.label;
+    const bool complete = services::sweep_complete(sweep);
+
+    if (complete || !sweep.runs.empty()) {
+        auto runs = state.workflow_runs.peek();
+        services::merge_sweep_runs(runs, sweep.runs, complete);
+        s.runs_by_chain.update(
+            [&](session::RunsByChain& all) { all.insert_or_assign(label, runs); });
+        state.workflow_runs.set(std::move(runs));
+    }
+    state.run_errors.set(sweep.workflow_errors);
+    if (complete || !sweep.queue_counts.empty()) {
+        auto counts = state.queue_counts.peek();
+        services::merge_sweep_counts(counts, sweep.queue_counts, complete);
+        s.queue_counts_by_chain.update(
+            [&](session::QueueCountsByChain& all) { all.insert_or_assign(label, counts); });
+        state.queue_counts.set(std::move(counts));
+    }
+    state.queue_errors.set(sweep.queue_errors);
+    if (sweep.error_class) {
+        state.check_error.set(fmt::format("Check stopped early ({}): {}",
+                                          services::poll_error_label(*sweep.error_class),
+                                          services::poll_error_explanation(*sweep.error_class)));
+    } else {
+        state.check_error.set(std::nullopt);
+    }
+}
+
+ui::Task check_task(DetailRef state) {
+    do {
+        state->control->again = false;
+        const auto& s = state->session;
+        // Looked at afresh for every check: the namespace look-up may answer meanwhile.
+        const auto source =
+            services::queue_source(s.config.sb_namespace, s.found_namespace.peek(),
+                                   s.no_namespace_found.peek(), !state->chain.queues.empty());
+        auto job = ui::blocking(
+            [config = s.config, workflows = services::step_workflow_names(state->chain.steps),
+             queues = source.skip ? std::vector<std::string>{} : state->chain.queues,
+             namespace_name = source.namespace_name, depth = s.run_depth.peek()] {
+                return services::run_poll_sweep(config.subscription, config.resource_group,
+                                                config.app_name, namespace_name, workflows, queues,
+                                                depth);
+            });
+        auto outcome = co_await job;
+        if (!outcome.ok()) {
+            // Nothing was read: every figure stays as it was.
+            state->check_error.set("The check failed: " + outcome.failure());
+            continue;
+        }
+        const auto& sweep = outcome.value();
+        write_reads(*state, sweep);
+        // As "⚡ Check all" does: figures from partial reads would look fresh but are not.
+        if (!services::sweep_complete(sweep)) continue;
+
+        const std::string& label = state->chain.label;
+        const std::uint64_t now = unix_seconds_now();
+        s.chain_health.update(
+            [&](session::ChainHealthMap& all) { all.insert_or_assign(label, sweep.health); });
+        // The main screen reloads the history when the last-checked time moves: the point must
+        // be in the file by then.
+        auto write = ui::blocking(
+            [folder = s.profile_dir, label, point = records::make_health_point(now, sweep.health)] {
+                records::append_history_point(folder, label, point);
+            });
+        co_await write;
+        s.last_checked.update(
+            [&](session::LastCheckedMap& all) { all.insert_or_assign(label, now); });
+    } while (state->control->again);
+    state->checking.set(false);
+}
+
+ui::Task auto_loop(DetailRef state, std::uint64_t generation, std::uint64_t interval_secs) {
+    const auto interval = std::chrono::seconds(std::max<std::uint64_t>(interval_secs, 1));
+    while (true) {
+        co_await ui::sleep(interval);
+        if (state->control->auto_generation != generation || !state->auto_check.peek()) co_return;
+        request_check(*state, CheckCause::Auto);
+    }
+}
+
+ui::Task load_actions_task(DetailRef state, std::string workflow, std::string run_name) {
+    const auto& config = state->session.config;
+    auto job = ui::blocking([config, workflow, run_name] {
+        return azure::list_run_actions(config.subscription, config.resource_group, config.app_name,
+                                       workflow, run_name);
+    });
+    auto outcome = co_await job;
+    if (outcome.ok() && outcome.value().ok()) {
+        state->run_actions.update([&](RunActionsMap& all) {
+            all.insert_or_assign(std::pair{workflow, run_name}, std::move(outcome.value()).value());
+        });
+    }
+    state->actions_loading.set(std::nullopt);
+}
+
+}  // namespace
+
+void request_check(const DetailState& state, CheckCause cause) {
+    if (state.checking.peek()) {
+        if (cause == CheckCause::Trigger) state.control->again = true;
+        return;
+    }
+    state.checking.set(true);
+    state.check_requests.update([](std::uint64_t& n) { ++n; });
+}
+
+void run_requested_checks(const DetailRef& state) {
+    const std::uint64_t requests = state->check_requests.get();
+    if (requests == state->control->started) return;
+    state->control->started = requests;
+    ui::spawn([state] { return check_task(state); });
+}
+
+void start_auto_loop(const DetailRef& state, std::uint64_t interval_secs) {
+    const std::uint64_t generation = ++state->control->auto_generation;
+    ui::spawn(
+        [state, generation, interval_secs] { return auto_loop(state, generation, interval_secs); });
+}
+
+void stop_auto_loop(const DetailState& state) {
+    ++state.control->auto_generation;
+}
+
+void load_run_actions(const DetailRef& state, const std::string& workflow,
+                      const std::string& run_name) {
+    const std::pair key{workflow, run_name};
+    if (run_name.empty() || state->run_actions.peek().contains(key)) return;
+    // A load of this run under way already answers for this click too.
+    if (state->actions_loading.peek() == key) return;
+    state->actions_loading.set(key);
+    ui::spawn([state, workflow, run_name] { return load_actions_task(state, workflow, run_name); });
+}
+
+}  // namespace zolm::features

@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   nlohmann-json3-dev libfmt-dev libspdlog-dev libglib2.0-dev libcurl4-openssl-dev libssl-dev
   curl openssl libcpp-httplib-dev
+  libre2-dev
   libwebkit2gtk-4.1-dev libgtk-3-dev
   fonts-noto-color-emoji
   libgtest-dev libgmock-dev libbenchmark-dev clang

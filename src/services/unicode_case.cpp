@@ -19,4 +19,19 @@ std::string unicode_lower(std::string_view text) {
     return lowered ? std::string(lowered.get()) : ascii_lower(text);
 }
 
+std::string unicode_upper(std::string_view text) {
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii || !is_valid_utf8(text)) {
+        std::string out(text);
+        for (char& c : out) {
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        }
+        return out;
+    }
+    std::unique_ptr<gchar, decltype(&g_free)> raised(
+        g_utf8_strup(text.data(), static_cast<gssize>(text.size())), &g_free);
+    return raised ? std::string(raised.get()) : std::string(text);
+}
+
 }  // namespace zolm::services

@@ -9,7 +9,9 @@
 //
 // Per queue it keeps an active list and a dead-letter list and serves Send, Receive and Delete,
 // Peek-Lock, Complete (DELETE of a locked message) and Unlock (PUT of a locked message). It can
-// be told to answer with a fixed status or to stall (no answer until the client gives up).
+// be told to answer with a fixed status, to stall (no answer until the client gives up), to drop
+// the connection (before or after doing the work), or to refuse and drop a random share of sends
+// and completions.
 
 #include <openssl/bio.h>
 #include <openssl/ec.h>
@@ -28,10 +30,12 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -78,6 +82,10 @@ struct SbFault {
     int times = -1;      // requests that get the fault; -1: all that follow
     // A careless gateway: the body ends with the request's Authorization header.
     bool echo_authorization = false;
+    // The connection is closed in the middle of the answer; with `after_work` the request was
+    // carried out first (a send stored, a completion applied), so only its answer is lost.
+    bool drop = false;
+    bool after_work = false;
 };
 
 class ServiceBusServer {
@@ -194,7 +202,32 @@ class ServiceBusServer {
     // Requests refused for their token.
     int auth_failures() const { return auth_failures_.load(); }
 
+    // From now on each send and each completion is, with the given chance, refused (503) or
+    // dropped (connection closed before the work), half and half, by a generator with this seed.
+    // Neither is carried out.
+    void set_random_faults(double send_rate, double complete_rate, unsigned seed) {
+        std::lock_guard lock(mutex_);
+        random_ = RandomFaults{send_rate, complete_rate, std::mt19937(seed)};
+    }
+    // Sends and completions that the random faults refused or dropped.
+    int random_faults_applied(bool completions) const {
+        std::lock_guard lock(mutex_);
+        return completions ? random_complete_faults_ : random_send_faults_;
+    }
+
+    // The clock the tokens' expiry is checked against (Unix seconds).
+    void set_clock(std::function<std::uint64_t()> now) {
+        std::lock_guard lock(mutex_);
+        clock_ = std::move(now);
+    }
+
   private:
+    struct RandomFaults {
+        double send_rate = 0;
+        double complete_rate = 0;
+        std::mt19937 generator;
+    };
+
     struct Lists {
         std::deque<SbStoredMessage> active;
         std::deque<SbStoredMessage> dead;
@@ -339,7 +372,7 @@ class ServiceBusServer {
         if (fields.size() != 4 || fields["skn"] != kKeyName) return false;
         const std::string& se = fields["se"];
         if (se.empty() || se.find_first_not_of("0123456789") != std::string::npos) return false;
-        if (std::stoull(se) <= unix_seconds_now()) return false;
+        if (std::stoull(se) <= clock_()) return false;
         // This server library hands header values over percent-decoded; decoding once more is
         // harmless, and the string to sign is rebuilt in its one encoded form.
         const std::string sr = percent_decode(fields["sr"]);
@@ -380,13 +413,49 @@ class ServiceBusServer {
             m.body, m.content_type.empty() ? "application/octet-stream" : m.content_type.c_str());
     }
 
+    // An answer whose connection closes after the headers: the client sees no complete answer.
+    static void drop_answer(httplib::Response& res) {
+        res.status = 200;
+        res.set_content_provider(64, "text/plain",
+                                 [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+    }
+
+    // A send or a completion that the random faults refuse or drop; true when one did.
+    bool random_fault(const httplib::Request& req, httplib::Response& res) {
+        if (!random_) return false;
+        const std::string path = req.target.substr(0, req.target.find('?'));
+        const bool send = req.method == "POST" && path.ends_with("/messages");
+        const bool complete = req.method == "DELETE" && path.find("/messages/") != std::string::npos &&
+                              !path.ends_with("/messages/head");
+        if (!send && !complete) return false;
+        std::uniform_real_distribution<double> chance(0.0, 1.0);
+        if (chance(random_->generator) >= (send ? random_->send_rate : random_->complete_rate)) {
+            return false;
+        }
+        ++(send ? random_send_faults_ : random_complete_faults_);
+        if (chance(random_->generator) < 0.5) {
+            res.status = 503;
+            res.set_content("<Error><Code>503</Code><Detail>Server busy</Detail></Error>",
+                            "application/xml");
+        } else {
+            drop_answer(res);
+        }
+        return true;
+    }
+
     void handle(const httplib::Request& req, httplib::Response& res) {
         std::unique_lock lock(mutex_);
         requests_.push_back({req.method, req.target, req.headers, req.body});
-        if (fault_.status != 0 || fault_.stall) {
+        if (random_fault(req, res)) return;
+        if (fault_.status != 0 || fault_.stall || fault_.drop) {
             const int seen = fault_seen_++;
             if (seen >= fault_.pass && (fault_.times < 0 || fault_applied_ < fault_.times)) {
                 ++fault_applied_;
+                if (fault_.drop) {
+                    if (fault_.after_work) serve(req, res);
+                    drop_answer(res);
+                    return;
+                }
                 if (fault_.stall) {
                     released_.wait(lock, [this] { return stopping_; });
                     res.status = 503;
@@ -399,7 +468,11 @@ class ServiceBusServer {
                 return;
             }
         }
+        serve(req, res);
+    }
 
+    // The request carried out (the mutex held).
+    void serve(const httplib::Request& req, httplib::Response& res) {
         const std::string path = req.target.substr(0, req.target.find('?'));
         if (!authorised(req, path)) {
             ++auth_failures_;
@@ -518,6 +591,10 @@ class ServiceBusServer {
     int fault_applied_ = 0;
     std::vector<SbRecordedRequest> requests_;
     std::atomic<int> auth_failures_{0};
+    std::optional<RandomFaults> random_;
+    int random_send_faults_ = 0;
+    int random_complete_faults_ = 0;
+    std::function<std::uint64_t()> clock_ = unix_seconds_now;
 };
 
 }  // namespace zolm::testing

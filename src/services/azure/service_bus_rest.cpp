@@ -334,7 +334,7 @@ Result<ServiceBusClient> ServiceBusClient::connect(std::string_view connection_s
 
 const std::string& ServiceBusClient::token_for(std::string_view entity) {
     auto& cached = tokens_[std::string(entity)];
-    const auto now = unix_seconds_now();
+    const auto now = clock_();
     if (cached.text.empty() || now + kTokenRenewMargin >= cached.expiry) {
         auto token = make_sas_token(connection_.host, connection_.key_name, connection_.key, entity,
                                     now + kSasTokenLifetimeSeconds);

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/clock.hpp"
 #include "base/result.hpp"
 #include "services/azure/service_bus_admin.hpp"
 #include "services/http_client.hpp"
@@ -98,6 +100,10 @@ class ServiceBusClient {
 
     const std::string& host() const { return connection_.host; }
 
+    // The clock the tokens' expiry and renewal go by (Unix seconds); the system clock unless a
+    // test sets another.
+    void set_clock(std::function<std::uint64_t()> now) { clock_ = std::move(now); }
+
     // Sends the body, unchanged, as one message to the queue.
     Result<Done> send(std::string_view queue, std::string_view body);
 
@@ -131,6 +137,7 @@ class ServiceBusClient {
     ServiceBusConnection connection_;
     services::HttpClient http_;
     std::unordered_map<std::string, CachedToken> tokens_;
+    std::function<std::uint64_t()> clock_ = unix_seconds_now;
 };
 
 // Sends one message, writing the "[SB Send]" diagnostic lines to standard error (the key's

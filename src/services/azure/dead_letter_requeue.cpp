@@ -1,0 +1,90 @@
+#include "services/azure/dead_letter_requeue.hpp"
+
+#include <set>
+#include <utility>
+
+#include <fmt/format.h>
+
+namespace zolm::azure {
+
+namespace {
+
+constexpr std::string_view kHttpError = "HTTP error: ";
+
+// A message's identity within its sub-queue: the broker's sequence number, else its id.
+std::string identity_of(const SbMessage& message) {
+    return message.sequence_number ? std::to_string(*message.sequence_number)
+                                   : "id:" + message.message_id;
+}
+
+}  // namespace
+
+RequeueOutcome requeue_dead_letters(ServiceBusClient& client, std::string_view queue,
+                                    std::uint64_t limit) {
+    const std::string dead = dead_letter_entity(queue);
+    RequeueOutcome out;
+    // Messages sent in this run whose completion failed: handed out again (their lock lapsed),
+    // they are only completed.
+    std::set<std::string> sent_not_completed;
+
+    for (std::uint64_t pass = 0; pass < limit; ++pass) {
+        auto head = client.peek_lock(dead);
+        if (!head) {
+            out.failure = fmt::format(
+                "{} — after requeuing {} message(s); the others are still in the dead-letter "
+                "queue.",
+                head.error(), out.moved);
+            break;
+        }
+        if (!head.value()) break;  // nothing more to hand out
+        const SbMessage message = std::move(*head.value());
+        const std::string identity = identity_of(message);
+
+        if (sent_not_completed.contains(identity)) {
+            if (client.complete(message)) {
+                sent_not_completed.erase(identity);
+                --out.possible_duplicates;
+            }
+            continue;
+        }
+
+        auto sent = client.send(queue, message.body);
+        if (!sent) {
+            const auto released = client.unlock(message);
+            const std::string& error = sent.error();
+            const bool answer_lost = error.starts_with(kHttpError);
+            if (answer_lost) {
+                // The broker may have taken it before the connection broke.
+                ++out.possible_duplicates;
+                out.failure = fmt::format(
+                    "HTTP error resubmitting message {}: {} — after requeuing {} message(s). It "
+                    "is still in the dead-letter queue; its answer was lost, so it may be on the "
+                    "queue as well.",
+                    out.moved + 1, std::string_view(error).substr(kHttpError.size()), out.moved);
+            } else {
+                out.failure = fmt::format(
+                    "Resubmitting message {} failed ({}) after requeuing {} message(s). It is "
+                    "still in the dead-letter queue. Fix the underlying issue before retrying.",
+                    out.moved + 1, error, out.moved);
+            }
+            if (!released) *out.failure += " Its lock could not be given back: it reappears "
+                                           "when the lock lapses.";
+            break;
+        }
+        ++out.moved;
+        if (!client.complete(message)) {
+            ++out.possible_duplicates;
+            sent_not_completed.insert(identity);
+        }
+    }
+    return out;
+}
+
+RequeueOutcome requeue_dead_letters(std::string_view connection_string, std::string_view queue,
+                                    std::uint64_t limit, const services::HttpOptions& options) {
+    auto client = ServiceBusClient::connect(connection_string, options);
+    if (!client) return RequeueOutcome{0, 0, client.error()};
+    return requeue_dead_letters(client.value(), queue, limit);
+}
+
+}  // namespace zolm::azure

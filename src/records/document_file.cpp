@@ -170,6 +170,16 @@ bool append_file(const fs::path& path, std::string_view bytes) {
     return fd.close() && written;
 }
 
+namespace {
+
+std::atomic<std::uint64_t> g_files_replaced{0};
+
+}  // namespace
+
+std::uint64_t files_replaced() {
+    return g_files_replaced.load();
+}
+
 bool replace_file(const fs::path& path, std::string_view bytes, MissingFolder missing_folder) {
     static std::atomic<unsigned> counter{0};
     const fs::path target = write_target(path);
@@ -197,6 +207,7 @@ bool replace_file(const fs::path& path, std::string_view bytes, MissingFolder mi
         return false;
     }
     sync_folder(folder);
+    g_files_replaced.fetch_add(1);
     return true;
 }
 

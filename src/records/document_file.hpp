@@ -56,6 +56,10 @@ enum class MissingFolder { Create, Fail };
 bool replace_file(const std::filesystem::path& path, std::string_view bytes,
                   MissingFolder missing_folder = MissingFolder::Create);
 
+// How many files `replace_file` has replaced in this process so far: a view that keeps a copy of
+// some documents reads them again when this moves, instead of reading them at every render.
+std::uint64_t files_replaced();
+
 // Appends `bytes` to the regular file, creating it when missing; when the file does not end with
 // a line feed (a writer was killed mid-line) a line feed goes first. False on any failure.
 bool append_file(const std::filesystem::path& path, std::string_view bytes);

@@ -170,7 +170,7 @@ std::optional<Regression> detect_regression(std::string_view chain,
     for (std::size_t i = 0; i + 1 < rates.size(); ++i)
         sum += rates[i];
     const double mean = sum / static_cast<double>(rates.size() - 1);
-    if (mean - latest >= 10.0) return Regression{std::string(chain), latest, mean};
+    if (mean - latest > 10.0) return Regression{std::string(chain), latest, mean};
     return std::nullopt;
 }
 

@@ -67,7 +67,7 @@ std::vector<StuckRun> find_stuck_runs(const std::vector<azure::WorkflowRun>& run
                                       KpiClock::time_point now, double p95_secs);
 
 // `history` is one chain's samples, oldest first. A regression when the mean of the earlier rates
-// lies at least 10 points above the latest; at least three rates are needed.
+// lies more than 10 points above the latest; at least three rates are needed.
 std::optional<Regression> detect_regression(std::string_view chain,
                                             const std::vector<records::HealthPoint>& history);
 

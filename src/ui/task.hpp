@@ -13,6 +13,7 @@
 //       auto job = blocking([config] { return azure::list_workflows(config...); });
 //       auto result = co_await job;
 
+#include <atomic>
 #include <chrono>
 #include <coroutine>
 #include <exception>
@@ -23,6 +24,7 @@
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "records/activity_log.hpp"
 
@@ -151,6 +153,41 @@ auto blocking(F fn) {
         Outcome await_resume() { return std::move(**slot); }
     };
     return Awaiter{std::move(fn)};
+}
+
+// Runs every function of `fns` on the blocking pool at once and resumes on the UI loop when the
+// last one is done, with their JobResults in the order of `fns`.
+template <class F>
+auto blocking_all(std::vector<F> fns) {
+    using Outcome = decltype(detail::run_job(std::declval<F&>()));
+    struct Shared {
+        std::vector<std::optional<Outcome>> slots;
+        std::atomic<std::size_t> left{0};
+    };
+    struct Awaiter {
+        std::vector<F> fns;
+        std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+        bool await_ready() const noexcept { return fns.empty(); }
+        void await_suspend(std::coroutine_handle<>) {
+            shared->slots.resize(fns.size());
+            shared->left = fns.size();
+            const detail::Waker waker = detail::current_waker();
+            for (std::size_t i = 0; i < fns.size(); ++i) {
+                detail::submit_job([fn = std::move(fns[i]), shared = shared, i, waker]() mutable {
+                    shared->slots[i].emplace(detail::run_job(fn));
+                    if (shared->left.fetch_sub(1) == 1) waker.wake();
+                });
+            }
+        }
+        std::vector<Outcome> await_resume() {
+            std::vector<Outcome> out;
+            out.reserve(shared->slots.size());
+            for (auto& slot : shared->slots)
+                out.push_back(std::move(*slot));
+            return out;
+        }
+    };
+    return Awaiter{std::move(fns)};
 }
 
 // Starts a task owned by the running component (render, handler, effect or task). The callable

@@ -131,12 +131,22 @@ def main():
             rules.append({"prefix": ["rest", "--method", "GET"],
                           "flags": {"--url": f"{SITE}/hostruntime/runtime/webhooks/workflow/api/management/workflows/{name}/runs/{run['name']}/actions?api-version=2024-04-01"},
                           "stdout_json": actions(run["properties"]["status"])})
+        # The Home tab's poll reads the newest ten.
+        rules.append({"prefix": ["rest", "--method", "GET"],
+                      "flags": {"--url": f"{SITE}/hostruntime/runtime/webhooks/workflow/api/management/workflows/{name}/runs?api-version=2024-04-01&$top=10"},
+                      "stdout_json": runs(name, seed, 10)})
     for i, queue in enumerate(queues):
         rules.append({"prefix": ["servicebus", "queue", "show"], "flags": {"--name": queue},
                       "stdout_json": {"name": queue, "countDetails": {
                           "activeMessageCount": i % 4 * 3,
                           "deadLetterMessageCount": 12 if i % 5 == 1 else 0,
                           "scheduledMessageCount": 0}}})
+    rules += home_overview()
+    for seed, (name, _, _) in enumerate(workflows):
+        for i in range(10):
+            rules.append({"prefix": ["rest", "--method", "GET"],
+                          "flags": {"--url": f"{SITE}/hostruntime/runtime/webhooks/workflow/api/management/workflows/{name}/runs/0858{seed:04d}{i:012d}/actions?api-version=2024-04-01"},
+                          "stdout_json": RUN_ACTIONS})
     scenario = {"rules": rules, "default": {"stderr": "ERROR: not in the demo scenario", "exit": 2}}
     os.makedirs(os.path.join(out_dir, "config", "zolm-monitor"), exist_ok=True)
     with open(os.path.join(out_dir, "scenario.json"), "w") as f:
@@ -147,6 +157,46 @@ def main():
                               "devops_project": ""}]
     with open(os.path.join(out_dir, "config", "zolm-monitor", "profiles.json"), "w") as f:
         json.dump(profiles, f, indent=2)
+    write_history(out_dir, workflows)
+
+
+# The actions of every run, for the Home tab's run-log console.
+RUN_ACTIONS = {"value": [
+    {"name": "Parse_order", "properties": {"status": "Succeeded"}},
+    {"name": "Send_message", "properties": {"status": "Failed", "error": {
+        "code": "ServiceProviderActionFailed",
+        "message": "The Service Bus entity was not found.\nTrackingId: 0858-demo"}}},
+    {"name": "Reply", "properties": {"status": "Skipped"}}]}
+
+
+def home_overview():
+    """The Home tab's overview reads: one Function App without roles, a month's cost."""
+    return [
+        answer(["functionapp", "list", "--subscription", SUB, "--resource-group", RG, "--query",
+                "[].{name:name,state:state,principalId:identity.principalId}", "-o", "json"],
+               [{"name": "func-orders-prod", "state": "Running",
+                 "principalId": "5e6f7a8b-9c0d-4e1f-a2b3-c4d5e6f7a8b9"}]),
+        answer(["webapp", "config", "appsettings", "list", "--subscription", SUB,
+                "--resource-group", RG, "--name", "func-orders-prod", "--output", "json"],
+               [{"name": "FUNCTIONS_WORKER_RUNTIME", "value": "dotnet-isolated"}]),
+        {"prefix": ["role", "assignment", "list"], "stdout": "[]"},
+        {"prefix": ["resource", "list"], "stdout": "[]"},
+        {"prefix": ["consumption", "usage", "list"],
+         "stdout_json": [{"id": f"/subscriptions/{SUB}/resourceGroups/{RG}/providers/Microsoft.Web/sites/{APP}",
+                          "cost": 412.37, "currency": "EUR"}]},
+    ]
+
+
+def write_history(out_dir, workflows):
+    """Health samples of the first chain whose success rate fell: a regression on the Home tab."""
+    folder = os.path.join(out_dir, "config", "zolm-monitor", f"{SUB}_{RG}_{APP}")
+    os.makedirs(folder, exist_ok=True)
+    first = workflows[0][0]
+    points = [{"ts": 1765700000 + i * 600, "success_rate": rate, "dead_letters": 0,
+               "stuck_count": 0, "failure_streak": 0}
+              for i, rate in enumerate([98.0, 97.0, 99.0, 96.0, 71.0])]
+    with open(os.path.join(folder, "history.json"), "w") as f:
+        json.dump({"chains": {first: points}}, f, indent=2)
 
 
 if __name__ == "__main__":

@@ -138,6 +138,19 @@ void log_call(const std::vector<std::string>& args) {
     ::close(fd);
 }
 
+// With ZOLM_FAKE_AZ_EVENTS set, one line {"event": "start" | "answer", "argv": [...]} per call
+// when it starts and when it is about to answer (after any delay), in the order they happen
+// across calls: tests see which calls overlapped.
+void log_event(const char* event, const std::vector<std::string>& args) {
+    const char* path = std::getenv("ZOLM_FAKE_AZ_EVENTS");
+    if (!path) return;
+    const auto line = json{{"event", event}, {"argv", args}}.dump() + "\n";
+    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    [[maybe_unused]] auto written = ::write(fd, line.data(), line.size());
+    ::close(fd);
+}
+
 void sleep_ms(long ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
@@ -147,6 +160,7 @@ void sleep_ms(long ms) {
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     log_call(args);
+    log_event("start", args);
 
     const char* scenario_path = std::getenv("ZOLM_FAKE_AZ_SCENARIO");
     if (!scenario_path) {
@@ -199,6 +213,7 @@ int main(int argc, char** argv) {
             sleep_ms(1000);
     }
     if (rule.contains("delay_ms")) sleep_ms(rule["delay_ms"].get<long>());
+    log_event("answer", args);
 
     if (failing) {
         std::cerr << rule.value("fail_stderr", std::string("fake az: planned failure\n"));

@@ -202,13 +202,14 @@ TEST(RunKpis, FailureStreakCountsOnlyTheHeadOfTheList) {
     }
 }
 
-TEST(DetectRegression, LatestRateTenPointsBelowTheMeanOfTheEarlierOnes) {
+TEST(DetectRegression, LatestRateMoreThanTenPointsBelowTheMeanOfTheEarlierOnes) {
     struct Case {
         std::vector<std::optional<double>> rates;
         std::optional<Regression> expected;
     };
     const Case cases[] = {
-        {{100, 100, 90}, Regression{"orders", 90, 100}},  // exactly 10 points
+        {{100, 100, 90}, std::nullopt},  // exactly 10 points is not yet a fall
+        {{90, 90, 79.9}, Regression{"orders", 79.9, 90}},
         {{100, 95, 86}, Regression{"orders", 86, 97.5}},
         {{100, 95, 90}, std::nullopt},
         {{100, 50}, std::nullopt},

@@ -1,0 +1,162 @@
+#pragma once
+// The Home tab's figures as plain values and pure functions: the labels of times, ages and error
+// texts, the poll's schedule and back-off, the sweep's error tally, and the sections and tiles
+// derived from the session's maps and the profile's caches. No signal, no file, no clock of its
+// own: the present and the local time zone come in as a HomeClock.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "records/activity_log.hpp"
+#include "records/chain_health.hpp"
+#include "records/chain_records.hpp"
+#include "records/resource_health.hpp"
+#include "services/chain_health_sweep.hpp"
+#include "services/kpi.hpp"
+#include "session/profile_session.hpp"
+
+namespace zolm::features {
+
+// The present and the local time zone.
+struct HomeClock {
+    std::int64_t now = 0;  // Unix seconds
+    // Seconds east of UTC of local time at a UTC instant (Unix seconds).
+    std::function<std::int64_t(std::int64_t)> offset_at;
+};
+
+// The system clock and the machine's time zone.
+HomeClock system_home_clock();
+
+// ---- labels --------------------------------------------------------------------------------
+
+// Local "%H:%M" on today's local date, else "%d %b %H:%M".
+std::string home_time_label(std::int64_t utc_secs, const HomeClock& clock);
+// "never" for 0 and for a time outside years 1 to 9999; else home_time_label.
+std::string home_unix_time_label(std::int64_t unix_secs, const HomeClock& clock);
+// "never" for 0; "{}s ago", "{}m ago", "{}h ago", "{}d ago" (a future time is 0 seconds ago).
+std::string home_age_label(std::uint64_t unix_secs, const HomeClock& clock);
+// "(just now)" under a minute (also in the future), "({}m)", "({}h)", "({}d)".
+std::string home_paren_age_label(std::int64_t utc_secs, const HomeClock& clock);
+// Time since the start: "{}s", "{}m {}s", "{}h {}m"; a future start is "0s".
+std::string home_duration_label(std::int64_t utc_secs, const HomeClock& clock);
+// The first line, trimmed, cut to 160 characters (not bytes) and "…".
+std::string home_error_first_line(std::string_view text);
+
+// ---- the poll ------------------------------------------------------------------------------
+
+inline constexpr std::uint64_t kThrottleBackoffSecs = 60;
+inline constexpr std::uint64_t kMaxBackoffSecs = 300;
+inline constexpr std::size_t kStoredPollErrors = 5;
+inline constexpr std::uint32_t kHomeRunDepth = 10;
+
+// The back-off after a sweep: a throttled sweep starts at a minute, another classified failure
+// at the interval; each further one doubles it up to five minutes. A clean sweep halves it while
+// it is above the interval, then drops it.
+std::uint64_t next_backoff(std::optional<services::PollErrorClass> error_class,
+                           std::uint64_t interval, std::uint64_t old_backoff);
+
+// Whether the scheduler starts a sweep now (the first one at once).
+bool sweep_due(std::uint64_t now, std::uint64_t last_sweep_at, std::uint64_t interval,
+               std::uint64_t backoff);
+
+// Azure calls of one sweep: distinct step workflows plus distinct queues.
+std::size_t sweep_call_count(const session::ChainList& chains);
+// The interval that keeps a sweep of `calls` under two calls per second: 10, 30, 60 or 300.
+std::uint64_t recommended_poll_interval(std::size_t calls);
+
+// What one sweep reads: every distinct workflow (steps and parallel entries) and every distinct
+// queue, each once, in name order.
+struct SweepPlan {
+    std::vector<std::string> workflows;
+    std::vector<std::string> queues;
+};
+SweepPlan sweep_plan(const session::ChainList& chains);
+
+// The failures of one sweep: all counted, the first five distinct texts kept, the first classified
+// one deciding the class.
+struct SweepTally {
+    std::size_t count = 0;
+    std::vector<std::string> texts;
+    std::optional<services::PollErrorClass> error_class;
+
+    // A failed read with its text; an empty text (a job that died) is counted only.
+    void note(std::string text);
+};
+
+// The activity entry of a classified sweep: (level, action, detail).
+struct ClassEntry {
+    records::ActivityLevel level;
+    std::string action;
+    std::string detail;
+};
+ClassEntry poll_class_entry(services::PollErrorClass error_class, std::uint64_t next_due_secs);
+// The one-line notice the page shows for a class.
+std::string_view poll_class_notice(services::PollErrorClass error_class);
+
+// ---- sections ------------------------------------------------------------------------------
+
+// The earliest start the "Still failing" card lists: local midnight for 1 day (or now less a day
+// when midnight is ambiguous), else that many days before now.
+std::int64_t failing_window_start(int window_days, const HomeClock& clock);
+
+struct FailingRow {
+    std::string chain;
+    std::string workflow;
+    std::string run;
+    std::uint64_t consecutive_failures = 0;
+    std::int64_t failed_at = 0;  // Unix seconds
+
+    bool operator==(const FailingRow&) const = default;
+};
+// Workflows whose newest finished run failed at or after `window_start`, newest failure first.
+std::vector<FailingRow> failing_rows(const session::RunsByChain& runs, std::int64_t window_start);
+
+struct LiveRun {
+    std::vector<std::string> chain_keys;  // ascending, no repeats
+    std::string workflow;
+    std::string run;
+    std::int64_t started = 0;
+
+    bool operator==(const LiveRun&) const = default;
+};
+// Every distinct running run (by workflow and run name), oldest first.
+std::vector<LiveRun> running_runs(const session::RunsByChain& runs);
+std::size_t running_chain_count(const std::vector<LiveRun>& runs);
+std::size_t runs_checked(const session::RunsByChain& runs);
+
+struct DeadLetterRow {
+    std::string queue;
+    std::string chain;
+    std::int64_t dead_letters = 0;
+
+    bool operator==(const DeadLetterRow&) const = default;
+};
+// Every (chain, queue) with dead letters, largest first.
+std::vector<DeadLetterRow> dead_letter_rows(const session::QueueCountsByChain& counts);
+
+std::vector<services::Regression> regressions_list(const records::HistorySnapshot& history);
+// The newest last sample of any chain; 0 without samples.
+std::uint64_t newest_history_at(const records::HistorySnapshot& history);
+
+// Resources whose state is not a healthy one or whose availability is down.
+std::size_t unhealthy_resource_count(const std::vector<records::ResourceHealthRow>& rows);
+
+// A figure of a tile that has none shows "—".
+template <class T>
+std::string figure_or_dash(const std::optional<T>& value) {
+    return value ? std::to_string(*value) : std::string("—");
+}
+
+// A display name, or the key itself.
+const std::string& display_name(const session::ChainNames& names, const std::string& key);
+
+// "run {}", a name longer than 14 characters shown as "…" and its last 13.
+std::string short_run_label(std::string_view run);
+
+}  // namespace zolm::features

@@ -1,0 +1,413 @@
+// The Home tab on the test host's virtual clock with the fake az: the scheduler, the sweep's reads
+// two at a time, the early end of a throttled or refused sweep with its notices and activity
+// entries, pause and "Refresh now", the overview tiles and the run-log console.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <chrono>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+
+#include "../../support/fake_az.hpp"
+#include "../../support/test_session.hpp"
+#include "features/home/home_panel.hpp"
+#include "records/activity_log.hpp"
+#include "ui/hooks.hpp"
+#include "ui/testing/test_host.hpp"
+
+namespace zolm::features {
+namespace {
+
+using records::ActivityLevel;
+using records::AzConfig;
+using ui::testing::DomNode;
+using ui::testing::TestHost;
+using zolm::testing::FakeAz;
+using Json = nlohmann::json;
+using Argv = std::vector<std::string>;
+using namespace std::chrono_literals;
+
+constexpr const char* kNs = "sbns-prod";
+// 2024-05-08T12:00:00Z at the host's time 0.
+constexpr std::int64_t kBase = 1'715'169'600;
+
+TestHost* g_host = nullptr;
+
+HomeClock virtual_clock() {
+    return HomeClock{kBase + g_host->now().count() / 1000, [](std::int64_t) { return 0; }};
+}
+
+AzConfig profile() {
+    AzConfig config;
+    config.subscription = "sub-1";
+    config.resource_group = "rg-1";
+    config.app_name = "logic-1";
+    config.sb_namespace = kNs;
+    config.label = "Prod";
+    return config;
+}
+
+struct HarnessProps {
+    AzConfig config;
+    session::ProfileSession* session;
+    bool operator==(const HarnessProps&) const = default;
+};
+
+ui::Node Harness(const HarnessProps& props) {
+    auto s = zolm::testing::use_test_session(props.config, "");
+    if (ui::detail::first_render()) *props.session = s;
+    return ui::component(HomePanel, HomePanelProps{s, virtual_clock}, "HomePanel");
+}
+
+std::string runs_url(const std::string& workflow) {
+    return "https://management.azure.com/subscriptions/sub-1/resourceGroups/rg-1/providers/"
+           "Microsoft.Web/sites/logic-1/hostruntime/runtime/webhooks/workflow/api/management/"
+           "workflows/" +
+           workflow + "/runs?api-version=2024-04-01&$top=10";
+}
+
+Argv runs_argv(const std::string& workflow) {
+    return {"rest", "--method", "GET", "--url", runs_url(workflow), "--output", "json"};
+}
+
+Argv queue_argv(const std::string& queue) {
+    return {"servicebus", "queue", "show", "--subscription", "sub-1", "--namespace-name", kNs,
+            "--resource-group", "rg-1", "--name", queue, "--output", "json"};
+}
+
+Json run_json(const std::string& name, const std::string& status, std::int64_t start) {
+    const std::chrono::sys_seconds t{std::chrono::seconds{start}};
+    return {{"name", name},
+            {"properties", {{"status", status}, {"startTime", fmt::format("{:%Y-%m-%dT%H:%M:%S}Z", t)}}}};
+}
+
+Json runs_ok(const std::string& workflow, std::vector<Json> runs, int delay_ms = 0) {
+    Json rule{{"argv", runs_argv(workflow)}, {"stdout_json", {{"value", std::move(runs)}}}};
+    if (delay_ms) rule["delay_ms"] = delay_ms;
+    return rule;
+}
+
+Json runs_fail(const std::string& workflow, const std::string& stderr_text) {
+    return {{"argv", runs_argv(workflow)}, {"stderr", stderr_text}, {"exit", 1}};
+}
+
+Json queue_ok(const std::string& queue, int active, int dead) {
+    return {{"argv", queue_argv(queue)},
+            {"stdout_json",
+             {{"name", queue},
+              {"countDetails",
+               {{"activeMessageCount", active},
+                {"deadLetterMessageCount", dead},
+                {"scheduledMessageCount", 0}}}}}};
+}
+
+// The overview's reads fail quietly unless a test answers them.
+Json scenario(std::vector<Json> list) {
+    Json s = zolm::testing::rules(std::move(list));
+    s["default"] = {{"stderr", "ERROR: unexpected call\n"}, {"exit", 2}};
+    return s;
+}
+
+constexpr const char* kThrottled =
+    "ERROR: (TooManyRequests) 429 Too Many Requests: the request was throttled (51020)";
+constexpr const char* kExpired =
+    "ERROR: AADSTS700082: The refresh token has expired due to inactivity.";
+
+session::ChainList five_workflows() {
+    session::ChainList chains;
+    records::ChainDetail a;
+    a.label = "A";
+    a.steps = {{"W1", "", ""}, {"W2", "queue:q1", ""}, {"W3", "", ""}};
+    a.queues = {"q1"};
+    records::ChainDetail b;
+    b.label = "B";
+    b.steps = {{"W4", "", ""}, {"W5", "queue:q2", ""}};
+    b.queues = {"q2"};
+    chains.push_back(a);
+    chains.push_back(b);
+    return chains;
+}
+
+std::vector<Json> all_good(int delay_ms = 0) {
+    return {runs_ok("W1", {run_json("r1", "Failed", kBase - 600), run_json("r0", "Succeeded", kBase - 900)},
+                    delay_ms),
+            runs_ok("W2", {run_json("live", "Running", kBase - 120)}, delay_ms),
+            runs_ok("W3", {run_json("ok", "Succeeded", kBase - 60)}, delay_ms),
+            runs_ok("W4", {run_json("ok", "Succeeded", kBase - 60)}, delay_ms),
+            runs_ok("W5", {run_json("ok", "Succeeded", kBase - 60)}, delay_ms),
+            queue_ok("q1", 2, 0),
+            queue_ok("q2", 1, 7)};
+}
+
+using Entry = std::tuple<ActivityLevel, std::string, std::string>;
+
+class HomePanelTest : public ::testing::Test {
+  protected:
+    void SetUp() override { records::clear_activity(); }
+    void TearDown() override { g_host = nullptr; }
+
+    void start(std::vector<Json> rules, session::ChainList chains = five_workflows()) {
+        az.emplace(scenario(std::move(rules)));
+        host.emplace([this] { return ui::component(Harness, HarnessProps{profile(), &session}); },
+                     false);
+        g_host = &*host;
+        host->start();
+        host->settle();
+        if (!chains.empty()) session.chains.set(std::move(chains));
+    }
+
+    // Moves the virtual clock second by second, letting every job finish.
+    void advance(int seconds) {
+        for (int i = 0; i < seconds; ++i)
+            host->advance(1s);
+    }
+
+    std::size_t run_reads() const { return az->argvs_starting({"rest", "--method", "GET"}).size(); }
+    std::size_t queue_reads() const { return az->argvs_starting({"servicebus", "queue"}).size(); }
+
+    DomNode* by_class(const std::string& cls) {
+        return host->dom().find([&](const DomNode& n) { return n.attr("class") == cls; });
+    }
+    DomNode* button_titled(const std::string& title) {
+        return host->dom().find(
+            [&](const DomNode& n) { return n.tag == "button" && n.attr("title") == title; });
+    }
+    DomNode* button_text(const std::string& text) {
+        return host->dom().find(
+            [&](const DomNode& n) { return n.tag == "button" && n.text_content() == text; });
+    }
+    std::string text_of(const std::string& cls) {
+        auto* node = by_class(cls);
+        return node ? node->text_content() : "<none>";
+    }
+
+    static std::vector<Entry> entries() {
+        std::vector<Entry> out;
+        for (const auto& e : records::activity_snapshot())
+            out.emplace_back(e.level, e.action, e.target);
+        return out;
+    }
+    static std::vector<std::string> entry_details(const std::string& action) {
+        std::vector<std::string> out;
+        for (const auto& e : records::activity_snapshot())
+            if (e.action == action) out.push_back(e.detail);
+        return out;
+    }
+
+    zolm::testing::TempDataRoots roots;
+    std::optional<FakeAz> az;
+    session::ProfileSession session;
+    std::optional<TestHost> host;  // last: goes first
+};
+
+TEST_F(HomePanelTest, SweepsAtOnceThenByTheIntervalAndWritesEveryChain) {
+    start(all_good(), {});
+    advance(6);
+    EXPECT_EQ(run_reads(), 0u);  // no chains: nothing to do
+    EXPECT_EQ(text_of("home-asof"), "auto every 10s · chains never · checks never · functions never");
+
+    session.chains.set(five_workflows());
+    advance(2);
+    EXPECT_EQ(run_reads(), 5u);
+    EXPECT_EQ(queue_reads(), 2u);
+    EXPECT_EQ(session.chain_health.peek().at("A"), (records::ChainHealth{50.0, 0, 0, 1}));
+    EXPECT_EQ(session.chain_health.peek().at("B"), (records::ChainHealth{100.0, 7, 0, 0}));
+    EXPECT_EQ(session.last_checked.peek().at("B"), static_cast<std::uint64_t>(kBase + 8));
+    EXPECT_EQ(session.queue_counts_by_chain.peek().at("B").at("q2"), (std::pair<std::int64_t, std::int64_t>{1, 7}));
+
+    // The pass at 8 s swept; interval 10: due again at 18 s.
+    advance(8);
+    EXPECT_EQ(run_reads(), 5u);
+    advance(2);
+    EXPECT_EQ(run_reads(), 10u);
+
+    // The page: one failing workflow, one live run, the dead-letter card, the tiles.
+    EXPECT_NE(host->dom().find([](const DomNode& n) { return n.text_content() == "Dead-letter backlog"; }),
+              nullptr);
+    const auto* failing = host->dom().find(
+        [](const DomNode& n) { return n.tag == "tr" && n.attr("title") == "Show this run's action log"; });
+    ASSERT_NE(failing, nullptr);
+    EXPECT_NE(failing->text_content().find("W1"), std::string::npos);
+    EXPECT_EQ(entries(), std::vector<Entry>{});
+}
+
+// "start W1", "answer W2"... for the run reads of the fake's event log, in the order they happened.
+std::vector<std::string> run_events(const std::filesystem::path& path) {
+    std::vector<std::string> out;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        const auto event = Json::parse(line);
+        const auto argv = event["argv"].get<Argv>();
+        if (argv.size() < 5 || argv[0] != "rest") continue;
+        const std::string& url = argv[4];
+        const auto from = url.find("workflows/") + 10;
+        out.push_back(event["event"].get<std::string>() + " " +
+                      url.substr(from, url.find("/runs") - from));
+    }
+    return out;
+}
+
+TEST_F(HomePanelTest, ReadsGoTwoAtATime) {
+    auto rules = all_good();
+    rules[0]["delay_ms"] = 1500;  // W1 answers long after W2
+    start(rules);
+    const auto events = az->dir() / "events.jsonl";
+    ::setenv("ZOLM_FAKE_AZ_EVENTS", events.c_str(), 1);
+    advance(2);
+    ::unsetenv("ZOLM_FAKE_AZ_EVENTS");
+
+    const auto seen = run_events(events);
+    ASSERT_EQ(seen.size(), 10u);
+    auto at = [&](const std::string& event) {
+        return std::find(seen.begin(), seen.end(), event) - seen.begin();
+    };
+    // Chunks {W1, W2}, {W3, W4}, {W5}: W2 answers while W1 is still out, and the next chunk
+    // starts when both have answered.
+    EXPECT_LT(at("answer W2"), at("answer W1"));
+    EXPECT_LT(at("answer W1"), at("start W3"));
+    EXPECT_LT(std::max(at("answer W3"), at("answer W4")), at("start W5"));
+}
+
+TEST_F(HomePanelTest, ThrottledReadEndsThePhaseAfterItsChunkAndBacksOff) {
+    std::vector<Json> rules{runs_ok("W1", {}), runs_fail("W2", kThrottled)};
+    auto good = all_good();
+    rules.insert(rules.end(), good.begin() + 2, good.end());
+    start(rules);
+    advance(2);  // the first pass that sees the chains
+    EXPECT_EQ(run_reads(), 2u);  // W3..W5 not read
+    EXPECT_EQ(queue_reads(), 0u);  // nor any queue
+    EXPECT_EQ(entries(),
+              (std::vector<Entry>{{ActivityLevel::Error, "Home poll read errors", "1 error(s)"},
+                                  {ActivityLevel::Warn, "Azure throttled run-history reads", "rg-1/logic-1"}}));
+    const auto detail = entry_details("Azure throttled run-history reads").at(0);
+    EXPECT_NE(detail.find("Backing off to 70s."), std::string::npos);
+    EXPECT_EQ(text_of("home-poll-error-line"),
+              "Azure is throttling this subscription — polling has slowed down and will speed back "
+              "up on its own.");
+    EXPECT_NE(text_of("home-asof").find("backing off (60s)"), std::string::npos);
+    EXPECT_NE(text_of("home-asof").find("1 read error(s)"), std::string::npos);
+    // Chains whose reads were cut short keep no made-up health.
+    EXPECT_TRUE(session.chain_health.peek().empty());
+
+    // Due again 70 seconds after the sweep, not sooner.
+    advance(68);
+    EXPECT_EQ(run_reads(), 2u);
+    advance(2);
+    EXPECT_EQ(run_reads(), 4u);
+}
+
+TEST_F(HomePanelTest, ExpiredSessionShowsSignInAgainWhichClearsTheNotice) {
+    std::vector<Json> rules{runs_fail("W1", kExpired), runs_ok("W2", {})};
+    auto good = all_good();
+    rules.insert(rules.end(), good.begin() + 2, good.end());
+    rules.push_back({{"prefix", Argv{"login"}}, {"stdout", ""}});
+    start(rules);
+    advance(2);  // the first pass that sees the chains
+    EXPECT_EQ(run_reads(), 2u);
+    EXPECT_EQ(queue_reads(), 2u);  // one chunk of queues (both here), then the class ends it
+    auto* sign_in = button_text("Sign in again");
+    ASSERT_NE(sign_in, nullptr);
+    EXPECT_EQ(std::get<1>(entries().back()), "Session expired reading workflow runs");
+
+    host->click(sign_in);
+    EXPECT_EQ(by_class("az-error home-poll-errors"), nullptr);  // emptied at once
+    host->settle();
+    EXPECT_EQ(az->wait_for_argvs_starting({"login"}, 1).size(), 1u);
+    EXPECT_EQ(run_reads(), 4u);  // and swept again
+}
+
+TEST_F(HomePanelTest, PauseStopsTheSchedulerButRefreshNowStillSweeps) {
+    start(all_good());
+    advance(2);  // the first pass that sees the chains
+    EXPECT_EQ(run_reads(), 5u);
+    host->click(button_titled("Pause background polling"));
+    EXPECT_NE(text_of("home-asof").find("chain polling paused"), std::string::npos);
+    advance(120);
+    EXPECT_EQ(run_reads(), 5u);
+
+    auto* refresh = button_titled("Refresh now");
+    ASSERT_NE(refresh, nullptr);
+    host->click(refresh);
+    // A second click while the first is under way starts nothing more.
+    host->click(refresh);
+    host->settle();
+    EXPECT_EQ(run_reads(), 10u);
+    // One overview load at mount, one for the refresh.
+    EXPECT_EQ(az->argvs_starting({"functionapp", "list"}).size(), 2u);
+
+    host->click(button_titled("Resume background polling"));
+    advance(10);
+    EXPECT_EQ(run_reads(), 15u);
+}
+
+TEST_F(HomePanelTest, UnclassifiedFailuresAreCountedAndListed) {
+    std::vector<Json> rules;
+    for (int i = 1; i <= 5; ++i)
+        rules.push_back(runs_fail(fmt::format("W{}", i), fmt::format("ERROR: W{} is broken", i)));
+    rules.push_back(queue_ok("q1", 0, 0));
+    rules.push_back(queue_ok("q2", 0, 0));
+    start(rules);
+    advance(2);  // the first pass that sees the chains
+    EXPECT_EQ(run_reads(), 5u);  // no class: every read made
+    EXPECT_EQ(entries(),
+              (std::vector<Entry>{{ActivityLevel::Error, "Home poll read errors", "5 error(s)"}}));
+    // Three lines and the rest counted.
+    EXPECT_EQ(text_of("home-poll-error-line home-poll-error-hint"),
+              "…and 2 more — see the Activity log.");
+    EXPECT_NE(text_of("func-empty-small").find("Could not read run history"), std::string::npos);
+}
+
+TEST_F(HomePanelTest, RunLogShowsTheSelectedRunOnly) {
+    auto rules = all_good();
+    const std::string actions_url_prefix =
+        "https://management.azure.com/subscriptions/sub-1/resourceGroups/rg-1/providers/"
+        "Microsoft.Web/sites/logic-1/hostruntime/runtime/webhooks/workflow/api/management/"
+        "workflows/W1/runs/r1/actions";
+    rules.insert(rules.begin(),
+                 Json{{"prefix", Argv{"rest", "--method", "GET"}},
+                      {"delay_ms", 300},
+                      {"stdout_json",
+                       {{"value",
+                         {{{"name", "Parse"}, {"properties", {{"status", "Succeeded"}}}},
+                          {{"name", "Send"},
+                           {"properties",
+                            {{"status", "Failed"}, {"error", {{"message", "boom"}}}}}}}}}},
+                      {"flags", {{"--url", actions_url_prefix + "?api-version=2024-04-01"}}}});
+    start(rules);
+    advance(2);  // the first pass that sees the chains
+    auto row = [this] {
+        return host->dom().find([](const DomNode& n) {
+            return n.tag == "tr" && n.attr("title") == "Show this run's action log";
+        });
+    };
+    ASSERT_NE(row(), nullptr);
+    host->click(row());
+    EXPECT_EQ(text_of("func-loading"), "Loading run actions…");
+    // Closed before the answer: the late answer shows nowhere.
+    host->click(button_text("Close"));
+    host->settle();
+    EXPECT_EQ(by_class("func-app-card home-card home-console"), nullptr);
+
+    host->click(row());
+    host->settle();
+    auto* console = by_class("func-app-card home-card home-console");
+    ASSERT_NE(console, nullptr);
+    EXPECT_NE(console->text_content().find("Run log — W1"), std::string::npos);
+    EXPECT_EQ(text_of("home-console-name"), "Send") << console->text_content();
+    EXPECT_EQ(text_of("home-console-body"), "boom");
+    // The same row again closes it.
+    host->click(row());
+    EXPECT_EQ(by_class("func-app-card home-card home-console"), nullptr);
+}
+
+}  // namespace
+}  // namespace zolm::features

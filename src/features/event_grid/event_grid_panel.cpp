@@ -80,8 +80,11 @@ Node EventGridPanel(const EventGridPanelProps& props) {
                     compare_open.set(false);
                     compare_profile.set(candidate);
                     compared.set(EgEnvironment{});
+                    // A run for a profile chosen before writes nothing once this one shows.
                     start_load(candidate.subscription, candidate.resource_group, compared,
-                               compare_loading);
+                               compare_loading, [compare_profile, candidate] {
+                                   return compare_profile.peek() == candidate;
+                               });
                 })(el("span").style("color:var(--text1)")(text(eg_candidate_label(candidate))),
                    el("span").style("color:var(--text3);font-size:11px;margin-left:8px")(
                        text(candidate.resource_group + " · " + candidate.subscription))));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/dom_texts.hpp"
 #include "../../support/fake_az.hpp"
 #include "../../support/temp_dir.hpp"
 #include "features/event_grid/event_grid_topology.hpp"
@@ -31,17 +32,12 @@ using records::TopicWithSubs;
 using testing::answer;
 using testing::failure;
 using testing::FakeAz;
+using testing::joined;
 using testing::rules;
+using testing::texts_of;
 using ui::testing::DomNode;
 using ui::testing::TestHost;
 using Argv = std::vector<std::string>;
-
-std::vector<std::string> texts_of(TestHost& host, std::string_view cls) {
-    std::vector<std::string> out;
-    for (auto* node : host.dom().by_class(cls))
-        out.push_back(node->text_content());
-    return out;
-}
 
 // ---- the topology view alone ----
 
@@ -217,11 +213,6 @@ std::vector<json> environment_rules(const std::string& s, const std::string& wor
             answer(system_subscriptions_argv(s, word + "-sys"), sub_answer.dump())};
 }
 
-std::vector<json> joined(std::vector<json> a, const std::vector<json>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 class EventGridPanelTest : public ::testing::Test {
   protected:
     void mount(AzConfig config) {
@@ -333,7 +324,8 @@ TEST_F(EventGridPanelTest, AnEarlierComparedProfileAnsweringLastIsDropped) {
     host().click(host().dom().by_text("button", "↔ Change env"));
     host().click(host().dom().by_class("ns-option")[1]);
     host().settle();
-    EXPECT_EQ(names(), (std::vector<std::string>{"alpha", "alpha-sys", "gamma", "gamma-sys"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"alpha", "alpha-sys", "gamma", "gamma-sys"}))
+        << nlohmann::json(az.argvs()).dump();
     EXPECT_TRUE(host().dom().by_class("eg-loading").empty());
     // The dropped run still leaves the cache of its own subscription behind.
     EXPECT_EQ(records::load_eg_cache(cache_key(kSubB))->topics[0].topic.name, "slow");

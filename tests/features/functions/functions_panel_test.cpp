@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/dom_texts.hpp"
 #include "../../support/fake_az.hpp"
 #include "../../support/temp_dir.hpp"
 #include "records/activity_log.hpp"
@@ -25,7 +26,9 @@ using records::AzConfig;
 using testing::answer;
 using testing::failure;
 using testing::FakeAz;
+using testing::joined;
 using testing::rules;
+using testing::texts_of;
 using ui::testing::DomNode;
 using ui::testing::TestHost;
 using Argv = std::vector<std::string>;
@@ -109,18 +112,6 @@ std::vector<json> discovery_rules(const std::string& state = "Running") {
                    .dump()),
         answer(insights_argv(), R"(["insights-1","insights-2"])"),
     };
-}
-
-std::vector<json> joined(std::vector<json> a, const std::vector<json>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-std::vector<std::string> texts_of(TestHost& host, std::string_view cls) {
-    std::vector<std::string> out;
-    for (auto* node : host.dom().by_class(cls))
-        out.push_back(node->text_content());
-    return out;
 }
 
 class FunctionsPanelTest : public ::testing::Test {

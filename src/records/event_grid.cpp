@@ -5,6 +5,13 @@
 
 namespace zolm::records {
 
+std::string eg_cache_key(std::string_view subscription, std::string_view resource_group) {
+    std::string key(subscription);
+    key += '/';
+    key += resource_group;
+    return key;
+}
+
 std::filesystem::path eg_cache_path(std::string_view key) {
     std::string name = "eg_";
     for (const char c : key)

@@ -140,6 +140,11 @@ inline Result<EgCache> deserialize_eg_cache(std::string_view json) {
     return read_json<EgCache>(json);
 }
 
+// The key of one resource group's topology: the subscription and the resource group, so the same
+// group name in two subscriptions keeps two files. (Files keyed by the resource group alone are
+// no longer looked up: their first load under the new key is one miss.)
+std::string eg_cache_key(std::string_view subscription, std::string_view resource_group);
+
 // `eg_{key}.json` in the local cache root, with "/", ":" and "\" of the key turned into "_".
 std::filesystem::path eg_cache_path(std::string_view key);
 

@@ -150,9 +150,10 @@ ui::Task namespace_discovery_task(MainState s) {
 }
 
 ui::Task eventgrid_topology_task(MainState s) {
-    const std::string resource_group = s.config.resource_group;
-    auto job =
-        ui::blocking([resource_group] { return azure::fetch_eventgrid_topology(resource_group); });
+    auto job = ui::blocking(
+        [subscription = s.config.subscription, resource_group = s.config.resource_group] {
+            return azure::fetch_eventgrid_topology(subscription, resource_group);
+        });
     auto topology = co_await job;
     if (topology.ok()) s.eventgrid_links.set(std::move(topology).value());
 }

@@ -77,6 +77,95 @@ def actions(status):
         {"name": "Send_message", "properties": send},
         {"name": "Audit_log", "properties": {"status": "Skipped" if failed else "Succeeded"}},
     ]}
+SUB2 = "7a6b5c4d-3e2f-4a1b-8c9d-0e1f2a3b4c5d"
+FUNC_APPS = [("func-orders-prod", "Running", [("ProcessOrder", "dotnet-isolated", False),
+                                              ("ValidateInvoice", "dotnet-isolated", False),
+                                              ("LegacySync", "dotnet-isolated", True)]),
+             ("func-stock-prod", "Stopped", [("ReserveStock", "node", False)])]
+INSIGHTS = "appi-integration-prod"
+
+
+def eg_sub(name, kind, dest, filters=None, subject=None):
+    props = {"resourceId": f"/subscriptions/{SUB}/resourceGroups/{RG}/providers/Microsoft.ServiceBus/namespaces/{NS}/queues/{dest}"} \
+        if kind.startswith("ServiceBus") else {"endpointUrl": dest}
+    out = {"name": name, "destination": {"endpointType": kind, "properties": props},
+           "filter": {"advancedFilters": filters or []}}
+    if subject:
+        out["filter"]["subjectBeginsWith"] = subject
+    return out
+
+
+def eventgrid_rules(sub, suffix, extra_topic):
+    """Topics, system topics and their subscriptions of RG in `sub`."""
+    def eg(words, more, out):
+        return answer(["eventgrid", *words, "--subscription", sub, *more, "--output", "json"], out)
+    topics = [("orders-events", [eg_sub("orders-to-queue", "ServiceBusQueue", "orders-in",
+                                        [{"key": "data.kind", "operatorType": "StringIn",
+                                          "values": ["created", "updated"]}]),
+                                 eg_sub("orders-audit-hook", "WebHook",
+                                        f"https://audit{suffix}.contoso.com/api/events")]),
+              ("invoices-events", [eg_sub("invoices-to-queue", "ServiceBusQueue", "invoices-in")])]
+    if extra_topic:
+        topics.append(("returns-events", []))
+    rules = [eg(["topic", "list"], ["--resource-group", RG],
+                [{"name": n, "id": f"/subscriptions/{sub}/resourceGroups/{RG}/providers/Microsoft.EventGrid/topics/{n}",
+                  "endpoint": f"https://{n}{suffix}.westeurope-1.eventgrid.azure.net/api/events"}
+                 for n, _ in topics])]
+    for n, subs in topics:
+        rules.append(eg(["event-subscription", "list"], ["--source-resource-id",
+                        f"/subscriptions/{sub}/resourceGroups/{RG}/providers/Microsoft.EventGrid/topics/{n}"], subs))
+    rules.append(eg(["system-topic", "list"], ["--resource-group", RG],
+                    [{"name": "st-blob-drops", "id": "/st/blob", "topicType": "Microsoft.Storage.StorageAccounts",
+                      "source": f"/subscriptions/{sub}/resourceGroups/{RG}/providers/Microsoft.Storage/storageAccounts/stdrops{suffix or 'prod'}"}]))
+    rules.append(eg(["system-topic", "event-subscription", "list"],
+                    ["--resource-group", RG, "--system-topic-name", "st-blob-drops"],
+                    [eg_sub("drops-to-queue", "StorageQueue", "https://stdrops.queue.core.windows.net/drops",
+                            subject="/blobServices/default/containers/drops/")]))
+    return rules
+
+
+def functions_rules():
+    apps = [{"name": n, "state": st} for n, st, _ in FUNC_APPS]
+    rules = [{"argv": ["functionapp", "list", "--subscription", SUB, "--resource-group", RG, "--query",
+                       "[].{name:name,state:state,principalId:identity.principalId}", "-o", "json"],
+              "when_state": {"func-orders-prod": "Stopped"},
+              "stdout_json": [dict(a, state="Stopped") for a in apps]},
+             answer(["functionapp", "list", "--subscription", SUB, "--resource-group", RG, "--query",
+                     "[].{name:name,state:state,principalId:identity.principalId}", "-o", "json"], apps),
+             answer(["monitor", "app-insights", "component", "show", "--resource-group", RG,
+                     "--query", "[].name", "-o", "json"], [INSIGHTS])]
+    for app, _, functions in FUNC_APPS:
+        rules.append(answer(["functionapp", "function", "list", "--resource-group", RG, "--name", app,
+                             "--query", "[].{name:name,language:language,isDisabled:isDisabled}",
+                             "-o", "json"],
+                            [{"name": f"{app}/{f}", "language": lang, "isDisabled": off}
+                             for f, lang, off in functions]))
+        for verb in ["start", "stop", "restart", "sync-function-triggers"]:
+            rules.append({"argv": ["functionapp", verb, "--subscription", SUB, "--resource-group", RG,
+                                   "--name", app], "stdout": "",
+                          "set_state": {app: "Stopped" if verb == "stop" else "Running"}})
+        for days in [1, 7, 30, 90]:
+            metrics_query = (f"requests | where timestamp > ago({days}d) | where cloud_RoleName == '{app}' | "
+                             "summarize success=countif(success==true), errors=countif(success==false), "
+                             "lastRun=max(timestamp) by operation_Name | order by operation_Name asc")
+            rows = [[f, 120 * days + i * 17, (3 + i) * days if i != 1 else 0,
+                     f"2026-12-14T1{5 - i}:4{i}:12.123Z"] for i, (f, _, _) in enumerate(functions)]
+            rules.append({"prefix": ["monitor", "app-insights", "query"],
+                          "flags": {"--analytics-query": metrics_query},
+                          "stdout_json": {"tables": [{"rows": rows}]}})
+            for f, _, _ in functions:
+                failures_query = (f"requests | where timestamp > ago({days}d) | where cloud_RoleName == '{app}' | "
+                                  f"where success == false | where operation_Name == '{f}' | project timestamp, "
+                                  "operation_Name, resultCode, tostring(customDimensions) | order by timestamp desc | take 50")
+                rows = [[f"2026-12-14T{16 - k:02d}:{(k * 13) % 60:02d}:07.5Z", f, ["500", "408", "503"][k % 3],
+                         json.dumps({"InvocationId": f"{k:04d}-9f2c", "Category": f"Function.{f}",
+                                     "Exception": ["Timeout talking to Cosmos DB", "Lock lost on message",
+                                                   "Downstream 503 from pricing API"][k % 3]})]
+                        for k in range(4)]
+                rules.append({"prefix": ["monitor", "app-insights", "query"],
+                              "flags": {"--analytics-query": failures_query},
+                              "stdout_json": {"tables": [{"rows": rows}]}})
+    return rules
 
 
 def main():
@@ -118,6 +207,9 @@ def main():
          "stdout": "9c1f2e3d-4b5a-6978-8a9b-0c1d2e3f4a5b\n"},
         answer(["servicebus", "namespace", "list", "--subscription", SUB, "--resource-group", RG,
                 "--output", "json"], [{"name": NS}]),
+        *eventgrid_rules(SUB, "", False),
+        *eventgrid_rules(SUB2, "-dr", True),
+        *functions_rules(),
         {"prefix": ["eventgrid"], "stdout": "[]"},
     ]
     for seed, (name, _, definition) in enumerate(workflows):
@@ -155,6 +247,9 @@ def main():
                               "sb_namespace": NS, "tenant": "", "label": "Orders — production",
                               "local_dir": "", "app_config_store": "", "devops_org": "",
                               "devops_project": ""}]
+    if os.environ.get("DEMO_SECOND_PROFILE"):
+        # The same resource group in a disaster-recovery subscription, to compare Event Grid with.
+        profiles.append(dict(profiles[0], subscription=SUB2, label="Orders — DR"))
     with open(os.path.join(out_dir, "config", "zolm-monitor", "profiles.json"), "w") as f:
         json.dump(profiles, f, indent=2)
     write_history(out_dir, workflows)

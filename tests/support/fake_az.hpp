@@ -136,4 +136,11 @@ inline nlohmann::json failure(std::vector<std::string> argv, std::string stderr_
     return {{"argv", std::move(argv)}, {"stderr", std::move(stderr_text)}, {"exit", exit}};
 }
 
+// The rules of `a` followed by those of `b`: scenarios put together from parts.
+inline std::vector<nlohmann::json> joined(std::vector<nlohmann::json> a,
+                                          const std::vector<nlohmann::json>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 }  // namespace zolm::testing

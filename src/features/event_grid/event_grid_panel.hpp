@@ -1,8 +1,6 @@
 #pragma once
-// Event Grid topics, system topics and their subscriptions. The main screen mounts it; what it
-// shows is still to come.
-
-#include <string>
+// Event Grid topics, system topics and their subscriptions of the profile's resource group, from
+// the cache at once and then from Azure, optionally beside those of another saved profile.
 
 #include "records/az_config.hpp"
 #include "ui/node.hpp"

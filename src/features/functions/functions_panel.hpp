@@ -1,8 +1,6 @@
 #pragma once
-// Function Apps with their functions, metrics and actions. The main screen mounts it; what it shows
-// is still to come.
-
-#include <string>
+// The Function Apps of the profile's resource group with their functions, run counts and recent
+// failures from Application Insights, and their lifecycle actions behind a confirmation.
 
 #include "records/az_config.hpp"
 #include "ui/node.hpp"

@@ -124,50 +124,55 @@ std::optional<EventGridSubscription> system_topic_subscription_from_json(
     return subscription;
 }
 
-Result<std::vector<EventGridTopic>> list_eventgrid_topics(std::string_view resource_group) {
-    return run_listing<EventGridTopic>({"eventgrid", "topic", "list", "--resource-group",
-                                        std::string(resource_group), "--output", "json"},
-                                       topic_from_json);
+Result<std::vector<EventGridTopic>> list_eventgrid_topics(std::string_view subscription,
+                                                          std::string_view resource_group) {
+    return run_listing<EventGridTopic>(
+        {"eventgrid", "topic", "list", "--subscription", std::string(subscription),
+         "--resource-group", std::string(resource_group), "--output", "json"},
+        topic_from_json);
 }
 
 Result<std::vector<EventGridSystemTopic>> list_eventgrid_system_topics(
-    std::string_view resource_group) {
+    std::string_view subscription, std::string_view resource_group) {
     return run_listing<EventGridSystemTopic>(
-        {"eventgrid", "system-topic", "list", "--resource-group", std::string(resource_group),
-         "--output", "json"},
+        {"eventgrid", "system-topic", "list", "--subscription", std::string(subscription),
+         "--resource-group", std::string(resource_group), "--output", "json"},
         system_topic_from_json);
 }
 
 Result<std::vector<EventGridSubscription>> list_eventgrid_subscriptions(
-    std::string_view source_resource_id) {
+    std::string_view subscription, std::string_view source_resource_id) {
     return run_listing<EventGridSubscription>(
-        {"eventgrid", "event-subscription", "list", "--source-resource-id",
-         std::string(source_resource_id), "--output", "json"},
+        {"eventgrid", "event-subscription", "list", "--subscription", std::string(subscription),
+         "--source-resource-id", std::string(source_resource_id), "--output", "json"},
         subscription_from_json);
 }
 
 Result<std::vector<EventGridSubscription>> list_system_topic_subscriptions(
-    std::string_view resource_group, std::string_view system_topic_name) {
+    std::string_view subscription, std::string_view resource_group,
+    std::string_view system_topic_name) {
     return run_listing<EventGridSubscription>(
-        {"eventgrid", "system-topic", "event-subscription", "list", "--resource-group",
-         std::string(resource_group), "--system-topic-name", std::string(system_topic_name),
-         "--output", "json"},
+        {"eventgrid", "system-topic", "event-subscription", "list", "--subscription",
+         std::string(subscription), "--resource-group", std::string(resource_group),
+         "--system-topic-name", std::string(system_topic_name), "--output", "json"},
         system_topic_subscription_from_json);
 }
 
-EventGridTopology fetch_eventgrid_topology(std::string_view resource_group) {
+EventGridTopology fetch_eventgrid_topology(std::string_view subscription,
+                                           std::string_view resource_group) {
     EventGridTopology topology;
-    if (auto topics = list_eventgrid_topics(resource_group)) {
+    if (auto topics = list_eventgrid_topics(subscription, resource_group)) {
         for (const auto& topic : topics.value()) {
-            if (auto subscriptions = list_eventgrid_subscriptions(topic.id)) {
+            if (auto subscriptions = list_eventgrid_subscriptions(subscription, topic.id)) {
                 enter_routes(topology, topic.name, subscriptions.value());
             }
         }
     }
-    auto system_topics = list_eventgrid_system_topics(resource_group);
+    auto system_topics = list_eventgrid_system_topics(subscription, resource_group);
     if (!system_topics) return topology;
     for (const auto& topic : system_topics.value()) {
-        if (auto subscriptions = list_system_topic_subscriptions(resource_group, topic.name)) {
+        if (auto subscriptions =
+                list_system_topic_subscriptions(subscription, resource_group, topic.name)) {
             enter_routes(topology, topic.name, subscriptions.value());
         }
     }

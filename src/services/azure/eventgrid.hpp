@@ -31,18 +31,22 @@ using EventGridLink = EventGridRoute;
 // Destination queue name (never empty) -> the route that delivers into it.
 using EventGridTopology = std::map<std::string, EventGridRoute>;
 
-Result<std::vector<records::EventGridTopic>> list_eventgrid_topics(std::string_view resource_group);
+// Every listing names its subscription, so a read never depends on the tool's current choice.
+Result<std::vector<records::EventGridTopic>> list_eventgrid_topics(std::string_view subscription,
+                                                                   std::string_view resource_group);
 Result<std::vector<records::EventGridSystemTopic>> list_eventgrid_system_topics(
-    std::string_view resource_group);
+    std::string_view subscription, std::string_view resource_group);
 // The subscriptions of a custom topic, by the topic's resource id.
 Result<std::vector<records::EventGridSubscription>> list_eventgrid_subscriptions(
-    std::string_view source_resource_id);
+    std::string_view subscription, std::string_view source_resource_id);
 Result<std::vector<records::EventGridSubscription>> list_system_topic_subscriptions(
-    std::string_view resource_group, std::string_view system_topic_name);
+    std::string_view subscription, std::string_view resource_group,
+    std::string_view system_topic_name);
 
 // Lists everything it can and never fails; a later subscription into the same queue replaces an
 // earlier one, so system topics win over custom topics.
-EventGridTopology fetch_eventgrid_topology(std::string_view resource_group);
+EventGridTopology fetch_eventgrid_topology(std::string_view subscription,
+                                           std::string_view resource_group);
 
 // Item readers: none when the item lacks the texts it needs.
 std::optional<records::EventGridTopic> topic_from_json(const nlohmann::json& item);

@@ -212,19 +212,31 @@ Result<std::vector<records::FunctionMetrics>> query_function_metrics(
     return metrics;
 }
 
+std::optional<std::vector<std::string>> functionapp_action_arguments(
+    FunctionAppAction action, std::string_view subscription, std::string_view resource_group,
+    std::string_view app_name) {
+    const auto words = functionapp_action_words(action);
+    if (!words) return std::nullopt;
+    return std::vector<std::string>{std::string(words->first),
+                                    std::string(words->second),
+                                    "--subscription",
+                                    std::string(subscription),
+                                    "--resource-group",
+                                    std::string(resource_group),
+                                    "--name",
+                                    std::string(app_name)};
+}
+
 Result<std::monostate> run_functionapp_action(FunctionAppAction action,
                                               std::string_view subscription,
                                               std::string_view resource_group,
                                               std::string_view app_name) {
-    const auto words = functionapp_action_words(action);
-    if (!words) {
+    auto arguments = functionapp_action_arguments(action, subscription, resource_group, app_name);
+    if (!arguments) {
         return Error{fmt::format("unknown Function App action {}", static_cast<int>(action))};
     }
-    const auto [group, verb] = *words;
-    auto done = run_az_text(
-        {std::string(group), std::string(verb), "--subscription", std::string(subscription),
-         "--resource-group", std::string(resource_group), "--name", std::string(app_name)},
-        fmt::format("{} {}", group, verb), Stderr::Trimmed);
+    std::string what = fmt::format("{} {}", (*arguments)[0], (*arguments)[1]);
+    auto done = run_az_text(std::move(*arguments), what, Stderr::Trimmed);
     if (!done) return Error{done.error()};
     return std::monostate{};
 }

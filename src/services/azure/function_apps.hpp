@@ -62,6 +62,12 @@ Result<std::vector<records::FunctionMetrics>> query_function_metrics(
     std::string_view resource_group, std::string_view insights_name, std::string_view role_name,
     std::uint32_t days);
 
+// The arguments after "az" that an action runs with, subscription included: what the
+// confirmation shows is what runs. None for a value outside the four actions.
+std::optional<std::vector<std::string>> functionapp_action_arguments(
+    FunctionAppAction action, std::string_view subscription, std::string_view resource_group,
+    std::string_view app_name);
+
 Result<std::monostate> run_functionapp_action(FunctionAppAction action,
                                               std::string_view subscription,
                                               std::string_view resource_group,

@@ -30,19 +30,22 @@ const std::string kQueues =
     "/subscriptions/s/resourceGroups/rg/providers/Microsoft.ServiceBus/namespaces/sb/queues/";
 
 Argv topics_argv() {
-    return {"eventgrid", "topic", "list", "--resource-group", "rg", "--output", "json"};
+    return {"eventgrid", "topic",    "list", "--subscription", "sub-1", "--resource-group",
+            "rg",        "--output", "json"};
 }
 Argv system_topics_argv() {
-    return {"eventgrid", "system-topic", "list", "--resource-group", "rg", "--output", "json"};
+    return {"eventgrid", "system-topic", "list", "--subscription", "sub-1", "--resource-group",
+            "rg",        "--output",     "json"};
 }
 Argv subscriptions_argv(const std::string& id) {
-    return {"eventgrid", "event-subscription", "list", "--source-resource-id",
-            id,          "--output",           "json"};
+    return {"eventgrid", "event-subscription",   "list", "--subscription",
+            "sub-1",     "--source-resource-id", id,     "--output",
+            "json"};
 }
 Argv system_subscriptions_argv(const std::string& topic) {
-    return {"eventgrid",        "system-topic", "event-subscription",  "list",
-            "--resource-group", "rg",           "--system-topic-name", topic,
-            "--output",         "json"};
+    return {"eventgrid",           "system-topic", "event-subscription", "list",
+            "--subscription",      "sub-1",        "--resource-group",   "rg",
+            "--system-topic-name", topic,          "--output",           "json"};
 }
 
 json queue_subscription(const std::string& name, const std::string& queue) {
@@ -80,13 +83,13 @@ TEST(EventGridListing, TopicsAndSystemTopics) {
                                   {{"name", "bare"}, {"id", "/st/2"}},
                                   {{"id", "/st/3"}}})}}}},
     }));
-    auto topics = list_eventgrid_topics("rg");
+    auto topics = list_eventgrid_topics("sub-1", "rg");
     ASSERT_TRUE(topics.ok()) << topics.error();
     EXPECT_EQ(topics.value(), (std::vector<EventGridTopic>{
                                   {"orders", kTopicA, "https://orders.eg/api"},
                                   {"no-endpoint", "/t/2", ""},
                               }));
-    auto system_topics = list_eventgrid_system_topics("rg");
+    auto system_topics = list_eventgrid_system_topics("sub-1", "rg");
     ASSERT_TRUE(system_topics.ok()) << system_topics.error();
     EXPECT_EQ(system_topics.value(),
               (std::vector<EventGridSystemTopic>{
@@ -99,7 +102,7 @@ TEST(EventGridListing, TopicsAndSystemTopics) {
 TEST(EventGridListing, OutputsWithoutItemsAreEmptyLists) {
     for (const char* output : {"null", "{}", "{\"value\": 3}", "\"text\"", "[]"}) {
         FakeAz az(rules({answer(topics_argv(), output)}));
-        auto topics = list_eventgrid_topics("rg");
+        auto topics = list_eventgrid_topics("sub-1", "rg");
         ASSERT_TRUE(topics.ok()) << output << ": " << topics.error();
         EXPECT_TRUE(topics->empty()) << output;
     }
@@ -130,7 +133,7 @@ TEST(EventGridListing, SubscriptionsOfCustomTopics) {
         {{"destination", {{"endpointType", "WebHook"}}}},
     });
     FakeAz az(rules({{{"argv", subscriptions_argv(kTopicA)}, {"stdout_json", listing}}}));
-    auto subscriptions = list_eventgrid_subscriptions(kTopicA);
+    auto subscriptions = list_eventgrid_subscriptions("sub-1", kTopicA);
     ASSERT_TRUE(subscriptions.ok()) << subscriptions.error();
     EXPECT_EQ(subscriptions.value(),
               (std::vector<EventGridSubscription>{
@@ -170,7 +173,7 @@ TEST(EventGridListing, SubscriptionsOfSystemTopics) {
         {{"name", 1}},
     });
     FakeAz az(rules({{{"argv", system_subscriptions_argv("st")}, {"stdout_json", listing}}}));
-    auto subscriptions = list_system_topic_subscriptions("rg", "st");
+    auto subscriptions = list_system_topic_subscriptions("sub-1", "rg", "st");
     ASSERT_TRUE(subscriptions.ok()) << subscriptions.error();
     EXPECT_EQ(subscriptions.value(),
               (std::vector<EventGridSubscription>{
@@ -187,14 +190,14 @@ TEST(EventGridListing, SubscriptionsOfSystemTopics) {
 
 TEST(EventGridListing, FailureCases) {
     testing::expect_az_failure_cases({
-        {"topics", [] { return error_of(list_eventgrid_topics("rg")); }, "az eventgrid failed",
-         Stderr::AsIs, true},
-        {"system topics", [] { return error_of(list_eventgrid_system_topics("rg")); },
+        {"topics", [] { return error_of(list_eventgrid_topics("sub-1", "rg")); },
          "az eventgrid failed", Stderr::AsIs, true},
-        {"subscriptions", [] { return error_of(list_eventgrid_subscriptions(kTopicA)); },
+        {"system topics", [] { return error_of(list_eventgrid_system_topics("sub-1", "rg")); },
+         "az eventgrid failed", Stderr::AsIs, true},
+        {"subscriptions", [] { return error_of(list_eventgrid_subscriptions("sub-1", kTopicA)); },
          "az eventgrid failed", Stderr::AsIs, true},
         {"system topic subscriptions",
-         [] { return error_of(list_system_topic_subscriptions("rg", "st")); },
+         [] { return error_of(list_system_topic_subscriptions("sub-1", "rg", "st")); },
          "az eventgrid failed", Stderr::AsIs, true},
     });
 }
@@ -229,7 +232,7 @@ TEST(EventGridTopology, RoutesIntoQueues) {
         answer(system_subscriptions_argv("broken"), "not json"),
     }));
 
-    const auto topology = fetch_eventgrid_topology("rg");
+    const auto topology = fetch_eventgrid_topology("sub-1", "rg");
     EXPECT_EQ(topology, (EventGridTopology{
                             {"orders", {"billing", "orders-in", {kind}}},
                             {"invoices", {"billing", "invoices-in", {}}},
@@ -258,7 +261,8 @@ TEST(EventGridTopology, FailedListingsLeaveOutTheirPart) {
             {{"argv", system_subscriptions_argv("st")},
              {"stdout_json", json::array({queue_subscription("s", "q")})}},
         }));
-        EXPECT_EQ(fetch_eventgrid_topology("rg"), (EventGridTopology{{"q", {"st", "s", {}}}}));
+        EXPECT_EQ(fetch_eventgrid_topology("sub-1", "rg"),
+                  (EventGridTopology{{"q", {"st", "s", {}}}}));
     }
     {
         // System topics fail: the custom topics' routes are kept.
@@ -269,10 +273,11 @@ TEST(EventGridTopology, FailedListingsLeaveOutTheirPart) {
              {"stdout_json", json::array({queue_subscription("s", "q")})}},
             failure(system_topics_argv(), "ERROR: boom\n"),
         }));
-        EXPECT_EQ(fetch_eventgrid_topology("rg"), (EventGridTopology{{"q", {"t", "s", {}}}}));
+        EXPECT_EQ(fetch_eventgrid_topology("sub-1", "rg"),
+                  (EventGridTopology{{"q", {"t", "s", {}}}}));
         EXPECT_EQ(az.argvs().size(), 3u);
     }
-    EXPECT_TRUE(with_empty_path([] { return fetch_eventgrid_topology("rg"); }).empty());
+    EXPECT_TRUE(with_empty_path([] { return fetch_eventgrid_topology("sub-1", "rg"); }).empty());
 }
 
 }  // namespace

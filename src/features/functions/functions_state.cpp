@@ -1,0 +1,87 @@
+#include "features/functions/functions_state.hpp"
+
+#include <fmt/format.h>
+
+#include "base/clock.hpp"
+#include "services/rfc3339.hpp"
+
+namespace zolm::features {
+
+namespace {
+
+template <class Record>
+const std::vector<Record>& entry_of(
+    const std::vector<std::pair<std::string, std::vector<Record>>>& list, std::string_view app) {
+    static const std::vector<Record> kNone;
+    for (const auto& [name, records] : list) {
+        if (name == app) return records;
+    }
+    return kNone;
+}
+
+}  // namespace
+
+const std::vector<records::FunctionDetail>& functions_of(const AppFunctions& list,
+                                                         std::string_view app) {
+    return entry_of(list, app);
+}
+
+const std::vector<records::FunctionMetrics>& metrics_of(const AppMetrics& list,
+                                                        std::string_view app) {
+    return entry_of(list, app);
+}
+
+MetricsSummary summarize_metrics(const std::vector<records::FunctionMetrics>& metrics) {
+    MetricsSummary summary;
+    for (const auto& m : metrics) {
+        summary.success += m.success;
+        summary.errors += m.errors;
+    }
+    summary.total = summary.success + summary.errors;
+    return summary;
+}
+
+std::string success_rate_label(const MetricsSummary& summary) {
+    if (summary.total == 0) return "N/A";
+    const double rate =
+        static_cast<double>(summary.success) / static_cast<double>(summary.total) * 100.0;
+    return fmt::format("{:.1f}%", rate);
+}
+
+std::string relative_age(std::string_view text, std::int64_t now_utc_secs) {
+    if (text.empty()) return "—";
+    const auto time = services::parse_rfc3339(text);
+    if (!time) {
+        constexpr std::size_t kCut = 19;
+        if (text.size() <= kCut) return std::string(text);
+        const auto at_cut = static_cast<unsigned char>(text[kCut]);
+        if ((at_cut & 0xC0) == 0x80) return std::string(text);  // the cut would split a character
+        return std::string(text.substr(0, kCut));
+    }
+    // Whole seconds, cut toward zero: a fraction past the stamp's second shortens a positive age.
+    std::int64_t age = now_utc_secs - time->utc_secs;
+    if (age > 0 && time->nanos > 0) --age;
+    if (age < 3600) return fmt::format("{}m ago", age / 60);
+    if (age < 86400) return fmt::format("{}h ago", age / 3600);
+    return fmt::format("{}d ago", age / 86400);
+}
+
+std::string relative_age(std::string_view text) {
+    return relative_age(text, static_cast<std::int64_t>(unix_seconds_now()));
+}
+
+std::string_view action_label(azure::FunctionAppAction action) {
+    switch (action) {
+        case azure::FunctionAppAction::Start:
+            return "Start";
+        case azure::FunctionAppAction::Stop:
+            return "Stop";
+        case azure::FunctionAppAction::Restart:
+            return "Restart";
+        case azure::FunctionAppAction::SyncTriggers:
+            return "Sync triggers";
+    }
+    return "Action";
+}
+
+}  // namespace zolm::features

@@ -1,0 +1,362 @@
+// The Functions panel on the test host with the fake `az`: the cache shown at once and discovery
+// writing it; metrics and the failure drill-down (whose answers belong to the function that
+// asked); the lifecycle dialog showing the exact arguments that run, confirmed, cancelled and
+// failing.
+
+#include "features/functions/functions_panel.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../support/dom_texts.hpp"
+#include "../../support/fake_az.hpp"
+#include "../../support/temp_dir.hpp"
+#include "records/activity_log.hpp"
+#include "records/function_app.hpp"
+#include "ui/testing/test_host.hpp"
+
+namespace zolm::features {
+namespace {
+
+using nlohmann::json;
+using records::AzConfig;
+using testing::answer;
+using testing::failure;
+using testing::FakeAz;
+using testing::joined;
+using testing::rules;
+using testing::texts_of;
+using ui::testing::DomNode;
+using ui::testing::TestHost;
+using Argv = std::vector<std::string>;
+
+const AzConfig kProfile{"sub-1", "rg", "logic", "", "tenant-1", "", "", "", "", ""};
+const std::string kApp = "orders-func";
+// A name with both quote marks, as a function may be named.
+const std::string kQuoted = "Say'Hi\"";
+
+Argv list_apps_argv() {
+    return {"functionapp",
+            "list",
+            "--subscription",
+            "sub-1",
+            "--resource-group",
+            "rg",
+            "--query",
+            "[].{name:name,state:state,principalId:identity.principalId}",
+            "-o",
+            "json"};
+}
+Argv list_functions_argv(const std::string& app) {
+    return {"functionapp",
+            "function",
+            "list",
+            "--resource-group",
+            "rg",
+            "--name",
+            app,
+            "--query",
+            "[].{name:name,language:language,isDisabled:isDisabled}",
+            "-o",
+            "json"};
+}
+Argv insights_argv() {
+    return {"monitor", "app-insights", "component", "show", "--resource-group",
+            "rg",      "--query",      "[].name",   "-o",   "json"};
+}
+Argv query_argv(const std::string& query) {
+    return {"monitor", "app-insights",      "query", "--app", "insights-1", "--resource-group",
+            "rg",      "--analytics-query", query,   "-o",    "json"};
+}
+std::string metrics_query(const std::string& role_literal, int days) {
+    return "requests | where timestamp > ago(" + std::to_string(days) +
+           "d) | where cloud_RoleName == '" + role_literal +
+           "' | summarize success=countif(success==true), errors=countif(success==false), "
+           "lastRun=max(timestamp) by operation_Name | order by operation_Name asc";
+}
+std::string failures_query(const std::string& operation_literal, int days) {
+    return "requests | where timestamp > ago(" + std::to_string(days) +
+           "d) | where cloud_RoleName == 'orders-func' | where success == false | where "
+           "operation_Name == '" +
+           operation_literal +
+           "' | project timestamp, operation_Name, resultCode, tostring(customDimensions) | order "
+           "by timestamp desc | take 50";
+}
+Argv action_argv(const std::string& verb) {
+    return {"functionapp",      verb, "--subscription", "sub-1",
+            "--resource-group", "rg", "--name",         kApp};
+}
+
+json apps_json(const std::string& state) {
+    return json::array({{{"name", kApp}, {"state", state}}});
+}
+json tables(json rows) {
+    return {{"tables", json::array({{{"rows", std::move(rows)}}})}};
+}
+json with_delay(json rule, int ms) {
+    rule["delay_ms"] = ms;
+    return rule;
+}
+
+// Discovery of one app with two functions (one of them named with quotes), and a component.
+std::vector<json> discovery_rules(const std::string& state = "Running") {
+    return {
+        answer(list_apps_argv(), apps_json(state).dump()),
+        answer(list_functions_argv(kApp),
+               json::array(
+                   {{{"name", kApp + "/Ingest"}, {"language", "dotnet"}},
+                    {{"name", kApp + "/" + kQuoted}, {"language", "node"}, {"isDisabled", true}}})
+                   .dump()),
+        answer(insights_argv(), R"(["insights-1","insights-2"])"),
+    };
+}
+
+class FunctionsPanelTest : public ::testing::Test {
+  protected:
+    void SetUp() override { records::clear_activity(); }
+    void mount() {
+        host_ = std::make_unique<TestHost>([] {
+            return ui::component(FunctionsPanel, FunctionsPanelProps{kProfile}, "FunctionsPanel");
+        });
+    }
+    TestHost& host() { return *host_; }
+    records::FunctionsSnapshot saved() {
+        return records::load_functions_cache(kProfile.subscription, kProfile.resource_group,
+                                             kProfile.app_name);
+    }
+    DomNode* button(std::string_view label) { return host().dom().by_text("button", label); }
+    DomNode* error_cell(std::string_view function) {
+        for (auto* row : host().dom().by_class("func-row")) {
+            if (row->children.front()->text_content().starts_with(function)) {
+                for (auto* cell : row->children) {
+                    for (auto* child : cell->children) {
+                        if (child->has_class("func-errors")) return child;
+                    }
+                }
+            }
+        }
+        return nullptr;
+    }
+    void fetch_metrics() {
+        host().click(button("Fetch Metrics"));
+        host().settle();
+    }
+
+    testing::TempDataRoots roots_;
+    std::unique_ptr<TestHost> host_;
+};
+
+TEST_F(FunctionsPanelTest, WithoutACacheDiscoversAndWritesTheCache) {
+    FakeAz az(rules(discovery_rules()));
+    mount();
+    host().run_ready();
+    EXPECT_EQ(texts_of(host(), "func-loading"),
+              (std::vector<std::string>{"Discovering function apps..."}));
+    host().settle();
+    EXPECT_EQ(az.argvs(),
+              (std::vector<Argv>{list_apps_argv(), list_functions_argv(kApp), insights_argv()}));
+    EXPECT_EQ(texts_of(host(), "func-app-count"), (std::vector<std::string>{"2 functions"}));
+    EXPECT_EQ(texts_of(host(), "func-badge-disabled"), (std::vector<std::string>{"Disabled"}));
+    const auto snapshot = saved();
+    ASSERT_EQ(snapshot.func_apps.size(), 1u);
+    EXPECT_EQ(snapshot.func_apps[0].name, kApp);
+    ASSERT_EQ(snapshot.functions.size(), 1u);
+    EXPECT_EQ(snapshot.functions[0].second.size(), 2u);
+    EXPECT_EQ(snapshot.app_insights_name, "insights-1");
+    EXPECT_TRUE(snapshot.metrics.empty());
+    EXPECT_GT(snapshot.last_fetched, 0u);
+}
+
+TEST_F(FunctionsPanelTest, ShowsTheCacheAtOnceAndKeepsItsMetricsThroughDiscovery) {
+    FakeAz az(rules({with_delay(answer(list_apps_argv(), apps_json("Stopped").dump()), 300),
+                     answer(list_functions_argv(kApp), R"([{"name":"x/Fresh"}])"),
+                     answer(insights_argv(), "[]")}));
+    records::save_functions_cache("sub-1", "rg", "logic",
+                                  {{{kApp, "Running", "rg", ""}},
+                                   {{kApp, {{"Ingest", "dotnet", false}}}},
+                                   "insights-1",
+                                   {{kApp, {{"Ingest", 9, 1, ""}}}},
+                                   5});
+    mount();
+    host().run_ready();
+    EXPECT_TRUE(host().dom().by_class("func-loading").empty());
+    EXPECT_EQ(texts_of(host(), "func-summary-item"),
+              (std::vector<std::string>{"Total: 10", "Success: 9", "Errors: 1", "Rate: 90.0%"}));
+    host().settle();
+    // The fresh listing replaces apps, functions and the component; the metrics stay.
+    EXPECT_EQ(host().dom().by_class("func-state").front()->attr("class"), "func-state stopped");
+    EXPECT_EQ(texts_of(host(), "func-note").size(), 1u);
+    const auto snapshot = saved();
+    EXPECT_EQ(snapshot.functions[0].second[0].name, "Fresh");
+    EXPECT_FALSE(snapshot.app_insights_name.has_value());
+    EXPECT_EQ(snapshot.metrics[0].second[0].success, 9);
+}
+
+TEST_F(FunctionsPanelTest, MetricsQueryEscapesQuotesAndFillsTheTable) {
+    FakeAz az(rules(
+        joined(discovery_rules(),
+               {answer(query_argv(metrics_query("orders-func", 7)),
+                       tables(json::array({json::array({"Ingest", 9, 1, "2000-01-01T00:00:00Z"}),
+                                           json::array({kQuoted, 0, 0, ""})}))
+                           .dump())})));
+    mount();
+    host().settle();
+    host().change(host().dom().by_class("eg-select").front(), "7");
+    fetch_metrics();
+    EXPECT_EQ(az.argvs_starting({"monitor", "app-insights", "query"}),
+              (std::vector<Argv>{query_argv(metrics_query("orders-func", 7))}));
+    EXPECT_EQ(texts_of(host(), "func-success"), (std::vector<std::string>{"9", "0", "Success: 9"}));
+    EXPECT_EQ(error_cell("Ingest")->text_content(), "1 ▾");
+    EXPECT_EQ(error_cell("Ingest")->attr("class"), "func-errors has-errors func-errors-btn");
+    EXPECT_EQ(error_cell(kQuoted)->attr("class"), "func-errors");
+    EXPECT_EQ(texts_of(host(), "func-last-run")[1], "—");
+    EXPECT_EQ(saved().metrics[0].second.size(), 2u);
+
+    // A function's failures, the query naming it with its quotes escaped.
+    az.set_scenario(rules(joined(
+        discovery_rules(),
+        {answer(query_argv(failures_query("Say\\'Hi\"", 7)),
+                tables(json::array(
+                           {json::array({"2000-01-01T00:00:00Z", kQuoted, "500", R"({"k":"v"})"})}))
+                    .dump()),
+         answer(query_argv(metrics_query("orders-func", 7)),
+                tables(json::array({json::array({kQuoted, 0, 3, ""})})).dump())})));
+    fetch_metrics();
+    host().click(error_cell(kQuoted));
+    EXPECT_EQ(texts_of(host(), "func-error-loading"),
+              (std::vector<std::string>{"Fetching error details…"}));
+    host().settle();
+    EXPECT_EQ(az.argvs_starting({"monitor", "app-insights", "query"}).back(),
+              query_argv(failures_query("Say\\'Hi\"", 7)));
+    EXPECT_EQ(texts_of(host(), "func-error-code"), (std::vector<std::string>{"500"}));
+    host().click(host().dom().by_class("func-error-copy-btn").front());
+    EXPECT_EQ(host().copied(),
+              (std::vector<std::string>{R"([2000-01-01T00:00:00Z] 500 {"k":"v"})"}));
+}
+
+TEST_F(FunctionsPanelTest, DrillDownsBelongToTheFunctionThatAsked) {
+    const std::string slow = failures_query("Ingest", 30);
+    const std::string fast = failures_query("Say\\'Hi\"", 30);
+    FakeAz az(rules(joined(
+        discovery_rules(),
+        {with_delay(answer(query_argv(slow),
+                           tables(json::array({json::array({"t", "Ingest", "SLOW", ""})})).dump()),
+                    400),
+         answer(query_argv(fast),
+                tables(json::array({json::array({"t", "q", "FAST", ""})})).dump()),
+         answer(query_argv(metrics_query("orders-func", 30)),
+                tables(json::array(
+                           {json::array({"Ingest", 0, 2, ""}), json::array({kQuoted, 0, 3, ""})}))
+                    .dump())})));
+    mount();
+    host().settle();
+    fetch_metrics();
+    host().click(error_cell("Ingest"));
+    host().click(error_cell(kQuoted));
+    host().settle();
+    // The first answer came last and was dropped: the open drill-down is the second function's.
+    EXPECT_EQ(texts_of(host(), "func-error-code"), (std::vector<std::string>{"FAST"}));
+    EXPECT_EQ(host().dom().by_class("func-error-detail-row").size(), 1u);
+
+    // A failed query says so; it is not "no details".
+    az.set_scenario(
+        rules(joined(discovery_rules(),
+                     {failure(query_argv(slow), "ERROR: quota exceeded"),
+                      answer(query_argv(metrics_query("orders-func", 30)),
+                             tables(json::array({json::array({"Ingest", 0, 2, ""})})).dump())})));
+    host().click(error_cell("Ingest"));
+    host().settle();
+    EXPECT_TRUE(host().dom().by_class("func-error-empty").empty());
+    EXPECT_EQ(texts_of(host(), "func-error-failed"),
+              (std::vector<std::string>{"Could not fetch error details: ERROR: quota exceeded"}));
+    host().click(error_cell("Ingest"));
+    EXPECT_TRUE(host().dom().by_class("func-error-detail-row").empty());
+}
+
+TEST_F(FunctionsPanelTest, LifecycleDialogShowsWhatRuns) {
+    struct Case {
+        const char* button;
+        std::string verb;
+        const char* title;
+    };
+    const std::vector<Case> cases = {
+        {"Stop", "stop", "Stop orders-func?"},
+        {"Restart", "restart", "Restart orders-func?"},
+        {"Sync triggers", "sync-function-triggers", "Sync triggers orders-func?"},
+    };
+    FakeAz az(rules(discovery_rules()));
+    mount();
+    host().settle();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        host().click(button(c.button));
+        EXPECT_EQ(texts_of(host(), "modal-title"), (std::vector<std::string>{c.title}));
+        Argv shown;
+        for (auto* arg : host().dom().by_class("func-arg"))
+            shown.push_back(arg->text_content());
+        Argv expected = action_argv(c.verb);
+        expected.insert(expected.begin(), "az");
+        EXPECT_EQ(shown, expected);
+        // Cancel runs nothing and logs nothing.
+        host().click(button("Cancel"));
+        EXPECT_TRUE(host().dom().by_class("modal-backdrop").empty());
+    }
+    host().settle();
+    EXPECT_TRUE(az.argvs_starting({"functionapp", "stop"}).empty());
+    EXPECT_TRUE(records::activity_snapshot().empty());
+}
+
+TEST_F(FunctionsPanelTest, ConfirmedStopRunsLogsAndListsTheAppStopped) {
+    FakeAz az(rules(joined(
+        {{{"argv", list_apps_argv()},
+          {"when_state", {{"stopped", true}}},
+          {"stdout", apps_json("Stopped").dump()}},
+         {{"argv", action_argv("stop")}, {"stdout", "{}"}, {"set_state", {{"stopped", true}}}}},
+        discovery_rules())));
+    mount();
+    host().settle();
+    EXPECT_NE(button("Start")->attr("disabled"), std::nullopt);
+    host().click(button("Stop"));
+    host().click(host().dom().by_class("btn-primary").front());
+    EXPECT_NE(button("Running…"), nullptr);
+    host().click(host().dom().by_class("modal-backdrop").front());  // ignored while it runs
+    EXPECT_EQ(host().dom().by_class("modal-backdrop").size(), 1u);
+    host().settle();
+
+    EXPECT_TRUE(host().dom().by_class("modal-backdrop").empty());
+    EXPECT_EQ(az.argvs_starting({"functionapp", "stop"}), (std::vector<Argv>{action_argv("stop")}));
+    EXPECT_EQ(az.argvs().back(), list_apps_argv());
+    EXPECT_EQ(host().dom().by_class("func-state").front()->attr("class"), "func-state stopped");
+    EXPECT_EQ(button("Start")->attr("disabled"), std::nullopt);
+    const auto log = records::activity_snapshot();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].level, records::ActivityLevel::Info);
+    EXPECT_EQ(log[0].action, "Function App Stop");
+    EXPECT_EQ(log[0].target, kApp);
+}
+
+TEST_F(FunctionsPanelTest, AFailingActionKeepsTheDialogOpenWithItsText) {
+    FakeAz az(rules(joined({failure(action_argv("sync-function-triggers"), "ERROR: conflict")},
+                           discovery_rules())));
+    mount();
+    host().settle();
+    host().click(button("Sync triggers"));
+    host().click(host().dom().by_class("btn-primary").front());
+    host().settle();
+    EXPECT_EQ(texts_of(host(), "modal-title"),
+              (std::vector<std::string>{"Sync triggers orders-func?"}));
+    EXPECT_EQ(host().dom().by_class("modal-card").front()->children.size(), 4u);
+    EXPECT_EQ(texts_of(host(), "az-error"), (std::vector<std::string>{"ERROR: conflict"}));
+    EXPECT_EQ(az.argvs().back(), list_apps_argv());  // listed again all the same
+    const auto log = records::activity_snapshot();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].level, records::ActivityLevel::Error);
+    EXPECT_EQ(log[0].action, "Function App Sync triggers failed");
+    EXPECT_EQ(log[0].detail, "ERROR: conflict");
+}
+
+}  // namespace
+}  // namespace zolm::features

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -45,6 +44,20 @@ class Problems {
     std::size_t dropped_ = 0;
 };
 
+bool is_word_char(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+// What a variable name is made of in a macro or after "variables.".
+bool is_name_char(char c) {
+    return is_word_char(c) || c == '.' || c == '-';
+}
+bool is_quote(char c) {
+    return c == '\'' || c == '"';
+}
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
 bool read_text(const fs::path& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -68,17 +81,47 @@ bool is_pipeline_file_name(std::string_view name) {
 }
 
 void collect_pipeline_references(std::string_view text, std::unordered_set<std::string>& names) {
-    // $(Name); variables.Name and variables['Name'] (or "Name") wherever they stand: inside
-    // ${{ }}, $[ ] and the bare expressions of conditions alike.
-    static const std::array<std::regex, 3> kForms = {
-        std::regex(R"(\$\(([A-Za-z0-9_.\-]+)\))"),
-        std::regex(R"(\bvariables\.([A-Za-z0-9_\-][A-Za-z0-9_.\-]*))"),
-        std::regex(R"(\bvariables\[\s*['"]([^'"\]]+)['"]\s*\])"),
-    };
-    for (const auto& form : kForms) {
-        for (std::cregex_iterator it(text.data(), text.data() + text.size(), form), end; it != end;
-             ++it) {
-            names.insert((*it)[1].str());
+    // $(Name)
+    for (std::size_t at = text.find("$("); at != std::string_view::npos;
+         at = text.find("$(", at + 1)) {
+        const std::size_t first = at + 2;
+        std::size_t end = first;
+        while (end < text.size() && is_name_char(text[end]))
+            ++end;
+        if (end == first || end >= text.size() || text[end] != ')') continue;
+        names.emplace(text.substr(first, end - first));
+        at = end;
+    }
+    // variables.Name and variables['Name'] (or "Name") wherever they stand: inside ${{ }}, $[ ]
+    // and the bare expressions of conditions alike.
+    constexpr std::string_view kVariables = "variables";
+    for (std::size_t at = text.find(kVariables); at != std::string_view::npos;
+         at = text.find(kVariables, at + 1)) {
+        if (at > 0 && is_word_char(text[at - 1])) continue;
+        std::size_t next = at + kVariables.size();
+        if (next >= text.size()) break;
+        if (text[next] == '.') {
+            const std::size_t first = next + 1;
+            if (first >= text.size() || text[first] == '.' || !is_name_char(text[first])) continue;
+            std::size_t end = first;
+            while (end < text.size() && is_name_char(text[end]))
+                ++end;
+            names.emplace(text.substr(first, end - first));
+        } else if (text[next] == '[') {
+            ++next;
+            while (next < text.size() && is_blank(text[next]))
+                ++next;
+            if (next >= text.size() || !is_quote(text[next])) continue;
+            const std::size_t first = next + 1;
+            std::size_t end = first;
+            while (end < text.size() && !is_quote(text[end]) && text[end] != ']')
+                ++end;
+            if (end == first || end >= text.size() || !is_quote(text[end])) continue;
+            std::size_t close = end + 1;
+            while (close < text.size() && is_blank(text[close]))
+                ++close;
+            if (close >= text.size() || text[close] != ']') continue;
+            names.emplace(text.substr(first, end - first));
         }
     }
 }

@@ -46,6 +46,11 @@ TEST(PipelineScan, EveryReferenceForm) {
         // Not a reference: a longer word ending in "variables", or a bare name.
         {"myvariables.Foo ApiUrl", {}},
         {"$(Foo) $(foo) $(Foo)", {"Foo", "foo"}},
+        // Empty or unfinished forms, up to the end of the text.
+        {"$() variables[''] variables. variables.$x variables[ 'Open", {}},
+        {"tail $(Unclosed", {}},
+        {"ends with variables", {}},
+        {"${{variables.A}}${{ variables [ 'B' ] }}", {"A"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

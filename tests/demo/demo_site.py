@@ -2,12 +2,14 @@
 """Writes a fake-az scenario for looking at the real program: a signed-in account, one saved
 profile and a Logic App site of CHAINS chains (each an HTTP workflow sending to a queue read by a
 second workflow, every third chain with a third step), with recent runs (some failed, one
-running), queue counts with dead letters, and the look-ups the main screen makes at mount.
+running), queue counts with dead letters, and the look-ups the main screen makes at mount; for
+the access and configuration tabs, Function Apps with identities and roles, app settings against
+an App Configuration store, and DevOps variable groups beside a workspace with a pipeline file.
 
     demo_site.py OUT_DIR [CHAINS]
 
-OUT_DIR gets scenario.json and config/zolm-monitor/profiles.json (use OUT_DIR/config as
-XDG_CONFIG_HOME). Used by tests/demo/run_demo.sh; not part of the test suite."""
+OUT_DIR gets scenario.json, config/zolm-monitor/profiles.json (use OUT_DIR/config as
+XDG_CONFIG_HOME) and the profile's workspace folder workspace/. Used by tests/demo/run_demo.sh; not part of the test suite."""
 import json
 import os
 import sys
@@ -77,6 +79,8 @@ def actions(status):
         {"name": "Send_message", "properties": send},
         {"name": "Audit_log", "properties": {"status": "Skipped" if failed else "Succeeded"}},
     ]}
+
+
 SUB2 = "7a6b5c4d-3e2f-4a1b-8c9d-0e1f2a3b4c5d"
 FUNC_APPS = [("func-orders-prod", "Running", [("ProcessOrder", "dotnet-isolated", False),
                                               ("ValidateInvoice", "dotnet-isolated", False),
@@ -166,6 +170,77 @@ def functions_rules():
                               "flags": {"--analytics-query": failures_query},
                               "stdout_json": {"tables": [{"rows": rows}]}})
     return rules
+STORE = "appcs-orders-prod"
+ORG = "https://dev.azure.com/contoso"
+PROJECT = "Integration"
+FUNCTION_APPS = [("fa-orders-prod", "5e0c2a1b-7d3f-4c9e-8b6a-2f1e0d9c8b7a"),
+                 ("fa-billing-prod", "a7b6c5d4-e3f2-4a1b-9c8d-7e6f5a4b3c2d"),
+                 ("fa-legacy-sync", None)]
+
+
+def access_rules():
+    """Function Apps with their identities and roles, their settings against the store, and the
+    variable groups of the DevOps project."""
+    rg_scope = f"/subscriptions/{SUB}/resourceGroups/{RG}"
+    conn = (f"Endpoint=sb://{NS}.servicebus.windows.net/;SharedAccessKeyName=RootManageSharedAccessKey;"
+            "SharedAccessKey=bXlzZWNyZXRrZXl2YWx1ZWZvcmRlbW8=")
+    store = {"ServiceBusQueue": "orders-in", "StorageConnection": conn,
+             "ApiBaseUrl": "https://api.contoso.com/v2", "RetryCount": "5"}
+    rules = [
+        answer(["functionapp", "list", "--subscription", SUB, "--resource-group", RG, "--query",
+                "[].{name:name,state:state,principalId:identity.principalId}", "-o", "json"],
+               [{"name": n, "state": "Running", "principalId": p} for n, p in FUNCTION_APPS]),
+        answer(["role", "assignment", "list", "--assignee", FUNCTION_APPS[0][1], "--all", "--query",
+                "[].{roleName:roleDefinitionName,scope:scope}", "-o", "json"],
+               [{"roleName": "Azure Service Bus Data Receiver",
+                 "scope": f"{rg_scope}/providers/Microsoft.ServiceBus/namespaces/{NS}"},
+                {"roleName": "Key Vault Secrets User",
+                 "scope": f"{rg_scope}/providers/Microsoft.KeyVault/vaults/kv-orders-prod"}]),
+        {"argv": ["role", "assignment", "list", "--assignee", FUNCTION_APPS[1][1], "--all",
+                  "--query", "[].{roleName:roleDefinitionName,scope:scope}", "-o", "json"],
+         "stderr": "ERROR: (AuthorizationFailed) The client 'ops@contoso.com' does not have "
+                   "authorization to perform action 'Microsoft.Authorization/roleAssignments/read'",
+         "exit": 1},
+        {"prefix": ["role", "assignment", "create"], "stdout": "{}"},
+        {"prefix": ["cosmosdb", "sql", "role", "assignment", "create"], "stdout": "{}"},
+        answer(["appconfig", "kv", "list", "--subscription", SUB, "--name", STORE, "--auth-mode",
+                "login", "--query", "[].{key:key,value:value}", "-o", "json"],
+               [{"key": k, "value": v} for k, v in store.items()]),
+        answer(["webapp", "config", "appsettings", "list", "--subscription", SUB,
+                "--resource-group", RG, "--name", FUNCTION_APPS[0][0], "--output", "json"],
+               [{"name": "ServiceBusQueue", "value": "orders-in"},
+                {"name": "StorageConnection", "value": conn},
+                {"name": "ApiBaseUrl", "value": "https://api.contoso.com/v1"},
+                {"name": "FUNCTIONS_WORKER_RUNTIME", "value": "dotnet-isolated"}]),
+        {"argv": ["webapp", "config", "appsettings", "list", "--subscription", SUB,
+                  "--resource-group", RG, "--name", FUNCTION_APPS[1][0], "--output", "json"],
+         "stderr": "ERROR: (AuthorizationFailed) no permission to list the app settings of "
+                   "fa-billing-prod", "exit": 1},
+        answer(["webapp", "config", "appsettings", "list", "--subscription", SUB,
+                "--resource-group", RG, "--name", FUNCTION_APPS[2][0], "--output", "json"], []),
+        {"prefix": ["webapp", "config", "appsettings", "set"], "stdout": "[]"},
+        answer(["pipelines", "variable-group", "list", "--organization", ORG, "--project",
+                PROJECT, "-o", "json"],
+               [{"id": 12, "name": "orders-shared", "variables": {
+                   "ServiceBusQueue": {"value": "orders-in"},
+                   "ApiBaseUrl": {"value": "https://api.contoso.com/v1"},
+                   "RetryCount": {"value": "5"},
+                   "StoragePassword": {"value": None, "isSecret": True}}},
+                {"id": 14, "name": "release", "variables": {
+                    "Environment": {"value": "prod"},
+                    "ServiceBusQueue": {"value": "orders-in"}}}]),
+        {"prefix": ["pipelines", "variable-group", "variable", "delete"], "stdout": ""},
+    ]
+    return rules
+
+
+def write_workspace(out_dir):
+    path = os.path.join(out_dir, "workspace", "pipelines")
+    os.makedirs(path, exist_ok=True)
+    with open(os.path.join(path, "deploy.yml"), "w") as f:
+        f.write("variables:\n  - group: release\nsteps:\n"
+                "  - script: echo deploying to $(Environment)\n"
+                "  - script: echo ${{ variables.RetryCount }}\n")
 
 
 def main():
@@ -239,14 +314,17 @@ def main():
             rules.append({"prefix": ["rest", "--method", "GET"],
                           "flags": {"--url": f"{SITE}/hostruntime/runtime/webhooks/workflow/api/management/workflows/{name}/runs/0858{seed:04d}{i:012d}/actions?api-version=2024-04-01"},
                           "stdout_json": RUN_ACTIONS})
+    rules.extend(access_rules())
+    write_workspace(out_dir)
     scenario = {"rules": rules, "default": {"stderr": "ERROR: not in the demo scenario", "exit": 2}}
     os.makedirs(os.path.join(out_dir, "config", "zolm-monitor"), exist_ok=True)
     with open(os.path.join(out_dir, "scenario.json"), "w") as f:
         json.dump(scenario, f)
     profiles = [{"subscription": SUB, "resource_group": RG, "app_name": APP,
-                              "sb_namespace": NS, "tenant": "", "label": "Orders — production",
-                              "local_dir": "", "app_config_store": "", "devops_org": "",
-                              "devops_project": ""}]
+                 "sb_namespace": NS, "tenant": "", "label": "Orders — production",
+                 "local_dir": os.path.join(os.path.abspath(out_dir), "workspace"),
+                 "app_config_store": STORE, "devops_org": ORG,
+                 "devops_project": PROJECT}]
     if os.environ.get("DEMO_SECOND_PROFILE"):
         # The same resource group in a disaster-recovery subscription, to compare Event Grid with.
         profiles.append(dict(profiles[0], subscription=SUB2, label="Orders — DR"))

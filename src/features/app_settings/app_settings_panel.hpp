@@ -1,8 +1,7 @@
 #pragma once
-// App settings compared with App Configuration and Key Vault. The main screen mounts it; what it
-// shows is still to come.
-
-#include <string>
+// App settings of every Function App compared with App Configuration and Key Vault, with a reset
+// of a drifted or missing setting to its expected value. Values that look secret stay hidden
+// until the user reveals them, one at a time.
 
 #include "records/az_config.hpp"
 #include "ui/node.hpp"

@@ -1,8 +1,6 @@
 #pragma once
-// Role assignments of the managed identities. The main screen mounts it; what it shows is still to
-// come.
-
-#include <string>
+// Role assignments of the Function Apps' managed identities, read live, and the form that grants
+// an identity a further role after showing the exact az command.
 
 #include "records/az_config.hpp"
 #include "ui/node.hpp"

@@ -1,8 +1,6 @@
 #pragma once
-// Azure DevOps variable groups and their cleanup. The main screen mounts it; what it shows is still
-// to come.
-
-#include <string>
+// Azure DevOps variable groups reviewed against App Configuration and the workspace's pipeline
+// files, and the deletion of the variables that are safe to delete.
 
 #include "records/az_config.hpp"
 #include "ui/node.hpp"

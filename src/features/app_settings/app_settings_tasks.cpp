@@ -1,0 +1,105 @@
+#include "features/app_settings/app_settings_tasks.hpp"
+
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "base/text.hpp"
+#include "features/common/job_outcome.hpp"
+#include "services/azure/app_settings.hpp"
+#include "services/azure/function_apps.hpp"
+#include "ui/task.hpp"
+
+namespace zolm::features {
+
+namespace {
+
+// Runs a Key Vault read per reference among the live settings; an app whose settings could not be
+// read has no rows.
+AppSettingChecks check_app(std::string app, const Result<azure::SettingMap>& live,
+                           const std::optional<azure::SettingMap>& expected) {
+    if (!live) return {std::move(app), std::string(trim(live.error())), {}};
+    return {std::move(app), std::nullopt, azure::compare_app_settings(live.value(), expected)};
+}
+
+ui::Task load_app_settings_task(AppSettingsSignals s, std::string subscription,
+                                std::string resource_group, std::string store) {
+    auto list = ui::blocking([subscription, resource_group] {
+        return azure::list_function_apps(subscription, resource_group);
+    });
+    auto apps = job_outcome(co_await list);
+    if (!apps) {
+        s.error.set(apps.error());
+        s.loading.set(false);
+        co_return;
+    }
+    s.apps.set(apps.value());
+
+    std::optional<azure::SettingMap> expected;
+    if (!store.empty()) {
+        auto read = ui::blocking(
+            [subscription, store] { return azure::list_app_config_values(subscription, store); });
+        auto values = job_outcome(co_await read);
+        if (values) {
+            expected = std::move(values).value();
+        } else {
+            s.error.set(fmt::format("App Configuration store '{}': {}", store, values.error()));
+        }
+    }
+
+    std::vector<AppSettingChecks> result;
+    for (const auto& app : apps.value()) {
+        auto compare = ui::blocking([subscription, resource_group, name = app.name, expected] {
+            return check_app(name, azure::list_app_settings(subscription, resource_group, name),
+                             expected);
+        });
+        auto done = co_await compare;
+        result.push_back(
+            done.ok() ? std::move(done).value()
+                      : AppSettingChecks{
+                            app.name, "The job stopped unexpectedly: " + done.failure(), {}});
+    }
+    s.checks.set(std::move(result));
+    s.loading.set(false);
+}
+
+ui::Task reset_setting_task(AppSettingsSignals s, ui::Signal<std::optional<SettingKey>> resetting,
+                            std::string subscription, std::string resource_group, SettingKey key,
+                            std::string value, std::function<void()> reload) {
+    auto write = ui::blocking([subscription, resource_group, key, value] {
+        return azure::set_app_setting(subscription, resource_group, key.app, key.name, value);
+    });
+    auto done = job_outcome(co_await write);
+    if (resetting.peek() == key) resetting.set(std::nullopt);
+    if (!done) {
+        s.error.set(fmt::format("Reset of {} on {} failed: {}", key.name, key.app, done.error()));
+        co_return;
+    }
+    reload();
+}
+
+}  // namespace
+
+void start_settings_load(const AppSettingsSignals& s, std::string subscription,
+                         std::string resource_group, std::string store) {
+    s.loading.set(true);
+    s.error.set(std::nullopt);
+    ui::spawn([s, subscription = std::move(subscription),
+               resource_group = std::move(resource_group), store = std::string(trim(store))] {
+        return load_app_settings_task(s, subscription, resource_group, store);
+    });
+}
+
+void start_setting_reset(const AppSettingsSignals& s,
+                         const ui::Signal<std::optional<SettingKey>>& resetting,
+                         std::string subscription, std::string resource_group, SettingKey key,
+                         std::string value, std::function<void()> reload) {
+    resetting.set(key);
+    ui::spawn([s, resetting, subscription = std::move(subscription),
+               resource_group = std::move(resource_group), key = std::move(key),
+               value = std::move(value), reload = std::move(reload)] {
+        return reset_setting_task(s, resetting, subscription, resource_group, key, value, reload);
+    });
+}
+
+}  // namespace zolm::features

@@ -1,0 +1,91 @@
+#include "features/rbac/rbac_tasks.hpp"
+
+#include <utility>
+
+#include "features/common/job_outcome.hpp"
+#include "records/activity_log.hpp"
+#include "services/azure/function_apps.hpp"
+#include "services/azure/role_assignments.hpp"
+#include "ui/task.hpp"
+
+namespace zolm::features {
+
+namespace {
+
+ui::Task load_role_assignments_task(RbacLoadSignals s, std::string subscription,
+                                    std::string resource_group) {
+    auto list = ui::blocking([subscription, resource_group] {
+        return azure::list_function_apps(subscription, resource_group);
+    });
+    auto apps = job_outcome(co_await list);
+    if (!apps) {
+        s.error.set(apps.error());
+        s.loading.set(false);
+        co_return;
+    }
+    s.apps.set(apps.value());
+    std::vector<IdentityAssignments> found;
+    for (const auto& app : apps.value()) {
+        IdentityAssignments entry{app.name, std::nullopt, {}};
+        if (!app.principal_id.empty()) {
+            auto read = ui::blocking(
+                [principal = app.principal_id] { return azure::list_role_assignments(principal); });
+            auto roles = job_outcome(co_await read);
+            if (roles) {
+                entry.roles = std::move(roles).value();
+            } else {
+                entry.error = roles.error();
+            }
+        }
+        found.push_back(std::move(entry));
+    }
+    s.assignments.set(std::move(found));
+    s.loading.set(false);
+}
+
+ui::Task assign_role_task(RbacAssignSignals s, PendingAssignment p, std::string resource_group,
+                          std::function<void()> reload) {
+    auto run = ui::blocking([p, resource_group] {
+        return p.is_cosmos
+                   ? azure::assign_cosmos_sql_role(resource_group, p.cosmos_account, p.principal_id,
+                                                   p.role_definition_id, p.cosmos_scope)
+                   : azure::assign_role(p.principal_id, p.role, p.scope);
+    });
+    auto done = job_outcome(co_await run);
+    if (done) {
+        records::log_activity(records::ActivityLevel::Info, "Role assigned", "RBAC",
+                              p.app_name + ": " + p.command);
+        s.pending.set(std::nullopt);
+        s.form_app.set(std::nullopt);
+        reload();
+    } else {
+        records::log_activity(records::ActivityLevel::Error, "Role assignment failed", "RBAC",
+                              p.app_name + ": " + done.error());
+        s.assign_error.set(done.error());
+    }
+    s.assigning.set(false);
+}
+
+}  // namespace
+
+void start_rbac_load(const RbacLoadSignals& load, std::string subscription,
+                     std::string resource_group) {
+    load.loading.set(true);
+    load.error.set(std::nullopt);
+    ui::spawn(
+        [load, subscription = std::move(subscription), resource_group = std::move(resource_group)] {
+            return load_role_assignments_task(load, subscription, resource_group);
+        });
+}
+
+void start_role_assignment(const RbacAssignSignals& assign, PendingAssignment pending,
+                           std::string resource_group, std::function<void()> reload) {
+    assign.assigning.set(true);
+    assign.assign_error.set(std::nullopt);
+    ui::spawn([assign, pending = std::move(pending), resource_group = std::move(resource_group),
+               reload = std::move(reload)] {
+        return assign_role_task(assign, pending, resource_group, reload);
+    });
+}
+
+}  // namespace zolm::features

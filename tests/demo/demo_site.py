@@ -121,7 +121,7 @@ def health_rules():
         rules.append({"argv": ["resource", "show", "--ids", rid(name, kind), "--query",
                                "properties.state || properties.provisioningState || 'Unknown'",
                                "-o", "tsv"], "stdout": state + "\n"})
-        rules.append({"prefix": ["rest", "--method", "GET", "--uri"],
+        rules.append({"prefix": ["rest", "--method", "GET"],
                       "flags": {"--uri": "https://management.azure.com" + rid(name, kind) +
                                 "/providers/Microsoft.ResourceHealth/availabilityStatuses/current"
                                 "?api-version=2020-05-01"},

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/text.hpp"
+#include "features/common/job_outcome.hpp"
 #include "services/azure/function_apps.hpp"
 
 namespace zolm::features {
@@ -12,15 +13,11 @@ namespace {
 // The apps of the group, or none after writing why into the check's error.
 template <class Results>
 std::optional<std::vector<records::FunctionApp>> apps_or_error(
-    ui::JobResult<Result<std::vector<records::FunctionApp>>> listed,
+    ui::JobResult<Result<std::vector<records::FunctionApp>>> job,
     const CheckSignals<Results>& signals) {
-    if (!listed.ok()) {
-        signals.error.set(listed.failure());
-    } else if (!listed.value()) {
-        signals.error.set(listed.value().error());
-    } else {
-        return std::move(listed.value()).value();
-    }
+    auto listed = job_outcome(std::move(job));
+    if (listed) return std::move(listed).value();
+    signals.error.set(listed.error());
     signals.running.set(false);
     return std::nullopt;
 }
@@ -44,13 +41,12 @@ ui::Task app_settings_check_task(std::string subscription, std::string resource_
         auto config_job = ui::blocking([subscription, store = report.store] {
             return azure::list_app_config_values(subscription, store);
         });
-        auto values = co_await config_job;
-        if (!values.ok()) {
-            report.app_config_error = values.failure();
-        } else if (!values.value()) {
-            report.app_config_error = values.value().error();
+        auto done = co_await config_job;
+        auto values = job_outcome(std::move(done));
+        if (values) {
+            expected = std::move(values).value();
         } else {
-            expected = std::move(values.value()).value();
+            report.app_config_error = values.error();
         }
     }
 
@@ -91,13 +87,12 @@ ui::Task identity_auth_check_task(std::string subscription, std::string resource
         if (!app.principal_id.empty()) {
             auto roles_job = ui::blocking(
                 [principal = app.principal_id] { return azure::list_role_assignments(principal); });
-            auto roles = co_await roles_job;
-            if (!roles.ok()) {
-                check.read_error = roles.failure();
-            } else if (!roles.value()) {
-                check.read_error = roles.value().error();
+            auto done = co_await roles_job;
+            auto roles = job_outcome(std::move(done));
+            if (roles) {
+                check.roles = std::move(roles).value();
             } else {
-                check.roles = std::move(roles.value()).value();
+                check.read_error = roles.error();
             }
         }
         checks.push_back(std::move(check));

@@ -1,4 +1,5 @@
 #include "features/observability/observability_panel.hpp"
+#include "features/common/job_outcome.hpp"
 
 #include <cstdint>
 #include <deque>
@@ -24,8 +25,6 @@ using ui::text;
 using ui::when;
 
 namespace {
-
-constexpr const char* kMetaStyle = "font-size:11px; color:var(--text2);";
 
 Node cost_card(const MonthCost& cost, bool loading, std::function<void()> reload) {
     Node body;
@@ -128,7 +127,7 @@ Node ObservabilityPanel(const ObservabilityPanelProps& props) {
         const auto& error = tail.tail_error.get();
         log_body = ui::fragment(ui::nodes(
             el("div").cls("func-metrics-bar")(
-                el("span").style(kMetaStyle)(text("App:")), std::move(buttons),
+                el("span").style(kPanelMetaStyle)(text("App:")), std::move(buttons),
                 when(tailing.has_value(),
                      el("button").cls("btn btn-small").on_click([stop_log_tail](const Event&) {
                          stop_log_tail();

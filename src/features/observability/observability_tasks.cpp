@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "features/common/job_outcome.hpp"
 #include "features/observability/observability_state.hpp"
 #include "services/azure/az_runner.hpp"
 #include "services/azure/function_apps.hpp"
@@ -17,13 +18,12 @@ ui::Task load_observability_apps_task(std::string subscription, std::string reso
     auto job = ui::blocking([subscription, resource_group] {
         return azure::list_function_apps(subscription, resource_group);
     });
-    auto result = co_await job;
-    if (!result.ok()) {
-        apps_error.set(result.failure());
-    } else if (!result.value()) {
-        apps_error.set(result.value().error());
+    auto done = co_await job;
+    auto listed = job_outcome(std::move(done));
+    if (listed) {
+        apps.set(std::move(listed).value());
     } else {
-        apps.set(std::move(result.value()).value());
+        apps_error.set(listed.error());
     }
     apps_loading.set(false);
 }
@@ -33,13 +33,12 @@ ui::Task load_month_cost_task(std::string subscription, std::string resource_gro
     auto job = ui::blocking([subscription, resource_group] {
         return azure::month_to_date_cost(subscription, resource_group);
     });
-    auto result = co_await job;
-    if (!result.ok()) {
-        month_cost.set(result.failure());
-    } else if (!result.value()) {
-        month_cost.set(result.value().error());
+    auto done = co_await job;
+    auto cost = job_outcome(std::move(done));
+    if (cost) {
+        month_cost.set(cost.value());
     } else {
-        month_cost.set(result.value().value());
+        month_cost.set(cost.error());
     }
     cost_loading.set(false);
 }

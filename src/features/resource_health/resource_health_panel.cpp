@@ -1,4 +1,5 @@
 #include "features/resource_health/resource_health_panel.hpp"
+#include "features/common/job_outcome.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -22,8 +23,6 @@ using ui::text;
 using ui::when;
 
 namespace {
-
-constexpr const char* kMetaStyle = "font-size:11px; color:var(--text2);";
 
 Node badge(const Badge& b) {
     return el("span").cls(b.cls)(text(b.text));
@@ -97,13 +96,13 @@ Node ResourceHealthPanel(const ResourceHealthPanelProps& props) {
         el("div").cls("func-header")(
             el("h2")(text("Resource Health")),
             el("div").style("display:flex; align-items:center; gap:10px;")(
-                when(fetched_at != 0, el("span").style(kMetaStyle)(text(fmt::format(
+                when(fetched_at != 0, el("span").style(kPanelMetaStyle)(text(fmt::format(
                                           "{} · auto-refreshes every {}s",
                                           updated_age_text(unix_seconds_now(), fetched_at),
                                           kResourcePollSeconds + backoff)))),
                 when(backoff != 0,
                      el("span")
-                         .style(kMetaStyle)
+                         .style(kPanelMetaStyle)
                          .attr("title",
                                "Azure is throttling or resetting connections, so polling has "
                                "backed off to reduce load.")(text("backing off"))),

@@ -18,16 +18,17 @@ constexpr std::chrono::milliseconds kRefreshWaitStep{250};
 ui::Task refresh_resource_health_task(ResourceHealthScope scope, ResourceHealthSignals signals) {
     auto job = ui::blocking(
         [scope] { return azure::list_resource_health(scope.subscription, scope.resource_group); });
-    auto result = co_await job;
-    if (!result.ok()) {
-        signals.load_error.set(result.failure());
-    } else if (!result.value()) {
-        const std::string& error = result.value().error();
+    auto done = co_await job;
+    if (!done.ok()) {
+        // The job itself failed: not a word from Azure, so the back-off stays.
+        signals.load_error.set(done.failure());
+    } else if (!done.value()) {
+        const std::string& error = done.value().error();
         signals.backoff_secs.set(
             next_backoff(signals.backoff_secs.peek(), azure::is_throttled(error)));
         signals.load_error.set(error);
     } else {
-        records::ResourceHealthSnapshot snapshot{std::move(result.value()).value(),
+        records::ResourceHealthSnapshot snapshot{std::move(done.value()).value(),
                                                  unix_seconds_now()};
         signals.rows.set(snapshot.rows);
         signals.fetched_at.set(snapshot.last_fetched);

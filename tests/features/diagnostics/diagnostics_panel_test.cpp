@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../support/fake_az.hpp"
+#include "../../support/panel_host.hpp"
 #include "ui/testing/test_host.hpp"
 
 namespace zolm::features {
@@ -24,15 +25,9 @@ using ui::testing::TestHost;
 class DiagnosticsPanelTest : public ::testing::Test {
   protected:
     TestHost& mount(std::string sb_namespace) {
-        host_ = std::make_unique<TestHost>([sb_namespace] {
-            records::AzConfig config;
-            config.subscription = "sub-1";
-            config.resource_group = "rg-int";
-            config.sb_namespace = sb_namespace;
-            return ui::component(DiagnosticsPanel, DiagnosticsPanelProps{config},
-                                 "DiagnosticsPanel");
-        });
-        host_->settle();
+        auto config = testing::test_profile();
+        config.sb_namespace = std::move(sb_namespace);
+        host_ = testing::mount_panel(DiagnosticsPanel, DiagnosticsPanelProps{config});
         return *host_;
     }
     std::vector<DomNode*> inputs() {

@@ -11,13 +11,16 @@
 #include <vector>
 
 #include "../../support/fake_az.hpp"
+#include "../../support/panel_host.hpp"
 #include "ui/testing/test_host.hpp"
 
 namespace zolm::features {
 namespace {
 
 using nlohmann::json;
+using testing::below_with_class;
 using testing::FakeAz;
+using testing::row_texts;
 using testing::rules;
 using ui::testing::DomNode;
 using ui::testing::TestHost;
@@ -41,52 +44,23 @@ json failing(std::vector<std::string> prefix, const std::string& error) {
     return {{"prefix", std::move(prefix)}, {"stderr", error + "\n"}, {"exit", 1}};
 }
 
-// The elements below `node` with the class, in document order.
-std::vector<DomNode*> by_class(DomNode* node, std::string_view cls) {
-    std::vector<DomNode*> found;
-    for (DomNode* child : node->children) {
-        if (child->has_class(cls)) found.push_back(child);
-        auto below = by_class(child, cls);
-        found.insert(found.end(), below.begin(), below.end());
-    }
-    return found;
-}
-
-std::vector<std::vector<std::string>> table_rows(DomNode* card) {
-    std::vector<std::vector<std::string>> rows;
-    for (DomNode* row : by_class(card, "func-row")) {
-        std::vector<std::string> cells;
-        for (const DomNode* cell : row->children) {
-            if (cell->kind == DomNode::Kind::Element) cells.push_back(cell->text_content());
-        }
-        rows.push_back(cells);
-    }
-    return rows;
-}
-
 class HealthCheckPanelTest : public ::testing::Test {
   protected:
     TestHost& mount(std::string store) {
-        host_ = std::make_unique<TestHost>([store] {
-            records::AzConfig config;
-            config.subscription = "sub-1";
-            config.resource_group = "rg-int";
-            config.app_config_store = store;
-            return ui::component(HealthCheckPanel, HealthCheckPanelProps{config},
-                                 "HealthCheckPanel");
-        });
-        host_->settle();
+        auto config = testing::test_profile();
+        config.app_config_store = std::move(store);
+        host_ = testing::mount_panel(HealthCheckPanel, HealthCheckPanelProps{config});
         return *host_;
     }
     DomNode* card(std::size_t i) { return host_->dom().by_class("func-app-card").at(i); }
     std::vector<std::string> summary(std::size_t i) {
         std::vector<std::string> items;
-        for (DomNode* item : by_class(card(i), "func-summary-item"))
+        for (DomNode* item : below_with_class(card(i), "func-summary-item"))
             items.push_back(item->text_content());
         return items;
     }
     std::string error(std::size_t i) {
-        auto found = by_class(card(i), "az-error");
+        auto found = below_with_class(card(i), "az-error");
         return found.empty() ? "" : found.front()->text_content();
     }
 
@@ -113,7 +87,7 @@ TEST_F(HealthCheckPanelTest, FailedReadsAreShownAsSuchNeverAsPassesOrFindings) {
     // Mode has no expected value to compare with (the store could not be read): no pass.
     EXPECT_EQ(summary(0),
               (std::vector<std::string>{"Passed: 0", "Failed: 1", "Could not read: 2"}));
-    const auto settings_rows = table_rows(card(0));
+    const auto settings_rows = row_texts(card(0));
     ASSERT_EQ(settings_rows.size(), 3u);
     EXPECT_EQ(settings_rows[0],
               (std::vector<std::string>{
@@ -128,7 +102,7 @@ TEST_F(HealthCheckPanelTest, FailedReadsAreShownAsSuchNeverAsPassesOrFindings) {
 
     EXPECT_EQ(summary(1), (std::vector<std::string>{"Passed: 1", "Failed: 0", "Could not read: 1",
                                                     "No managed identity: 1"}));
-    EXPECT_EQ(table_rows(card(1)),
+    EXPECT_EQ(row_texts(card(1)),
               (std::vector<std::vector<std::string>>{
                   {"fa-billing", "p-2",
                    "Could not read role assignments: ERROR: Insufficient privileges", ""}}));
@@ -148,7 +122,7 @@ TEST_F(HealthCheckPanelTest, FindingsCarryPasteSafeFixesAndAFailedRerunKeepsThem
     }));
     mount("appcs-int");
     EXPECT_EQ(summary(0), (std::vector<std::string>{"Passed: 3", "Failed: 3"}));
-    const auto rows = table_rows(card(0));
+    const auto rows = row_texts(card(0));
     const std::vector<std::vector<std::string>> expected = {
         {"fa-orders", "Mode", "Live value differs from App Configuration",
          "az webapp config appsettings set --resource-group rg-int --name fa-orders --settings "
@@ -168,12 +142,14 @@ TEST_F(HealthCheckPanelTest, FindingsCarryPasteSafeFixesAndAFailedRerunKeepsThem
 
     // The listing now fails: the error shows above the earlier table, which stays.
     az.set_scenario(rules({failing({"functionapp", "list"}, "ERROR: session expired")}));
-    host_->click(by_class(card(0), "icon-refresh-btn").front());
-    EXPECT_TRUE(by_class(card(0), "icon-refresh-btn").front()->attr("disabled").has_value());
+    host_->click(below_with_class(card(0), "icon-refresh-btn").front());
+    EXPECT_TRUE(
+        below_with_class(card(0), "icon-refresh-btn").front()->attr("disabled").has_value());
     host_->settle();
     EXPECT_EQ(error(0), "ERROR: session expired");
-    EXPECT_EQ(table_rows(card(0)).size(), 3u);
-    EXPECT_FALSE(by_class(card(0), "icon-refresh-btn").front()->attr("disabled").has_value());
+    EXPECT_EQ(row_texts(card(0)).size(), 3u);
+    EXPECT_FALSE(
+        below_with_class(card(0), "icon-refresh-btn").front()->attr("disabled").has_value());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../../support/fake_az.hpp"
+#include "../../support/panel_host.hpp"
 #include "../../support/temp_dir.hpp"
 #include "ui/testing/test_host.hpp"
 
@@ -61,14 +62,8 @@ std::vector<std::string> numbered(const std::string& stem, int count) {
 class ObservabilityPanelTest : public ::testing::Test {
   protected:
     TestHost& mount() {
-        host_ = std::make_unique<TestHost>([] {
-            records::AzConfig config;
-            config.subscription = "sub-1";
-            config.resource_group = "rg-int";
-            return ui::component(ObservabilityPanel, ObservabilityPanelProps{config},
-                                 "ObservabilityPanel");
-        });
-        host_->settle();
+        host_ = testing::mount_panel(ObservabilityPanel,
+                                     ObservabilityPanelProps{testing::test_profile()});
         return *host_;
     }
     TestHost& host() { return *host_; }
@@ -85,10 +80,7 @@ class ObservabilityPanelTest : public ::testing::Test {
         }
     }
     std::string pane() { return text_of("log-tail-pane"); }
-    std::string text_of(const char* cls) {
-        auto found = host().dom().by_class(cls);
-        return found.empty() ? "" : found.front()->text_content();
-    }
+    std::string text_of(const char* cls) { return testing::first_text(host(), cls); }
     DomNode* button(const std::string& label) { return host().dom().by_text("button", label); }
     bool pane_has(const std::string& line) { return pane().find(line) != std::string::npos; }
     // The pid of the n-th tail child (from the fake's log of its calls).

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../support/fake_az.hpp"
+#include "../../support/panel_host.hpp"
 #include "../../support/temp_dir.hpp"
 #include "records/resource_health.hpp"
 #include "ui/testing/test_host.hpp"
@@ -46,38 +47,16 @@ json throttled() {
 
 class ResourceHealthPanelTest : public ::testing::Test {
   protected:
-    static records::AzConfig config() {
-        records::AzConfig c;
-        c.subscription = "sub-1";
-        c.resource_group = "rg-int";
-        c.app_name = "la-int";
-        c.sb_namespace = "sb-int";
-        return c;
-    }
     TestHost& mount(bool settle = true) {
-        host_ = std::make_unique<TestHost>([] {
-            return ui::component(ResourceHealthPanel, ResourceHealthPanelProps{config()},
-                                 "ResourceHealthPanel");
-        });
-        if (settle) host_->settle();
+        host_ = testing::mount_panel(ResourceHealthPanel,
+                                     ResourceHealthPanelProps{testing::test_profile()}, settle);
         return *host_;
     }
-    std::string text_of(const char* cls) {
-        auto found = host_->dom().by_class(cls);
-        return found.empty() ? "" : found.front()->text_content();
-    }
+    std::string text_of(const char* cls) { return testing::first_text(*host_, cls); }
     // The header's texts: freshness label and back-off mark.
     std::string header() { return text_of("func-header"); }
     std::vector<std::vector<std::string>> rows() {
-        std::vector<std::vector<std::string>> out;
-        for (DomNode* row : host_->dom().by_class("func-row")) {
-            std::vector<std::string> cells;
-            for (const DomNode* cell : row->children) {
-                if (cell->kind == DomNode::Kind::Element) cells.push_back(cell->text_content());
-            }
-            out.push_back(cells);
-        }
-        return out;
+        return testing::row_texts(&host_->dom().root());
     }
     std::size_t listings(const FakeAz& az) {
         return az.argvs_starting({"resource", "list"}).size();

@@ -11,8 +11,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <deque>
+#include <iterator>
 #include <mutex>
 #include <thread>
+
+#include "base/utf8.hpp"
 
 extern char** environ;
 
@@ -291,26 +295,66 @@ DetachedStart start_detached(const ChildCommand& command) {
 struct StreamingChild::Impl {
     pid_t pid = 0;
     std::mutex mutex;
-    bool reaped = false;
+    bool exited = false;  // its exit seen: the id may be reused, so it is never signalled again
+    bool killed = false;
     std::thread reader;
 };
+
+namespace {
+
+// A line longer than this is handed on in pieces, so output without line breaks cannot fill the
+// memory.
+constexpr std::size_t kMaxStreamLine = 1u << 20;
+
+// Splits the bytes read so far into complete lines, keeping the unfinished rest in `pending`.
+template <class Emit>
+void take_lines(std::string& pending, Emit&& emit) {
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = pending.find('\n', start)) != std::string::npos; start = nl + 1) {
+        std::string_view line(pending.data() + start, nl - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        emit(to_utf8_lossy(line));
+    }
+    pending.erase(0, start);
+    if (pending.size() > kMaxStreamLine) {
+        emit(to_utf8_lossy(pending));
+        pending.clear();
+    }
+}
+
+// Waits for the child's exit without collecting it, so that kill() can tell a live child from a
+// reused process id under the handle's lock; then collects it.
+int wait_streamed_exit(StreamingChild::Impl& impl) {
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(impl.pid), &info, WEXITED | WNOWAIT) < 0) {
+        if (errno != EINTR) break;
+    }
+    {
+        std::lock_guard lock(impl.mutex);
+        impl.exited = true;
+    }
+    return wait_exit_code(impl.pid);
+}
+
+}  // namespace
 
 StreamingChild::StreamingChild(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 std::unique_ptr<StreamingChild> StreamingChild::start(const ChildCommand& command,
                                                       LineHandler on_line, EndHandler on_end,
                                                       std::string* error) {
-    Pipe out;
-    if (!make_pipe(out)) {
+    Pipe out, err;
+    if (!make_pipe(out) || !make_pipe(err)) {
         if (error) *error = std::strerror(errno);
         return nullptr;
     }
     Streams streams;
     streams.stdout_fd = out.write.get();
-    streams.stderr_fd = out.write.get();
+    streams.stderr_fd = err.write.get();
     int spawn_error = 0;
     const pid_t pid = spawn(command, streams, spawn_error);
     out.write.reset();
+    err.write.reset();
     if (pid <= 0) {
         if (error) *error = std::strerror(spawn_error);
         return nullptr;
@@ -318,38 +362,68 @@ std::unique_ptr<StreamingChild> StreamingChild::start(const ChildCommand& comman
     auto impl = std::make_unique<Impl>();
     impl->pid = pid;
     Impl* raw = impl.get();
-    impl->reader = std::thread(
-        [raw, fd = std::move(out.read), on_line = std::move(on_line), on_end = std::move(on_end)] {
-            std::string pending;
+    impl->reader =
+        std::thread([raw, out = std::move(out.read), err = std::move(err.read),
+                     on_line = std::move(on_line), on_end = std::move(on_end)]() mutable {
+            std::string pending_out, pending_err;
+            std::deque<std::string> error_tail;
+            const auto keep_error = [&](std::string line) {
+                error_tail.push_back(std::move(line));
+                if (error_tail.size() > StreamEnd::kErrorTailLines) error_tail.pop_front();
+            };
             char buffer[8192];
-            for (;;) {
-                const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) break;
-                pending.append(buffer, static_cast<std::size_t>(n));
-                std::size_t start = 0;
-                for (std::size_t nl; (nl = pending.find('\n', start)) != std::string::npos;
-                     start = nl + 1) {
-                    std::string line = pending.substr(start, nl - start);
-                    if (!line.empty() && line.back() == '\r') line.pop_back();
-                    on_line(std::move(line));
+            while (out.get() >= 0 || err.get() >= 0) {
+                pollfd fds[2];
+                nfds_t count = 0;
+                for (Fd* fd : {&out, &err}) {
+                    if (fd->get() >= 0) fds[count++] = {fd->get(), POLLIN, 0};
                 }
-                pending.erase(0, start);
+                if (::poll(fds, count, -1) < 0) {
+                    if (errno == EINTR) continue;
+                    break;
+                }
+                for (nfds_t i = 0; i < count; ++i) {
+                    if (fds[i].revents == 0) continue;
+                    const bool is_out = fds[i].fd == out.get();
+                    const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+                    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+                    if (n <= 0) {
+                        (is_out ? out : err).reset();
+                        continue;
+                    }
+                    std::string& pending = is_out ? pending_out : pending_err;
+                    pending.append(buffer, static_cast<std::size_t>(n));
+                    if (is_out) {
+                        take_lines(pending, on_line);
+                    } else {
+                        take_lines(pending, keep_error);
+                    }
+                }
             }
-            if (!pending.empty()) on_line(std::move(pending));
-            const int code = wait_exit_code(raw->pid);
+            if (!pending_out.empty()) on_line(to_utf8_lossy(pending_out));
+            if (!pending_err.empty()) keep_error(to_utf8_lossy(pending_err));
+            StreamEnd end;
+            end.exit_code = wait_streamed_exit(*raw);
             {
                 std::lock_guard lock(raw->mutex);
-                raw->reaped = true;
+                end.killed = raw->killed;
             }
-            on_end(code);
+            end.error_tail.assign(std::make_move_iterator(error_tail.begin()),
+                                  std::make_move_iterator(error_tail.end()));
+            on_end(std::move(end));
         });
     return std::make_unique<StreamingChild>(std::move(impl));
 }
 
 void StreamingChild::kill() {
     std::lock_guard lock(impl_->mutex);
-    if (!impl_->reaped) kill_group(impl_->pid);
+    if (impl_->exited) return;
+    impl_->killed = true;
+    kill_group(impl_->pid);
+}
+
+int StreamingChild::pid() const {
+    return impl_->pid;
 }
 
 StreamingChild::~StreamingChild() {

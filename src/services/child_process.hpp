@@ -83,18 +83,39 @@ struct DetachedStart {
 // `stdin_bytes` is not used.
 DetachedStart start_detached(const ChildCommand& command);
 
-// A child whose standard output is read line by line as it comes (a log tail). Lines and the end
-// are reported on a reader thread of its own. Destroying the handle kills the child.
+// How a streamed child ended.
+struct StreamEnd {
+    int exit_code = -1;   // -1 when it ended by a signal
+    bool killed = false;  // ended by kill() (or by destroying the handle)
+    // The last lines it wrote to its standard error (at most kErrorTailLines), lossily decoded.
+    std::vector<std::string> error_tail;
+
+    static constexpr std::size_t kErrorTailLines = 20;
+};
+
+// A child whose standard output is read line by line as it comes (a log tail). Each line reaches
+// `on_line` without its "\n" (and a "\r" before it), invalid UTF-8 replaced by U+FFFD, so one bad
+// byte never ends the stream; the last line comes even without a final "\n". Standard error is
+// kept apart: only its newest lines are remembered, for `on_end`. Both handlers run on a reader
+// thread of its own.
+//
+// The child runs in a process group of its own; kill() and destroying the handle kill the whole
+// group at once (the destructor then waits for the reader thread, which ends as the pipes close).
 class StreamingChild {
   public:
     using LineHandler = std::function<void(std::string line)>;
-    using EndHandler = std::function<void(int exit_code)>;
+    using EndHandler = std::function<void(StreamEnd end)>;
 
     // Starts the child; an error text when it cannot start.
     static std::unique_ptr<StreamingChild> start(const ChildCommand& command, LineHandler on_line,
                                                  EndHandler on_end, std::string* error);
     ~StreamingChild();
+    StreamingChild(const StreamingChild&) = delete;
+    StreamingChild& operator=(const StreamingChild&) = delete;
+
     void kill();
+    // The child's process id (also its group's id).
+    int pid() const;
 
     struct Impl;
     explicit StreamingChild(std::unique_ptr<Impl> impl);

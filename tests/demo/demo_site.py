@@ -243,6 +243,70 @@ def write_workspace(out_dir):
                 "  - script: echo ${{ variables.RetryCount }}\n")
 
 
+def tail_lines():
+    out = []
+    for i in range(40):
+        second = 10 + i % 50
+        level = "Error" if i % 13 == 7 else "Information"
+        out.append(f"2026-12-14T17:02:{second:02d}.{i:03d} [{level}] Executed 'Functions.ProcessOrder' "
+                   f"(Succeeded, Id=4f1c{i:04d}-7a2b-4c3d-9e8f-0a1b2c3d4e5f, Duration={12 + i % 9}ms)")
+    return out
+
+
+def health_rules():
+    """The Function Apps, cost, log tail, probes and resources of the health views."""
+    apps = [{"name": "fa-orders-prod", "principalId": "5b8c2f0e-1a4d-4c3e-9f61-0d2b7a9e4c11",
+             "state": "Running"},
+            {"name": "fa-billing-prod", "principalId": "7d2e4f60-3b5c-4e7d-8f90-1a2b3c4d5e6f",
+             "state": "Running"},
+            {"name": "fa-legacy-prod", "principalId": None, "state": "Stopped"}]
+    resources = [("la-orders-prod", "Microsoft.Web/sites", "Running", "Available"),
+                 ("fa-orders-prod", "Microsoft.Web/sites", "Running", "Available"),
+                 ("fa-legacy-prod", "Microsoft.Web/sites", "Stopped", "Unavailable"),
+                 ("sb-orders-prod", "Microsoft.ServiceBus/namespaces", "Active", "Available"),
+                 ("kv-orders-prod", "Microsoft.KeyVault/vaults", "Succeeded", "Degraded"),
+                 ("st-orders-prod", "Microsoft.Storage/storageAccounts", "Succeeded", "Unknown")]
+    rid = lambda name, kind: f"/subscriptions/{SUB}/resourceGroups/{RG}/providers/{kind}/{name}"
+    rules = [
+        {"prefix": ["functionapp", "list"], "stdout_json": apps},
+        {"prefix": ["webapp", "config", "appsettings", "list"], "flags": {"--name": "fa-orders-prod"},
+         "stdout_json": [{"name": "FUNCTIONS_WORKER_RUNTIME", "value": "dotnet-isolated"},
+                         {"name": "AzureWebJobsStorage",
+                          "value": "DefaultEndpointsProtocol=https;AccountName=stordersprod"}]},
+        {"prefix": ["webapp", "config", "appsettings", "list"], "flags": {"--name": "fa-billing-prod"},
+         "stdout_json": [{"name": "FUNCTIONS_WORKER_RUNTIME", "value": "dotnet-isolated"}]},
+        {"prefix": ["webapp", "config", "appsettings", "list"],
+         "stderr": "ERROR: (AuthorizationFailed) The client does not have authorization to perform "
+                   "action 'Microsoft.Web/sites/config/list/action'.\n", "exit": 1},
+        {"prefix": ["role", "assignment", "list"],
+         "flags": {"--assignee": "5b8c2f0e-1a4d-4c3e-9f61-0d2b7a9e4c11"},
+         "stdout_json": [{"roleName": "Azure Service Bus Data Sender", "scope": "/subscriptions/x"}]},
+        {"prefix": ["role", "assignment", "list"], "stdout_json": []},
+        {"prefix": ["consumption", "usage", "list"],
+         "stdout_json": [{"id": rid("fa-orders-prod", "Microsoft.Web/sites"), "cost": 812.4,
+                          "currency": "EUR"},
+                         {"id": rid("sb-orders-prod", "Microsoft.ServiceBus/namespaces"),
+                          "cost": "119.85", "currency": "EUR"}]},
+        {"prefix": ["webapp", "log", "tail"], "flags": {"--name": "fa-billing-prod"},
+         "stderr": "ERROR: Please run 'az login' to setup account.\n", "exit": 1},
+        {"prefix": ["webapp", "log", "tail"], "lines": tail_lines(), "line_delay_ms": 150,
+         "hang_after_lines": True},
+        {"prefix": ["keyvault", "secret", "show"], "delay_ms": 180, "stdout": "demo-secret\n"},
+        {"prefix": ["resource", "list"],
+         "stdout_json": [{"name": n, "type": t, "id": rid(n, t)} for n, t, _, _ in resources]},
+    ]
+    for name, kind, state, health in resources:
+        rules.append({"argv": ["resource", "show", "--ids", rid(name, kind), "--query",
+                               "properties.state || properties.provisioningState || 'Unknown'",
+                               "-o", "tsv"], "stdout": state + "\n"})
+        rules.append({"prefix": ["rest", "--method", "GET"],
+                      "flags": {"--uri": "https://management.azure.com" + rid(name, kind) +
+                                "/providers/Microsoft.ResourceHealth/availabilityStatuses/current"
+                                "?api-version=2020-05-01"},
+                      "stdout": health + "\n"})
+    return rules
+
+
 def main():
     out_dir = sys.argv[1]
     chains = int(sys.argv[2]) if len(sys.argv) > 2 else 4
@@ -316,6 +380,7 @@ def main():
                           "stdout_json": RUN_ACTIONS})
     rules.extend(access_rules())
     write_workspace(out_dir)
+    rules += health_rules()
     scenario = {"rules": rules, "default": {"stderr": "ERROR: not in the demo scenario", "exit": 2}}
     os.makedirs(os.path.join(out_dir, "config", "zolm-monitor"), exist_ok=True)
     with open(os.path.join(out_dir, "scenario.json"), "w") as f:

@@ -14,6 +14,7 @@
 //       "delay_ms": 100, "hang": true,                      // wait, or never answer
 //       "fail_first": 2, "fail_stderr": "...", "fail_exit": 1,  // the first N calls fail
 //       "lines": ["a", "b"], "line_delay_ms": 10,           // streamed standard output
+//       "hang_after_lines": true,                           // then never end (a live tail)
 //       "set_state": {"key": "value"}}],                    // written after answering
 //    "default": {"stderr": "...", "exit": 2}}
 //
@@ -224,6 +225,10 @@ int main(int argc, char** argv) {
         for (const auto& line : rule["lines"]) {
             std::cout << line.get<std::string>() << "\n" << std::flush;
             if (delay > 0) sleep_ms(delay);
+        }
+        if (rule.value("hang_after_lines", false)) {
+            for (;;)
+                sleep_ms(1000);
         }
     }
     if (rule.contains("stdout_hex")) {

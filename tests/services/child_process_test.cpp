@@ -3,7 +3,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "../support/temp_dir.hpp"
@@ -89,7 +91,7 @@ TEST(ChildProcess, StreamingDeliversLinesAndDiesWithItsHandle) {
             lines.push_back(std::move(line));
             changed.notify_all();
         },
-        [&](int) {
+        [&](StreamEnd) {
             std::lock_guard lock(mutex);
             ended = true;
             changed.notify_all();
@@ -107,6 +109,71 @@ TEST(ChildProcess, StreamingDeliversLinesAndDiesWithItsHandle) {
     EXPECT_TRUE(ended);
     EXPECT_EQ(StreamingChild::start({"zolm-no-such-program", {}}, {}, {}, &error), nullptr);
     EXPECT_FALSE(error.empty());
+}
+
+// What a streamed child's handlers saw, collected under one lock.
+struct StreamLog {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> lines;
+    std::optional<StreamEnd> end;
+
+    std::unique_ptr<StreamingChild> start(const ChildCommand& command) {
+        std::string error;
+        auto child = StreamingChild::start(
+            command,
+            [this](std::string line) {
+                std::lock_guard lock(mutex);
+                lines.push_back(std::move(line));
+                changed.notify_all();
+            },
+            [this](StreamEnd e) {
+                std::lock_guard lock(mutex);
+                end = std::move(e);
+                changed.notify_all();
+            },
+            &error);
+        EXPECT_TRUE(child) << error;
+        return child;
+    }
+    bool wait_end() {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return end.has_value(); });
+    }
+};
+
+TEST(ChildProcess, StreamingKeepsTheErrorStreamApartAndItsLastLines) {
+    StreamLog log;
+    auto child = log.start(
+        sh("printf 'out \\377 one\\r\\nout two'; for i in $(seq 1 30); do echo err $i >&2; done; "
+           "exit 4"));
+    ASSERT_TRUE(log.wait_end());
+    std::lock_guard lock(log.mutex);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"out \xEF\xBF\xBD one", "out two"}));
+    EXPECT_EQ(log.end->exit_code, 4);
+    EXPECT_FALSE(log.end->killed);
+    ASSERT_EQ(log.end->error_tail.size(), StreamEnd::kErrorTailLines);
+    EXPECT_EQ(log.end->error_tail.front(), "err 11");
+    EXPECT_EQ(log.end->error_tail.back(), "err 30");
+}
+
+TEST(ChildProcess, StreamingKillEndsTheWholeGroup) {
+    testing::TempDir dir;
+    const auto pid_file = dir.path() / "pid";
+    StreamLog log;
+    auto child =
+        log.start(sh("sleep 30 & echo $! > '" + pid_file.string() + "'; echo ready; wait"));
+    {
+        std::unique_lock lock(log.mutex);
+        ASSERT_TRUE(log.changed.wait_for(lock, std::chrono::seconds(10),
+                                         [&] { return !log.lines.empty(); }));
+    }
+    const int grandchild = std::stoi(testing::read_file(pid_file));
+    EXPECT_TRUE(testing::process_alive(child->pid()));
+    child->kill();
+    ASSERT_TRUE(log.wait_end());
+    EXPECT_TRUE(log.end->killed);
+    EXPECT_FALSE(testing::process_alive(grandchild)) << "the grandchild still runs";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// Connectivity probes. The main screen mounts it; what it shows is still to come.
+// Two connectivity probes run by hand: a Key Vault secret resolved, and a Service Bus round trip.
 
 #include <string>
 

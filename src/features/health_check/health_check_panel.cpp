@@ -1,9 +1,147 @@
 #include "features/health_check/health_check_panel.hpp"
 
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "base/text.hpp"
+#include "features/health_check/health_check_state.hpp"
+#include "features/health_check/health_check_tasks.hpp"
+#include "ui/hooks.hpp"
+
 namespace zolm::features {
 
-ui::Node HealthCheckPanel(const HealthCheckPanelProps&) {
-    return ui::placeholder();
+using ui::el;
+using ui::Event;
+using ui::Node;
+using ui::text;
+using ui::when;
+
+namespace {
+
+constexpr const char* kMonoCell = "font-family: var(--mono, monospace); font-size: 11px;";
+
+Node rerun_button(bool running, std::function<void()> start) {
+    return el("button")
+        .cls("icon-refresh-btn")
+        .attr("title", "Re-run")
+        .attr_if(running, "disabled")
+        .on_click([start = std::move(start)](const Event&) { start(); })(
+            el("span").cls(running ? "icon-spin" : "")(text("⟳")));
+}
+
+Node summary_line(const CheckSummary& summary, bool with_identity) {
+    return el("div").cls("func-summary")(
+        el("span").cls("func-summary-item func-success")(
+            text(fmt::format("Passed: {}", summary.passed))),
+        el("span").cls(summary.failed > 0 ? "func-summary-item func-errors has-errors"
+                                          : "func-summary-item func-errors")(
+            text(fmt::format("Failed: {}", summary.failed))),
+        when(summary.unreadable > 0,
+             el("span").cls("func-summary-item func-errors has-errors")(
+                 text(fmt::format("Could not read: {}", summary.unreadable)))),
+        when(with_identity && summary.no_identity > 0,
+             el("span").cls("func-summary-item")(
+                 text(fmt::format("No managed identity: {}", summary.no_identity)))));
+}
+
+Node check_table(const CheckSummary& summary, const char* key_heading, bool mono_key) {
+    if (summary.rows.empty()) return ui::placeholder();
+    std::vector<Node> body;
+    for (const auto& row : summary.rows) {
+        body.push_back(
+            el("tr")
+                .key(row.app + "\n" + row.key + "\n" + (row.unreadable ? "unreadable" : "issue"))
+                .cls(row.unreadable ? "func-row health-unreadable" : "func-row")(
+                    el("td").cls("func-name")(text(row.app)),
+                    mono_key ? el("td").style(kMonoCell)(text(row.key)) : el("td")(text(row.key)),
+                    el("td")(text(row.issue)), el("td").style(kMonoCell)(text(row.fix))));
+    }
+    return el("table").cls("func-table")(
+        el("thead")(el("tr")(el("th")(text("App")), el("th")(text(key_heading)),
+                             el("th")(text("Issue")), el("th")(text("Fix")))),
+        el("tbody")(std::move(body)));
+}
+
+}  // namespace
+
+Node HealthCheckPanel(const HealthCheckPanelProps& props) {
+    const CheckSignals<SettingsReport> settings{ui::use_signal(false),
+                                                ui::use_signal(std::optional<SettingsReport>{}),
+                                                ui::use_signal(std::optional<std::string>{})};
+    const CheckSignals<std::vector<IdentityCheck>> identity{
+        ui::use_signal(false), ui::use_signal(std::optional<std::vector<IdentityCheck>>{}),
+        ui::use_signal(std::optional<std::string>{})};
+
+    const records::AzConfig& config = props.config;
+    auto start_app_settings_check = [settings, subscription = config.subscription,
+                                     resource_group = config.resource_group,
+                                     store = config.app_config_store] {
+        settings.running.set(true);
+        settings.error.set(std::nullopt);
+        ui::spawn(
+            [=] { return app_settings_check_task(subscription, resource_group, store, settings); });
+    };
+    auto start_identity_auth_check = [identity, subscription = config.subscription,
+                                      resource_group = config.resource_group] {
+        identity.running.set(true);
+        identity.error.set(std::nullopt);
+        ui::spawn([=] { return identity_auth_check_task(subscription, resource_group, identity); });
+    };
+    // Reads no signal: runs once, after the first render.
+    ui::use_effect([=] {
+        start_app_settings_check();
+        start_identity_auth_check();
+    });
+
+    const bool settings_running = settings.running.get();
+    const auto& settings_error = settings.error.get();
+    const auto& settings_results = settings.results.get();
+    const bool identity_running = identity.running.get();
+    const auto& identity_error = identity.error.get();
+    const auto& identity_results = identity.results.get();
+
+    Node settings_body;
+    if (settings_results) {
+        const CheckSummary summary = summarize_settings(*settings_results, config.resource_group);
+        settings_body = ui::fragment(
+            ui::nodes(summary_line(summary, false), check_table(summary, "Key", false)));
+    }
+    Node identity_body;
+    if (identity_results) {
+        const CheckSummary summary = summarize_identities(*identity_results);
+        identity_body = ui::fragment(
+            ui::nodes(summary_line(summary, true), check_table(summary, "Principal ID", true)));
+    }
+
+    return el("div").cls("func-panel")(
+        el("div").cls("func-header")(el("h2")(text("Health Checks"))),
+        el("div").cls("func-note")(
+            text("Runs live against Azure — no local scripts, no cached expectations. Re-fetches "
+                 "current state on open and on demand.")),
+        el("div").cls("func-app-card")(
+            el("div").cls("func-app-header")(
+                el("h3")(text("App Settings Check")),
+                rerun_button(settings_running, start_app_settings_check)),
+            when(trim(config.app_config_store).empty(),
+                 el("div").cls("func-note")(
+                     text("No App Configuration store set on this profile — this check will only "
+                          "flag Key Vault resolution failures and partial-literal connection "
+                          "strings, not value drift."))),
+            when(settings_error.has_value(),
+                 el("div").cls("az-error")(text(settings_error.value_or("")))),
+            std::move(settings_body)),
+        el("div").cls("func-app-card")(
+            el("div").cls("func-app-header")(
+                el("h3")(text("Managed Identity Auth Check")),
+                rerun_button(identity_running, start_identity_auth_check)),
+            when(identity_error.has_value(),
+                 el("div").cls("az-error")(text(identity_error.value_or("")))),
+            std::move(identity_body)));
 }
 
 }  // namespace zolm::features

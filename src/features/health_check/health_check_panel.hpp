@@ -1,6 +1,6 @@
 #pragma once
-// App-setting and managed-identity health checks. The main screen mounts it; what it shows is still
-// to come.
+// App-setting and managed-identity health checks, run live against Azure when the view first shows
+// and on each "Re-run": only what needs fixing is listed, each finding with its fix.
 
 #include <string>
 

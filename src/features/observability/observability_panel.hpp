@@ -1,6 +1,6 @@
 #pragma once
-// The live log tail and month-to-date cost. The main screen mounts it; what it shows is still to
-// come.
+// The month-to-date cost of the profile's resource group and a live log tail of one of its
+// Function Apps. Nothing is cached; the tail keeps its newest lines while the tab is hidden.
 
 #include <string>
 

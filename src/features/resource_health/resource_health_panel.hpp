@@ -1,6 +1,6 @@
 #pragma once
-// The resource health of the profile's resource group. The main screen mounts it; what it shows is
-// still to come.
+// Every resource of the profile's resource group with its state and availability, shown from the
+// profile's cache at once and refreshed every 45 seconds (longer while Azure throttles).
 
 #include <string>
 

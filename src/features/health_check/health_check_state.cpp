@@ -1,0 +1,178 @@
+#include "features/health_check/health_check_state.hpp"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include <fmt/format.h>
+
+#include "base/text.hpp"
+
+namespace zolm::features {
+
+using azure::SettingStatus;
+
+namespace {
+
+bool plain_shell_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("_-.,:/@%+=").find(c) != std::string_view::npos;
+}
+
+bool contains_any(std::string_view lower, std::initializer_list<std::string_view> words) {
+    return std::any_of(words.begin(), words.end(),
+                       [&](std::string_view w) { return lower.find(w) != std::string_view::npos; });
+}
+
+}  // namespace
+
+bool is_setting_issue(const SettingStatus& status) {
+    switch (status.kind) {
+        case SettingStatus::Differs:
+        case SettingStatus::KvFailed:
+        case SettingStatus::PartialLiteral:
+        case SettingStatus::Missing:
+            return true;
+        case SettingStatus::Match:
+        case SettingStatus::KvResolved:
+        case SettingStatus::NoExpected:
+            break;
+    }
+    return false;
+}
+
+std::string setting_issue_text(const SettingStatus& status) {
+    switch (status.kind) {
+        case SettingStatus::Differs:
+            return "Live value differs from App Configuration";
+        case SettingStatus::KvFailed:
+            return "Key Vault reference failed: " + status.detail;
+        case SettingStatus::PartialLiteral:
+            return fmt::format("Partial connection string — missing '{}='", status.detail);
+        case SettingStatus::Missing:
+            return "Expected in App Configuration but not set live";
+        case SettingStatus::Match:
+        case SettingStatus::KvResolved:
+        case SettingStatus::NoExpected:
+            break;
+    }
+    return {};
+}
+
+std::string shell_quote(std::string_view text) {
+    if (!text.empty() && std::all_of(text.begin(), text.end(), plain_shell_char)) {
+        return std::string(text);
+    }
+    std::string quoted = "'";
+    for (const char c : text) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
+bool looks_secret(std::string_view name, std::string_view value) {
+    const std::string lower_name = ascii_lower(name);
+    if (contains_any(lower_name, {"key", "secret", "password", "pwd", "token", "connectionstring",
+                                  "connection_string", "sas", "credential"})) {
+        return true;
+    }
+    const std::string lower_value = ascii_lower(value);
+    return contains_any(lower_value, {"accountkey=", "sharedaccesskey=", "password=", "pwd=",
+                                      "sharedaccesssignature", "sig=", "secret=", "token="});
+}
+
+std::string setting_fix_command(std::string_view resource_group, std::string_view app,
+                                const azure::SettingCheck& check) {
+    switch (check.status.kind) {
+        case SettingStatus::Differs:
+        case SettingStatus::Missing: {
+            const std::string value = check.expected.value_or("");
+            const std::string shown =
+                looks_secret(check.name, value) ? std::string(kSecretPlaceholder) : value;
+            return fmt::format(
+                "az webapp config appsettings set --resource-group {} --name {} "
+                "--settings {}",
+                shell_quote(resource_group), shell_quote(app),
+                shell_quote(check.name + "=" + shown));
+        }
+        case SettingStatus::KvFailed:
+            return "Verify vault/secret name and grant this identity 'Key Vault Secrets User' on "
+                   "the vault";
+        case SettingStatus::PartialLiteral:
+            return fmt::format(
+                "Add the missing '{}=' segment, or replace with a Key Vault reference",
+                check.status.detail);
+        case SettingStatus::Match:
+        case SettingStatus::KvResolved:
+        case SettingStatus::NoExpected:
+            break;
+    }
+    return {};
+}
+
+std::string role_fix_command(std::string_view principal_id) {
+    return fmt::format(
+        "az role assignment create --assignee {} --role <RoleName> --scope "
+        "<resourceId>",
+        shell_quote(principal_id));
+}
+
+CheckSummary summarize_settings(const SettingsReport& report, std::string_view resource_group) {
+    CheckSummary summary;
+    if (report.app_config_error) {
+        ++summary.unreadable;
+        summary.rows.push_back(
+            {"", report.store,
+             "Could not read App Configuration: " + std::string(trim(*report.app_config_error)), "",
+             true});
+    }
+    // Without the App Configuration values nothing says what a setting should hold: a setting
+    // without an expected value is then neither a pass nor a finding.
+    const bool expectations_known = !report.app_config_error;
+    for (const auto& app : report.apps) {
+        if (app.read_error) {
+            ++summary.unreadable;
+            summary.rows.push_back(
+                {app.app, "", "Could not read app settings: " + std::string(trim(*app.read_error)),
+                 "", true});
+            continue;
+        }
+        for (const auto& check : app.checks) {
+            if (is_setting_issue(check.status)) {
+                ++summary.failed;
+                summary.rows.push_back({app.app, check.name, setting_issue_text(check.status),
+                                        setting_fix_command(resource_group, app.app, check)});
+            } else if (expectations_known || check.status.kind != SettingStatus::NoExpected) {
+                ++summary.passed;
+            }
+        }
+    }
+    return summary;
+}
+
+CheckSummary summarize_identities(const std::vector<IdentityCheck>& checks) {
+    CheckSummary summary;
+    for (const auto& check : checks) {
+        if (check.principal_id.empty()) {
+            ++summary.no_identity;
+        } else if (check.read_error) {
+            ++summary.unreadable;
+            summary.rows.push_back(
+                {check.app, check.principal_id,
+                 "Could not read role assignments: " + std::string(trim(*check.read_error)), "",
+                 true});
+        } else if (check.roles.empty()) {
+            ++summary.failed;
+            summary.rows.push_back({check.app, check.principal_id, "No RBAC role assignments found",
+                                    role_fix_command(check.principal_id)});
+        } else {
+            ++summary.passed;
+        }
+    }
+    return summary;
+}
+
+}  // namespace zolm::features

@@ -1,0 +1,129 @@
+// The probes view with the fake az: the Key Vault probe's outcomes (its secret shown nowhere) and
+// the Service Bus probe's checks before any message is sent.
+
+#include "features/diagnostics/diagnostics_panel.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../support/fake_az.hpp"
+#include "../../support/panel_host.hpp"
+#include "ui/testing/test_host.hpp"
+
+namespace zolm::features {
+namespace {
+
+using nlohmann::json;
+using testing::FakeAz;
+using testing::rules;
+using ui::testing::DomNode;
+using ui::testing::TestHost;
+
+class DiagnosticsPanelTest : public ::testing::Test {
+  protected:
+    TestHost& mount(std::string sb_namespace) {
+        auto config = testing::test_profile();
+        config.sb_namespace = std::move(sb_namespace);
+        host_ = testing::mount_panel(DiagnosticsPanel, DiagnosticsPanelProps{config});
+        return *host_;
+    }
+    std::vector<DomNode*> inputs() {
+        return host_->dom().find_all([](const DomNode& n) { return n.tag == "input"; });
+    }
+    DomNode* run_button(std::size_t i) {
+        return host_->dom().find_all([](const DomNode& n) { return n.tag == "button"; }).at(i);
+    }
+    std::string outcome() {
+        for (const char* cls : {"func-success", "az-error"}) {
+            auto found = host_->dom().by_class(cls);
+            if (!found.empty()) return found.front()->text_content();
+        }
+        return "";
+    }
+
+    std::unique_ptr<TestHost> host_;
+};
+
+TEST_F(DiagnosticsPanelTest, KeyVaultProbeOutcomes) {
+    struct Case {
+        const char* name;
+        json rule;
+        const char* starts_with;
+    };
+    const std::vector<Case> cases = {
+        {"resolved",
+         {{"prefix", {"keyvault", "secret", "show"}}, {"stdout", "s3cr3t-value\n"}},
+         "✅ Resolved in "},
+        {"empty",
+         {{"prefix", {"keyvault", "secret", "show"}}, {"stdout", "  \n"}},
+         "❌ Secret resolved to an empty value"},
+        {"refused",
+         {{"prefix", {"keyvault", "secret", "show"}},
+          {"stderr", "ERROR: (Forbidden) The user does not have secrets get permission\n"},
+          {"exit", 1}},
+         "❌ ERROR: (Forbidden) The user does not have secrets get permission"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeAz az(rules({c.rule}));
+        mount("sb-int");
+        host_->input(inputs()[0], " kv-int ");
+        host_->input(inputs()[1], "db-password");
+        host_->click(run_button(0));
+        EXPECT_EQ(run_button(0)->text_content(), "Probing…");
+        host_->settle();
+        EXPECT_TRUE(outcome().starts_with(c.starts_with)) << outcome();
+        EXPECT_EQ(host_->dom().root().text_content().find("s3cr3t"), std::string::npos);
+        EXPECT_EQ(run_button(0)->text_content(), "Run probe");
+        EXPECT_EQ(
+            az.argvs_starting({"keyvault"}).front(),
+            (std::vector<std::string>{"keyvault", "secret", "show", "--vault-name", "kv-int",
+                                      "--name", "db-password", "--query", "value", "-o", "tsv"}));
+    }
+}
+
+TEST_F(DiagnosticsPanelTest, BlankNamesStartNothing) {
+    FakeAz az(rules({}));
+    mount("sb-int");
+    host_->input(inputs()[0], "kv-int");
+    host_->input(inputs()[1], "   ");
+    host_->click(run_button(0));
+    host_->input(inputs()[2], " ");
+    host_->click(run_button(1));
+    host_->settle();
+    EXPECT_EQ(outcome(), "");
+    EXPECT_TRUE(az.calls().empty());
+}
+
+TEST_F(DiagnosticsPanelTest, ServiceBusProbeRefusesBeforeSendingAnything) {
+    struct Case {
+        const char* name;
+        const char* sb_namespace;
+        json scenario;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {"no namespace", "", rules({}), "❌ No Service Bus namespace configured for this profile"},
+        {"business messages waiting", "sb-int",
+         rules({{{"prefix", {"servicebus", "queue", "show"}},
+                 {"stdout_json", {{"countDetails", {{"activeMessageCount", 3}}}}}}}),
+         "❌ Refused: queue 'orders' holds 3 active message(s). The probe runs only on an empty "
+         "queue, so it never touches another consumer's message."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeAz az(c.scenario);
+        mount(c.sb_namespace);
+        host_->input(inputs()[2], "orders");
+        host_->click(run_button(1));
+        host_->settle();
+        EXPECT_EQ(outcome(), c.shown);
+        EXPECT_TRUE(az.argvs_starting({"servicebus", "namespace"}).empty());
+    }
+}
+
+}  // namespace
+}  // namespace zolm::features

@@ -307,6 +307,49 @@ def health_rules():
     return rules
 
 
+# A loopback endpoint the demo's requests and triggers go to (start one, e.g. a small Python
+# server on this port, before sending).
+ENDPOINT = os.environ.get("ZOLM_DEMO_ENDPOINT", "http://127.0.0.1:18437")
+APIM = "orders-gw"
+APIM_RG = "rg-apim-prod"
+
+
+def api_rules(workflows):
+    """API Management look-ups of the request tester and the HTTP triggers' callback addresses."""
+    service = (f"https://management.azure.com/subscriptions/{SUB}/resourceGroups/{APIM_RG}"
+               f"/providers/Microsoft.ApiManagement/service/{APIM}")
+    out = [
+        {"argv": ["resource", "list", "--subscription", SUB, "--resource-type",
+                  "Microsoft.ApiManagement/service", "--query",
+                  f"[?name=='{APIM}'] | [0].resourceGroup", "--output", "tsv"],
+         "stdout": APIM_RG + "\n"},
+        answer(["rest", "--method", "GET", "--url",
+                service + "/subscriptions?api-version=2022-08-01", "--output", "json"],
+               {"value": [{"name": "starter", "properties": {"displayName": "Starter",
+                                                              "scope": service + "/products/starter"}},
+                          {"name": "partner-1", "properties": {"displayName": "",
+                                                               "scope": service + "/apis/orders"}}]}),
+    ]
+    for sid in ("starter", "partner-1"):
+        out.append(answer(["rest", "--method", "POST", "--url",
+                           f"{service}/subscriptions/{sid}/listSecrets?api-version=2022-08-01",
+                           "--output", "json"],
+                          {"primaryKey": f"demo-{sid}-key-0f9e8d7c", "secondaryKey": "x"}))
+    hooks = f"{SITE}/hostruntime/runtime/webhooks/workflow/api/management/workflows"
+    for name, triggers, _ in workflows:
+        out.append(answer(["rest", "--method", "GET", "--url",
+                           f"{hooks}/{name}/triggers?api-version=2024-04-01", "--output", "json"],
+                          {"value": [{"name": t} for t in triggers]}))
+        if "manual" in triggers:
+            out.append(answer(["rest", "--method", "POST", "--url",
+                               f"{hooks}/{name}/triggers/manual/listCallbackUrl?api-version=2024-04-01",
+                               "--output", "json"],
+                              {"value": f"{ENDPOINT}/workflows/{name}/triggers/manual/paths/invoke"
+                                        "?api-version=2022-05-01&sp=%2Ftriggers%2Fmanual%2Frun"
+                                        "&sv=1.0&sig=demo-signature-0a1b2c3d"}))
+    return out
+
+
 def main():
     out_dir = sys.argv[1]
     chains = int(sys.argv[2]) if len(sys.argv) > 2 else 4
@@ -381,6 +424,7 @@ def main():
     rules.extend(access_rules())
     write_workspace(out_dir)
     rules += health_rules()
+    rules += api_rules(workflows)
     scenario = {"rules": rules, "default": {"stderr": "ERROR: not in the demo scenario", "exit": 2}}
     os.makedirs(os.path.join(out_dir, "config", "zolm-monitor"), exist_ok=True)
     with open(os.path.join(out_dir, "scenario.json"), "w") as f:

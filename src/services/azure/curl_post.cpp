@@ -1,5 +1,7 @@
 #include "services/azure/curl_post.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "base/text.hpp"
@@ -54,6 +56,8 @@ Result<std::vector<std::string>> curl_arguments(const CurlRequest& request) {
         arguments.push_back("--data-binary");
         arguments.push_back("@-");
     }
+    arguments.push_back("--max-time");
+    arguments.push_back(std::to_string(std::max<long long>(1, request.time_limit.count())));
     // Otherwise curl would expand brackets and braces in an address into several requests.
     arguments.push_back("--globoff");
     arguments.push_back("--url");
@@ -61,7 +65,7 @@ Result<std::vector<std::string>> curl_arguments(const CurlRequest& request) {
     return arguments;
 }
 
-Result<CurlResponse> send_with_curl(const CurlRequest& request) {
+Result<CurlRun> run_curl(const CurlRequest& request) {
     auto arguments = curl_arguments(request);
     if (!arguments) return Error{arguments.error()};
     services::ChildCommand command;
@@ -70,8 +74,14 @@ Result<CurlResponse> send_with_curl(const CurlRequest& request) {
     command.stdin_bytes = request.body;
     const auto outcome = services::run_child(command);
     if (!outcome.started) return Error{fmt::format("curl failed: {}", outcome.start_error)};
+    return CurlRun{read_curl_output(outcome.out), outcome.exit_code, outcome.err};
+}
+
+Result<CurlResponse> send_with_curl(const CurlRequest& request) {
+    auto run = run_curl(request);
+    if (!run) return Error{run.error()};
     // Whatever curl's exit code, the status line tells what happened.
-    return read_curl_output(outcome.out);
+    return std::move(run).value().response;
 }
 
 Result<CurlResponse> post_json_with_curl(std::string_view url, std::string_view body) {

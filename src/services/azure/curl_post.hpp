@@ -3,6 +3,7 @@
 // told to print the response body, a line feed and the status code; the status is read from the
 // last line.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,12 +22,26 @@ struct CurlResponse {
     bool operator==(const CurlResponse&) const = default;
 };
 
+inline constexpr std::chrono::seconds kCurlTimeLimit{60};
+
 struct CurlRequest {
     std::string method = "POST";
     std::string url;  // http:// or https:// only
     std::vector<std::pair<std::string, std::string>> headers;
     std::optional<std::string> body;  // sent unchanged on curl's standard input
+    // The whole exchange, connection included: curl gives up after it.
+    std::chrono::seconds time_limit = kCurlTimeLimit;
 };
+
+// What one run of curl gave: the answer as read from its output, and how curl ended.
+struct CurlRun {
+    CurlResponse response;
+    int exit_code = -1;
+    std::string error_output;  // curl's standard error, raw
+};
+
+// curl's exit code when the time limit ended the request.
+inline constexpr int kCurlTimedOut = 28;
 
 // The arguments after "curl", or why the request is refused (nothing runs then).
 Result<std::vector<std::string>> curl_arguments(const CurlRequest& request);
@@ -34,6 +49,9 @@ Result<std::vector<std::string>> curl_arguments(const CurlRequest& request);
 // Runs curl to its end. Only a refusal or a curl that cannot start is an error; a failed
 // connection is status 0 with an empty body.
 Result<CurlResponse> send_with_curl(const CurlRequest& request);
+
+// The same run, keeping curl's exit code and error output for callers that say why no answer came.
+Result<CurlRun> run_curl(const CurlRequest& request);
 
 // POST of a JSON body with "Content-Type: application/json".
 Result<CurlResponse> post_json_with_curl(std::string_view url, std::string_view body);

@@ -1,70 +1,22 @@
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
-#include <thread>
 
 #include "../../support/fake_az.hpp"
+#include "../../support/loopback_server.hpp"
 #include "services/azure/curl_post.hpp"
 
 namespace zolm::azure {
 namespace {
 
 using testing::FakeAz;
+using testing::LoopbackServer;
 using testing::rules;
 using Argv = std::vector<std::string>;
-
-// What the loopback server saw of one request.
-struct Seen {
-    std::string method;
-    std::string path;
-    std::string content_type;
-    std::string body;
-};
-
-// An HTTP server on 127.0.0.1 that answers "/status/{n}" with status n and the request's own
-// body, and remembers every request.
-class LoopbackServer {
-  public:
-    LoopbackServer() {
-        server_.Post(
-            R"(/status/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
-                {
-                    std::lock_guard lock(mutex_);
-                    seen_.push_back(
-                        {req.method, req.path, req.get_header_value("Content-Type"), req.body});
-                }
-                res.status = std::stoi(req.matches[1]);
-                res.set_content(req.body, "application/json");
-            });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-    }
-    ~LoopbackServer() {
-        server_.stop();
-        thread_.join();
-    }
-
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-    std::vector<Seen> seen() {
-        std::lock_guard lock(mutex_);
-        return seen_;
-    }
-
-  private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::vector<Seen> seen_;
-};
 
 // A proxy from the environment would take the loopback requests elsewhere.
 class CurlPost : public ::testing::Test {
@@ -87,6 +39,8 @@ Argv expected_argv(const std::string& url) {
             "Content-Type: application/json",
             "--data-binary",
             "@-",
+            "--max-time",
+            "60",
             "--globoff",
             "--url",
             url};
@@ -201,7 +155,7 @@ TEST_F(CurlPost, ExactArgumentsAndRefusals) {
     ASSERT_TRUE(plain.ok()) << plain.error();
     EXPECT_EQ(plain.value(),
               (Argv{"-s", "-w", "\n%{http_code}", "-X", "GET", "-H", "Accept: text/plain", "-H",
-                    "X-Empty;", "--globoff", "--url", "HTTPS://h/a"}));
+                    "X-Empty;", "--max-time", "60", "--globoff", "--url", "HTTPS://h/a"}));
 }
 
 TEST_F(CurlPost, CurlMissing) {

@@ -1,0 +1,238 @@
+#include "features/api_test/api_test_tasks.hpp"
+
+#include <fmt/format.h>
+
+#include "base/text.hpp"
+#include "base/utf8.hpp"
+#include "records/activity_log.hpp"
+#include "services/azure/workflows.hpp"
+#include "ui/task.hpp"
+
+namespace zolm::features {
+
+namespace {
+
+using records::ActivityLevel;
+using records::log_activity;
+
+constexpr std::chrono::seconds kRefreshAfterTrigger{3};
+
+bool is_2xx(std::uint16_t status) {
+    return status >= 200 && status <= 299;
+}
+
+ui::Task api_test_task(records::SavedRequest request,
+                       ui::Signal<std::optional<azure::CurlResponse>> response,
+                       ui::Signal<bool> sending) {
+    auto job = ui::blocking([request] { return send_curl_request(request); });
+    auto outcome = co_await job;
+    const std::string target = fmt::format("{} {}", request.method, url_for_log(request.url));
+    azure::CurlResponse shown;
+    if (!outcome.ok()) {
+        log_activity(ActivityLevel::Error, "API test panic", target, outcome.failure());
+        shown = {0, outcome.failure()};
+    } else if (!outcome.value()) {
+        log_activity(ActivityLevel::Error, "API test failed", target, outcome.value().error());
+        shown = {0, outcome.value().error()};
+    } else {
+        shown = std::move(outcome.value()).value();
+        const std::string with_status = fmt::format("{} ({})", target, shown.status);
+        if (is_2xx(shown.status)) {
+            log_activity(ActivityLevel::Ok, "API test", with_status, "");
+        } else {
+            log_activity(ActivityLevel::Warn, "API test non-2xx", with_status, shown.body);
+        }
+    }
+    response.set(std::move(shown));
+    sending.set(false);
+}
+
+ui::Task find_rg_task(ApimLookupState state, std::string subscription, std::string service) {
+    auto job = ui::blocking([subscription, service] {
+        return azure::find_apim_resource_group(subscription, service);
+    });
+    auto outcome = co_await job;
+    if (!outcome.ok()) {
+        state.resource_group_error.set(outcome.failure());
+    } else if (!outcome.value()) {
+        state.resource_group_error.set(outcome.value().error());
+    } else {
+        state.resource_group.set(std::move(outcome.value()).value());
+    }
+    state.finding_resource_group.set(false);
+}
+
+ui::Task list_task(ApimLookupState state, std::string subscription, std::string group,
+                   std::string service) {
+    auto job = ui::blocking([subscription, group, service] {
+        return azure::list_apim_subscriptions(subscription, group, service);
+    });
+    auto outcome = co_await job;
+    const std::string where = fmt::format("{}/{}", group, service);
+    if (!outcome.ok()) {
+        log_activity(ActivityLevel::Error, "APIM subscription list panic", where,
+                     outcome.failure());
+        state.message.set(outcome.failure());
+    } else if (!outcome.value()) {
+        log_activity(ActivityLevel::Error, "APIM subscription list failed", where,
+                     outcome.value().error());
+        state.message.set(outcome.value().error());
+    } else {
+        auto found = std::move(outcome.value()).value();
+        log_activity(ActivityLevel::Info, "APIM subscriptions listed",
+                     fmt::format("{} found ({})", found.size(), where), "");
+        state.listed.set(true);
+        state.subscriptions.set(std::move(found));
+    }
+    state.listing.set(false);
+}
+
+ui::Task key_task(ApimLookupState state, std::string subscription, std::string group,
+                  std::string service, std::string name) {
+    auto job = ui::blocking([subscription, group, service, name] {
+        return azure::fetch_apim_subscription_key(subscription, group, service, name);
+    });
+    auto outcome = co_await job;
+    if (!outcome.ok()) {
+        state.message.set(outcome.failure());
+    } else if (!outcome.value()) {
+        state.message.set(outcome.value().error());
+    } else {
+        // The headers as they are now: edits made while the key was on its way stay.
+        auto headers = state.headers.peek();
+        set_header(headers, "Ocp-Apim-Subscription-Key", outcome.value().value());
+        state.headers.set(std::move(headers));
+    }
+    state.fetching_key_for.set(std::nullopt);
+}
+
+ui::Task callback_url_task(records::AzConfig config, std::string workflow,
+                           ui::Signal<std::optional<std::string>> callback_url,
+                           ui::Signal<bool> fetching) {
+    auto job = ui::blocking([config, workflow] {
+        return azure::get_trigger_callback_url(config.subscription, config.resource_group,
+                                               config.app_name, workflow);
+    });
+    auto outcome = co_await job;
+    if (!outcome.ok()) {
+        callback_url.set("ERROR: " + outcome.failure());
+    } else if (!outcome.value()) {
+        callback_url.set("ERROR: " + outcome.value().error());
+    } else {
+        callback_url.set(std::move(outcome.value()).value());
+    }
+    fetching.set(false);
+}
+
+ui::Task send_trigger_task(std::string url, std::string payload, std::string workflow,
+                           ui::Callback<> on_triggered,
+                           ui::Signal<std::optional<azure::CurlResponse>> response,
+                           ui::Signal<bool> sending) {
+    auto job = ui::blocking([url, payload] { return azure::post_json_with_curl(url, payload); });
+    auto outcome = co_await job;
+    bool triggered = false;
+    if (!outcome.ok()) {
+        log_activity(ActivityLevel::Error, "Trigger panic", workflow, outcome.failure());
+        response.set(azure::CurlResponse{0, outcome.failure()});
+    } else if (!outcome.value()) {
+        log_activity(ActivityLevel::Error, "Trigger failed", workflow, outcome.value().error());
+        response.set(azure::CurlResponse{0, outcome.value().error()});
+    } else {
+        auto answer = std::move(outcome.value()).value();
+        const std::string target = fmt::format("{} ({})", workflow, answer.status);
+        triggered = is_2xx(answer.status);
+        if (triggered) {
+            log_activity(ActivityLevel::Ok, "Triggered workflow", target, "");
+        } else {
+            log_activity(ActivityLevel::Warn, "Trigger returned non-2xx", target, answer.body);
+        }
+        response.set(std::move(answer));
+    }
+    sending.set(false);
+    if (!triggered || !on_triggered) co_return;
+    co_await ui::sleep(kRefreshAfterTrigger);
+    on_triggered();
+}
+
+}  // namespace
+
+Result<azure::CurlResponse> send_curl_request(const records::SavedRequest& request,
+                                              std::chrono::seconds limit) {
+    auto curl_request =
+        api_test_request(request.method, request.url, request.headers, request.body);
+    if (!curl_request) return Error{curl_request.error()};
+    curl_request.value().time_limit = limit;
+    auto run = azure::run_curl(curl_request.value());
+    if (!run) return Error{run.error()};
+    auto& done = run.value();
+    if (done.response.status == 0) {
+        if (done.exit_code == azure::kCurlTimedOut) {
+            return Error{fmt::format("No answer within {} s.", limit.count())};
+        }
+        const std::string said = to_utf8_lossy(done.error_output);
+        if (!trim(said).empty()) return Error{said};
+    }
+    return std::move(done.response);
+}
+
+void start_api_test(records::SavedRequest request,
+                    ui::Signal<std::optional<azure::CurlResponse>> response,
+                    ui::Signal<bool> sending) {
+    ui::spawn([request = std::move(request), response, sending] {
+        return api_test_task(request, response, sending);
+    });
+}
+
+void start_find_apim_resource_group(const ApimLookupState& state, std::string subscription) {
+    std::string service = state.service_name.peek();
+    state.finding_resource_group.set(true);
+    state.resource_group_error.set(std::nullopt);
+    ui::spawn([state, subscription = std::move(subscription), service = std::move(service)] {
+        return find_rg_task(state, subscription, service);
+    });
+}
+
+void start_list_apim_subscriptions(const ApimLookupState& state, std::string subscription) {
+    std::string group = state.resource_group.peek();
+    std::string service = state.service_name.peek();
+    state.listing.set(true);
+    state.message.set(std::nullopt);
+    ui::spawn([state, subscription = std::move(subscription), group = std::move(group),
+               service = std::move(service)] {
+        return list_task(state, subscription, group, service);
+    });
+}
+
+void start_fetch_apim_key(const ApimLookupState& state, std::string subscription,
+                          std::string subscription_name) {
+    std::string group = state.resource_group.peek();
+    std::string service = state.service_name.peek();
+    state.fetching_key_for.set(subscription_name);
+    state.message.set(std::nullopt);
+    ui::spawn([state, subscription = std::move(subscription), group = std::move(group),
+               service = std::move(service), name = std::move(subscription_name)] {
+        return key_task(state, subscription, group, service, name);
+    });
+}
+
+void start_fetch_callback_url(records::AzConfig config, std::string workflow,
+                              ui::Signal<std::optional<std::string>> callback_url,
+                              ui::Signal<bool> fetching) {
+    fetching.set(true);
+    ui::spawn([config = std::move(config), workflow = std::move(workflow), callback_url,
+               fetching] { return callback_url_task(config, workflow, callback_url, fetching); });
+}
+
+void start_send_trigger(std::string url, std::string payload, std::string workflow,
+                        ui::Callback<> on_triggered,
+                        ui::Signal<std::optional<azure::CurlResponse>> response,
+                        ui::Signal<bool> sending) {
+    sending.set(true);
+    response.set(std::nullopt);
+    ui::spawn([url = std::move(url), payload = std::move(payload),
+               workflow = std::move(workflow), on_triggered, response, sending] {
+        return send_trigger_task(url, payload, workflow, on_triggered, response, sending);
+    });
+}
+
+}  // namespace zolm::features

@@ -1,0 +1,167 @@
+#include "features/api_test/request_store.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include <fmt/format.h>
+
+#include "base/utf8.hpp"
+#include "features/api_test/api_test_state.hpp"
+#include "records/data_folders.hpp"
+#include "records/document_file.hpp"
+
+namespace zolm::features {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kRequestsFolder = "_api-requests";
+constexpr std::string_view kLastRequestFile = "_api-test-last.json";
+constexpr std::string_view kApimConfigFile = "_apim-config.json";
+constexpr std::string_view kPayloadsFolder = ".zolm-monitor-payloads";
+
+// The stems of the ".json" entries of one folder, sorted byte-wise; empty when it does not list.
+std::vector<std::string> json_stems(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return names;
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec) break;
+        if (auto stem = json_file_stem(to_utf8_lossy(it->path().filename().native()))) {
+            names.push_back(std::move(*stem));
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+template <class T>
+std::optional<T> read_record(const fs::path& path) {
+    auto text = records::read_text_file(path);
+    if (!text) return std::nullopt;
+    auto record = records::read_json<T>(*text);
+    if (!record) return std::nullopt;
+    return std::move(record).value();
+}
+
+// Owner-only from the first byte: the file is made (empty, 0600) or tightened before the
+// atomic replace, which keeps the permission bits of the file it replaces.
+bool make_private(const fs::path& path) {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                          0600);
+    if (fd < 0) return false;
+    struct stat info {};
+    const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    return ok;
+}
+
+std::optional<std::string> write_private(const fs::path& path, std::string_view text) {
+    if (!make_private(path) || !records::replace_file(path, text)) {
+        return fmt::format("Could not write {}.", path.filename().string());
+    }
+    return std::nullopt;
+}
+
+fs::path payload_folder(const std::string& profile_dir, std::string_view workflow) {
+    return fs::path(profile_dir) / kPayloadsFolder / std::string(workflow);
+}
+
+}  // namespace
+
+std::optional<std::string> saved_name_refusal(std::string_view name) {
+    if (records::is_safe_path_component(name) && is_valid_utf8(name)) return std::nullopt;
+    return fmt::format(
+        "\"{}\" cannot be a name: use one without \"/\", \"\\\" or control characters, and not "
+        "\".\" or \"..\".",
+        to_utf8_lossy(name));
+}
+
+std::vector<std::string> list_saved_requests(const std::string& profile_dir) {
+    if (profile_dir.empty()) return {};
+    return json_stems(fs::path(profile_dir) / kRequestsFolder);
+}
+
+std::optional<records::SavedRequest> load_saved_request(const std::string& profile_dir,
+                                                        std::string_view name) {
+    if (profile_dir.empty() || saved_name_refusal(name)) return std::nullopt;
+    return read_record<records::SavedRequest>(fs::path(profile_dir) / kRequestsFolder /
+                                              fmt::format("{}.json", name));
+}
+
+std::optional<std::string> save_saved_request(const std::string& profile_dir,
+                                              std::string_view name,
+                                              const records::SavedRequest& request) {
+    if (profile_dir.empty()) return "This profile has no folder to save in.";
+    if (auto refused = saved_name_refusal(name)) return refused;
+    return write_private(fs::path(profile_dir) / kRequestsFolder / fmt::format("{}.json", name),
+                         records::write_json(request, records::JsonStyle::Pretty));
+}
+
+std::optional<records::SavedRequest> load_last_request(const std::string& profile_dir) {
+    if (profile_dir.empty()) return std::nullopt;
+    return read_record<records::SavedRequest>(fs::path(profile_dir) / kLastRequestFile);
+}
+
+void save_last_request(const std::string& profile_dir, const records::SavedRequest& request) {
+    if (profile_dir.empty()) return;
+    write_private(fs::path(profile_dir) / kLastRequestFile,
+                  records::write_json(request, records::JsonStyle::Pretty));
+}
+
+records::SavedRequest default_request() {
+    return {"POST", "", {{"Content-Type", "application/json"}}, "{}"};
+}
+
+std::optional<records::ApimConfig> load_apim_config(const std::string& profile_dir) {
+    if (profile_dir.empty()) return std::nullopt;
+    return read_record<records::ApimConfig>(fs::path(profile_dir) / kApimConfigFile);
+}
+
+void save_apim_config(const std::string& profile_dir, const records::ApimConfig& config) {
+    if (profile_dir.empty()) return;
+    write_private(fs::path(profile_dir) / kApimConfigFile,
+                  records::write_json(config, records::JsonStyle::Pretty));
+}
+
+std::vector<std::string> list_payloads(const std::string& profile_dir, std::string_view workflow) {
+    if (profile_dir.empty() || saved_name_refusal(workflow)) return {};
+    return json_stems(payload_folder(profile_dir, workflow));
+}
+
+std::optional<std::string> load_payload(const std::string& profile_dir, std::string_view workflow,
+                                        std::string_view name) {
+    if (profile_dir.empty() || saved_name_refusal(workflow) || saved_name_refusal(name)) {
+        return std::nullopt;
+    }
+    return records::read_text_file(payload_folder(profile_dir, workflow) /
+                                   fmt::format("{}.json", name));
+}
+
+std::optional<std::string> save_payload(const std::string& profile_dir, std::string_view workflow,
+                                        std::string_view name, std::string_view text) {
+    if (profile_dir.empty()) return "This profile has no folder to save in.";
+    if (auto refused = saved_name_refusal(workflow)) return refused;
+    if (auto refused = saved_name_refusal(name)) return refused;
+    return write_private(payload_folder(profile_dir, workflow) / fmt::format("{}.json", name), text);
+}
+
+std::string default_cloud_event() {
+    return "{\n"
+           "  \"data\": {},\n"
+           "  \"id\": \"test-001\",\n"
+           "  \"source\": \"zolm-monitor\",\n"
+           "  \"specversion\": \"1.0\",\n"
+           "  \"type\": \"com.example.event\"\n"
+           "}";
+}
+
+}  // namespace zolm::features

@@ -1,0 +1,51 @@
+#pragma once
+// The request tester's and the trigger panel's files in the profile folder: named requests
+// (`_api-requests/{name}.json`), the request being edited (`_api-test-last.json`), the API
+// Management fields (`_apim-config.json`) and named trigger payloads
+// (`.zolm-monitor-payloads/{workflow}/{name}.json`).
+//
+// They are small and read and written on the UI thread. A file that does not read counts as
+// absent. Requests can hold keys, so every file is written owner-only through an atomic replace.
+// A name stands for exactly one file in its folder: one that is not a single safe path component
+// is refused with a message and nothing is written.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/request_records.hpp"
+
+namespace zolm::features {
+
+// Why `name` cannot name a saved file; none when it can.
+std::optional<std::string> saved_name_refusal(std::string_view name);
+
+std::vector<std::string> list_saved_requests(const std::string& profile_dir);
+std::optional<records::SavedRequest> load_saved_request(const std::string& profile_dir,
+                                                        std::string_view name);
+// The refusal or the failure, none when written.
+std::optional<std::string> save_saved_request(const std::string& profile_dir,
+                                              std::string_view name,
+                                              const records::SavedRequest& request);
+
+std::optional<records::SavedRequest> load_last_request(const std::string& profile_dir);
+void save_last_request(const std::string& profile_dir, const records::SavedRequest& request);
+
+// The request the tester starts with when there is no last request.
+records::SavedRequest default_request();
+
+std::optional<records::ApimConfig> load_apim_config(const std::string& profile_dir);
+void save_apim_config(const std::string& profile_dir, const records::ApimConfig& config);
+
+std::vector<std::string> list_payloads(const std::string& profile_dir, std::string_view workflow);
+std::optional<std::string> load_payload(const std::string& profile_dir, std::string_view workflow,
+                                        std::string_view name);
+// The refusal or the failure, none when written. The text is kept exactly as given.
+std::optional<std::string> save_payload(const std::string& profile_dir, std::string_view workflow,
+                                        std::string_view name, std::string_view text);
+
+// A CloudEvent with test values, the trigger panel's payload when the workspace gives none.
+std::string default_cloud_event();
+
+}  // namespace zolm::features

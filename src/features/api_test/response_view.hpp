@@ -1,0 +1,29 @@
+#pragma once
+// Parts the request tester and the trigger panel share: the row that saves the editor under a
+// name, and the answer with its status pill, its shown body and a copy button.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "services/azure/curl_post.hpp"
+#include "ui/node.hpp"
+#include "ui/reactive.hpp"
+
+namespace zolm::features {
+
+struct SaveRow {
+    const char* placeholder;
+    bool no_folder;  // nothing can be saved: the button stays disabled
+    ui::Signal<std::string> name;
+    ui::Signal<std::optional<std::string>> message;  // why the last save was refused
+    // Saves under the name; why it was not saved, none when it was.
+    std::function<std::optional<std::string>(const std::string&)> save;
+};
+
+ui::Node save_row(SaveRow row);
+
+// Nothing while there is no answer.
+ui::Node response_view(const std::optional<azure::CurlResponse>& response);
+
+}  // namespace zolm::features

@@ -1,0 +1,308 @@
+// The request tester on the test host: its first opening, editing with the preview and its
+// warnings, a request to a loopback server with its activity entry, saved requests and the last
+// request, the API Management key look-up with the fake az, and a scan of the log and of every
+// file for the keys the test used.
+
+#include "features/api_test/api_test_panel.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "../../support/fake_az.hpp"
+#include "../../support/loopback_server.hpp"
+#include "../../support/temp_dir.hpp"
+#include "features/api_test/request_store.hpp"
+#include "records/activity_log.hpp"
+#include "ui/testing/test_host.hpp"
+
+namespace zolm::features {
+namespace {
+
+using nlohmann::json;
+using testing::answer;
+using testing::failure;
+using testing::FakeAz;
+using testing::LoopbackServer;
+using testing::rules;
+using ui::testing::DomNode;
+using ui::testing::TestHost;
+using Argv = std::vector<std::string>;
+
+constexpr const char* kSub = "3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c";
+constexpr const char* kQueryKey = "FUNC-code-55aa";
+constexpr const char* kHeaderKey = "HDR-key-66bb";
+constexpr const char* kApimKey = "APIM-primary-77cc";
+const std::string kService =
+    "https://management.azure.com/subscriptions/3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c/"
+    "resourceGroups/rg-apim/providers/Microsoft.ApiManagement/service/orders";
+
+class ApiTestPanelTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* name :
+             {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+            ::unsetenv(name);
+        }
+        records::clear_activity();
+        records::open_activity_log(dir_.path().string());
+    }
+    void TearDown() override { host_.reset(); }
+
+    void mount(std::string subscription = kSub) {
+        host_ = std::make_unique<TestHost>([this, subscription] {
+            return ui::component(ApiTestPanel, ApiTestPanelProps{profile(), subscription},
+                                 "ApiTestPanel");
+        });
+    }
+    std::string profile() const { return (dir_.path() / "profile").string(); }
+    TestHost& host() { return *host_; }
+    std::vector<DomNode*> all(std::string_view cls) { return host().dom().by_class(cls); }
+    DomNode* one(std::string_view cls) {
+        auto found = all(cls);
+        return found.empty() ? nullptr : found.front();
+    }
+    std::string text_of(std::string_view cls) {
+        auto* node = one(cls);
+        return node ? node->text_content() : "<absent>";
+    }
+    DomNode* button(const std::string& label) {
+        return host().dom().find([&](const DomNode& n) {
+            return n.tag == "button" && n.text_content() == label;
+        });
+    }
+    bool disabled(DomNode* node) { return node && node->attr("disabled").has_value(); }
+    std::vector<std::string> warnings() {
+        std::vector<std::string> out;
+        for (auto* n : all("api-preview-warn")) out.push_back(n->text_content());
+        return out;
+    }
+
+    testing::TempDir dir_;
+    std::unique_ptr<TestHost> host_;
+};
+
+TEST_F(ApiTestPanelTest, FirstOpeningEditingAndThePreview) {
+    mount();
+    EXPECT_EQ(one("api-method-select")->value, "POST");
+    EXPECT_EQ(one("api-url-input")->value, "");
+    ASSERT_EQ(all("api-header-row").size(), 1u);
+    EXPECT_EQ(one("api-header-key")->value, "Content-Type");
+    EXPECT_EQ(one("api-header-val")->value, "application/json");
+    EXPECT_EQ(one("trigger-editor")->value, "{}");
+    EXPECT_EQ(one("trigger-saved"), nullptr);
+    EXPECT_EQ(one("trigger-response"), nullptr);
+    EXPECT_TRUE(disabled(button("Send")));
+    EXPECT_EQ(text_of("api-preview"),
+              "curl -X POST \\\n  -H \"Content-Type: application/json\" \\\n  <url>");
+    // Written at once, owner-only: the next panel starts from it.
+    EXPECT_EQ(load_last_request(profile()), default_request());
+
+    host().input(one("api-url-input"), " ");
+    EXPECT_FALSE(disabled(button("Send"))) << "emptiness, not blankness";
+    host().input(one("api-url-input"), "");
+    EXPECT_TRUE(disabled(button("Send")));
+
+    host().click(button("+ Header"));
+    ASSERT_EQ(all("api-header-row").size(), 2u);
+    EXPECT_TRUE(warnings().empty());
+    host().input(all("api-header-key")[1], "X-Test");
+    host().input(all("api-header-val")[1], "   ");
+    host().click(button("+ Header"));
+    host().input(all("api-header-key")[2], "B");
+    EXPECT_EQ(warnings(), std::vector<std::string>{"⚠ empty value for: X-Test, B"});
+    host().input(all("api-header-key")[2], "x-functions-key");
+    host().input(all("api-header-val")[2], kHeaderKey);
+    EXPECT_EQ(text_of("api-preview"),
+              "curl -X POST \\\n  -H \"Content-Type: application/json\" \\\n"
+              "  -H \"X-Test:    \" \\\n  -H \"x-functions-key: ••••••••\" \\\n  <url>");
+
+    host().click(all("api-header-remove")[0]);
+    host().click(all("api-header-remove")[0]);
+    host().click(all("api-header-remove")[0]);
+    EXPECT_TRUE(all("api-header-row").empty());
+    EXPECT_EQ(text_of("api-preview"), "curl -X POST \\\n  <url>");
+
+    host().change(one("api-method-select"), "PUT");
+    host().input(one("trigger-editor"), "{\"z\":1,\"a\":[1,2]}");
+    host().click(button("Format"));
+    EXPECT_EQ(one("trigger-editor")->value, "{\n  \"a\": [\n    1,\n    2\n  ],\n  \"z\": 1\n}");
+    host().input(one("trigger-editor"), "not json");
+    host().click(button("Format"));
+    EXPECT_EQ(one("trigger-editor")->value, "not json");
+
+    host_.reset();
+    mount();
+    EXPECT_EQ(one("api-method-select")->value, "PUT");
+    EXPECT_TRUE(all("api-header-row").empty());
+    EXPECT_EQ(one("trigger-editor")->value, "not json");
+}
+
+TEST_F(ApiTestPanelTest, SendsLogsWithoutSecretsAndShowsTheAnswer) {
+    LoopbackServer server;
+    mount();
+    const std::string url = server.url("/status/404") + "?code=" + kQueryKey;
+    host().input(one("api-url-input"), url);
+    host().click(button("+ Header"));
+    host().input(all("api-header-key")[1], "x-functions-key");
+    host().input(all("api-header-val")[1], kHeaderKey);
+    host().input(one("trigger-editor"), "{\"b\":1,\"a\":[]}");
+    host().click(button("Send"));
+    EXPECT_TRUE(disabled(button("Sending...")));
+    EXPECT_EQ(one("trigger-response"), nullptr);
+    host().settle();
+
+    EXPECT_EQ(server.seen().back().method, "POST");
+    EXPECT_EQ(server.seen().back().body, "{\"b\":1,\"a\":[]}");
+    const auto pill = host().dom().find([](const DomNode& n) {
+        return n.tag == "span" && n.has_class("trigger-status");
+    });
+    EXPECT_EQ(pill->attr("class"), "trigger-status warn");
+    EXPECT_EQ(pill->text_content(), "404");
+    EXPECT_EQ(text_of("trigger-response-body"), "{\n  \"a\": [],\n  \"b\": 1\n}");
+    EXPECT_FALSE(disabled(button("Send")));
+
+    auto log = records::activity_snapshot();
+    EXPECT_EQ(log.back().level, records::ActivityLevel::Warn);
+    EXPECT_EQ(log.back().action, "API test non-2xx");
+    EXPECT_EQ(log.back().target, "POST " + server.url("/status/404") + " (404)");
+
+    host().input(one("api-url-input"), "-o/tmp/zolm-owned");
+    host().click(button("Send"));
+    host().settle();
+    EXPECT_EQ(text_of("trigger-response-body"),
+              "Refused to send: only http:// and https:// addresses can be requested.");
+    log = records::activity_snapshot();
+    EXPECT_EQ(log.back().level, records::ActivityLevel::Error);
+    EXPECT_EQ(log.back().action, "API test failed");
+
+    host().input(one("api-url-input"), server.url("/status/200") + "?code=" + kQueryKey);
+    host().click(button("Send"));
+    host().settle();
+    log = records::activity_snapshot();
+    EXPECT_EQ(log.back().level, records::ActivityLevel::Ok);
+    EXPECT_EQ(log.back().target, "POST " + server.url("/status/200") + " (200)");
+
+    // Only the request files hold the keys (they are the request), and they are owner-only.
+    records::flush_activity_writes();
+    for (const auto& event : records::activity_snapshot()) {
+        for (const char* key : {kQueryKey, kHeaderKey}) {
+            EXPECT_EQ((event.target + event.detail).find(key), std::string::npos) << event.target;
+        }
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path())) {
+        if (!entry.is_regular_file()) continue;
+        const std::string text = testing::read_file(entry.path());
+        if (text.find(kQueryKey) == std::string::npos && text.find(kHeaderKey) == std::string::npos)
+            continue;
+        EXPECT_EQ(entry.path().filename(), "_api-test-last.json") << entry.path();
+        struct stat info {};
+        ASSERT_EQ(::stat(entry.path().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << entry.path();
+    }
+}
+
+TEST_F(ApiTestPanelTest, SavedRequestsRoundTripAndATraversalNameIsRefused) {
+    testing::write_file(dir_.path() / "profiles.json", "[\"kept\"]");
+    mount();
+    EXPECT_TRUE(disabled(button("Save")));
+    host().change(one("api-method-select"), "GET");
+    host().input(one("api-url-input"), "https://h/orders");
+    host().input(one("trigger-save-input"), "../../profiles");
+    host().click(button("Save"));
+    EXPECT_EQ(warnings().size(), 1u);
+    EXPECT_NE(warnings().front().find("cannot be a name"), std::string::npos);
+    EXPECT_EQ(testing::read_file(dir_.path() / "profiles.json"), "[\"kept\"]");
+    EXPECT_EQ(one("trigger-saved"), nullptr);
+
+    host().input(one("trigger-save-input"), "orders");
+    host().click(button("Save"));
+    EXPECT_TRUE(warnings().empty());
+    EXPECT_EQ(one("trigger-save-input")->value, "");
+    host().input(one("trigger-save-input"), "Audit");
+    host().click(button("Save"));
+    EXPECT_EQ(text_of("trigger-pills"), "Auditorders");
+
+    host().change(one("api-method-select"), "DELETE");
+    host().input(one("api-url-input"), "https://h/other");
+    host().click(button("orders"));
+    EXPECT_EQ(one("api-method-select")->value, "GET");
+    EXPECT_EQ(one("api-url-input")->value, "https://h/orders");
+    EXPECT_EQ(load_last_request(profile())->url, "https://h/orders");
+}
+
+TEST_F(ApiTestPanelTest, ApimKeyLookupFillsTheHeaderAndMasksIt) {
+    const Argv find = {"resource", "list", "--subscription", kSub, "--resource-type",
+                       "Microsoft.ApiManagement/service", "--query",
+                       "[?name=='orders'] | [0].resourceGroup", "--output", "tsv"};
+    const Argv list = {"rest", "--method", "GET", "--url",
+                       kService + "/subscriptions?api-version=2022-08-01", "--output", "json"};
+    const Argv secrets = {"rest", "--method", "POST", "--url",
+                          kService + "/subscriptions/sub-1/listSecrets?api-version=2022-08-01",
+                          "--output", "json"};
+    FakeAz az(rules({answer(find, "rg-apim\n"),
+                     answer(list, R"({"value":[{"name":"sub-1","properties":{"displayName":"Starter"}}]})"),
+                     {{"argv", secrets},
+                      {"stdout", json{{"primaryKey", kApimKey}}.dump()},
+                      {"delay_ms", 300}}}));
+    mount();
+    EXPECT_TRUE(disabled(button("Find RG")));
+    host().input(one("api-url-input"), "https://orders.azure-api.net/orders/v1");
+    EXPECT_EQ(all("api-apim-input")[1]->value, "orders");
+    EXPECT_EQ(load_apim_config(profile()), (records::ApimConfig{"", "orders"}));
+
+    host().click(button("Find RG"));
+    host().settle();
+    EXPECT_EQ(all("api-apim-input")[0]->value, "rg-apim");
+    host().click(button("List subscriptions"));
+    host().settle();
+    ASSERT_NE(button("Starter"), nullptr);
+    auto log = records::activity_snapshot();
+    EXPECT_EQ(log.back().action, "APIM subscriptions listed");
+    EXPECT_EQ(log.back().target, "1 found (rg-apim/orders)");
+
+    host().click(button("Starter"));
+    EXPECT_TRUE(disabled(one("trigger-pills")->children.front()));
+    // A header typed while the key is on its way stays.
+    host().click(button("+ Header"));
+    host().input(all("api-header-key")[1], "Accept");
+    host().input(all("api-header-val")[1], "*/*");
+    host().settle();
+    ASSERT_EQ(all("api-header-row").size(), 3u);
+    EXPECT_EQ(all("api-header-key")[2]->value, "Ocp-Apim-Subscription-Key");
+    EXPECT_EQ(all("api-header-val")[2]->value, kApimKey);
+    EXPECT_EQ(text_of("api-preview").find(kApimKey), std::string::npos);
+    EXPECT_NE(text_of("api-preview").find("Ocp-Apim-Subscription-Key: ••••••••"),
+              std::string::npos);
+    EXPECT_EQ(az.argvs(), (std::vector<Argv>{find, list, secrets}));
+
+    az.set_scenario(rules({failure(list, "ERROR: denied\n")}));
+    host().click(button("List subscriptions"));
+    host().settle();
+    EXPECT_EQ(warnings(), std::vector<std::string>{"ERROR: denied\n"});
+    ASSERT_NE(button("Starter"), nullptr) << "an earlier listing stays";
+    log = records::activity_snapshot();
+    EXPECT_EQ(log.back().action, "APIM subscription list failed");
+    EXPECT_EQ(log.back().target, "rg-apim/orders");
+    records::flush_activity_writes();
+    for (const auto& event : records::activity_snapshot())
+        EXPECT_EQ((event.target + event.detail).find(kApimKey), std::string::npos);
+    EXPECT_EQ(testing::read_file(dir_.path() / "activity.jsonl").find(kApimKey),
+              std::string::npos);
+}
+
+TEST_F(ApiTestPanelTest, ApimNamesOutsideTheRulesAreRefusedInThePanel) {
+    FakeAz az(rules({}));
+    mount();
+    host().input(all("api-apim-input")[1], "orders' || true");
+    host().click(button("Find RG"));
+    host().settle();
+    ASSERT_EQ(warnings().size(), 1u);
+    EXPECT_TRUE(warnings().front().starts_with("Refused: ")) << warnings().front();
+    EXPECT_TRUE(az.argvs().empty());
+}
+
+}  // namespace
+}  // namespace zolm::features

@@ -1,0 +1,220 @@
+// The request tester's pure parts: the request curl is given, the preview with its masked keys,
+// the status pill, the shown body, file stems, header edits, gateway names, shortened callback
+// addresses and what of an address reaches the activity log.
+
+#include "features/api_test/api_test_state.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace zolm::features {
+namespace {
+
+TEST(ApiTestRequest, TrimsUpperCasesAndAddsTheBodyOnlyWhereItBelongs) {
+    using Headers = HeaderList;
+    const struct {
+        const char* what;
+        std::string method;
+        std::string url;
+        Headers headers;
+        std::string body;
+        std::string sent_method;
+        Headers sent_headers;
+        std::optional<std::string> sent_body;
+    } cases[] = {
+        {"GET never carries a body", "get", "https://h/x", {}, "{}", "GET", {}, std::nullopt},
+        {"HEAD neither", "head", "https://h/x", {}, "{}", "HEAD", {}, std::nullopt},
+        {"a body gets a JSON content type", " post ", "https://h/x", {}, "{}", "POST",
+         {{"Content-Type", "application/json"}}, "{}"},
+        {"a given content type is kept, its name trimmed", "PUT", "https://h/x",
+         {{" content-TYPE ", "text/plain"}}, "a b", "PUT", {{"content-TYPE", "text/plain"}},
+         "a b"},
+        {"a blank name drops the pair; a blank value is sent as typed", "DELETE", "https://h/x",
+         {{"  ", "lost"}, {"X-Blank", "   "}}, "", "DELETE", {{"X-Blank", "   "}}, std::nullopt},
+        {"a body of blanks is no body", "POST", "https://h/x", {}, "  \n ", "POST", {},
+         std::nullopt},
+        {"the body is sent untrimmed", "patch", "https://h/x", {}, " {\"a\":1}\n", "PATCH",
+         {{"Content-Type", "application/json"}}, " {\"a\":1}\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto request = api_test_request(c.method, c.url, c.headers, c.body);
+        ASSERT_TRUE(request.ok()) << request.error();
+        EXPECT_EQ(request.value().method, c.sent_method);
+        EXPECT_EQ(request.value().headers, c.sent_headers);
+        EXPECT_EQ(request.value().body, c.sent_body);
+    }
+    for (const std::string blank : {"", "   ", "\t\n"}) {
+        auto request = api_test_request("GET", blank, {}, "");
+        ASSERT_FALSE(request.ok());
+        EXPECT_EQ(request.error(), "URL is empty");
+    }
+    EXPECT_EQ(api_test_request("GET", "  https://h/x ", {}, "").value().url, "https://h/x");
+}
+
+TEST(CurlPreview, OneOptionPerLineWithSecretsMasked) {
+    const struct {
+        const char* what;
+        std::string method;
+        std::string url;
+        HeaderList headers;
+        std::string expected;
+    } cases[] = {
+        {"the first opening", "POST", "", {{"Content-Type", "application/json"}},
+         "curl -X POST \\\n  -H \"Content-Type: application/json\" \\\n  <url>"},
+        {"an empty method previews as POST; no headers", "", "https://h/x", {},
+         "curl -X POST \\\n  https://h/x"},
+        {"a method outside the list is shown as stored", "get", "https://h/x", {},
+         "curl -X get \\\n  https://h/x"},
+        {"blank names are left out, names and values as typed", "PUT", "https://h/a b",
+         {{" ", "x"}, {" X-Test ", "   "}, {"Q", "say \"hi\""}},
+         "curl -X PUT \\\n  -H \" X-Test :    \" \\\n  -H \"Q: say \"hi\"\" \\\n  https://h/a b"},
+        {"keys and tokens are masked", "GET", "https://h/x",
+         {{"Ocp-Apim-Subscription-Key", "k-123"},
+          {"authorization", "Bearer abc"},
+          {"x-functions-key", "fk"},
+          {"X-Api-Token", "t"},
+          {"Accept", "text/plain"}},
+         "curl -X GET \\\n  -H \"Ocp-Apim-Subscription-Key: ••••••••\" \\\n"
+         "  -H \"authorization: ••••••••\" \\\n  -H \"x-functions-key: ••••••••\" \\\n"
+         "  -H \"X-Api-Token: ••••••••\" \\\n  -H \"Accept: text/plain\" \\\n  https://h/x"},
+        {"a blank key is not hidden, so its warning makes sense", "GET", "https://h/x",
+         {{"Authorization", ""}}, "curl -X GET \\\n  -H \"Authorization: \" \\\n  https://h/x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(curl_preview_text(c.method, c.url, c.headers), c.expected);
+    }
+}
+
+TEST(CurlPreview, EmptyValueWarningNamesInListOrder) {
+    const HeaderList headers{{"X-Test", "   "}, {"", ""}, {"A", "v"}, {" B ", ""}, {"  ", " "}};
+    EXPECT_EQ(empty_value_header_names(headers), (std::vector<std::string>{"X-Test", " B "}));
+    EXPECT_TRUE(empty_value_header_names({{"A", "1"}}).empty());
+}
+
+TEST(ResponseHelpers, StatusPillClasses) {
+    const struct {
+        std::uint16_t status;
+        const char* expected;
+    } cases[] = {
+        {200, "trigger-status ok"},   {204, "trigger-status ok"},    {299, "trigger-status ok"},
+        {0, "trigger-status error"},  {199, "trigger-status warn"},  {300, "trigger-status warn"},
+        {404, "trigger-status warn"}, {500, "trigger-status warn"},  {1, "trigger-status warn"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(status_pill_class(c.status), c.expected) << c.status;
+}
+
+TEST(ResponseHelpers, PrettyJsonSortsMembersAndRefusesOtherText) {
+    const struct {
+        const char* what;
+        std::string input;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"members in key order, empty array", R"({"b":1,"a":[]})",
+         "{\n  \"a\": [],\n  \"b\": 1\n}"},
+        {"an array with trailing blanks", "[1,2]  \n", "[\n  1,\n  2\n]"},
+        {"nested, bytes order", R"({"z":{"b":{},"B":"x"},"a":1e2})",
+         "{\n  \"a\": 100.0,\n  \"z\": {\n    \"B\": \"x\",\n    \"b\": {}\n  }\n}"},
+        {"escapes become characters", R"("caf\u00e9")", "\"café\""},
+        {"not JSON", "OK", std::nullopt},
+        {"two documents", "{} {}", std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(pretty_json_text(c.input), c.expected);
+    }
+    EXPECT_EQ(shown_body({200, "<html>x</html>"}), "<html>x</html>");
+    EXPECT_EQ(shown_body({500, R"({"b":1,"a":2})"}), "{\n  \"a\": 2,\n  \"b\": 1\n}");
+}
+
+TEST(ResponseHelpers, JsonFileStems) {
+    const struct {
+        std::string name;
+        std::optional<std::string> stem;
+    } cases[] = {
+        {"B.json", "B"},   {"a.json", "a"},        {"c.txt", std::nullopt},
+        {"x.JSON", std::nullopt}, {".json", ""},   {"a b .json", "a b "},
+        {"json", std::nullopt},   {"x.json.bak", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(json_file_stem(c.name), c.stem) << c.name;
+}
+
+TEST(SetHeader, ReplacesTheFirstCaseInsensitiveMatchElseAppends) {
+    const struct {
+        const char* what;
+        HeaderList before;
+        HeaderList after;
+    } cases[] = {
+        {"lower-case name keeps its spelling",
+         {{"Accept", "*"}, {"ocp-apim-subscription-key", "old"}, {"Ocp-Apim-Subscription-Key", "2"}},
+         {{"Accept", "*"}, {"ocp-apim-subscription-key", "new"}, {"Ocp-Apim-Subscription-Key", "2"}}},
+        {"appended last", {{"Accept", "*"}},
+         {{"Accept", "*"}, {"Ocp-Apim-Subscription-Key", "new"}}},
+        {"a stored leading space does not match",
+         {{" Ocp-Apim-Subscription-Key", "old"}},
+         {{" Ocp-Apim-Subscription-Key", "old"}, {"Ocp-Apim-Subscription-Key", "new"}}},
+        {"empty list", {}, {{"Ocp-Apim-Subscription-Key", "new"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeaderList headers = c.before;
+        set_header(headers, "Ocp-Apim-Subscription-Key", "new");
+        EXPECT_EQ(headers, c.after);
+    }
+}
+
+TEST(GatewayName, FromTheHostOfAGatewayAddress) {
+    const struct {
+        std::string url;
+        std::optional<std::string> name;
+    } cases[] = {
+        {"https://orders.azure-api.net/orders/v1", "orders"},
+        {"https://orders.azure-api.net", "orders"},
+        {"https://eu.orders.azure-api.net/x", "eu.orders"},
+        {"https://orders.azure-api.net:443/x", std::nullopt},
+        {"https://ORDERS.AZURE-API.NET/x", std::nullopt},
+        {"orders.azure-api.net/x", std::nullopt},
+        {"https://orders.azure-api.net.evil.com/x", std::nullopt},
+        {"https://.azure-api.net/", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(apim_name_from_url(c.url), c.name) << c.url;
+}
+
+TEST(CallbackUrl, ShortenedPastEightyCharacters) {
+    const std::string eighty(80, 'a');
+    EXPECT_EQ(shorten_callback_url(eighty), eighty);
+    std::string long_url = std::string(40, 'h') + "MIDDLE" + std::string(5, 'm') +
+                           std::string(30, 't');
+    ASSERT_EQ(long_url.size(), 81u);
+    EXPECT_EQ(shorten_callback_url(long_url), std::string(40, 'h') + "..." + std::string(30, 't'));
+    // Counted in characters: a cut never splits one.
+    std::string wide;
+    for (int i = 0; i < 81; ++i) wide += "é";
+    std::string expected;
+    for (int i = 0; i < 40; ++i) expected += "é";
+    expected += "...";
+    for (int i = 0; i < 30; ++i) expected += "é";
+    EXPECT_EQ(shorten_callback_url(wide), expected);
+}
+
+TEST(LoggedUrl, WithoutQueryFragmentOrCredentials) {
+    const struct {
+        std::string url;
+        std::string logged;
+    } cases[] = {
+        {"https://prod.logic.azure.com/workflows/x/invoke?api-version=1&sig=SECRET",
+         "https://prod.logic.azure.com/workflows/x/invoke"},
+        {"https://app.azurewebsites.net/api/f?code=KEY==", "https://app.azurewebsites.net/api/f"},
+        {"https://user:pw@h/x#frag", "https://h/x"},
+        {"https://h/a@b", "https://h/a@b"},
+        {"no address?x=1", "no address"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(url_for_log(c.url), c.logged) << c.url;
+}
+
+}  // namespace
+}  // namespace zolm::features

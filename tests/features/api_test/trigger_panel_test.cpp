@@ -1,0 +1,289 @@
+// The trigger panel on the test host with the fake az and a loopback endpoint: the callback
+// look-up, a 2xx answer and the chain check 3 s later on the virtual clock, a 500 without one, a
+// new workflow that starts afresh and ignores the old look-up's late answer, saved payloads, and
+// no signature anywhere in the activity log or in the files the panel wrote.
+
+#include "features/api_test/trigger_panel.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "../../support/fake_az.hpp"
+#include "../../support/loopback_server.hpp"
+#include "../../support/temp_dir.hpp"
+#include "features/api_test/request_store.hpp"
+#include "records/activity_log.hpp"
+#include "ui/hooks.hpp"
+#include "ui/testing/test_host.hpp"
+
+namespace zolm::features {
+namespace {
+
+using nlohmann::json;
+using testing::answer;
+using testing::FakeAz;
+using testing::LoopbackServer;
+using testing::rules;
+using ui::testing::DomNode;
+using ui::testing::TestHost;
+using Argv = std::vector<std::string>;
+
+constexpr const char* kSub = "3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c";
+constexpr const char* kSignature = "SIG-trigger-7f3a9c";
+const std::string kWorkflows =
+    "https://management.azure.com/subscriptions/3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c/"
+    "resourceGroups/rg-int/providers/Microsoft.Web/sites/la-orders/hostruntime/runtime/webhooks/"
+    "workflow/api/management/workflows/";
+
+json callback_rules(const std::string& workflow, const std::string& url, int delay_ms = 0) {
+    const Argv list = {"rest", "--method", "GET", "--url",
+                       kWorkflows + workflow + "/triggers?api-version=2024-04-01", "--output",
+                       "json"};
+    const Argv callback = {
+        "rest", "--method", "POST", "--url",
+        kWorkflows + workflow + "/triggers/manual/listCallbackUrl?api-version=2024-04-01",
+        "--output", "json"};
+    auto first = answer(list, R"({"value":[{"name":"manual"}]})");
+    auto second = answer(callback, json{{"value", url}}.dump());
+    if (delay_ms > 0) first["delay_ms"] = delay_ms;
+    return json::array({first, second});
+}
+
+struct Shared {
+    ui::Signal<std::string> workflow;
+    int triggered = 0;
+};
+
+struct HarnessProps {
+    std::string profile_dir;
+    std::string local_dir;
+    Shared* shared = nullptr;
+
+    bool operator==(const HarnessProps&) const = default;
+};
+
+// The panel as the chain detail view embeds it.
+ui::Node Harness(const HarnessProps& props) {
+    auto workflow = ui::use_signal(std::string("order-intake"));
+    if (ui::detail::first_render()) props.shared->workflow = workflow;
+    auto on_triggered = ui::use_callback<>([shared = props.shared] { ++shared->triggered; });
+    records::AzConfig config;
+    config.subscription = kSub;
+    config.resource_group = "rg-int";
+    config.app_name = "la-orders";
+    return ui::component(
+        TriggerPanel,
+        TriggerPanelProps{workflow.get(), config, props.profile_dir, props.local_dir, on_triggered},
+        "TriggerPanel");
+}
+
+class TriggerPanelTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* name :
+             {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+            ::unsetenv(name);
+        }
+        records::clear_activity();
+        records::open_activity_log(dir_.path().string());
+    }
+    void TearDown() override { host_.reset(); }
+
+    void mount(const std::string& local_dir = "") {
+        host_ = std::make_unique<TestHost>([this, local_dir] {
+            return ui::component(Harness, HarnessProps{profile(), local_dir, &shared_},
+                                 "Harness");
+        });
+    }
+    std::string profile() const { return (dir_.path() / "profile").string(); }
+    std::string callback(const std::string& path) {
+        return server_.url(path) + "?api-version=2016-10-01&sp=%2Ftriggers&sig=" + kSignature;
+    }
+    TestHost& host() { return *host_; }
+    DomNode* one(std::string_view cls) {
+        auto found = host().dom().by_class(cls);
+        return found.empty() ? nullptr : found.front();
+    }
+    std::string text_of(std::string_view cls) {
+        auto* node = one(cls);
+        return node ? node->text_content() : "<absent>";
+    }
+    DomNode* button(const std::string& label) {
+        return host().dom().find([&](const DomNode& n) {
+            return n.tag == "button" && n.text_content() == label;
+        });
+    }
+    DomNode* status_pill() {
+        return host().dom().find([](const DomNode& n) {
+            return n.tag == "span" && n.has_class("trigger-status");
+        });
+    }
+
+    // Nothing the panel wrote, and no activity entry, holds the signature.
+    void expect_no_signature_on_disk() {
+        records::flush_activity_writes();
+        for (const auto& event : records::activity_snapshot()) {
+            EXPECT_EQ(event.target.find(kSignature), std::string::npos) << event.target;
+            EXPECT_EQ(event.detail.find(kSignature), std::string::npos) << event.detail;
+        }
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path())) {
+            if (!entry.is_regular_file()) continue;
+            EXPECT_EQ(testing::read_file(entry.path()).find(kSignature), std::string::npos)
+                << entry.path();
+        }
+    }
+
+    testing::TempDir dir_;
+    LoopbackServer server_;
+    Shared shared_;
+    std::unique_ptr<TestHost> host_;
+};
+
+TEST_F(TriggerPanelTest, LooksUpTheCallbackSendsAndChecksTheChain3sAfterA2xx) {
+    FakeAz az(rules(callback_rules("order-intake", callback("/status/204"))));
+    mount();
+    EXPECT_EQ(text_of("trigger-title"), "Trigger: order-intake");
+    EXPECT_EQ(one("trigger-url")->attr("class"), "trigger-url fetching");
+    EXPECT_EQ(button("Send")->attr("disabled").has_value(), true);
+    host().settle();
+
+    DomNode* url = one("trigger-url");
+    EXPECT_EQ(url->attr("class"), "trigger-url ok");
+    EXPECT_EQ(url->attr("title"), callback("/status/204"));
+    EXPECT_EQ(url->text_content().size(), 40u + 3u + 30u) << "a long address is shortened";
+    // No workspace: the editor starts from the default event.
+    EXPECT_EQ(one("trigger-editor")->value, default_cloud_event());
+    EXPECT_EQ(one("trigger-response"), nullptr);
+
+    host().input(one("trigger-editor"), "@/etc/passwd");
+    host().click(button("Send"));
+    EXPECT_EQ(button("Sending...")->attr("disabled").has_value(), true);
+    host().settle();
+    ASSERT_NE(status_pill(), nullptr);
+    EXPECT_EQ(status_pill()->attr("class"), "trigger-status ok");
+    EXPECT_EQ(status_pill()->text_content(), "204");
+    EXPECT_EQ(text_of("trigger-response-body"), "");
+    EXPECT_EQ(server_.seen().back().body, "@/etc/passwd") << "sent as typed, never a file";
+
+    const auto log = records::activity_snapshot();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().level, records::ActivityLevel::Ok);
+    EXPECT_EQ(log.back().action, "Triggered workflow");
+    EXPECT_EQ(log.back().target, "order-intake (204)");
+    EXPECT_EQ(log.back().detail, "");
+
+    EXPECT_EQ(shared_.triggered, 0);
+    host().advance(std::chrono::milliseconds(2999));
+    EXPECT_EQ(shared_.triggered, 0);
+    host().advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(shared_.triggered, 1);
+    host().advance(std::chrono::seconds(10));
+    EXPECT_EQ(shared_.triggered, 1) << "once";
+    expect_no_signature_on_disk();
+}
+
+TEST_F(TriggerPanelTest, A500IsShownAndLoggedWithoutAChainCheck) {
+    FakeAz az(rules(callback_rules("order-intake", callback("/status/500"))));
+    mount();
+    host().settle();
+    host().input(one("trigger-editor"), R"({"z":1,"a":{"k":[]}})");
+    host().click(button("Send"));
+    host().settle();
+    EXPECT_EQ(status_pill()->attr("class"), "trigger-status warn");
+    EXPECT_EQ(status_pill()->text_content(), "500");
+    // The echoed body, pretty and sorted, is what Copy copies.
+    const std::string pretty = "{\n  \"a\": {\n    \"k\": []\n  },\n  \"z\": 1\n}";
+    EXPECT_EQ(text_of("trigger-response-body"), pretty);
+    host().click(button("⎘ Copy"));
+    EXPECT_EQ(host().copied(), std::vector<std::string>{pretty});
+
+    const auto log = records::activity_snapshot();
+    EXPECT_EQ(log.back().level, records::ActivityLevel::Warn);
+    EXPECT_EQ(log.back().action, "Trigger returned non-2xx");
+    EXPECT_EQ(log.back().target, "order-intake (500)");
+    EXPECT_EQ(log.back().detail, R"({"z":1,"a":{"k":[]}})");
+    host().advance(std::chrono::seconds(10));
+    EXPECT_EQ(shared_.triggered, 0);
+    expect_no_signature_on_disk();
+}
+
+TEST_F(TriggerPanelTest, FailedLookupKeepsSendDisabled) {
+    FakeAz az(rules({}));
+    mount();
+    host().settle();
+    DomNode* url = one("trigger-url");
+    EXPECT_EQ(url->attr("class"), "trigger-url error");
+    EXPECT_TRUE(url->text_content().starts_with("ERROR: ")) << url->text_content();
+    EXPECT_TRUE(button("Send")->attr("disabled").has_value());
+}
+
+TEST_F(TriggerPanelTest, ANewWorkflowStartsAfreshAndIgnoresTheOldLookup) {
+    auto scenario = callback_rules("order-intake", callback("/status/200"), 1500);
+    for (auto& rule : callback_rules("bill-order", server_.url("/status/202?sig=other")))
+        scenario.push_back(rule);
+    FakeAz az(json{{"rules", scenario}});
+    save_payload(profile(), "bill-order", "second", "{\"b\":2}");
+    mount();
+    host().input(one("trigger-editor"), "edited for the first workflow");
+    host().input(one("trigger-save-input"), "half typed");
+
+    shared_.workflow.set("bill-order");
+    host().run_ready();
+    EXPECT_EQ(text_of("trigger-title"), "Trigger: bill-order");
+    EXPECT_EQ(one("trigger-url")->attr("class"), "trigger-url fetching");
+    EXPECT_EQ(one("trigger-editor")->value, default_cloud_event());
+    EXPECT_EQ(one("trigger-save-input")->value, "");
+    EXPECT_EQ(text_of("trigger-pills"), "second");
+    host().settle();
+    EXPECT_EQ(one("trigger-url")->attr("title"), server_.url("/status/202?sig=other"));
+
+    // The first workflow's answer arrives late and changes nothing.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    host().settle();
+    EXPECT_EQ(one("trigger-url")->attr("title"), server_.url("/status/202?sig=other"));
+    EXPECT_EQ(text_of("trigger-title"), "Trigger: bill-order");
+}
+
+TEST_F(TriggerPanelTest, SavedPayloadsAndTheWorkspaceSample) {
+    FakeAz az(rules(callback_rules("order-intake", callback("/status/200"))));
+    testing::TempDir workspace;
+    testing::write_file(workspace.path() / "logic_apps" / "order-intake" / "workflow.json",
+                        R"({"definition":{"triggers":{"manual":{"inputs":{"schema":
+                            {"type":"object","properties":{"orderId":{"type":"string"}}}}}}}})");
+    mount(workspace.path().string());
+    host().settle();
+    const std::string sample = "{\n  \"orderId\": \"TEST-001\"\n}";
+    EXPECT_EQ(one("trigger-editor")->value, sample);
+    EXPECT_EQ(one("trigger-saved"), nullptr);
+
+    EXPECT_TRUE(button("Save")->attr("disabled").has_value());
+    host().input(one("trigger-editor"), "{\"kept\": true}");
+    host().input(one("trigger-save-input"), "../../profiles");
+    host().click(button("Save"));
+    EXPECT_NE(text_of("api-preview-warn").find("cannot be a name"), std::string::npos);
+    EXPECT_EQ(one("trigger-saved"), nullptr);
+
+    host().input(one("trigger-save-input"), "  ");
+    EXPECT_FALSE(button("Save")->attr("disabled").has_value()) << "blanks are a name";
+    host().input(one("trigger-save-input"), "retry");
+    host().click(button("Save"));
+    EXPECT_EQ(one("trigger-save-input")->value, "");
+    EXPECT_EQ(one("api-preview-warn"), nullptr);
+    EXPECT_EQ(text_of("trigger-pills"), "retry");
+
+    host().click(button("Reset"));
+    EXPECT_EQ(one("trigger-editor")->value, sample);
+    host().click(button("retry"));
+    EXPECT_EQ(one("trigger-editor")->value, "{\"kept\": true}");
+    host().click(button("Format"));
+    EXPECT_EQ(one("trigger-editor")->value, "{\n  \"kept\": true\n}");
+    host().input(one("trigger-editor"), "not json");
+    host().click(button("Format"));
+    EXPECT_EQ(one("trigger-editor")->value, "not json");
+}
+
+}  // namespace
+}  // namespace zolm::features

@@ -100,7 +100,7 @@ Node functions_tab(const MainState& s) {
 }
 
 Node graph_tab(const MainState& s) {
-    return component(GraphPanel, GraphPanelProps{s.chains.get(), s.light_theme, s.graph_tab_active},
+    return component(GraphPanel, GraphPanelProps{s.chains.get(), s.graph_tab_active},
                      "GraphPanel");
 }
 

@@ -6,7 +6,10 @@ running), queue counts with dead letters, and the look-ups the main screen makes
 the access and configuration tabs, Function Apps with identities and roles, app settings against
 an App Configuration store, and DevOps variable groups beside a workspace with a pipeline file.
 
-    demo_site.py OUT_DIR [CHAINS]
+    demo_site.py OUT_DIR [CHAINS] [STEPS]
+
+STEPS, when given, makes every chain a pipeline of that many workflows instead (an HTTP intake,
+then one queue reader per step, every fourth chain started by a schedule), for the Graph tab.
 
 OUT_DIR gets scenario.json, config/zolm-monitor/profiles.json (use OUT_DIR/config as
 XDG_CONFIG_HOME) and the profile's workspace folder workspace/. Used by tests/demo/run_demo.sh; not part of the test suite."""
@@ -353,9 +356,26 @@ def api_rules(workflows):
 def main():
     out_dir = sys.argv[1]
     chains = int(sys.argv[2]) if len(sys.argv) > 2 else 4
+    steps = int(sys.argv[3]) if len(sys.argv) > 3 else 0
     workflows = []  # (name, trigger names, definition)
     queues = []
-    for c in range(chains):
+    for c in range(chains if steps else 0):
+        base = NAMES[c % len(NAMES)] + ("" if c < len(NAMES) else f"-{c // len(NAMES)}")
+        stages = [f"{base}-intake"] + [f"{base}-stage-{i}" for i in range(1, steps)]
+        for i, name in enumerate(stages):
+            inbox, outbox = f"{base}-q{i}", f"{base}-q{i + 1}"
+            actions = sends(outbox) if i + 1 < len(stages) else {}
+            if i > 0:
+                triggers = reads(inbox)
+            elif c % 4 == 3:
+                triggers = {"Every_hour": {"type": "Recurrence",
+                                           "recurrence": {"frequency": "Hour", "interval": 1}}}
+            else:
+                triggers = http()
+            workflows.append((name, list(triggers), {"triggers": triggers, "actions": actions}))
+            if i + 1 < len(stages):
+                queues.append(outbox)
+    for c in range(0 if steps else chains):
         base = NAMES[c % len(NAMES)] + ("" if c < len(NAMES) else f"-{c // len(NAMES)}")
         q1, q2 = f"{base}-in", f"{base}-done"
         workflows.append((f"{base}-intake", ["manual"],

@@ -1,6 +1,8 @@
 #pragma once
-// The graph of the profile's workflows and their links. The main screen mounts it; what it shows is
-// still to come.
+// The Graph tab: every chain of the profile drawn as one force-directed graph. The panel renders
+// the toolbar (node filter, chain-group chips), the legend and two elements it leaves to the
+// page's graph script (graph.js): the svg "graph-svg" and the tooltip "graph-tooltip". Colours
+// come from the theme's variables, so a theme switch needs no redraw.
 
 #include "session/profile_session.hpp"
 #include "ui/node.hpp"
@@ -10,7 +12,6 @@ namespace zolm::features {
 
 struct GraphPanelProps {
     session::ChainList chains;
-    ui::Signal<bool> light_theme;       // the window's theme flag
     ui::Signal<bool> graph_tab_active;  // true exactly while the graph tab is shown
 
     bool operator==(const GraphPanelProps&) const = default;

@@ -1,0 +1,250 @@
+// The workflow graph: draws what the graph panel hands over (one JSON text holding the visible
+// nodes and links) into the svg "graph-svg" as a force-directed layout, with D3, which the program
+// evaluates into the page before its first drawing. Zoom, dragging, the tooltip and neighbour
+// highlighting live in the page; colours come from classes, so a theme switch needs no redraw.
+// Every name and text is set as text, never as markup.
+(function () {
+  if (window.__zolm_graph) return;
+
+  var KINDS = ['queue', 'eventgrid', 'invoke', 'function', 'other'];
+  var GROUPS = ['http', 'queue', 'blob', 'recurrence', 'generic'];
+  var simulation = null;
+  // settled: the newest drawing's layout has come to rest; draws: drawings so far.
+  var graph = { settled: false, draws: 0 };
+
+  function kindOf(link) {
+    return KINDS.indexOf(link.kind) >= 0 ? link.kind : 'other';
+  }
+  function groupOf(node) {
+    return GROUPS.indexOf(node.group) >= 0 ? node.group : 'generic';
+  }
+
+  function showTooltip(tooltip, node) {
+    var name = document.createElement('b');
+    name.textContent = node.id;
+    tooltip.replaceChildren(
+      name,
+      document.createElement('br'),
+      document.createTextNode(node.trigger === '' ? 'no trigger' : node.trigger),
+    );
+    tooltip.style.display = 'block';
+  }
+
+  graph.draw = function (text) {
+    var data = JSON.parse(text);
+    var svgElement = document.getElementById('graph-svg');
+    if (!svgElement) return;
+    if (simulation) simulation.stop();
+    simulation = null;
+    svgElement.replaceChildren();
+    graph.draws += 1;
+    graph.settled = false;
+    var d3 = window.d3;
+    if (!d3) return;
+
+    var box = svgElement.getBoundingClientRect();
+    var width = box.width || 800;
+    var height = box.height || 600;
+    var nodes = data.nodes;
+    var links = data.links;
+    var tooltip = document.getElementById('graph-tooltip');
+
+    var svg = d3.select(svgElement);
+    var root = svg.append('g');
+    svg
+      .call(
+        d3
+          .zoom()
+          .scaleExtent([0.1, 4])
+          .on('zoom', function (event) {
+            root.attr('transform', event.transform);
+          }),
+      )
+      .on('dblclick.zoom', null);
+
+    svg
+      .append('defs')
+      .selectAll('marker')
+      .data(KINDS)
+      .join('marker')
+      .attr('id', function (kind) {
+        return 'arrow-' + kind;
+      })
+      .attr('viewBox', '0 -5 10 10')
+      .attr('refX', 22)
+      .attr('refY', 0)
+      .attr('markerWidth', 6)
+      .attr('markerHeight', 6)
+      .attr('orient', 'auto')
+      .append('path')
+      .attr('class', function (kind) {
+        return 'graph-arrow graph-arrow-' + kind;
+      })
+      .attr('d', 'M0,-5L10,0L0,5');
+
+    var lines = root
+      .append('g')
+      .selectAll('line')
+      .data(links)
+      .join('line')
+      .attr('class', function (l) {
+        return 'graph-link graph-link-' + kindOf(l);
+      })
+      .attr('fill', 'none')
+      .attr('stroke-opacity', 0.5)
+      .attr('stroke-width', function (l) {
+        return kindOf(l) === 'invoke' ? 1 : 2;
+      })
+      .attr('stroke-dasharray', function (l) {
+        var kind = kindOf(l);
+        return kind === 'invoke' ? '6 3' : kind === 'function' ? '4 4' : null;
+      })
+      .attr('marker-end', function (l) {
+        return 'url(#arrow-' + kindOf(l) + ')';
+      });
+
+    var labels = root
+      .append('g')
+      .selectAll('text')
+      .data(
+        links.filter(function (l) {
+          return kindOf(l) !== 'invoke';
+        }),
+      )
+      .join('text')
+      .attr('class', 'graph-link-label')
+      .attr('font-size', '9px')
+      .attr('pointer-events', 'none')
+      .text(function (l) {
+        return l.label.replace('queue:', '');
+      });
+
+    simulation = d3
+      .forceSimulation(nodes)
+      .force(
+        'link',
+        d3
+          .forceLink(links)
+          .id(function (n) {
+            return n.id;
+          })
+          .distance(140),
+      )
+      .force('charge', d3.forceManyBody().strength(-400))
+      .force('center', d3.forceCenter(width / 2, height / 2))
+      .force('collision', d3.forceCollide(30));
+    var own = simulation;
+
+    var drag = d3
+      .drag()
+      .on('start', function (event, n) {
+        if (!event.active) own.alphaTarget(0.3).restart();
+        n.fx = n.x;
+        n.fy = n.y;
+      })
+      .on('drag', function (event, n) {
+        n.fx = event.x;
+        n.fy = event.y;
+      })
+      .on('end', function (event, n) {
+        if (!event.active) own.alphaTarget(0);
+        n.fx = null;
+        n.fy = null;
+      });
+
+    var groups = root.append('g').selectAll('g').data(nodes).join('g').call(drag);
+    var circles = groups
+      .append('circle')
+      .attr('class', function (n) {
+        return 'graph-node graph-node-' + groupOf(n);
+      })
+      .attr('r', function (n) {
+        return groupOf(n) === 'generic' ? 6 : 10;
+      })
+      .attr('stroke-width', 2)
+      .attr('cursor', 'pointer');
+    var names = groups
+      .append('text')
+      .attr('class', 'graph-node-name')
+      .attr('dx', 14)
+      .attr('dy', 4)
+      .attr('font-size', '11px')
+      .attr('pointer-events', 'none')
+      .text(function (n) {
+        return n.id;
+      });
+
+    groups
+      .on('mouseover', function (event, n) {
+        if (tooltip) showTooltip(tooltip, n);
+      })
+      .on('mousemove', function (event) {
+        if (!tooltip) return;
+        tooltip.style.left = event.clientX + 12 + 'px';
+        tooltip.style.top = event.clientY - 20 + 'px';
+      })
+      .on('mouseout', function () {
+        if (tooltip) tooltip.style.display = 'none';
+      })
+      .on('click', function (event, n) {
+        var near = new Set([n.id]);
+        links.forEach(function (l) {
+          if (l.source.id === n.id) near.add(l.target.id);
+          if (l.target.id === n.id) near.add(l.source.id);
+        });
+        var both = function (l) {
+          return near.has(l.source.id) && near.has(l.target.id);
+        };
+        circles.attr('fill-opacity', function (m) {
+          return near.has(m.id) ? 1 : 0.15;
+        });
+        names.attr('fill-opacity', function (m) {
+          return near.has(m.id) ? 1 : 0.2;
+        });
+        lines.attr('stroke-opacity', function (l) {
+          return both(l) ? 0.9 : 0.1;
+        });
+        labels.attr('fill-opacity', function (l) {
+          return both(l) ? 1 : 0.1;
+        });
+      });
+
+    svg.on('dblclick', function () {
+      circles.attr('fill-opacity', 1);
+      names.attr('fill-opacity', 1);
+      lines.attr('stroke-opacity', 0.5);
+      labels.attr('fill-opacity', 1);
+    });
+
+    simulation.on('tick', function () {
+      lines
+        .attr('x1', function (l) {
+          return l.source.x;
+        })
+        .attr('y1', function (l) {
+          return l.source.y;
+        })
+        .attr('x2', function (l) {
+          return l.target.x;
+        })
+        .attr('y2', function (l) {
+          return l.target.y;
+        });
+      labels
+        .attr('x', function (l) {
+          return (l.source.x + l.target.x) / 2;
+        })
+        .attr('y', function (l) {
+          return (l.source.y + l.target.y) / 2;
+        });
+      groups.attr('transform', function (n) {
+        return 'translate(' + n.x + ',' + n.y + ')';
+      });
+    });
+    simulation.on('end', function () {
+      if (simulation === own) graph.settled = true;
+    });
+  };
+
+  window.__zolm_graph = graph;
+})();

@@ -1,0 +1,66 @@
+#include "features/graph/graph_state.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "base/text.hpp"
+#include "services/unicode_case.hpp"
+#include "ui/edit_batch.hpp"
+
+namespace zolm::features {
+
+namespace {
+
+constexpr std::size_t kChipsShown = 10;
+
+}  // namespace
+
+GraphDrawing graph_drawing(const GraphModel& model, std::string_view selected_group,
+                           const std::set<std::string>& hidden) {
+    const GraphChainGroup* group = nullptr;
+    if (selected_group != kAllGroups) {
+        auto it = std::ranges::find(model.groups, selected_group, &GraphChainGroup::label);
+        if (it != model.groups.end()) group = &*it;
+    }
+    GraphDrawing drawing;
+    std::unordered_set<std::string_view> visible;
+    for (const auto& node : model.nodes) {
+        if (group && !group->members.contains(node.id)) continue;
+        if (hidden.contains(node.id)) continue;
+        visible.insert(node.id);
+        drawing.nodes.push_back(node);
+    }
+    for (const auto& link : model.links) {
+        if (visible.contains(link.source) && visible.contains(link.target))
+            drawing.links.push_back(link);
+    }
+    return drawing;
+}
+
+std::string graph_draw_script(const GraphDrawing& drawing) {
+    const auto data = records::write_json(drawing, records::JsonStyle::Compact);
+    return "window.__zolm_graph && window.__zolm_graph.draw(" + ui::js_string(data) + ");";
+}
+
+ChipCut cut_chips(std::size_t groups, bool expanded) {
+    if (groups <= kChipsShown) return {groups, 0, false};
+    if (expanded) return {groups, 0, true};
+    return {kChipsShown, groups - kChipsShown, false};
+}
+
+std::vector<std::string> search_terms(std::string_view search) {
+    std::vector<std::string> terms;
+    const auto lowered = services::unicode_lower(search);
+    for (auto word : split_whitespace(lowered)) terms.emplace_back(word);
+    return terms;
+}
+
+bool node_matches_search(std::string_view id, const std::vector<std::string>& terms) {
+    if (terms.empty()) return true;
+    const auto lowered = services::unicode_lower(id);
+    return std::ranges::any_of(terms, [&](const std::string& term) {
+        return lowered.find(term) != std::string::npos;
+    });
+}
+
+}  // namespace zolm::features

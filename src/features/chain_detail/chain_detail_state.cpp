@@ -188,7 +188,7 @@ std::string_view action_status_icon(std::string_view status) {
     return "○";
 }
 
-std::string_view link_kind(std::string_view link_type) {
+std::string_view link_class(std::string_view link_type) {
     if (link_type.starts_with("queue:")) return "link-queue";
     if (link_type == "invoke") return "link-invoke";
     if (link_type == "EventGrid") return "link-eg";

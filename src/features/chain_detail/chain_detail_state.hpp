@@ -93,7 +93,7 @@ std::string_view run_status_icon(std::string_view status);
 std::string_view action_status_icon(std::string_view status);
 
 // "link-queue", "link-invoke", "link-eg" or "link-other".
-std::string_view link_kind(std::string_view link_type);
+std::string_view link_class(std::string_view link_type);
 // The link type, or "trigger" for the root's empty one.
 std::string link_text(std::string_view link_type, std::size_t index);
 

@@ -74,7 +74,7 @@ Node step_row(const DetailRef& st, std::size_t index, const records::StepDetail&
     std::vector<Node> cells;
     cells.push_back(span("col col-status", std::string(step_status_icon(latest))));
     cells.push_back(el("span").cls("col col-name")(std::move(name)));
-    cells.push_back(span(fmt::format("col col-link {}", link_kind(step.link_type)),
+    cells.push_back(span(fmt::format("col col-link {}", link_class(step.link_type)),
                          link_text(step.link_type, index)));
     for (auto& cell : figure_cells(kpis))
         cells.push_back(span(std::move(cell.cls), std::move(cell.text)));

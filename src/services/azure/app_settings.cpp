@@ -69,7 +69,11 @@ Result<SettingMap> list_app_settings(std::string_view subscription, std::string_
                     "az appsettings failed", Stderr::AsIs);
     if (!text) return Error{text.error()};
     const json document = json::parse(text.value(), nullptr, /*allow_exceptions=*/false);
-    if (!document.is_array()) return SettingMap{};
+    // Output that is not the list of settings is a failed read: compared as "no settings", every
+    // expected key would look missing.
+    if (!document.is_array()) {
+        return Error{"az appsettings list: the answer is not a JSON list of settings"};
+    }
     return read_pairs(document, "name");
 }
 

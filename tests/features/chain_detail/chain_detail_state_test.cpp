@@ -234,7 +234,7 @@ TEST(StepRow, LinkKindAndText) {
         {"", 3, "link-other", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(link_kind(c.link), c.kind) << c.link;
+        EXPECT_EQ(link_class(c.link), c.kind) << c.link;
         EXPECT_EQ(link_text(c.link, c.index), c.text) << c.link;
     }
 }

@@ -86,13 +86,14 @@ TEST(AppSettings, ListsLiveSettings) {
     EXPECT_EQ(az.argvs(), std::vector<Argv>{kListSettings});
 }
 
-TEST(AppSettings, UnreadableLiveSettingsAreAnEmptyMap) {
+TEST(AppSettings, UnreadableLiveSettingsAreAFailedRead) {
     for (const char* output : {"", "null\n", "{\"name\": \"A\", \"value\": \"1\"}\n",
                                "[{\"name\": \"A\", \"value\": \"1\"}] trailing", "<html>"}) {
         FakeAz az(rules({answer(kListSettings, output)}));
         auto settings = list_app_settings("sub-1", "rg-int", "la-orders");
-        ASSERT_TRUE(settings.ok()) << output << ": " << settings.error();
-        EXPECT_TRUE(settings->empty()) << output;
+        ASSERT_FALSE(settings.ok()) << output;
+        EXPECT_EQ(settings.error(), "az appsettings list: the answer is not a JSON list of settings")
+            << output;
     }
 }
 

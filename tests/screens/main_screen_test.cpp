@@ -280,6 +280,16 @@ class MainScreenTest : public ::testing::Test {
         auto all = host().dom().by_class(cls);
         return all.empty() ? nullptr : all.front();
     }
+    // The open dialog's confirm button (the chain view has a primary button of its own).
+    DomNode* dialog_confirm() {
+        auto all = host().dom().find_all([](const DomNode& n) {
+            if (!n.has_class("btn-primary")) return false;
+            for (const DomNode* up = n.parent; up; up = up->parent)
+                if (up->has_class("modal-backdrop")) return true;
+            return false;
+        });
+        return all.empty() ? nullptr : all.front();
+    }
     std::vector<records::ActivityEvent> activity(std::string_view action) {
         std::vector<records::ActivityEvent> out;
         for (auto& event : records::activity_snapshot()) {
@@ -609,7 +619,7 @@ TEST_F(MainScreenTest, RefreshAsksFirstRefetchesEverythingAndLogsNothing) {
     EXPECT_EQ(calls(fetch_intake), 1u);  // nothing ran yet
 
     click("Refresh");
-    DomNode* confirm = first("btn-primary");
+    DomNode* confirm = dialog_confirm();
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->text_content(), "Refresh");
     h.click(confirm);
@@ -623,7 +633,7 @@ TEST_F(MainScreenTest, RefreshAsksFirstRefetchesEverythingAndLogsNothing) {
     // A failed refresh shows its text and writes no entry either.
     az->set_scenario(failing_site("la-orders", "ERROR: gone"));
     click("Refresh");
-    h.click(first("btn-primary"));
+    h.click(dialog_confirm());
     h.settle();
     EXPECT_NE(text_of(first("az-error")).find("ERROR: gone"), std::string::npos);
     EXPECT_EQ(records::activity_snapshot().size(), entries);

@@ -42,7 +42,7 @@ void BM_SafeRequeue(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kMessages);
 }
-BENCHMARK(BM_SafeRequeue)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SafeRequeue)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // What a careless tool does: the message is gone from the dead-letter queue before its send.
 void BM_ReceiveDeleteThenSend(benchmark::State& state) {
@@ -58,7 +58,7 @@ void BM_ReceiveDeleteThenSend(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kMessages);
 }
-BENCHMARK(BM_ReceiveDeleteThenSend)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReceiveDeleteThenSend)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

@@ -98,6 +98,9 @@ class ServiceBusServer {
         server_ = std::make_unique<httplib::SSLServer>(cert_file_.c_str(), key_file_.c_str());
         if (!server_->is_valid()) throw std::runtime_error("stand-in: TLS setup failed");
         server_->set_keep_alive_timeout(1);
+        // An answer goes out in several writes: without this, each waits for the client's
+        // delayed acknowledgement of the one before, tens of milliseconds a request.
+        server_->set_tcp_nodelay(true);
         // Routes, not a pre-routing handler: only routes see the request body.
         const auto handler = [this](const httplib::Request& req, httplib::Response& res) {
             handle(req, res);

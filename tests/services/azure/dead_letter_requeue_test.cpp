@@ -181,6 +181,21 @@ TEST_F(Requeue, AnUnusableConnectionStringMovesNothing) {
     EXPECT_TRUE(server.requests().empty());
 }
 
+// Purge and clear go through the same client: one run removes at most 5000 messages.
+TEST_F(Requeue, ALargeClearTakesTwoRunsAndLeavesTheQueueAlone) {
+    add_dead_letters(7000);
+    server.add_active("orders", "keep me");
+    const std::string dead = dead_letter_entity("orders");
+    for (const std::uint64_t expected : {5000u, 2000u, 0u}) {
+        const auto cleared =
+            sb_receive_delete_task(server.connection_string(), dead, kRequeueLimit, options);
+        ASSERT_TRUE(cleared) << cleared.error();
+        EXPECT_EQ(cleared.value(), expected);
+    }
+    EXPECT_TRUE(server.dead_letters("orders").empty());
+    EXPECT_EQ(server.active_bodies("orders"), (std::vector<std::string>{"keep me"}));
+}
+
 // Ten thousand dead letters while a few per cent of the sends and completions are refused or
 // dropped. The operator runs the requeue again after each stop, as the failure text says.
 TEST_F(Requeue, UnderRandomFaultsNothingIsLostAndDuplicatesAreTheFailedCompletions) {

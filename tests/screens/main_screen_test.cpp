@@ -280,15 +280,14 @@ class MainScreenTest : public ::testing::Test {
         auto all = host().dom().by_class(cls);
         return all.empty() ? nullptr : all.front();
     }
-    // The open dialog's confirm button (the chain view has a primary button of its own).
-    DomNode* dialog_confirm() {
-        auto all = host().dom().find_all([](const DomNode& n) {
-            if (!n.has_class("btn-primary")) return false;
-            for (const DomNode* up = n.parent; up; up = up->parent)
-                if (up->has_class("modal-backdrop")) return true;
-            return false;
-        });
-        return all.empty() ? nullptr : all.front();
+    // The primary button of the open modal (the hidden panels have primary buttons of their own).
+    DomNode* modal_primary() {
+        for (DomNode* node : host().dom().by_class("btn-primary")) {
+            for (DomNode* up = node->parent; up; up = up->parent) {
+                if (up->has_class("modal-backdrop")) return node;
+            }
+        }
+        return nullptr;
     }
     std::vector<records::ActivityEvent> activity(std::string_view action) {
         std::vector<records::ActivityEvent> out;
@@ -619,7 +618,7 @@ TEST_F(MainScreenTest, RefreshAsksFirstRefetchesEverythingAndLogsNothing) {
     EXPECT_EQ(calls(fetch_intake), 1u);  // nothing ran yet
 
     click("Refresh");
-    DomNode* confirm = dialog_confirm();
+    DomNode* confirm = modal_primary();
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->text_content(), "Refresh");
     h.click(confirm);
@@ -633,7 +632,7 @@ TEST_F(MainScreenTest, RefreshAsksFirstRefetchesEverythingAndLogsNothing) {
     // A failed refresh shows its text and writes no entry either.
     az->set_scenario(failing_site("la-orders", "ERROR: gone"));
     click("Refresh");
-    h.click(dialog_confirm());
+    h.click(modal_primary());
     h.settle();
     EXPECT_NE(text_of(first("az-error")).find("ERROR: gone"), std::string::npos);
     EXPECT_EQ(records::activity_snapshot().size(), entries);

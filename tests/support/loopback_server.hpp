@@ -1,9 +1,14 @@
 #pragma once
 // An HTTP server on 127.0.0.1 for tests of what the program sends. Any method on "/status/{n}"
 // is answered with status n and the request's own body; "/slow/{ms}" answers 200 after that many
-// milliseconds. Every request is remembered.
+// milliseconds. Every request is remembered. A proxy from the environment would take the requests
+// elsewhere, so the server removes the proxy variables of the test process.
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <mutex>
@@ -25,6 +30,10 @@ struct SeenRequest {
 class LoopbackServer {
   public:
     LoopbackServer() {
+        for (const char* name :
+             {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+            ::unsetenv(name);
+        }
         const auto echo = [this](const httplib::Request& req, httplib::Response& res) {
             remember(req);
             res.status = std::stoi(req.matches[1]);
@@ -78,5 +87,18 @@ class LoopbackServer {
     std::mutex mutex_;
     std::vector<SeenRequest> seen_;
 };
+
+// A loopback port that was free a moment ago and has no listener: connections are refused.
+inline int free_loopback_port() {
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), length);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
 
 }  // namespace zolm::testing

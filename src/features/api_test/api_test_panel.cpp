@@ -24,6 +24,17 @@ Node spinner_label(bool busy, const char* busy_text, const char* idle_text) {
     return ui::fragment(ui::nodes(el("span").cls("spinner")(), text(busy_text)));
 }
 
+// An input of header row `i`: the name or the value of that pair (a row past the end changes
+// nothing, and the list is set all the same).
+std::function<void(const std::string&)> edit_header(ui::Signal<HeaderList> headers, std::size_t i,
+                                                   std::string HeaderList::value_type::*part) {
+    return [headers, i, part](const std::string& v) {
+        auto copy = headers.peek();
+        if (i < copy.size()) copy[i].*part = v;
+        headers.set(std::move(copy));
+    };
+}
+
 Node apim_block(const ApimLookupState& s, const std::string& subscription) {
     const std::string& group = s.resource_group.get();
     const std::string& service = s.service_name.get();
@@ -174,21 +185,13 @@ ui::Node ApiTestPanel(const ApiTestPanelProps& props) {
                         .attr("type", "text")
                         .attr("placeholder", "Header-Name")
                         .value(headers_now[i].first)
-                        .on_input([headers, i](const std::string& v) {
-                            auto copy = headers.peek();
-                            if (i < copy.size()) copy[i].first = v;
-                            headers.set(std::move(copy));
-                        }),
+                        .on_input(edit_header(headers, i, &HeaderList::value_type::first)),
                     el("input")
                         .cls("api-header-val")
                         .attr("type", "text")
                         .attr("placeholder", "value")
                         .value(headers_now[i].second)
-                        .on_input([headers, i](const std::string& v) {
-                            auto copy = headers.peek();
-                            if (i < copy.size()) copy[i].second = v;
-                            headers.set(std::move(copy));
-                        }),
+                        .on_input(edit_header(headers, i, &HeaderList::value_type::second)),
                     el("button")
                         .cls("btn btn-small api-header-remove")
                         .attr("title", "Remove header")

@@ -41,6 +41,13 @@ std::string refusal(std::string_view subscription, std::string_view resource_gro
     return {};
 }
 
+// The same for a look-up of the service itself, which needs its resource group.
+std::string service_refusal(std::string_view subscription, std::string_view resource_group,
+                            std::string_view service_name) {
+    if (resource_group.empty()) return "Refused: the resource group is empty.";
+    return refusal(subscription, resource_group, service_name);
+}
+
 std::string service_path(std::string_view subscription, std::string_view resource_group,
                          std::string_view service_name) {
     return std::string(kArmEndpoint) + "/subscriptions/" + seg(subscription) + "/resourceGroups/" +
@@ -125,8 +132,8 @@ Result<std::vector<ApimSubscription>> list_apim_subscriptions(std::string_view s
                                                               std::string_view resource_group,
                                                               std::string_view service_name,
                                                               std::chrono::seconds limit) {
-    if (resource_group.empty()) return Error{"Refused: the resource group is empty."};
-    if (auto refused = refusal(subscription, resource_group, service_name); !refused.empty()) {
+    if (auto refused = service_refusal(subscription, resource_group, service_name);
+        !refused.empty()) {
         return Error{refused};
     }
     auto url = fmt::format("{}/subscriptions?api-version={}",
@@ -150,8 +157,8 @@ Result<std::string> fetch_apim_subscription_key(std::string_view subscription,
                                                 std::string_view service_name,
                                                 std::string_view subscription_name,
                                                 std::chrono::seconds limit) {
-    if (resource_group.empty()) return Error{"Refused: the resource group is empty."};
-    if (auto refused = refusal(subscription, resource_group, service_name); !refused.empty()) {
+    if (auto refused = service_refusal(subscription, resource_group, service_name);
+        !refused.empty()) {
         return Error{refused};
     }
     if (subscription_name.empty()) return Error{"Refused: the subscription name is empty."};

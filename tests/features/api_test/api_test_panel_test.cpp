@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "../../support/dom_queries.hpp"
 #include "../../support/fake_az.hpp"
 #include "../../support/loopback_server.hpp"
 #include "../../support/temp_dir.hpp"
@@ -42,10 +43,6 @@ const std::string kService =
 class ApiTestPanelTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const char* name :
-             {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
-            ::unsetenv(name);
-        }
         records::clear_activity();
         records::open_activity_log(dir_.path().string());
     }
@@ -60,18 +57,10 @@ class ApiTestPanelTest : public ::testing::Test {
     std::string profile() const { return (dir_.path() / "profile").string(); }
     TestHost& host() { return *host_; }
     std::vector<DomNode*> all(std::string_view cls) { return host().dom().by_class(cls); }
-    DomNode* one(std::string_view cls) {
-        auto found = all(cls);
-        return found.empty() ? nullptr : found.front();
-    }
-    std::string text_of(std::string_view cls) {
-        auto* node = one(cls);
-        return node ? node->text_content() : "<absent>";
-    }
+    DomNode* one(std::string_view cls) { return testing::first_with_class(host().dom(), cls); }
+    std::string text_of(std::string_view cls) { return testing::text_with_class(host().dom(), cls); }
     DomNode* button(const std::string& label) {
-        return host().dom().find([&](const DomNode& n) {
-            return n.tag == "button" && n.text_content() == label;
-        });
+        return testing::button_labelled(host().dom(), label);
     }
     bool disabled(DomNode* node) { return node && node->attr("disabled").has_value(); }
     std::vector<std::string> warnings() {

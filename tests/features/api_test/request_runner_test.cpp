@@ -3,9 +3,6 @@
 // addresses curl must never read as something else.
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -21,12 +18,6 @@ using testing::LoopbackServer;
 
 class RequestRunner : public ::testing::Test {
   protected:
-    void SetUp() override {
-        for (const char* name :
-             {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
-            ::unsetenv(name);
-        }
-    }
     LoopbackServer server_;
 };
 
@@ -124,18 +115,9 @@ TEST_F(RequestRunner, RefusedBeforeCurlStarts) {
 }
 
 TEST_F(RequestRunner, NoConnectionIsStatusZero) {
-    // A port that was free a moment ago: the connection is refused, and curl says nothing (-s).
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(probe, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), length), 0);
-    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    ::close(probe);
+    // Connection refused, and curl says nothing (-s).
     auto outcome = send_curl_request(
-        {"GET", "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/", {}, ""});
+        {"GET", "http://127.0.0.1:" + std::to_string(testing::free_loopback_port()) + "/", {}, ""});
     ASSERT_TRUE(outcome.ok()) << outcome.error();
     EXPECT_EQ(outcome.value(), (azure::CurlResponse{0, ""}));
 }

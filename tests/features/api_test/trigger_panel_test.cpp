@@ -11,6 +11,7 @@
 #include <memory>
 #include <thread>
 
+#include "../../support/dom_queries.hpp"
 #include "../../support/fake_az.hpp"
 #include "../../support/loopback_server.hpp"
 #include "../../support/temp_dir.hpp"
@@ -83,10 +84,6 @@ ui::Node Harness(const HarnessProps& props) {
 class TriggerPanelTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const char* name :
-             {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
-            ::unsetenv(name);
-        }
         records::clear_activity();
         records::open_activity_log(dir_.path().string());
     }
@@ -103,18 +100,10 @@ class TriggerPanelTest : public ::testing::Test {
         return server_.url(path) + "?api-version=2016-10-01&sp=%2Ftriggers&sig=" + kSignature;
     }
     TestHost& host() { return *host_; }
-    DomNode* one(std::string_view cls) {
-        auto found = host().dom().by_class(cls);
-        return found.empty() ? nullptr : found.front();
-    }
-    std::string text_of(std::string_view cls) {
-        auto* node = one(cls);
-        return node ? node->text_content() : "<absent>";
-    }
+    DomNode* one(std::string_view cls) { return testing::first_with_class(host().dom(), cls); }
+    std::string text_of(std::string_view cls) { return testing::text_with_class(host().dom(), cls); }
     DomNode* button(const std::string& label) {
-        return host().dom().find([&](const DomNode& n) {
-            return n.tag == "button" && n.text_content() == label;
-        });
+        return testing::button_labelled(host().dom(), label);
     }
     DomNode* status_pill() {
         return host().dom().find([](const DomNode& n) {

@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -84,18 +81,9 @@ TEST_F(CurlPost, PostsTheBodyUnchangedAndReadsTheAnswer) {
 }
 
 TEST_F(CurlPost, NoConnectionIsStatusZeroNotAnError) {
-    // A port that was free a moment ago and has no listener: the connection is refused.
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(probe, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), length), 0);
-    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    ::close(probe);
+    // A port without a listener: the connection is refused.
     const std::string url =
-        "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/status/200";
+        "http://127.0.0.1:" + std::to_string(testing::free_loopback_port()) + "/status/200";
     auto response = post_json_with_curl(url, "{}");
     ASSERT_TRUE(response.ok()) << response.error();
     EXPECT_EQ(response.value(), (CurlResponse{0, ""}));

@@ -62,19 +62,18 @@ Result<std::string> settings_document(std::string_view key, std::string_view val
 
 Result<SettingMap> list_app_settings(std::string_view subscription, std::string_view resource_group,
                                      std::string_view app_name) {
-    auto text =
-        run_az_text({"webapp", "config", "appsettings", "list", "--subscription",
+    auto document =
+        run_az_json({"webapp", "config", "appsettings", "list", "--subscription",
                      std::string(subscription), "--resource-group", std::string(resource_group),
                      "--name", std::string(app_name), "--output", "json"},
                     "az appsettings failed", Stderr::AsIs);
-    if (!text) return Error{text.error()};
-    const json document = json::parse(text.value(), nullptr, /*allow_exceptions=*/false);
+    if (!document) return Error{document.error()};
     // Output that is not the list of settings is a failed read: compared as "no settings", every
     // expected key would look missing.
-    if (!document.is_array()) {
-        return Error{"az appsettings list: the answer is not a JSON list of settings"};
+    if (!document->is_array()) {
+        return Error{fmt::format("parse: expected a JSON array, found {}", document->type_name())};
     }
-    return read_pairs(document, "name");
+    return read_pairs(*document, "name");
 }
 
 Result<std::monostate> set_app_setting(std::string_view subscription,

@@ -92,8 +92,7 @@ TEST(AppSettings, UnreadableLiveSettingsAreAFailedRead) {
         FakeAz az(rules({answer(kListSettings, output)}));
         auto settings = list_app_settings("sub-1", "rg-int", "la-orders");
         ASSERT_FALSE(settings.ok()) << output;
-        EXPECT_EQ(settings.error(), "az appsettings list: the answer is not a JSON list of settings")
-            << output;
+        EXPECT_TRUE(settings.error().starts_with("parse: ")) << output << ": " << settings.error();
     }
 }
 
@@ -381,9 +380,8 @@ TEST(AppSettings, SecretReads) {
 
 TEST(AppSettings, FailureCases) {
     testing::expect_az_failure_cases({
-        // Unreadable live settings are an empty map (see above).
         {"list", [] { return error_of(list_app_settings("sub-1", "rg-int", "la-orders")); },
-         "az appsettings failed", Stderr::AsIs, false},
+         "az appsettings failed", Stderr::AsIs, true},
         {"set", [] { return error_of(set_app_setting("sub-1", "rg-int", "la-orders", "K", "V")); },
          "az appsettings set", Stderr::Trimmed, false},
         {"app configuration", [] { return error_of(list_app_config_values("sub-1", "appcs-int")); },

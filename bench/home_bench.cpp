@@ -103,7 +103,7 @@ double cpu_seconds() {
     return secs(usage.ru_utime) + secs(usage.ru_stime);
 }
 
-// A mounted tab whose first sweep starts at once on the estate.
+// A mounted tab over the estate; run_sweep starts a sweep with "Refresh now".
 struct Tab {
     explicit Tab(std::size_t chains, int delay_ms) : az(scenario(delay_ms)) {
         host.emplace([this] { return ui::component(Harness, HarnessProps{profile(), &session}); });
@@ -116,10 +116,12 @@ struct Tab {
         return bar && bar->text_content().starts_with("polling chains");
     }
 
-    // Runs the loop until the sweep is over; the longest turn in milliseconds.
+    // Sweeps, running the loop until the sweep is over; the longest turn in milliseconds.
     double run_sweep() {
         double longest = 0;
-        host->run_ready();  // starts the sweep
+        host->click(host->dom().find([](const DomNode& n) {
+            return n.tag == "button" && n.attr("title") == "Refresh now";
+        }));
         while (sweeping()) {
             const auto t0 = Clock::now();
             host->run_ready();

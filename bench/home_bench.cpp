@@ -6,7 +6,8 @@
 // its answer, the statistics, the signal writes and the renders); `stall_ms` the longest single
 // turn of the UI loop during the sweep.
 // HomeSweepSlowAz: 100 chains with an az that takes 50 ms a call: the longest UI turn.
-// HomeRender: one render of the whole tab over the swept estate (a window button's click).
+// HomeRender: one render of the whole tab over that estate as a sweep leaves it (a window
+// button's click; the test host's own DOM applies the edits).
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -103,7 +104,7 @@ double cpu_seconds() {
     return secs(usage.ru_utime) + secs(usage.ru_stime);
 }
 
-// A mounted tab whose first sweep starts at once on the estate.
+// A mounted tab over the estate; run_sweep starts a sweep with "Refresh now".
 struct Tab {
     explicit Tab(std::size_t chains, int delay_ms) : az(scenario(delay_ms)) {
         host.emplace([this] { return ui::component(Harness, HarnessProps{profile(), &session}); });
@@ -111,15 +112,15 @@ struct Tab {
         session.chains.set(estate(chains));
     }
 
-    bool sweeping() {
-        const auto* bar = host->dom().find([](const DomNode& n) { return n.attr("class") == "home-asof"; });
-        return bar && bar->text_content().starts_with("polling chains");
-    }
+    // The sweep writes every chain's health when it ends (every read here succeeds).
+    bool sweeping() { return session.chain_health.peek().size() < session.chains.peek().size(); }
 
-    // Runs the loop until the sweep is over; the longest turn in milliseconds.
+    // Sweeps, running the loop until the sweep is over; the longest turn in milliseconds.
     double run_sweep() {
         double longest = 0;
-        host->run_ready();  // starts the sweep
+        host->click(host->dom().find([](const DomNode& n) {
+            return n.tag == "button" && n.attr("title") == "Refresh now";
+        }));
         while (sweeping()) {
             const auto t0 = Clock::now();
             host->run_ready();
@@ -158,17 +159,38 @@ void HomeSweepSlowAz(benchmark::State& state) {
 }
 BENCHMARK(HomeSweepSlowAz)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The estate as a sweep leaves it, written straight into the session's maps.
+void fill_estate(const session::ProfileSession& s) {
+    session::RunsByChain runs;
+    session::QueueCountsByChain counts;
+    for (const auto& chain : s.chains.peek()) {
+        for (const auto& step : chain.steps) {
+            auto& list = runs[chain.label][step.workflow];
+            for (const auto& run : run_list()["value"]) {
+                list.push_back({run["name"], run["properties"]["status"],
+                                run["properties"]["startTime"], std::nullopt});
+            }
+        }
+        counts[chain.label][chain.queues.front()] = {12, 3};
+    }
+    s.runs_by_chain.set(std::move(runs));
+    s.queue_counts_by_chain.set(std::move(counts));
+}
+
 void HomeRender(benchmark::State& state) {
     Tab tab(1000, 0);
-    tab.run_sweep();
+    fill_estate(tab.session);
+    tab.host->run_ready();
     auto button = [&](const char* text) {
         return tab.host->dom().find(
             [&](const DomNode& n) { return n.tag == "button" && n.text_content() == text; });
     };
+    DomNode* week_button = button("7d");
+    DomNode* three_days = button("3d");
     bool week = false;
     for (auto _ : state) {
         week = !week;
-        tab.host->click(button(week ? "7d" : "3d"));
+        tab.host->click(week ? week_button : three_days);
     }
 }
 BENCHMARK(HomeRender)->Unit(benchmark::kMillisecond);

@@ -280,14 +280,20 @@ class MainScreenTest : public ::testing::Test {
         auto all = host().dom().by_class(cls);
         return all.empty() ? nullptr : all.front();
     }
-    // The primary button of the open modal (the hidden panels have primary buttons of their own).
-    DomNode* modal_primary() {
-        for (DomNode* node : host().dom().by_class("btn-primary")) {
-            for (DomNode* up = node->parent; up; up = up->parent) {
-                if (up->has_class("modal-backdrop")) return node;
-            }
+    // The open dialog's primary button (the Home tab behind it has primary buttons of its own).
+    DomNode* dialog_primary() {
+        for (DomNode* candidate : host().dom().by_class("btn-primary")) {
+            for (const DomNode* up = candidate; up; up = up->parent)
+                if (up->has_class("modal-backdrop")) return candidate;
         }
         return nullptr;
+    }
+    // Activity entries other than the Home tab's background poll, which logs on its own schedule.
+    static std::size_t screen_entries() {
+        std::size_t n = 0;
+        for (const auto& event : records::activity_snapshot())
+            n += event.action.starts_with("Home poll") ? 0 : 1;
+        return n;
     }
     std::vector<records::ActivityEvent> activity(std::string_view action) {
         std::vector<records::ActivityEvent> out;
@@ -316,8 +322,12 @@ class MainScreenTest : public ::testing::Test {
         records::flush_activity_writes();
         std::vector<std::string> out;
         for (const auto& event : records::parse_activity_lines(
-                 read_file(fs::path(folder_of(config)) / "activity.jsonl")))
+                 read_file(fs::path(folder_of(config)) / "activity.jsonl"))) {
+            // The Home tab's background poll logs on its own schedule; these tests follow the
+            // screen's own entries.
+            if (event.action.starts_with("Home poll")) continue;
             out.push_back(event.action);
+        }
         return out;
     }
     // The pane of the stack that shows `tab` (children in tab order).
@@ -602,7 +612,7 @@ TEST_F(MainScreenTest, RefreshAsksFirstRefetchesEverythingAndLogsNothing) {
     TestHost& h = open(profile("la-orders"));
     const Argv fetch_intake = fetch_argv("la-orders", "orders-intake");
     ASSERT_EQ(calls(fetch_intake), 1u);
-    const auto entries = records::activity_snapshot().size();
+    const auto entries = screen_entries();
 
     click("Refresh");
     ASSERT_NE(h.dom().by_text("h3", "Refresh chains?"), nullptr);
@@ -618,7 +628,7 @@ TEST_F(MainScreenTest, RefreshAsksFirstRefetchesEverythingAndLogsNothing) {
     EXPECT_EQ(calls(fetch_intake), 1u);  // nothing ran yet
 
     click("Refresh");
-    DomNode* confirm = modal_primary();
+    DomNode* confirm = dialog_primary();
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->text_content(), "Refresh");
     h.click(confirm);
@@ -632,10 +642,14 @@ TEST_F(MainScreenTest, RefreshAsksFirstRefetchesEverythingAndLogsNothing) {
     // A failed refresh shows its text and writes no entry either.
     az->set_scenario(failing_site("la-orders", "ERROR: gone"));
     click("Refresh");
-    h.click(modal_primary());
+    h.click(dialog_primary());
     h.settle();
-    EXPECT_NE(text_of(first("az-error")).find("ERROR: gone"), std::string::npos);
-    EXPECT_EQ(records::activity_snapshot().size(), entries);
+    // (The Home tab shows failures of its own reads in boxes of the same class.)
+    bool shown = false;
+    for (DomNode* box : h.dom().by_class("az-error"))
+        shown = shown || text_of(box).find("ERROR: gone") != std::string::npos;
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(screen_entries(), entries);
 }
 
 // --- top bar ---

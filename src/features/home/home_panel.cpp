@@ -99,21 +99,20 @@ Node poll_bar(const View& v) {
         home_unix_time_label(static_cast<std::int64_t>(v.newest_check), v.clock),
         home_unix_time_label(static_cast<std::int64_t>(v.overview.resource_health_at.get()), v.clock),
         home_unix_time_label(static_cast<std::int64_t>(v.files.functions.last_fetched), v.clock))));
+    // A warning at the end of the bar, explained by its title.
+    auto warning = [](std::string title, std::string label) {
+        return el("span").cls("func-errors has-errors").attr("title", std::move(title))(
+            text(std::move(label)));
+    };
     if (const auto count = p.poll_error_count.get(); count != 0) {
-        parts.push_back(el("span")
-                            .cls("func-errors has-errors")
-                            .attr("title",
-                                  "Some workflows or queues failed to read on the last sweep — "
-                                  "full detail is in the Activity log.")(
-                                text(fmt::format(" · {} read error(s)", count))));
+        parts.push_back(warning("Some workflows or queues failed to read on the last sweep — "
+                                "full detail is in the Activity log.",
+                                fmt::format(" · {} read error(s)", count)));
     }
     if (const auto backoff = p.poll_backoff_secs.get(); backoff != 0) {
-        parts.push_back(el("span")
-                            .cls("func-errors has-errors")
-                            .attr("title",
-                                  "Azure is throttling or resetting connections, so polling has "
-                                  "backed off to reduce load.")(
-                                text(fmt::format(" · backing off ({}s)", backoff))));
+        parts.push_back(warning("Azure is throttling or resetting connections, so polling has "
+                                "backed off to reduce load.",
+                                fmt::format(" · backing off ({}s)", backoff)));
     }
     return el("span").cls("home-asof")(std::move(parts));
 }
@@ -627,12 +626,12 @@ ui::Node HomePanel(const HomePanelProps& props) {
                          "this res. group", false));
 
     return el("div").cls("func-panel home-panel")(
-        header(v), notice_box(v), overview_errors(v),
+        header(v), notice_box(v),
         el("div").cls("home-grid")(failing_card(v, failing, checked, runs.size()),
                                    running_card(v, live, checked), dead_letter_card(v, dead_rows),
                                    regression_card(v, regressions)),
         el("div").cls("home-section-label")(text("Indicators")),
-        el("div").cls("home-tiles")(std::move(tiles)), console_card(v));
+        el("div").cls("home-tiles")(std::move(tiles)), overview_errors(v), console_card(v));
 }
 
 }  // namespace zolm::features

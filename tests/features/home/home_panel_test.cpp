@@ -409,5 +409,66 @@ TEST_F(HomePanelTest, RunLogShowsTheSelectedRunOnly) {
     EXPECT_EQ(by_class("func-app-card home-card home-console"), nullptr);
 }
 
+// The value and sub-text of the tile labelled `label`.
+std::string tile_text(TestHost& host, const std::string& label) {
+    const auto* tile = host.dom().find([&](const DomNode& n) {
+        return n.attr("class").value_or("").starts_with("home-tile") &&
+               n.text_content().starts_with(label);
+    });
+    return tile ? tile->text_content().substr(label.size()) : "<none>";
+}
+
+TEST_F(HomePanelTest, OverviewFailuresNeverShowAsAllGood) {
+    const Argv apps{"functionapp", "list", "--subscription", "sub-1", "--resource-group", "rg-1",
+                    "--query", "[].{name:name,state:state,principalId:identity.principalId}",
+                    "-o", "json"};
+    const Argv settings{"webapp", "config", "appsettings", "list", "--subscription", "sub-1",
+                        "--resource-group", "rg-1", "--name", "func-b", "--output", "json"};
+    const Json good_apps{{"argv", apps},
+                         {"stdout_json",
+                          {{{"name", "func-a"}, {"state", "Running"}, {"principalId", ""}},
+                           {{"name", "func-b"}, {"state", "Running"}, {"principalId", ""}}}}};
+    const Json a_settings{{"argv", Argv{"webapp", "config", "appsettings", "list", "--subscription",
+                                        "sub-1", "--resource-group", "rg-1", "--name", "func-a",
+                                        "--output", "json"}},
+                          {"stdout_json", {{{"name", "Mode"}, {"value", "fast"}}}}};
+    const struct {
+        const char* name;
+        std::vector<Json> rules;
+        std::string drift;
+        std::string error;
+    } cases[] = {
+        // No list: the figures are unknown, not zero.
+        {"the app list fails", {Json{{"argv", apps}, {"stderr", "ERROR: denied"}, {"exit", 1}}},
+         "—vs App Config", "Function Apps (config drift, RBAC gaps): ERROR: denied"},
+        // func-b's settings do not read: its expected keys are not all "missing".
+        {"one app's settings fail",
+         {good_apps, a_settings,
+          Json{{"argv", settings}, {"stderr", "ERROR: settings denied"}, {"exit", 1}}},
+         "2vs App Config", "Settings of func-b: ERROR: settings denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        records::clear_activity();
+        std::vector<Json> rules = c.rules;
+        rules.push_back({{"prefix", Argv{"appconfig", "kv", "list"}},
+                         {"stdout_json",
+                          {{{"key", "Mode"}, {"value", "slow"}}, {{"key", "Other"}, {"value", "x"}}}}});
+        AzConfig config = profile();
+        config.app_config_store = "store-1";
+        az.emplace(scenario(rules));
+        host.reset();
+        host.emplace([this, config] { return ui::component(Harness, HarnessProps{config, &session}); },
+                     false);
+        g_host = &*host;
+        host->start();
+        host->settle();
+        EXPECT_EQ(tile_text(*host, "Config drift"), c.drift);
+        const auto* errors = by_class("az-error");
+        ASSERT_NE(errors, nullptr);
+        EXPECT_NE(errors->text_content().find(c.error), std::string::npos) << errors->text_content();
+    }
+}
+
 }  // namespace
 }  // namespace zolm::features

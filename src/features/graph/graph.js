@@ -136,6 +136,9 @@
       .force('charge', d3.forceManyBody().strength(-400))
       .force('center', d3.forceCenter(width / 2, height / 2))
       .force('collision', d3.forceCollide(30))
+      // A weak pull to the middle keeps chains that share no workflow from drifting apart.
+      .force('x', d3.forceX(width / 2).strength(0.06))
+      .force('y', d3.forceY(height / 2).strength(0.06))
       .stop();
     var own = simulation;
     var running = false;

@@ -1,8 +1,8 @@
 // The Graph tab's time from its first show to a settled layout, in the real web view: for each
 // size, a window holding the graph panel over chains of five workflows (linked by queues) opens
-// with the tab hidden; once its page is ready the tab is shown, and the page is asked every 10 ms
+// with the tab hidden; once its page is ready the tab is shown, and the page is asked every 100 ms
 // whether the force layout has come to rest. Prints one line per size:
-//   nodes 1000 links 800 first-draw-ms 95 settled-ms 2480
+//   nodes 1000 links 800 first-draw-ms 95 settled-ms 2480 frames 150
 // Run on a display (tests/demo uses Xvfb), with a release build:
 //   graph_layout [SIZES...]        (default 200 1000 5000)
 
@@ -90,6 +90,10 @@ struct Bench {
             desktop.loop().start_timer(20ms, [this] { wait_ready(); });
             return;
         }
+        // The page's frames meanwhile: the layout advances once per frame.
+        window->eval_script(
+            "window.__bench_frames = 0; (function count() { window.__bench_frames += 1; "
+            "window.requestAnimationFrame(count); })();");
         shown = Clock::now();
         tab.set(true);
         poll();
@@ -98,24 +102,26 @@ struct Bench {
     void poll() {
         window->evaluate(
             "(function(){var g=window.__zolm_graph;return g?[g.draws,g.settled?1:0,"
-            "document.querySelectorAll('#graph-svg line').length]:[0,0,0];})()",
+            "document.querySelectorAll('#graph-svg line').length,window.__bench_frames]:"
+            "[0,0,0,0];})()",
             [this](zolm::Result<std::string> answer) {
                 if (!answer) {
                     std::fprintf(stderr, "evaluate: %s\n", answer.error().c_str());
                     std::exit(1);
                 }
-                int draws = 0, settled = 0, links = 0;
-                std::sscanf(answer.value().c_str(), "[%d,%d,%d]", &draws, &settled, &links);
+                int draws = 0, settled = 0, links = 0, frames = 0;
+                std::sscanf(answer.value().c_str(), "[%d,%d,%d,%d]", &draws, &settled, &links,
+                            &frames);
                 if (draws > 0 && first_draw_ms < 0) first_draw_ms = since(shown);
                 if (draws > 0 && settled) {
-                    std::printf("nodes %d links %d first-draw-ms %ld settled-ms %ld\n",
-                                sizes[next], links, first_draw_ms, since(shown));
+                    std::printf("nodes %d links %d first-draw-ms %ld settled-ms %ld frames %d\n",
+                                sizes[next], links, first_draw_ms, since(shown), frames);
                     std::fflush(stdout);
                     ++next;
                     open_next();
                     return;
                 }
-                desktop.loop().start_timer(10ms, [this] { poll(); });
+                desktop.loop().start_timer(100ms, [this] { poll(); });
             });
     }
 };

@@ -2,7 +2,8 @@
 # Starts the real program on a virtual display with the fake az playing the demo site
 # (tests/demo/demo_site.py) on the welcome screen with the saved profile, and leaves it running, for screenshots and
 # clicks by hand (xdotool, `import -window root`). Not part of the test suite.
-#   run_demo.sh BUILD_DIR OUT_DIR [CHAINS] [DISPLAY_NUMBER] [light|dark]
+#   run_demo.sh BUILD_DIR OUT_DIR [CHAINS] [DISPLAY_NUMBER] [light|dark] [STEPS]
+# STEPS: workflows per chain (see demo_site.py), for the Graph tab.
 # BUILD_DIR: a release build (build/release); the sanitizer build stops on a false report inside
 # WebKit's JavaScript engine when it releases a script's result.
 # Prints the display and the program's pid; `kill` the pid and the Xvfb pid to end it.
@@ -12,11 +13,12 @@ out=$2
 chains=${3:-4}
 display=:${4:-77}
 theme=${5:-light}
+steps=${6:-}
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$out"
 mkdir -p "$out/bin" "$out/data" "$out/cache"
 out=$(cd "$out" && pwd)
-python3 "$here/demo_site.py" "$out" "$chains"
+python3 "$here/demo_site.py" "$out" "$chains" $steps
 ln -s "$build/tests/fakes/fake_az" "$out/bin/az"
 Xvfb "$display" -screen 0 1280x820x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!

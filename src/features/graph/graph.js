@@ -9,6 +9,9 @@
   var KINDS = ['queue', 'eventgrid', 'invoke', 'function', 'other'];
   var GROUPS = ['http', 'queue', 'blob', 'recurrence', 'generic'];
   var simulation = null;
+  // The layout runs as many steps as fit in this much of each frame, then moves the elements
+  // once: a large graph settles in far fewer frames than at one step per frame.
+  var FRAME_BUDGET_MS = 16;
   // settled: the newest drawing's layout has come to rest; draws: drawings so far.
   var graph = { settled: false, draws: 0 };
 
@@ -132,13 +135,40 @@
       )
       .force('charge', d3.forceManyBody().strength(-400))
       .force('center', d3.forceCenter(width / 2, height / 2))
-      .force('collision', d3.forceCollide(30));
+      .force('collision', d3.forceCollide(30))
+      // A weak pull to the middle keeps chains that share no workflow from drifting apart.
+      .force('x', d3.forceX(width / 2).strength(0.06))
+      .force('y', d3.forceY(height / 2).strength(0.06))
+      .stop();
     var own = simulation;
+    var running = false;
+    function frame() {
+      if (simulation !== own) return;
+      var start = performance.now();
+      do own.tick();
+      while (own.alpha() >= own.alphaMin() && performance.now() - start < FRAME_BUDGET_MS);
+      place();
+      if (own.alpha() >= own.alphaMin()) {
+        window.requestAnimationFrame(frame);
+        return;
+      }
+      running = false;
+      graph.settled = true;
+    }
+    function wake() {
+      graph.settled = false;
+      if (running) return;
+      running = true;
+      window.requestAnimationFrame(frame);
+    }
 
     var drag = d3
       .drag()
       .on('start', function (event, n) {
-        if (!event.active) own.alphaTarget(0.3).restart();
+        if (!event.active) {
+          own.alphaTarget(0.3).alpha(Math.max(own.alpha(), 0.3));
+          wake();
+        }
         n.fx = n.x;
         n.fy = n.y;
       })
@@ -216,7 +246,7 @@
       labels.attr('fill-opacity', 1);
     });
 
-    simulation.on('tick', function () {
+    function place() {
       lines
         .attr('x1', function (l) {
           return l.source.x;
@@ -240,10 +270,8 @@
       groups.attr('transform', function (n) {
         return 'translate(' + n.x + ',' + n.y + ')';
       });
-    });
-    simulation.on('end', function () {
-      if (simulation === own) graph.settled = true;
-    });
+    }
+    wake();
   };
 
   window.__zolm_graph = graph;

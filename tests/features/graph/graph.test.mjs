@@ -26,7 +26,10 @@ describe("graph script", () => {
   // The page as the program makes it: the script installed before the body exists (twice, as a
   // second copy would), then the panel's svg and tooltip, then D3 evaluated before the first draw.
   beforeEach(() => {
-    const dom = new JSDOM("<!DOCTYPE html><html><head></head></html>", { runScripts: "outside-only" });
+    const dom = new JSDOM("<!DOCTYPE html><html><head></head></html>", {
+      runScripts: "outside-only",
+      pretendToBeVisual: true,
+    });
     window = dom.window;
     document = window.document;
     document.documentElement.removeChild(document.body);
@@ -93,6 +96,13 @@ describe("graph script", () => {
     const mean = (i) => points.reduce((sum, p) => sum + p[i], 0) / points.length;
     // The centring force pulls the mean there; the other forces of the same tick move it a little.
     assert.ok(Math.abs(mean(0) - 400) < 15 && Math.abs(mean(1) - 300) < 15, `${mean(0)}, ${mean(1)}`);
+    // The layout comes to rest and says so; a new drawing starts over.
+    for (let i = 0; i < 400 && !window.__zolm_graph.settled; i++) {
+      await new Promise((resolve) => setTimeout(resolve, 5));
+    }
+    assert.equal(window.__zolm_graph.settled, true);
+    draw(SITE);
+    assert.equal(window.__zolm_graph.settled, false);
   });
 
   it("shows hostile names and triggers as text, in the drawing and the tooltip", () => {

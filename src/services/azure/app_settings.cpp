@@ -73,7 +73,7 @@ Result<SettingMap> list_app_settings(std::string_view subscription, std::string_
     if (!document->is_array()) {
         return Error{fmt::format("parse: expected a JSON array, found {}", document->type_name())};
     }
-    return read_pairs(*document, "name");
+    return read_pairs(document.value(), "name");
 }
 
 Result<std::monostate> set_app_setting(std::string_view subscription,

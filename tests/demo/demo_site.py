@@ -70,7 +70,7 @@ def runs(workflow, seed, depth=20):
     return {"value": out}
 
 
-def actions(status):
+def run_actions(status):
     """The actions of a run: a failed run failed at sending, after which the audit was skipped."""
     failed = status == "Failed"
     send = {"status": "Failed" if failed else "Succeeded"}
@@ -424,7 +424,7 @@ def main():
         for run in runs(name, seed)["value"]:
             rules.append({"prefix": ["rest", "--method", "GET"],
                           "flags": {"--url": f"{SITE}/hostruntime/runtime/webhooks/workflow/api/management/workflows/{name}/runs/{run['name']}/actions?api-version=2024-04-01"},
-                          "stdout_json": actions(run["properties"]["status"])})
+                          "stdout_json": run_actions(run["properties"]["status"])})
         # The Home tab's poll reads the newest ten.
         rules.append({"prefix": ["rest", "--method", "GET"],
                       "flags": {"--url": f"{SITE}/hostruntime/runtime/webhooks/workflow/api/management/workflows/{name}/runs?api-version=2024-04-01&$top=10"},

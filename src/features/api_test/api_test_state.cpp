@@ -134,6 +134,34 @@ std::string shorten_callback_url(std::string_view url) {
     return fmt::format("{}...{}", url.substr(0, starts[40]), url.substr(starts[starts.size() - 30]));
 }
 
+std::string mask_url_secrets(std::string_view url) {
+    const auto query = url.find('?');
+    if (query == std::string_view::npos) return std::string(url);
+    std::string out(url.substr(0, query + 1));
+    std::string_view rest = url.substr(query + 1);
+    const auto fragment = rest.find('#');
+    const std::string_view tail = fragment == std::string_view::npos ? "" : rest.substr(fragment);
+    rest = rest.substr(0, fragment);
+    bool first = true;
+    while (true) {
+        const auto amp = rest.find('&');
+        const std::string_view param = rest.substr(0, amp);
+        if (!first) out += '&';
+        first = false;
+        const auto eq = param.find('=');
+        const std::string_view name = param.substr(0, eq);
+        if (eq != std::string_view::npos && (name == "sig" || name == "code")) {
+            out.append(name).append("=••••••••");
+        } else {
+            out.append(param);
+        }
+        if (amp == std::string_view::npos) break;
+        rest = rest.substr(amp + 1);
+    }
+    out.append(tail);
+    return out;
+}
+
 std::string url_for_log(std::string_view url) {
     url = url.substr(0, url.find_first_of("?#"));
     const auto scheme_end = url.find("://");

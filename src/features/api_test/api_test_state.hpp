@@ -59,6 +59,10 @@ std::optional<std::string> apim_name_from_url(std::string_view url);
 // 30 characters.
 std::string shorten_callback_url(std::string_view url);
 
+// The address as the panels show it: the values of its "sig" and "code" query parameters (a
+// callback's signature, a function key) replaced by "••••••••"; the request still sends them.
+std::string mask_url_secrets(std::string_view url);
+
 // The address as the activity log may hold it: without user name and password, query and
 // fragment, where callback and function addresses carry their signatures and keys.
 std::string url_for_log(std::string_view url);

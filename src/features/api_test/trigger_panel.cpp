@@ -32,7 +32,8 @@ Node url_element(bool fetching, const std::optional<std::string>& url) {
     if (fetching) return el("span").cls("trigger-url fetching")(text("Fetching..."));
     if (!url) return el("span").cls("trigger-url")(text("—"));
     if (url->starts_with("ERROR")) return el("span").cls("trigger-url error")(text(*url));
-    return el("span").cls("trigger-url ok").attr("title", *url)(text(shorten_callback_url(*url)));
+    const std::string shown = mask_url_secrets(*url);
+    return el("span").cls("trigger-url ok").attr("title", shown)(text(shorten_callback_url(shown)));
 }
 
 // One workflow's panel. A new workflow is a new instance (see TriggerPanel): its state starts

@@ -201,6 +201,21 @@ TEST(CallbackUrl, ShortenedPastEightyCharacters) {
     EXPECT_EQ(shorten_callback_url(wide), expected);
 }
 
+TEST(ShownUrl, SignaturesAndKeysMasked) {
+    const struct {
+        std::string url;
+        std::string shown;
+    } cases[] = {
+        {"https://h/invoke?api-version=1&sp=%2Ftriggers&sig=SECRET",
+         "https://h/invoke?api-version=1&sp=%2Ftriggers&sig=••••••••"},
+        {"https://app.azurewebsites.net/api/f?code=KEY==#top",
+         "https://app.azurewebsites.net/api/f?code=••••••••#top"},
+        {"https://h/x?signature=1&sig", "https://h/x?signature=1&sig"},
+        {"https://h/x", "https://h/x"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(mask_url_secrets(c.url), c.shown) << c.url;
+}
+
 TEST(LoggedUrl, WithoutQueryFragmentOrCredentials) {
     const struct {
         std::string url;

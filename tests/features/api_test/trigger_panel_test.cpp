@@ -3,6 +3,7 @@
 // new workflow that starts afresh and ignores the old look-up's late answer, saved payloads, and
 // no signature anywhere in the activity log or in the files the panel wrote.
 
+#include "features/api_test/api_test_state.hpp"
 #include "features/api_test/trigger_panel.hpp"
 
 #include <gtest/gtest.h>
@@ -141,8 +142,10 @@ TEST_F(TriggerPanelTest, LooksUpTheCallbackSendsAndChecksTheChain3sAfterA2xx) {
 
     DomNode* url = one("trigger-url");
     EXPECT_EQ(url->attr("class"), "trigger-url ok");
-    EXPECT_EQ(url->attr("title"), callback("/status/204"));
-    EXPECT_EQ(url->text_content().size(), 40u + 3u + 30u) << "a long address is shortened";
+    // Shown without its signature, and a long address shortened.
+    EXPECT_EQ(url->attr("title"), mask_url_secrets(callback("/status/204")));
+    EXPECT_EQ(url->text_content(), shorten_callback_url(mask_url_secrets(callback("/status/204"))));
+    EXPECT_EQ(url->text_content().find("SIG-"), std::string::npos);
     // No workspace: the editor starts from the default event.
     EXPECT_EQ(one("trigger-editor")->value, default_cloud_event());
     EXPECT_EQ(one("trigger-response"), nullptr);
@@ -227,12 +230,12 @@ TEST_F(TriggerPanelTest, ANewWorkflowStartsAfreshAndIgnoresTheOldLookup) {
     EXPECT_EQ(one("trigger-save-input")->value, "");
     EXPECT_EQ(text_of("trigger-pills"), "second");
     host().settle();
-    EXPECT_EQ(one("trigger-url")->attr("title"), server_.url("/status/202?sig=other"));
+    EXPECT_EQ(one("trigger-url")->attr("title"), mask_url_secrets(server_.url("/status/202?sig=other")));
 
     // The first workflow's answer arrives late and changes nothing.
     std::this_thread::sleep_for(std::chrono::milliseconds(2000));
     host().settle();
-    EXPECT_EQ(one("trigger-url")->attr("title"), server_.url("/status/202?sig=other"));
+    EXPECT_EQ(one("trigger-url")->attr("title"), mask_url_secrets(server_.url("/status/202?sig=other")));
     EXPECT_EQ(text_of("trigger-title"), "Trigger: bill-order");
 }
 

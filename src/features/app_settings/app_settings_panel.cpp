@@ -10,6 +10,7 @@
 #include "base/text.hpp"
 #include "features/app_settings/app_settings_state.hpp"
 #include "features/app_settings/app_settings_tasks.hpp"
+#include "features/common/function_app_cards.hpp"
 #include "ui/hooks.hpp"
 
 namespace zolm::features {
@@ -151,28 +152,19 @@ Node AppSettingsPanel(const AppSettingsPanelProps& props) {
     ui::use_effect([reload] { reload(); });
 
     const bool is_loading = loading.get();
-    Node body;
-    if (is_loading) {
-        body = el("div").cls("func-loading")(text("Loading app settings…"));
-    } else if (const auto& failure = error.get()) {
-        body = el("div").cls("az-error")(text(*failure));
-    } else if (apps.get().empty()) {
-        body = el("div").cls("func-empty")(text("No function apps found in this resource group."));
-    } else {
-        const TableContext context{s, resetting, revealed, config, has_store, reload};
-        const auto& results = checks.get();
-        std::vector<Node> cards;
-        for (const auto& app : apps.get()) {
+    const TableContext context{s, resetting, revealed, config, has_store, reload};
+    const auto& results = checks.get();
+    Node body = function_app_cards(
+        is_loading, "Loading app settings…", error.get(), apps.get(),
+        [&](const records::FunctionApp& app) {
             const AppSettingChecks* result = nullptr;
             for (const auto& entry : results)
                 if (entry.app == app.name) {
                     result = &entry;
                     break;
                 }
-            cards.push_back(app_card(context, app.name, result));
-        }
-        body = ui::fragment(std::move(cards));
-    }
+            return app_card(context, app.name, result);
+        });
 
     return el("div").cls("func-panel")(
         el("div").cls("func-header")(

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "features/common/az_confirm_dialog.hpp"
+#include "features/common/function_app_cards.hpp"
 #include "features/rbac/rbac_state.hpp"
 #include "features/rbac/rbac_tasks.hpp"
 #include "ui/hooks.hpp"
@@ -215,27 +216,18 @@ Node RbacPanel(const RbacPanelProps& props) {
                               default_role_scope(config.subscription, config.resource_group),
                               config.resource_group};
     const bool is_loading = loading.get();
-    Node body;
-    if (is_loading) {
-        body = el("div").cls("func-loading")(text("Loading role assignments…"));
-    } else if (const auto& failure = error.get()) {
-        body = el("div").cls("az-error")(text(*failure));
-    } else if (apps.get().empty()) {
-        body = el("div").cls("func-empty")(text("No function apps found in this resource group."));
-    } else {
-        const auto& reads = assignments.get();
-        std::vector<Node> cards;
-        for (const auto& app : apps.get()) {
+    const auto& reads = assignments.get();
+    Node body = function_app_cards(
+        is_loading, "Loading role assignments…", error.get(), apps.get(),
+        [&](const FunctionApp& app) {
             const IdentityAssignments* read = nullptr;
             for (const auto& entry : reads)
                 if (entry.app == app.name) {
                     read = &entry;
                     break;
                 }
-            cards.push_back(rbac_identity_view(context, app, read));
-        }
-        body = ui::fragment(std::move(cards));
-    }
+            return rbac_identity_view(context, app, read);
+        });
 
     Node dialog;
     if (const auto& p = pending.get()) {

@@ -11,8 +11,12 @@ an App Configuration store, and DevOps variable groups beside a workspace with a
 STEPS, when given, makes every chain a pipeline of that many workflows instead (an HTTP intake,
 then one queue reader per step, every fourth chain started by a schedule), for the Graph tab.
 
+    demo_site.py --service-bus OUT_DIR
+
 OUT_DIR gets scenario.json, config/zolm-monitor/profiles.json (use OUT_DIR/config as
-XDG_CONFIG_HOME) and the profile's workspace folder workspace/. Used by tests/demo/run_demo.sh; not part of the test suite."""
+XDG_CONFIG_HOME), the profile's workspace folder workspace/ and service_bus_seed.json, the queues'
+counts for the Service Bus stand-in. The second form adds the stand-in's connection string to the
+scenario once the stand-in listens. Used by tests/demo/run_demo.sh; not part of the test suite."""
 import json
 import os
 import sys
@@ -429,12 +433,17 @@ def main():
         rules.append({"prefix": ["rest", "--method", "GET"],
                       "flags": {"--url": f"{SITE}/hostruntime/runtime/webhooks/workflow/api/management/workflows/{name}/runs?api-version=2024-04-01&$top=10"},
                       "stdout_json": runs(name, seed, 10)})
-    for i, queue in enumerate(queues):
-        rules.append({"prefix": ["servicebus", "queue", "show"], "flags": {"--name": queue},
-                      "stdout_json": {"name": queue, "countDetails": {
-                          "activeMessageCount": i % 4 * 3,
-                          "deadLetterMessageCount": 12 if i % 5 == 1 else 0,
+    seed = [{"queue": queue, "active": i % 4 * 3, "dead_letters": 12 if i % 5 == 1 else 0}
+            for i, queue in enumerate(queues)]
+    for q in seed:
+        rules.append({"prefix": ["servicebus", "queue", "show"], "flags": {"--name": q["queue"]},
+                      "stdout_json": {"name": q["queue"], "countDetails": {
+                          "activeMessageCount": q["active"],
+                          "deadLetterMessageCount": q["dead_letters"],
                           "scheduledMessageCount": 0}}})
+    # The same counts for the Service Bus stand-in (tests/fakes/service_bus_stand_in_main.cpp).
+    with open(os.path.join(out_dir, "service_bus_seed.json"), "w") as f:
+        json.dump(seed, f, indent=2)
     rules += home_overview()
     for seed, (name, _, _) in enumerate(workflows):
         for i in range(10):
@@ -501,5 +510,26 @@ def write_history(out_dir, workflows):
         json.dump({"chains": {first: points}}, f, indent=2)
 
 
+def add_service_bus(out_dir):
+    """Puts the stand-in's connection string (OUT_DIR/service_bus.json, written by the stand-in
+    once it listens) first among the scenario's answers: the namespace's key look-up of the Queues
+    tab's peek, maintenance and send."""
+    with open(os.path.join(out_dir, "service_bus.json")) as f:
+        connection = json.load(f)["connection_string"]
+    path = os.path.join(out_dir, "scenario.json")
+    with open(path) as f:
+        scenario = json.load(f)
+    scenario["rules"].insert(0, {
+        "argv": ["servicebus", "namespace", "authorization-rule", "keys", "list", "--subscription",
+                 SUB, "--resource-group", RG, "--namespace-name", NS, "--name",
+                 "RootManageSharedAccessKey", "--query", "primaryConnectionString", "-o", "tsv"],
+        "stdout": connection + "\n"})
+    with open(path, "w") as f:
+        json.dump(scenario, f)
+
+
 if __name__ == "__main__":
-    main()
+    if sys.argv[1:2] == ["--service-bus"]:
+        add_service_bus(sys.argv[2])
+    else:
+        main()

@@ -9,9 +9,9 @@
 //
 // Per queue it keeps an active list and a dead-letter list and serves Send, Receive and Delete,
 // Peek-Lock, Complete (DELETE of a locked message) and Unlock (PUT of a locked message). It can
-// be told to answer with a fixed status, to stall (no answer until the client gives up), to drop
-// the connection (before or after doing the work), or to refuse and drop a random share of sends
-// and completions.
+// be told to answer with a fixed status, to stall (no answer until the client gives up), to answer
+// late, to drop the connection (before or after doing the work), or to refuse and drop a random
+// share of sends and completions.
 
 #include <openssl/bio.h>
 #include <openssl/ec.h>
@@ -86,6 +86,8 @@ struct SbFault {
     // carried out first (a send stored, a completion applied), so only its answer is lost.
     bool drop = false;
     bool after_work = false;
+    // A slow answer: the request is carried out at once and its answer held back this long.
+    std::chrono::milliseconds late{0};
 };
 
 class ServiceBusServer {
@@ -450,13 +452,18 @@ class ServiceBusServer {
         std::unique_lock lock(mutex_);
         requests_.push_back({req.method, req.target, req.headers, req.body});
         if (random_fault(req, res)) return;
-        if (fault_.status != 0 || fault_.stall || fault_.drop) {
+        if (fault_.status != 0 || fault_.stall || fault_.drop || fault_.late.count() > 0) {
             const int seen = fault_seen_++;
             if (seen >= fault_.pass && (fault_.times < 0 || fault_applied_ < fault_.times)) {
                 ++fault_applied_;
                 if (fault_.drop) {
                     if (fault_.after_work) serve(req, res);
                     drop_answer(res);
+                    return;
+                }
+                if (fault_.late.count() > 0) {
+                    serve(req, res);
+                    released_.wait_for(lock, fault_.late, [this] { return stopping_; });
                     return;
                 }
                 if (fault_.stall) {

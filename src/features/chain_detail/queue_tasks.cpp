@@ -148,7 +148,13 @@ ui::Task maintenance_task(AzConfig config, QueuePanelSignals panels, Maintenance
         records::log_activity(ActivityLevel::Info, label,
                               fmt::format("queue:{} — {}", job.queue, outcome.value()), "");
         panels.pending_queue_action.set(std::nullopt);
-        panels.dl_messages.set({});
+        // What the open panel of this queue shows, or a peek of it still running will bring, may
+        // be gone now: that peek is superseded like one of a closed panel.
+        if (panels.peek_open_queue.peek() == job.queue) {
+            ++*panels.peek_generation;
+            panels.dl_messages.set({});
+            panels.peeking.set(false);
+        }
         panels.queue_action_result.set(QueueActionResult{true, outcome.value()});
     } else {
         records::log_activity(ActivityLevel::Error, label, queue_target(job.queue),

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../fakes/service_bus_server.hpp"
@@ -252,6 +253,40 @@ TEST_F(QueuesSectionTest, ASupersededPeekNeverShowsItsMessagesUnderAnotherQueue)
     host().settle();
     EXPECT_EQ(one("sb-peek-panel"), nullptr);
     EXPECT_TRUE(h_.panels.dl_messages.peek().empty());
+}
+
+TEST_F(QueuesSectionTest, APeekThatEndsAfterASuccessfulRunNeverShowsWhatTheRunRemoved) {
+    zolm::testing::FakeAz az(scenario());
+    server_.add_dead_letter("orders", "gone soon");
+    mount({"orders"});
+    h_.counts.set({{"orders", {0, 1}}});
+    host().run_ready();
+    // The peek reads the message and gives its lock back, but hears the answer to that late:
+    // the clear confirmed meanwhile removes the message and reports first.
+    server_.set_fault({.pass = 2, .times = 1, .late = std::chrono::milliseconds(1500)});
+    click(within(row("orders"), "sb-peek-btn"));
+    for (int i = 0; i < 2000 && server_.requests().size() < 3; ++i) {
+        host().run_ready();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(server_.requests().size(), 3u);  // peek-lock, the empty answer, the unlock
+    click(button("Clear DLQ"));
+    click(button("Clear all dead-letters"));
+    host().settle();
+
+    EXPECT_TRUE(server_.dead_letters("orders").empty());
+    EXPECT_TRUE(host().dom().by_class("sb-dl-row").empty());
+    std::vector<std::string> lines;
+    for (auto* line : host().dom().by_class("sb-peek-loading"))
+        lines.push_back(line->text_content());
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "No messages visible right now. Some may be locked by other consumers.",
+                         "✅ Cleared 1 dead-letter message(s)"}));
+    EXPECT_FALSE(h_.panels.peeking.peek());
+    // The peek's own entry is still logged: it did read the queue.
+    const auto events = records::activity_snapshot();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].target, "queue:orders (1 msg)");
 }
 
 TEST_F(QueuesSectionTest, TheDialogCancelsWithoutACallLocksWhileRunningAndClosesOnSuccess) {

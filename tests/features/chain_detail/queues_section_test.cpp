@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../../fakes/service_bus_server.hpp"
+#include "../../support/dom_texts.hpp"
 #include "../../support/fake_az.hpp"
 #include "../../support/temp_dir.hpp"
 #include "../../support/test_session.hpp"
@@ -276,12 +277,10 @@ TEST_F(QueuesSectionTest, APeekThatEndsAfterASuccessfulRunNeverShowsWhatTheRunRe
 
     EXPECT_TRUE(server_.dead_letters("orders").empty());
     EXPECT_TRUE(host().dom().by_class("sb-dl-row").empty());
-    std::vector<std::string> lines;
-    for (auto* line : host().dom().by_class("sb-peek-loading"))
-        lines.push_back(line->text_content());
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "No messages visible right now. Some may be locked by other consumers.",
-                         "✅ Cleared 1 dead-letter message(s)"}));
+    EXPECT_EQ(zolm::testing::texts_of(host(), "sb-peek-loading"),
+              (std::vector<std::string>{
+                  "No messages visible right now. Some may be locked by other consumers.",
+                  "✅ Cleared 1 dead-letter message(s)"}));
     EXPECT_FALSE(h_.panels.peeking.peek());
     // The peek's own entry is still logged: it did read the queue.
     const auto events = records::activity_snapshot();

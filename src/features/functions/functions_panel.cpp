@@ -35,6 +35,7 @@ FunctionsSignals use_functions_signals() {
         ui::use_signal(AppFunctions{}),
         ui::use_signal(AppMetrics{}),
         ui::use_signal(std::optional<std::string>{}),
+        ui::use_signal(std::optional<std::string>{}),
         ui::use_signal(true),
         ui::use_signal(std::optional<std::string>{}),
         ui::use_signal(false),
@@ -89,9 +90,9 @@ void toggle_error_drilldown(const AzConfig& config, const FunctionsSignals& s, F
     if (!insights) return;
     const std::uint64_t request = current.request + 1;
     s.drill.set(ErrorDrill{function, request, true, {}, std::nullopt});
-    ui::spawn([rg = config.resource_group, name = *insights, function = std::move(function),
+    ui::spawn([config, name = *insights, function = std::move(function),
                days = s.metrics_days.peek(), request, drill = s.drill] {
-        return fetch_function_errors_task(rg, name, function, days, request, drill);
+        return fetch_function_errors_task(config, name, function, days, request, drill);
     });
 }
 
@@ -315,6 +316,7 @@ Node FunctionsPanel(const FunctionsPanelProps& props) {
 
     const auto& apps = s.func_apps.get();
     const auto& insights = s.app_insights_name.get();
+    const auto& insights_error = s.insights_error.get();
     const bool metrics_loading = s.metrics_loading.get();
     const std::uint32_t days = s.metrics_days.get();
 
@@ -354,9 +356,12 @@ Node FunctionsPanel(const FunctionsPanelProps& props) {
         for (const auto& app : apps)
             cards.push_back(app_card(config, s, app));
         body = ui::fragment(ui::nodes(
-            when(!insights.has_value(),
-                 el("div").cls("func-note")(text("No Application Insights found in this resource "
-                                                 "group. Metrics are unavailable."))),
+            insights_error
+                ? el("div").cls("az-error func-insights-error")(
+                      text("Application Insights could not be read: " + *insights_error))
+                : when(!insights.has_value(),
+                       el("div").cls("func-note")(text("No Application Insights found in this "
+                                                       "resource group. Metrics are unavailable."))),
             ui::fragment(std::move(cards))));
     } else {
         body = el("div").cls("func-empty")(text("No function apps found in this resource group."));

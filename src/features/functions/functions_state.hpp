@@ -48,6 +48,7 @@ struct FunctionsSignals {
     ui::Signal<AppFunctions> functions;
     ui::Signal<AppMetrics> metrics;
     ui::Signal<std::optional<std::string>> app_insights_name;
+    ui::Signal<std::optional<std::string>> insights_error;  // the component could not be read
     ui::Signal<bool> loading;
     ui::Signal<std::optional<std::string>> error;
     ui::Signal<bool> metrics_loading;

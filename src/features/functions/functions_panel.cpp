@@ -33,6 +33,7 @@ FunctionsSignals use_functions_signals() {
     return FunctionsSignals{
         ui::use_signal(std::vector<FunctionApp>{}),
         ui::use_signal(AppFunctions{}),
+        ui::use_signal(std::map<std::string, std::string>{}),
         ui::use_signal(AppMetrics{}),
         ui::use_signal(std::optional<std::string>{}),
         ui::use_signal(std::optional<std::string>{}),
@@ -225,6 +226,17 @@ Node summary(const std::vector<FunctionMetrics>& metrics) {
 Node app_card(const AzConfig& config, const FunctionsSignals& s, const FunctionApp& app) {
     const auto& functions = functions_of(s.functions.get(), app.name);
     const auto& metrics = metrics_of(s.metrics.get(), app.name);
+    const auto& list_errors = s.function_errors.get();
+    const auto list_error = list_errors.find(app.name);
+    Node functions_body =
+        functions.empty() ? el("div").cls("func-empty-small")(text("No functions discovered"))
+                          : function_table(config, s, app, functions, metrics);
+    if (list_error != list_errors.end()) {
+        functions_body = ui::fragment(ui::nodes(
+            el("div").cls("az-error func-list-error")(
+                text("The functions could not be read: " + list_error->second)),
+            functions.empty() ? ui::placeholder() : std::move(functions_body)));
+    }
     const bool running = app.state == "Running";
     auto action_button = [&](FunctionAppAction action, bool disabled, const char* tooltip) {
         return el("button")
@@ -256,8 +268,7 @@ Node app_card(const AzConfig& config, const FunctionsSignals& s, const FunctionA
                     action_button(FunctionAppAction::SyncTriggers, false,
                                   "Force the host to re-read trigger bindings without a full "
                                   "restart"))),
-            functions.empty() ? el("div").cls("func-empty-small")(text("No functions discovered"))
-                              : function_table(config, s, app, functions, metrics),
+            std::move(functions_body),
             when(!metrics.empty(), summary(metrics)));
 }
 

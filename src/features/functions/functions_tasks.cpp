@@ -24,15 +24,25 @@ ui::Task load_function_apps_task(records::AzConfig config, FunctionsSignals s) {
     s.func_apps.set(apps.value());
 
     AppFunctions functions;
+    std::map<std::string, std::string> function_errors;
     for (const auto& app : apps.value()) {
         auto job = ui::blocking([config, name = app.name] {
             return azure::list_functions(config.subscription, config.resource_group, name);
         });
         auto listed_done = co_await job;
         auto listed = job_outcome(std::move(listed_done));
-        if (listed) functions.emplace_back(app.name, std::move(listed).value());
+        if (listed) {
+            functions.emplace_back(app.name, std::move(listed).value());
+            continue;
+        }
+        // A failed listing is shown as such; the functions known so far stay.
+        function_errors.emplace(app.name, listed.error());
+        if (const auto& known = functions_of(s.functions.peek(), app.name); !known.empty()) {
+            functions.emplace_back(app.name, known);
+        }
     }
     s.functions.set(functions);
+    s.function_errors.set(std::move(function_errors));
 
     auto insights_job = ui::blocking([config] {
         return azure::list_app_insights_names(config.subscription, config.resource_group);

@@ -12,9 +12,9 @@
 
 namespace zolm::features {
 
-// Lists the apps, then the functions of each, then the Application Insights component (a failed
-// read of it keeps the one known so far and sets `insights_error`), and saves what it found (with
-// the metrics shown now) to the profile's functions cache.
+// Lists the apps, then the functions of each, then the Application Insights component, and
+// saves what it found (with the metrics shown now) to the profile's functions cache. A failed
+// read keeps what was known so far and says why (`function_errors`, `insights_error`).
 ui::Task load_function_apps_task(records::AzConfig config, FunctionsSignals s);
 
 // One metrics query per app, in app order; apps whose query failed are left out. Replaces the

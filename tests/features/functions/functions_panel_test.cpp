@@ -236,6 +236,32 @@ TEST_F(FunctionsPanelTest, AnUnreadableComponentListIsAFailureNotNone) {
     }
 }
 
+// A function listing that failed says so on its app's card instead of "No functions discovered";
+// the functions known from the cache stay on show.
+TEST_F(FunctionsPanelTest, AFailedFunctionListingIsShownOnItsCard) {
+    for (const bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "cached" : "no cache");
+        testing::TempDataRoots roots;
+        auto found = discovery_rules();
+        found[1] = failure(list_functions_argv(kApp), "ERROR: (AuthorizationFailed) denied");
+        FakeAz az(rules(found));
+        if (cached) {
+            records::save_functions_cache(
+                "sub-1", "rg", "logic",
+                {{{kApp, "Running", "rg", ""}}, {{kApp, {{"Ingest", "dotnet", false}}}}, {}, {}, 5});
+        }
+        mount();
+        host().settle();
+        EXPECT_EQ(texts_of(host(), "func-list-error"),
+                  (std::vector<std::string>{
+                      "The functions could not be read: ERROR: (AuthorizationFailed) denied"}));
+        EXPECT_TRUE(host().dom().by_class("func-empty-small").empty());
+        EXPECT_EQ(host().dom().by_class("func-row").size(), cached ? 1u : 0u);
+        EXPECT_EQ(saved().functions.size(), cached ? 1u : 0u);
+        host_.reset();
+    }
+}
+
 TEST_F(FunctionsPanelTest, MetricsQueryEscapesQuotesAndFillsTheTable) {
     FakeAz az(rules(
         joined(discovery_rules(),

@@ -15,7 +15,7 @@ struct WindowRootProps {
 
 ui::Node WindowRoot(const WindowRootProps& props);
 
-// "Zolm Monitor 0.3.18 — {label, or the site when the label is empty}".
+// "{program title with its version} — {label, or the site when the label is empty}".
 std::string profile_window_title(const records::AzConfig& profile);
 
 // Opens a window of its own for the profile; the calling window stays as it is.

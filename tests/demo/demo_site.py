@@ -89,10 +89,15 @@ def run_actions(status):
 
 
 SUB2 = "7a6b5c4d-3e2f-4a1b-8c9d-0e1f2a3b4c5d"
-FUNC_APPS = [("func-orders-prod", "Running", [("ProcessOrder", "dotnet-isolated", False),
-                                              ("ValidateInvoice", "dotnet-isolated", False),
-                                              ("LegacySync", "dotnet-isolated", True)]),
-             ("func-stock-prod", "Stopped", [("ReserveStock", "node", False)])]
+# The Function Apps of the resource group, one answer for every view: (name, state, principal id
+# of the system-assigned identity or None, functions).
+FUNC_APPS = [("fa-orders-prod", "Running", "5e0c2a1b-7d3f-4c9e-8b6a-2f1e0d9c8b7a",
+              [("ProcessOrder", "dotnet-isolated", False),
+               ("ValidateInvoice", "dotnet-isolated", False),
+               ("LegacySync", "dotnet-isolated", True)]),
+             ("fa-billing-prod", "Running", "a7b6c5d4-e3f2-4a1b-9c8d-7e6f5a4b3c2d",
+              [("ChargeInvoice", "node", False)]),
+             ("fa-legacy-sync", "Stopped", None, [("ReserveStock", "node", False)])]
 INSIGHTS = "appi-integration-prod"
 
 
@@ -136,17 +141,19 @@ def eventgrid_rules(sub, suffix, extra_topic):
 
 
 def functions_rules():
-    apps = [{"name": n, "state": st} for n, st, _ in FUNC_APPS]
+    apps = [{"name": n, "state": st, "principalId": p} for n, st, p, _ in FUNC_APPS]
+    first = FUNC_APPS[0][0]
     rules = [{"argv": ["functionapp", "list", "--subscription", SUB, "--resource-group", RG, "--query",
                        "[].{name:name,state:state,principalId:identity.principalId}", "-o", "json"],
-              "when_state": {"func-orders-prod": "Stopped"},
-              "stdout_json": [dict(a, state="Stopped") for a in apps]},
+              "when_state": {first: "Stopped"},
+              "stdout_json": [dict(a, state="Stopped") if a["name"] == first else a for a in apps]},
              answer(["functionapp", "list", "--subscription", SUB, "--resource-group", RG, "--query",
                      "[].{name:name,state:state,principalId:identity.principalId}", "-o", "json"], apps),
-             answer(["monitor", "app-insights", "component", "show", "--resource-group", RG,
-                     "--query", "[].name", "-o", "json"], [INSIGHTS])]
-    for app, _, functions in FUNC_APPS:
-        rules.append(answer(["functionapp", "function", "list", "--resource-group", RG, "--name", app,
+             answer(["monitor", "app-insights", "component", "show", "--subscription", SUB,
+                     "--resource-group", RG, "--query", "[].name", "-o", "json"], [INSIGHTS])]
+    for app, _, _, functions in FUNC_APPS:
+        rules.append(answer(["functionapp", "function", "list", "--subscription", SUB,
+                             "--resource-group", RG, "--name", app,
                              "--query", "[].{name:name,language:language,isDisabled:isDisabled}",
                              "-o", "json"],
                             [{"name": f"{app}/{f}", "language": lang, "isDisabled": off}
@@ -180,9 +187,7 @@ def functions_rules():
 STORE = "appcs-orders-prod"
 ORG = "https://dev.azure.com/contoso"
 PROJECT = "Integration"
-FUNCTION_APPS = [("fa-orders-prod", "5e0c2a1b-7d3f-4c9e-8b6a-2f1e0d9c8b7a"),
-                 ("fa-billing-prod", "a7b6c5d4-e3f2-4a1b-9c8d-7e6f5a4b3c2d"),
-                 ("fa-legacy-sync", None)]
+FUNCTION_APPS = [(name, principal) for name, _, principal, _ in FUNC_APPS]
 
 
 def access_rules():
@@ -194,9 +199,6 @@ def access_rules():
     store = {"ServiceBusQueue": "orders-in", "StorageConnection": conn,
              "ApiBaseUrl": "https://api.contoso.com/v2", "RetryCount": "5"}
     rules = [
-        answer(["functionapp", "list", "--subscription", SUB, "--resource-group", RG, "--query",
-                "[].{name:name,state:state,principalId:identity.principalId}", "-o", "json"],
-               [{"name": n, "state": "Running", "principalId": p} for n, p in FUNCTION_APPS]),
         answer(["role", "assignment", "list", "--assignee", FUNCTION_APPS[0][1], "--all", "--query",
                 "[].{roleName:roleDefinitionName,scope:scope}", "-o", "json"],
                [{"roleName": "Azure Service Bus Data Receiver",
@@ -261,21 +263,16 @@ def tail_lines():
 
 
 def health_rules():
-    """The Function Apps, cost, log tail, probes and resources of the health views."""
-    apps = [{"name": "fa-orders-prod", "principalId": "5b8c2f0e-1a4d-4c3e-9f61-0d2b7a9e4c11",
-             "state": "Running"},
-            {"name": "fa-billing-prod", "principalId": "7d2e4f60-3b5c-4e7d-8f90-1a2b3c4d5e6f",
-             "state": "Running"},
-            {"name": "fa-legacy-prod", "principalId": None, "state": "Stopped"}]
+    """The settings, cost, log tail, probes and resources of the health views (their Function Apps
+    are those of every view)."""
     resources = [("la-orders-prod", "Microsoft.Web/sites", "Running", "Available"),
                  ("fa-orders-prod", "Microsoft.Web/sites", "Running", "Available"),
-                 ("fa-legacy-prod", "Microsoft.Web/sites", "Stopped", "Unavailable"),
+                 ("fa-legacy-sync", "Microsoft.Web/sites", "Stopped", "Unavailable"),
                  ("sb-orders-prod", "Microsoft.ServiceBus/namespaces", "Active", "Available"),
                  ("kv-orders-prod", "Microsoft.KeyVault/vaults", "Succeeded", "Degraded"),
                  ("st-orders-prod", "Microsoft.Storage/storageAccounts", "Succeeded", "Unknown")]
     rid = lambda name, kind: f"/subscriptions/{SUB}/resourceGroups/{RG}/providers/{kind}/{name}"
     rules = [
-        {"prefix": ["functionapp", "list"], "stdout_json": apps},
         {"prefix": ["webapp", "config", "appsettings", "list"], "flags": {"--name": "fa-orders-prod"},
          "stdout_json": [{"name": "FUNCTIONS_WORKER_RUNTIME", "value": "dotnet-isolated"},
                          {"name": "AzureWebJobsStorage",
@@ -285,9 +282,6 @@ def health_rules():
         {"prefix": ["webapp", "config", "appsettings", "list"],
          "stderr": "ERROR: (AuthorizationFailed) The client does not have authorization to perform "
                    "action 'Microsoft.Web/sites/config/list/action'.\n", "exit": 1},
-        {"prefix": ["role", "assignment", "list"],
-         "flags": {"--assignee": "5b8c2f0e-1a4d-4c3e-9f61-0d2b7a9e4c11"},
-         "stdout_json": [{"roleName": "Azure Service Bus Data Sender", "scope": "/subscriptions/x"}]},
         {"prefix": ["role", "assignment", "list"], "stdout_json": []},
         {"prefix": ["consumption", "usage", "list"],
          "stdout_json": [{"id": rid("fa-orders-prod", "Microsoft.Web/sites"), "cost": 812.4,
@@ -481,16 +475,9 @@ RUN_ACTIONS = {"value": [
 
 
 def home_overview():
-    """The Home tab's overview reads: one Function App without roles, a month's cost."""
+    """The Home tab's overview reads (its Function Apps, their settings and roles are those of
+    every view): no resources, a month's cost."""
     return [
-        answer(["functionapp", "list", "--subscription", SUB, "--resource-group", RG, "--query",
-                "[].{name:name,state:state,principalId:identity.principalId}", "-o", "json"],
-               [{"name": "func-orders-prod", "state": "Running",
-                 "principalId": "5e6f7a8b-9c0d-4e1f-a2b3-c4d5e6f7a8b9"}]),
-        answer(["webapp", "config", "appsettings", "list", "--subscription", SUB,
-                "--resource-group", RG, "--name", "func-orders-prod", "--output", "json"],
-               [{"name": "FUNCTIONS_WORKER_RUNTIME", "value": "dotnet-isolated"}]),
-        {"prefix": ["role", "assignment", "list"], "stdout": "[]"},
         {"prefix": ["resource", "list"], "stdout": "[]"},
         {"prefix": ["consumption", "usage", "list"],
          "stdout_json": [{"id": f"/subscriptions/{SUB}/resourceGroups/{RG}/providers/Microsoft.Web/sites/{APP}",

@@ -6,7 +6,10 @@
 #include <atomic>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "../support/fake_az.hpp"
+#include "base/version.hpp"
 #include "main/theme.hpp"
 #include "main/window_root.hpp"
 #include "ui/hooks.hpp"
@@ -52,6 +55,12 @@ class Feed {
     update_check::UpdateSettings saved_;
 };
 
+// The version after this program's own: its patch number one higher.
+std::string next_version() {
+    const auto current = update_check::parse_version(kVersion).value();
+    return fmt::format("{}.{}.{}", current[0], current[1], current[2] + 1);
+}
+
 class WindowRootTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -65,7 +74,8 @@ class WindowRootTest : public ::testing::Test {
 
 TEST_F(WindowRootTest, BannerForANewerVersionUntilDismissed) {
     auto az = not_signed_in();
-    Feed feed("0.3.19");
+    const std::string newer = next_version();
+    Feed feed(newer);
     TestHost host([] { return ui::component(WindowRoot, WindowRootProps{}); });
     EXPECT_TRUE(host.dom().by_class("update-banner").empty());
     host.advance(3s);
@@ -73,7 +83,7 @@ TEST_F(WindowRootTest, BannerForANewerVersionUntilDismissed) {
     auto banners = host.dom().by_class("update-banner");
     ASSERT_EQ(banners.size(), 1u);
     EXPECT_EQ(banners[0]->text_content(),
-              "zolm-monitor 0.3.19 is available (you have 0.3.18).Download×");
+              fmt::format("zolm-monitor {} is available (you have {}).Download×", newer, kVersion));
     auto* link = host.dom().by_class("update-banner-link").at(0);
     EXPECT_EQ(link->attr("href"), std::optional<std::string>("https://example.test/en/apps"));
     EXPECT_EQ(link->attr("target"), std::optional<std::string>("_blank"));
@@ -87,7 +97,7 @@ TEST_F(WindowRootTest, BannerForANewerVersionUntilDismissed) {
 
 TEST_F(WindowRootTest, NoBannerForTheSameVersion) {
     auto az = not_signed_in();
-    Feed feed("v0.3.18");
+    Feed feed(fmt::format("v{}", kVersion));
     TestHost host([] { return ui::component(WindowRoot, WindowRootProps{}); });
     host.advance(3s);
     host.settle();
@@ -137,15 +147,16 @@ TEST_F(WindowRootTest, ProfileWindowTitlesAndBack) {
     auto az = not_signed_in();
     records::AzConfig profile{
         .subscription = "s1", .resource_group = "rg1", .app_name = "la-orders"};
-    EXPECT_EQ(profile_window_title(profile), "Zolm Monitor 0.3.18 — la-orders");
+    const std::string title = fmt::format("Zolm Monitor {}", kVersion);
+    EXPECT_EQ(profile_window_title(profile), title + " — la-orders");
     profile.label = " ";
-    EXPECT_EQ(profile_window_title(profile), "Zolm Monitor 0.3.18 —  ");
+    EXPECT_EQ(profile_window_title(profile), title + " —  ");
     profile.label = "Orders — prod";
-    EXPECT_EQ(profile_window_title(profile), "Zolm Monitor 0.3.18 — Orders — prod");
+    EXPECT_EQ(profile_window_title(profile), title + " — Orders — prod");
 
     TestHost host([profile] { return ui::component(WindowRoot, WindowRootProps{profile}); });
     host.click(host.dom().by_text("button", "‹ Back"));
-    EXPECT_EQ(host.title(), "Zolm Monitor 0.3.18");
+    EXPECT_EQ(host.title(), title);
     EXPECT_EQ(host.dom().by_text("button", "‹ Back"), nullptr);
     EXPECT_FALSE(host.dom().by_class("welcome").empty());
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "base/version.hpp"
 #include "ui/hooks.hpp"
 #include "ui/node.hpp"
 #include "ui/testing/test_host.hpp"
@@ -272,7 +273,7 @@ Node Services(const std::monostate&) {
     auto folder = use_signal(std::string("none"));
     use_effect([] { eval("document.body.className = " + js_string("light\u2028") + ";"); });
     return el("div")(el("button").on_click([](const Event&) {
-        set_title("Zolm Monitor 0.3.18");
+        set_title(std::string(kAppTitle));
         copy_text("copied");
         open_link("https://portal.azure.com/x");
         open_window("second", [] { return text("two"); });
@@ -291,7 +292,7 @@ TEST(Hooks, WindowServicesReachTheHost) {
     ASSERT_EQ(host.scripts().size(), 1u);
     EXPECT_EQ(host.scripts()[0], "document.body.className = \"light\\u2028\";");
     host.click(host.dom().by_text("button", "all"));
-    EXPECT_EQ(host.title(), "Zolm Monitor 0.3.18");
+    EXPECT_EQ(host.title(), kAppTitle);
     EXPECT_EQ(host.copied(), std::vector<std::string>{"copied"});
     EXPECT_EQ(host.links(), std::vector<std::string>{"https://portal.azure.com/x"});
     ASSERT_EQ(host.windows().size(), 1u);

@@ -5,9 +5,9 @@
 #include <fmt/format.h>
 
 #include "base/text.hpp"
+#include "features/common/function_app_listing.hpp"
 #include "features/common/job_outcome.hpp"
 #include "services/azure/app_settings.hpp"
-#include "services/azure/function_apps.hpp"
 #include "ui/task.hpp"
 
 namespace zolm::features {
@@ -24,16 +24,10 @@ AppSettingChecks check_app(std::string app, const Result<azure::SettingMap>& liv
 
 ui::Task load_app_settings_task(AppSettingsSignals s, std::string subscription,
                                 std::string resource_group, std::string store) {
-    auto list = ui::blocking([subscription, resource_group] {
-        return azure::list_function_apps(subscription, resource_group);
-    });
-    auto apps = job_outcome(co_await list);
-    if (!apps) {
-        s.error.set(apps.error());
-        s.loading.set(false);
-        co_return;
-    }
-    s.apps.set(apps.value());
+    auto list = function_apps_job(subscription, resource_group);
+    auto listed = co_await list;
+    const auto apps = shown_function_apps(std::move(listed), s.apps, s.loading, s.error);
+    if (!apps) co_return;
 
     std::optional<azure::SettingMap> expected;
     if (!store.empty()) {
@@ -48,7 +42,7 @@ ui::Task load_app_settings_task(AppSettingsSignals s, std::string subscription,
     }
 
     std::vector<AppSettingChecks> result;
-    for (const auto& app : apps.value()) {
+    for (const auto& app : *apps) {
         auto compare = ui::blocking([subscription, resource_group, name = app.name, expected] {
             return check_app(name, azure::list_app_settings(subscription, resource_group, name),
                              expected);

@@ -33,7 +33,9 @@ FunctionsSignals use_functions_signals() {
     return FunctionsSignals{
         ui::use_signal(std::vector<FunctionApp>{}),
         ui::use_signal(AppFunctions{}),
+        ui::use_signal(std::map<std::string, std::string>{}),
         ui::use_signal(AppMetrics{}),
+        ui::use_signal(std::optional<std::string>{}),
         ui::use_signal(std::optional<std::string>{}),
         ui::use_signal(true),
         ui::use_signal(std::optional<std::string>{}),
@@ -89,9 +91,9 @@ void toggle_error_drilldown(const AzConfig& config, const FunctionsSignals& s, F
     if (!insights) return;
     const std::uint64_t request = current.request + 1;
     s.drill.set(ErrorDrill{function, request, true, {}, std::nullopt});
-    ui::spawn([rg = config.resource_group, name = *insights, function = std::move(function),
+    ui::spawn([config, name = *insights, function = std::move(function),
                days = s.metrics_days.peek(), request, drill = s.drill] {
-        return fetch_function_errors_task(rg, name, function, days, request, drill);
+        return fetch_function_errors_task(config, name, function, days, request, drill);
     });
 }
 
@@ -224,6 +226,17 @@ Node summary(const std::vector<FunctionMetrics>& metrics) {
 Node app_card(const AzConfig& config, const FunctionsSignals& s, const FunctionApp& app) {
     const auto& functions = functions_of(s.functions.get(), app.name);
     const auto& metrics = metrics_of(s.metrics.get(), app.name);
+    const auto& list_errors = s.function_errors.get();
+    const auto list_error = list_errors.find(app.name);
+    Node functions_body =
+        functions.empty() ? el("div").cls("func-empty-small")(text("No functions discovered"))
+                          : function_table(config, s, app, functions, metrics);
+    if (list_error != list_errors.end()) {
+        functions_body = ui::fragment(ui::nodes(
+            el("div").cls("az-error func-list-error")(
+                text("The functions could not be read: " + list_error->second)),
+            functions.empty() ? ui::placeholder() : std::move(functions_body)));
+    }
     const bool running = app.state == "Running";
     auto action_button = [&](FunctionAppAction action, bool disabled, const char* tooltip) {
         return el("button")
@@ -255,8 +268,7 @@ Node app_card(const AzConfig& config, const FunctionsSignals& s, const FunctionA
                     action_button(FunctionAppAction::SyncTriggers, false,
                                   "Force the host to re-read trigger bindings without a full "
                                   "restart"))),
-            functions.empty() ? el("div").cls("func-empty-small")(text("No functions discovered"))
-                              : function_table(config, s, app, functions, metrics),
+            std::move(functions_body),
             when(!metrics.empty(), summary(metrics)));
 }
 
@@ -315,6 +327,7 @@ Node FunctionsPanel(const FunctionsPanelProps& props) {
 
     const auto& apps = s.func_apps.get();
     const auto& insights = s.app_insights_name.get();
+    const auto& insights_error = s.insights_error.get();
     const bool metrics_loading = s.metrics_loading.get();
     const std::uint32_t days = s.metrics_days.get();
 
@@ -354,9 +367,12 @@ Node FunctionsPanel(const FunctionsPanelProps& props) {
         for (const auto& app : apps)
             cards.push_back(app_card(config, s, app));
         body = ui::fragment(ui::nodes(
-            when(!insights.has_value(),
-                 el("div").cls("func-note")(text("No Application Insights found in this resource "
-                                                 "group. Metrics are unavailable."))),
+            insights_error
+                ? el("div").cls("az-error func-insights-error")(
+                      text("Application Insights could not be read: " + *insights_error))
+                : when(!insights.has_value(),
+                       el("div").cls("func-note")(text("No Application Insights found in this "
+                                                       "resource group. Metrics are unavailable."))),
             ui::fragment(std::move(cards))));
     } else {
         body = el("div").cls("func-empty")(text("No function apps found in this resource group."));

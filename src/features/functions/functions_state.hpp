@@ -3,6 +3,7 @@
 // and metrics, the run summary, the age labels and the open failure drill-down.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,8 +47,10 @@ struct PendingAction {
 struct FunctionsSignals {
     ui::Signal<std::vector<records::FunctionApp>> func_apps;
     ui::Signal<AppFunctions> functions;
+    ui::Signal<std::map<std::string, std::string>> function_errors;  // app -> why its listing failed
     ui::Signal<AppMetrics> metrics;
     ui::Signal<std::optional<std::string>> app_insights_name;
+    ui::Signal<std::optional<std::string>> insights_error;  // the component could not be read
     ui::Signal<bool> loading;
     ui::Signal<std::optional<std::string>> error;
     ui::Signal<bool> metrics_loading;

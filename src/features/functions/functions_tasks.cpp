@@ -24,26 +24,43 @@ ui::Task load_function_apps_task(records::AzConfig config, FunctionsSignals s) {
     s.func_apps.set(apps.value());
 
     AppFunctions functions;
+    std::map<std::string, std::string> function_errors;
     for (const auto& app : apps.value()) {
         auto job = ui::blocking([config, name = app.name] {
-            return azure::list_functions(config.resource_group, name);
+            return azure::list_functions(config.subscription, config.resource_group, name);
         });
         auto listed_done = co_await job;
         auto listed = job_outcome(std::move(listed_done));
-        if (listed) functions.emplace_back(app.name, std::move(listed).value());
+        if (listed) {
+            functions.emplace_back(app.name, std::move(listed).value());
+            continue;
+        }
+        // A failed listing is shown as such; the functions known so far stay.
+        function_errors.emplace(app.name, listed.error());
+        if (const auto& known = functions_of(s.functions.peek(), app.name); !known.empty()) {
+            functions.emplace_back(app.name, known);
+        }
     }
     s.functions.set(functions);
+    s.function_errors.set(std::move(function_errors));
 
-    auto insights_job =
-        ui::blocking([config] { return azure::list_app_insights_names(config.resource_group); });
+    auto insights_job = ui::blocking([config] {
+        return azure::list_app_insights_names(config.subscription, config.resource_group);
+    });
     auto insights_done = co_await insights_job;
     auto insights = job_outcome(std::move(insights_done));
-    std::optional<std::string> insights_name;
-    if (insights && !insights.value().empty()) insights_name = insights.value().front();
-    s.app_insights_name.set(insights_name);
+    // A failed read keeps the component known so far and says why it could not be read.
+    if (insights) {
+        std::optional<std::string> insights_name;
+        if (!insights.value().empty()) insights_name = insights.value().front();
+        s.app_insights_name.set(std::move(insights_name));
+        s.insights_error.set(std::nullopt);
+    } else {
+        s.insights_error.set(insights.error());
+    }
 
-    FunctionsSnapshot snapshot{std::move(apps).value(), std::move(functions), insights_name,
-                               s.metrics.peek(), unix_seconds_now()};
+    FunctionsSnapshot snapshot{std::move(apps).value(), std::move(functions),
+                               s.app_insights_name.peek(), s.metrics.peek(), unix_seconds_now()};
     auto save_job = ui::blocking([config, snapshot = std::move(snapshot)] {
         records::save_functions_cache(config.subscription, config.resource_group, config.app_name,
                                       snapshot);
@@ -59,7 +76,8 @@ ui::Task fetch_function_metrics_task(records::AzConfig config,
     AppMetrics metrics;
     for (const auto& app : apps) {
         auto job = ui::blocking([config, insights_name, name = app.name, days] {
-            return azure::query_function_metrics(config.resource_group, insights_name, name, days);
+            return azure::query_function_metrics(config.subscription, config.resource_group,
+                                                 insights_name, name, days);
         });
         auto queried_done = co_await job;
         auto queried = job_outcome(std::move(queried_done));
@@ -77,12 +95,13 @@ ui::Task fetch_function_metrics_task(records::AzConfig config,
     co_await save_job;
 }
 
-ui::Task fetch_function_errors_task(std::string resource_group, std::string insights_name,
+ui::Task fetch_function_errors_task(records::AzConfig config, std::string insights_name,
                                     FunctionRef function, std::uint32_t days, std::uint64_t request,
                                     ui::Signal<ErrorDrill> drill) {
-    auto job = ui::blocking([resource_group, insights_name, function, days] {
-        return azure::query_function_failures(resource_group, insights_name, function.first,
-                                              function.second, days);
+    auto job = ui::blocking([config, insights_name, function, days] {
+        return azure::query_function_failures(config.subscription, config.resource_group,
+                                              insights_name, function.first, function.second,
+                                              days);
     });
     auto queried_done = co_await job;
     auto queried = job_outcome(std::move(queried_done));

@@ -13,7 +13,8 @@
 namespace zolm::features {
 
 // Lists the apps, then the functions of each, then the Application Insights component, and
-// saves what it found (with the metrics shown now) to the profile's functions cache.
+// saves what it found (with the metrics shown now) to the profile's functions cache. A failed
+// read keeps what was known so far and says why (`function_errors`, `insights_error`).
 ui::Task load_function_apps_task(records::AzConfig config, FunctionsSignals s);
 
 // One metrics query per app, in app order; apps whose query failed are left out. Replaces the
@@ -25,7 +26,7 @@ ui::Task fetch_function_metrics_task(records::AzConfig config,
 
 // The latest failures of one function; the answer is written only while the drill-down still
 // shows `request`.
-ui::Task fetch_function_errors_task(std::string resource_group, std::string insights_name,
+ui::Task fetch_function_errors_task(records::AzConfig config, std::string insights_name,
                                     FunctionRef function, std::uint32_t days, std::uint64_t request,
                                     ui::Signal<ErrorDrill> drill);
 

@@ -27,6 +27,7 @@ struct CardContext {
     ui::Signal<std::optional<std::string>> form_error;
     ui::Signal<std::optional<PendingAssignment>> pending;
     std::string default_scope;
+    std::string subscription;
     std::string resource_group;
 };
 
@@ -112,7 +113,8 @@ Node assign_form(const CardContext& c, const FunctionApp& app) {
         el("button")
             .cls("btn btn-small btn-primary")
             .on_click([c, name = app.name, principal = app.principal_id](const Event&) {
-                auto reviewed = review_assignment(c.form.peek(), name, principal, c.resource_group);
+                auto reviewed = review_assignment(c.form.peek(), name, principal, c.subscription,
+                                                  c.resource_group);
                 if (!reviewed) {
                     c.form_error.set(reviewed.error());
                     return;
@@ -214,6 +216,7 @@ Node RbacPanel(const RbacPanelProps& props) {
                               form_error,
                               pending,
                               default_role_scope(config.subscription, config.resource_group),
+                              config.subscription,
                               config.resource_group};
     const bool is_loading = loading.get();
     const auto& reads = assignments.get();
@@ -241,8 +244,11 @@ Node RbacPanel(const RbacPanelProps& props) {
             .action = "Assign",
             .running_action = "Assigning…",
             .on_cancel = [pending] { pending.set(std::nullopt); },
-            .on_confirm = [assign, p = *p, resource_group = config.resource_group,
-                           reload] { start_role_assignment(assign, p, resource_group, reload); },
+            .on_confirm =
+                [assign, p = *p, subscription = config.subscription,
+                 resource_group = config.resource_group, reload] {
+                    start_role_assignment(assign, p, subscription, resource_group, reload);
+                },
         });
     }
 

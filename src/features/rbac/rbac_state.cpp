@@ -17,6 +17,7 @@ std::string_view cosmos_role_definition_id(std::string_view data_role) {
 
 Result<PendingAssignment> review_assignment(const RoleForm& form, std::string_view app_name,
                                             std::string_view principal_id,
+                                            std::string_view subscription,
                                             std::string_view resource_group) {
     PendingAssignment pending;
     pending.app_name = std::string(app_name);
@@ -31,12 +32,13 @@ Result<PendingAssignment> review_assignment(const RoleForm& form, std::string_vi
         if (pending.cosmos_scope.empty()) {
             return Error{"Enter the Cosmos DB resource path (\"/\" for the whole account)."};
         }
+        if (subscription.empty()) return Error{"The profile names no subscription."};
         if (resource_group.empty()) return Error{"The profile names no resource group."};
         pending.command = fmt::format(
-            "az cosmosdb sql role assignment create --account-name {} --resource-group {} "
-            "--principal-id {} --role-definition-id {} --scope {}",
-            pending.cosmos_account, resource_group, principal_id, pending.role_definition_id,
-            pending.cosmos_scope);
+            "az cosmosdb sql role assignment create --account-name {} --subscription {} "
+            "--resource-group {} --principal-id {} --role-definition-id {} --scope {}",
+            pending.cosmos_account, subscription, resource_group, principal_id,
+            pending.role_definition_id, pending.cosmos_scope);
         return pending;
     }
     pending.role = std::string(trim(form.role_name));

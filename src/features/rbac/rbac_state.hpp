@@ -77,6 +77,7 @@ std::string_view cosmos_role_definition_id(std::string_view data_role);
 // empty (nothing empty ever reaches az).
 Result<PendingAssignment> review_assignment(const RoleForm& form, std::string_view app_name,
                                             std::string_view principal_id,
+                                            std::string_view subscription,
                                             std::string_view resource_group);
 
 }  // namespace zolm::features

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "features/common/function_app_listing.hpp"
 #include "features/common/job_outcome.hpp"
 #include "records/activity_log.hpp"
-#include "services/azure/function_apps.hpp"
 #include "services/azure/role_assignments.hpp"
 #include "ui/task.hpp"
 
@@ -14,18 +14,12 @@ namespace {
 
 ui::Task load_role_assignments_task(RbacLoadSignals s, std::string subscription,
                                     std::string resource_group) {
-    auto list = ui::blocking([subscription, resource_group] {
-        return azure::list_function_apps(subscription, resource_group);
-    });
-    auto apps = job_outcome(co_await list);
-    if (!apps) {
-        s.error.set(apps.error());
-        s.loading.set(false);
-        co_return;
-    }
-    s.apps.set(apps.value());
+    auto list = function_apps_job(subscription, resource_group);
+    auto listed = co_await list;
+    const auto apps = shown_function_apps(std::move(listed), s.apps, s.loading, s.error);
+    if (!apps) co_return;
     std::vector<IdentityAssignments> found;
-    for (const auto& app : apps.value()) {
+    for (const auto& app : *apps) {
         IdentityAssignments entry{app.name, std::nullopt, {}};
         if (!app.principal_id.empty()) {
             auto read = ui::blocking(
@@ -43,12 +37,13 @@ ui::Task load_role_assignments_task(RbacLoadSignals s, std::string subscription,
     s.loading.set(false);
 }
 
-ui::Task assign_role_task(RbacAssignSignals s, PendingAssignment p, std::string resource_group,
-                          std::function<void()> reload) {
-    auto run = ui::blocking([p, resource_group] {
+ui::Task assign_role_task(RbacAssignSignals s, PendingAssignment p, std::string subscription,
+                          std::string resource_group, std::function<void()> reload) {
+    auto run = ui::blocking([p, subscription, resource_group] {
         return p.is_cosmos
-                   ? azure::assign_cosmos_sql_role(resource_group, p.cosmos_account, p.principal_id,
-                                                   p.role_definition_id, p.cosmos_scope)
+                   ? azure::assign_cosmos_sql_role(subscription, resource_group, p.cosmos_account,
+                                                   p.principal_id, p.role_definition_id,
+                                                   p.cosmos_scope)
                    : azure::assign_role(p.principal_id, p.role, p.scope);
     });
     auto done = job_outcome(co_await run);
@@ -79,12 +74,13 @@ void start_rbac_load(const RbacLoadSignals& load, std::string subscription,
 }
 
 void start_role_assignment(const RbacAssignSignals& assign, PendingAssignment pending,
-                           std::string resource_group, std::function<void()> reload) {
+                           std::string subscription, std::string resource_group,
+                           std::function<void()> reload) {
     assign.assigning.set(true);
     assign.assign_error.set(std::nullopt);
-    ui::spawn([assign, pending = std::move(pending), resource_group = std::move(resource_group),
-               reload = std::move(reload)] {
-        return assign_role_task(assign, pending, resource_group, reload);
+    ui::spawn([assign, pending = std::move(pending), subscription = std::move(subscription),
+               resource_group = std::move(resource_group), reload = std::move(reload)] {
+        return assign_role_task(assign, pending, subscription, resource_group, reload);
     });
 }
 

@@ -35,6 +35,7 @@ void start_rbac_load(const RbacLoadSignals& load, std::string subscription,
 // Runs the reviewed assignment; logs it; on success closes the dialog and form and calls `reload`,
 // on failure keeps the dialog open with the error.
 void start_role_assignment(const RbacAssignSignals& assign, PendingAssignment pending,
-                           std::string resource_group, std::function<void()> reload);
+                           std::string subscription, std::string resource_group,
+                           std::function<void()> reload);
 
 }  // namespace zolm::features

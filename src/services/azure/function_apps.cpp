@@ -71,13 +71,13 @@ Result<json> first_table_rows(const json& answer) {
     return *rows;
 }
 
-Result<json> run_insights_query(std::string_view resource_group, std::string_view insights_name,
-                                std::string query) {
-    auto answer =
-        run_az_json({"monitor", "app-insights", "query", "--app", std::string(insights_name),
-                     "--resource-group", std::string(resource_group), "--analytics-query",
-                     std::move(query), "-o", "json"},
-                    "az app-insights query", Stderr::Trimmed);
+Result<json> run_insights_query(std::string_view subscription, std::string_view resource_group,
+                                std::string_view insights_name, std::string query) {
+    auto answer = run_az_json(
+        {"monitor", "app-insights", "query", "--subscription", std::string(subscription), "--app",
+         std::string(insights_name), "--resource-group", std::string(resource_group),
+         "--analytics-query", std::move(query), "-o", "json"},
+        "az app-insights query", Stderr::Trimmed);
     if (!answer) return answer;
     return first_table_rows(answer.value());
 }
@@ -120,13 +120,14 @@ Result<std::vector<records::FunctionApp>> list_function_apps(std::string_view su
     return apps;
 }
 
-Result<std::vector<records::FunctionDetail>> list_functions(std::string_view resource_group,
+Result<std::vector<records::FunctionDetail>> list_functions(std::string_view subscription,
+                                                            std::string_view resource_group,
                                                             std::string_view app_name) {
-    auto document =
-        run_az_array({"functionapp", "function", "list", "--resource-group",
-                      std::string(resource_group), "--name", std::string(app_name), "--query",
-                      "[].{name:name,language:language,isDisabled:isDisabled}", "-o", "json"},
-                     "az functionapp function list");
+    auto document = run_az_array(
+        {"functionapp", "function", "list", "--subscription", std::string(subscription),
+         "--resource-group", std::string(resource_group), "--name", std::string(app_name),
+         "--query", "[].{name:name,language:language,isDisabled:isDisabled}", "-o", "json"},
+        "az functionapp function list");
     if (!document) return Error{document.error()};
     std::vector<records::FunctionDetail> functions;
     functions.reserve(document->size());
@@ -145,23 +146,30 @@ Result<std::vector<records::FunctionDetail>> list_functions(std::string_view res
     return functions;
 }
 
-Result<std::vector<std::string>> list_app_insights_names(std::string_view resource_group) {
-    auto text = run_az_text({"monitor", "app-insights", "component", "show", "--resource-group",
-                             std::string(resource_group), "--query", "[].name", "-o", "json"},
-                            "az monitor app-insights", Stderr::Trimmed);
-    if (!text) return Error{text.error()};
-    // A resource group without a component is not an error for the panel: it shows no metrics.
+Result<std::vector<std::string>> list_app_insights_names(std::string_view subscription,
+                                                         std::string_view resource_group) {
+    auto document = run_az_array(
+        {"monitor", "app-insights", "component", "show", "--subscription",
+         std::string(subscription), "--resource-group", std::string(resource_group), "--query",
+         "[].name", "-o", "json"},
+        "az monitor app-insights");
+    if (!document) return Error{document.error()};
+    // An empty list is a resource group without a component; a name that is not text means the
+    // answer is not the list of names, and reading it as "no component" would hide the failure.
     std::vector<std::string> names;
-    const json document = json::parse(text.value(), nullptr, /*allow_exceptions=*/false);
-    if (!document.is_array()) return names;
-    for (const auto& element : document) {
-        if (!element.is_string()) return std::vector<std::string>{};
+    names.reserve(document->size());
+    for (const auto& element : document.value()) {
+        if (!element.is_string()) {
+            return Error{fmt::format("parse: expected a component name, found {}",
+                                     element.type_name())};
+        }
         names.push_back(element.get<std::string>());
     }
     return names;
 }
 
-Result<std::vector<FunctionFailure>> query_function_failures(std::string_view resource_group,
+Result<std::vector<FunctionFailure>> query_function_failures(std::string_view subscription,
+                                                             std::string_view resource_group,
                                                              std::string_view insights_name,
                                                              std::string_view role_name,
                                                              std::string_view operation_name,
@@ -170,7 +178,7 @@ Result<std::vector<FunctionFailure>> query_function_failures(std::string_view re
     const auto operation = kusto_literal_content(operation_name);
     if (!role || !operation) return Error{std::string(kRefusedQueryName)};
     auto rows = run_insights_query(
-        resource_group, insights_name,
+        subscription, resource_group, insights_name,
         fmt::format("requests | where timestamp > ago({}d) | where cloud_RoleName == '{}' | where "
                     "success == false | where operation_Name == '{}' | project timestamp, "
                     "operation_Name, resultCode, tostring(customDimensions) | order by timestamp "
@@ -188,12 +196,12 @@ Result<std::vector<FunctionFailure>> query_function_failures(std::string_view re
 }
 
 Result<std::vector<records::FunctionMetrics>> query_function_metrics(
-    std::string_view resource_group, std::string_view insights_name, std::string_view role_name,
-    std::uint32_t days) {
+    std::string_view subscription, std::string_view resource_group, std::string_view insights_name,
+    std::string_view role_name, std::uint32_t days) {
     const auto role = kusto_literal_content(role_name);
     if (!role) return Error{std::string(kRefusedQueryName)};
     auto rows = run_insights_query(
-        resource_group, insights_name,
+        subscription, resource_group, insights_name,
         fmt::format("requests | where timestamp > ago({}d) | where cloud_RoleName == '{}' | "
                     "summarize success=countif(success==true), errors=countif(success==false), "
                     "lastRun=max(timestamp) by operation_Name | order by operation_Name asc",

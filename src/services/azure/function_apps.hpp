@@ -1,5 +1,5 @@
 #pragma once
-// Function Apps of a resource group: the apps and their managed identities, the functions of one
+// Function Apps of a resource group of a subscription: the apps and their managed identities, the functions of one
 // app, the Application Insights components, two Application Insights queries (a function's recent
 // failures and per-function request counts), and start / stop / restart / trigger sync.
 
@@ -43,14 +43,18 @@ Result<std::vector<records::FunctionApp>> list_function_apps(std::string_view su
                                                              std::string_view resource_group);
 
 // The functions of one app, each named without its "app/" prefix.
-Result<std::vector<records::FunctionDetail>> list_functions(std::string_view resource_group,
+Result<std::vector<records::FunctionDetail>> list_functions(std::string_view subscription,
+                                                            std::string_view resource_group,
                                                             std::string_view app_name);
 
-// The Application Insights component names; output that is not a list of names gives none.
-Result<std::vector<std::string>> list_app_insights_names(std::string_view resource_group);
+// The Application Insights component names: none for a resource group without a component;
+// output that is not a list of names is a failed read ("parse: ...").
+Result<std::vector<std::string>> list_app_insights_names(std::string_view subscription,
+                                                         std::string_view resource_group);
 
 // The newest (at most 50) failed requests of one function of one app over the last `days` days.
-Result<std::vector<FunctionFailure>> query_function_failures(std::string_view resource_group,
+Result<std::vector<FunctionFailure>> query_function_failures(std::string_view subscription,
+                                                             std::string_view resource_group,
                                                              std::string_view insights_name,
                                                              std::string_view role_name,
                                                              std::string_view operation_name,
@@ -59,8 +63,8 @@ Result<std::vector<FunctionFailure>> query_function_failures(std::string_view re
 // Successful and failed request counts and the last request time per function of one app over
 // the last `days` days, in ascending function-name order.
 Result<std::vector<records::FunctionMetrics>> query_function_metrics(
-    std::string_view resource_group, std::string_view insights_name, std::string_view role_name,
-    std::uint32_t days);
+    std::string_view subscription, std::string_view resource_group, std::string_view insights_name,
+    std::string_view role_name, std::uint32_t days);
 
 // The arguments after "az" that an action runs with, subscription included: what the
 // confirmation shows is what runs. None for a value outside the four actions.

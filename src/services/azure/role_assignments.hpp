@@ -21,7 +21,8 @@ struct RoleAssignment {
 Result<std::monostate> assign_role(std::string_view assignee, std::string_view role,
                                    std::string_view scope);
 
-Result<std::monostate> assign_cosmos_sql_role(std::string_view resource_group,
+Result<std::monostate> assign_cosmos_sql_role(std::string_view subscription,
+                                              std::string_view resource_group,
                                               std::string_view account_name,
                                               std::string_view principal_id,
                                               std::string_view role_definition_id,

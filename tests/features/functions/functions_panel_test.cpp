@@ -54,6 +54,8 @@ Argv list_functions_argv(const std::string& app) {
     return {"functionapp",
             "function",
             "list",
+            "--subscription",
+            "sub-1",
             "--resource-group",
             "rg",
             "--name",
@@ -64,12 +66,14 @@ Argv list_functions_argv(const std::string& app) {
             "json"};
 }
 Argv insights_argv() {
-    return {"monitor", "app-insights", "component", "show", "--resource-group",
-            "rg",      "--query",      "[].name",   "-o",   "json"};
+    return {"monitor", "app-insights",     "component", "show",    "--subscription",
+            "sub-1",   "--resource-group", "rg",        "--query", "[].name",
+            "-o",      "json"};
 }
 Argv query_argv(const std::string& query) {
-    return {"monitor", "app-insights",      "query", "--app", "insights-1", "--resource-group",
-            "rg",      "--analytics-query", query,   "-o",    "json"};
+    return {"monitor",          "app-insights", "query", "--subscription", "sub-1",
+            "--app",            "insights-1",   "--resource-group", "rg",   "--analytics-query",
+            query,              "-o",           "json"};
 }
 std::string metrics_query(const std::string& role_literal, int days) {
     return "requests | where timestamp > ago(" + std::to_string(days) +
@@ -193,6 +197,69 @@ TEST_F(FunctionsPanelTest, ShowsTheCacheAtOnceAndKeepsItsMetricsThroughDiscovery
     EXPECT_EQ(snapshot.functions[0].second[0].name, "Fresh");
     EXPECT_FALSE(snapshot.app_insights_name.has_value());
     EXPECT_EQ(snapshot.metrics[0].second[0].success, 9);
+}
+
+// A component list that could not be read is shown as a failure, never as "no component"; the
+// component known from the cache stays, and so does its metrics bar.
+TEST_F(FunctionsPanelTest, AnUnreadableComponentListIsAFailureNotNone) {
+    const struct {
+        bool cached;
+        json insights_rule;
+        std::string shown;
+    } cases[] = {
+        {false, answer(insights_argv(), R"({"name":"insights-1"})"),
+         "Application Insights could not be read: parse: expected a JSON array, found object"},
+        {true, failure(insights_argv(), "ERROR: (AuthorizationFailed) denied"),
+         "Application Insights could not be read: ERROR: (AuthorizationFailed) denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        testing::TempDataRoots roots;
+        auto found = discovery_rules();
+        found.back() = c.insights_rule;
+        FakeAz az(rules(found));
+        if (c.cached) {
+            records::save_functions_cache(
+                "sub-1", "rg", "logic",
+                {{{kApp, "Running", "rg", ""}}, {}, "insights-1", {}, 5});
+        }
+        mount();
+        host().settle();
+        EXPECT_EQ(texts_of(host(), "func-insights-error"), (std::vector<std::string>{c.shown}));
+        EXPECT_TRUE(host().dom().by_class("func-note").empty());
+        EXPECT_EQ(button("Fetch Metrics") != nullptr, c.cached);
+        const auto snapshot = saved();
+        EXPECT_EQ(snapshot.app_insights_name,
+                  c.cached ? std::optional<std::string>("insights-1") : std::nullopt);
+        EXPECT_EQ(snapshot.functions.size(), 1u);
+        host_.reset();
+    }
+}
+
+// A function listing that failed says so on its app's card instead of "No functions discovered";
+// the functions known from the cache stay on show.
+TEST_F(FunctionsPanelTest, AFailedFunctionListingIsShownOnItsCard) {
+    for (const bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "cached" : "no cache");
+        testing::TempDataRoots roots;
+        auto found = discovery_rules();
+        found[1] = failure(list_functions_argv(kApp), "ERROR: (AuthorizationFailed) denied");
+        FakeAz az(rules(found));
+        if (cached) {
+            records::save_functions_cache(
+                "sub-1", "rg", "logic",
+                {{{kApp, "Running", "rg", ""}}, {{kApp, {{"Ingest", "dotnet", false}}}}, {}, {}, 5});
+        }
+        mount();
+        host().settle();
+        EXPECT_EQ(texts_of(host(), "func-list-error"),
+                  (std::vector<std::string>{
+                      "The functions could not be read: ERROR: (AuthorizationFailed) denied"}));
+        EXPECT_TRUE(host().dom().by_class("func-empty-small").empty());
+        EXPECT_EQ(host().dom().by_class("func-row").size(), cached ? 1u : 0u);
+        EXPECT_EQ(saved().functions.size(), cached ? 1u : 0u);
+        host_.reset();
+    }
 }
 
 TEST_F(FunctionsPanelTest, MetricsQueryEscapesQuotesAndFillsTheTable) {

@@ -31,7 +31,7 @@ TEST(RoleReview, CommandsAndTheValuesBehindThem) {
     EXPECT_EQ(scope, "/subscriptions/sub-1/resourceGroups/rg-int");
 
     auto reviewed = review_assignment(arm("  Key Vault Secrets User\t", scope + " "), "fa-orders",
-                                      "pid-1", "rg-int");
+                                      "pid-1", "sub-1", "rg-int");
     ASSERT_TRUE(reviewed.ok()) << reviewed.error();
     EXPECT_EQ(
         reviewed.value(),
@@ -51,11 +51,11 @@ TEST(RoleReview, CommandsAndTheValuesBehindThem) {
     for (const auto& r : roles) {
         SCOPED_TRACE(r.data_role);
         reviewed = review_assignment(cosmos(" cosmos-int ", r.data_role, "/"), "fa-orders", "pid-1",
-                                     "rg-int");
+                                     "sub-1", "rg-int");
         ASSERT_TRUE(reviewed.ok()) << reviewed.error();
         EXPECT_EQ(reviewed->command,
                   std::string("az cosmosdb sql role assignment create --account-name cosmos-int "
-                              "--resource-group rg-int --principal-id pid-1 "
+                              "--subscription sub-1 --resource-group rg-int --principal-id pid-1 "
                               "--role-definition-id ") +
                       r.definition + " --scope /");
         EXPECT_EQ(reviewed->cosmos_account, "cosmos-int");
@@ -71,21 +71,27 @@ TEST(RoleReview, EmptyValuesAreRefused) {
     const struct {
         RoleForm form;
         const char* principal;
+        const char* subscription;
         const char* resource_group;
         const char* error;
     } cases[] = {
-        {arm("", scope), "pid-1", "rg-int", "Enter a role name."},
-        {arm(" \u00A0", scope), "pid-1", "rg-int", "Enter a role name."},
-        {arm("Reader", "  "), "pid-1", "rg-int", "Enter the scope the role applies to."},
-        {cosmos("", "Data Reader", "/"), "pid-1", "rg-int", "Enter the Cosmos DB account name."},
-        {cosmos("acc", "Data Reader", " "), "pid-1", "rg-int",
+        {arm("", scope), "pid-1", "sub-1", "rg-int", "Enter a role name."},
+        {arm(" \u00A0", scope), "pid-1", "sub-1", "rg-int", "Enter a role name."},
+        {arm("Reader", "  "), "pid-1", "sub-1", "rg-int", "Enter the scope the role applies to."},
+        {cosmos("", "Data Reader", "/"), "pid-1", "sub-1", "rg-int", "Enter the Cosmos DB account name."},
+        {cosmos("acc", "Data Reader", " "), "pid-1", "sub-1", "rg-int",
          "Enter the Cosmos DB resource path (\"/\" for the whole account)."},
-        {cosmos("acc", "Data Reader", "/"), "pid-1", "", "The profile names no resource group."},
-        {arm("Reader", scope), "", "rg-int", "This app has no identity to assign a role to."},
+        {cosmos("acc", "Data Reader", "/"), "pid-1", "", "rg-int",
+         "The profile names no subscription."},
+        {cosmos("acc", "Data Reader", "/"), "pid-1", "sub-1", "",
+         "The profile names no resource group."},
+        {arm("Reader", scope), "", "sub-1", "rg-int",
+         "This app has no identity to assign a role to."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
-        const auto reviewed = review_assignment(c.form, "fa-orders", c.principal, c.resource_group);
+        const auto reviewed =
+            review_assignment(c.form, "fa-orders", c.principal, c.subscription, c.resource_group);
         ASSERT_FALSE(reviewed.ok());
         EXPECT_EQ(reviewed.error(), c.error);
     }

@@ -35,6 +35,8 @@ const Argv kListApps{"functionapp",
 const Argv kListFunctions{"functionapp",
                           "function",
                           "list",
+                          "--subscription",
+                          "sub-1",
                           "--resource-group",
                           "rg-int",
                           "--name",
@@ -43,12 +45,14 @@ const Argv kListFunctions{"functionapp",
                           "[].{name:name,language:language,isDisabled:isDisabled}",
                           "-o",
                           "json"};
-const Argv kInsightsNames{"monitor", "app-insights", "component", "show", "--resource-group",
-                          "rg-int",  "--query",      "[].name",   "-o",   "json"};
+const Argv kInsightsNames{"monitor", "app-insights", "component", "show",    "--subscription",
+                          "sub-1",   "--resource-group", "rg-int", "--query", "[].name",
+                          "-o",      "json"};
 
 Argv query_argv(const std::string& query) {
-    return {"monitor", "app-insights",      "query", "--app", "ai-int", "--resource-group",
-            "rg-int",  "--analytics-query", query,   "-o",    "json"};
+    return {"monitor", "app-insights",     "query",  "--subscription",    "sub-1", "--app",
+            "ai-int",  "--resource-group", "rg-int", "--analytics-query", query,   "-o",
+            "json"};
 }
 
 std::string failures_query(const std::string& days, const std::string& role,
@@ -143,7 +147,7 @@ TEST(FunctionApps, ListsFunctionsByTheirOwnName) {
   }
 ]
 )")}));
-    auto functions = list_functions("rg-int", "fa-orders");
+    auto functions = list_functions("sub-1", "rg-int", "fa-orders");
     ASSERT_TRUE(functions.ok()) << functions.error();
     const std::vector<FunctionDetail> expected{
         {"HttpTrigger1", "dotnet-isolated", false},
@@ -155,25 +159,34 @@ TEST(FunctionApps, ListsFunctionsByTheirOwnName) {
     EXPECT_EQ(az.argvs(), std::vector<Argv>{kListFunctions});
 }
 
-TEST(FunctionApps, AppInsightsNamesOrNone) {
+// Only an empty list means "no component"; an answer that is not the list of names is a failed
+// read, never shown as none.
+TEST(FunctionApps, AppInsightsNamesOrAFailedRead) {
     const struct {
         const char* output;
         std::vector<std::string> names;
+        std::optional<std::string> error;  // the start of the error text
     } cases[] = {
-        {"[\n  \"ai-int\",\n  \"ai-int-2\"\n]\n", {"ai-int", "ai-int-2"}},
-        {"[]\n", {}},
-        {"null\n", {}},
-        {"", {}},
-        {"[\n  \"ai-int\",\n  null\n]\n", {}},
-        {"{\"name\": \"ai-int\"}\n", {}},
-        {"[\"ai-int\"] trailing", {}},
+        {"[\n  \"ai-int\",\n  \"ai-int-2\"\n]\n", {"ai-int", "ai-int-2"}, std::nullopt},
+        {"[]\n", {}, std::nullopt},
+        {"null\n", {}, "parse: expected a JSON array, found null"},
+        {"", {}, "parse: "},
+        {"[\n  \"ai-int\",\n  null\n]\n", {}, "parse: expected a component name, found null"},
+        {"[\"ai-int\", {\"name\": \"ai-2\"}]", {}, "parse: expected a component name, found object"},
+        {"{\"name\": \"ai-int\"}\n", {}, "parse: expected a JSON array, found object"},
+        {"[\"ai-int\"] trailing", {}, "parse: "},
     };
     for (const auto& c : cases) {
         FakeAz az(rules({answer(kInsightsNames, c.output)}));
-        auto names = list_app_insights_names("rg-int");
+        auto names = list_app_insights_names("sub-1", "rg-int");
+        EXPECT_EQ(az.argvs(), std::vector<Argv>{kInsightsNames});
+        if (c.error) {
+            ASSERT_FALSE(names.ok()) << c.output;
+            EXPECT_TRUE(names.error().starts_with(*c.error)) << c.output << ": " << names.error();
+            continue;
+        }
         ASSERT_TRUE(names.ok()) << c.output << ": " << names.error();
         EXPECT_EQ(names.value(), c.names) << c.output;
-        EXPECT_EQ(az.argvs(), std::vector<Argv>{kInsightsNames});
     }
 }
 
@@ -186,7 +199,7 @@ TEST(FunctionApps, FailureQueryRows) {
         ["too", "short", "row"],
         "not a row"
       ])"))}));
-    auto failures = query_function_failures("rg-int", "ai-int", "fa1", "HttpTrigger1", 7);
+    auto failures = query_function_failures("sub-1", "rg-int", "ai-int", "fa1", "HttpTrigger1", 7);
     ASSERT_TRUE(failures.ok()) << failures.error();
     const std::vector<FunctionFailure> expected{
         {"2024-05-02T09:14:03.1234567Z", "HttpTrigger1", "500", "{\"InvocationId\":\"9f1c\"}"},
@@ -207,7 +220,7 @@ TEST(FunctionApps, MetricsQueryRows) {
         ["Huge", 9223372036854775808, 0, "x"],
         ["Short", 1, 1]
       ])"))}));
-    auto metrics = query_function_metrics("rg-int", "ai-int", "fa-orders", 30);
+    auto metrics = query_function_metrics("sub-1", "rg-int", "ai-int", "fa-orders", 30);
     ASSERT_TRUE(metrics.ok()) << metrics.error();
     const std::vector<FunctionMetrics> expected{
         {"HttpTrigger1", 120, 3, "2024-05-02T09:14:03.1234567Z"},
@@ -236,8 +249,8 @@ TEST(FunctionApps, QueryAnswersWithoutRows) {
     for (const auto& c : cases) {
         FakeAz az(
             rules({{{"prefix", {"monitor", "app-insights", "query"}}, {"stdout", c.output}}}));
-        auto failures = query_function_failures("rg-int", "ai-int", "fa1", "HttpTrigger1", 1);
-        auto metrics = query_function_metrics("rg-int", "ai-int", "fa1", 1);
+        auto failures = query_function_failures("sub-1", "rg-int", "ai-int", "fa1", "HttpTrigger1", 1);
+        auto metrics = query_function_metrics("sub-1", "rg-int", "ai-int", "fa1", 1);
         EXPECT_EQ(error_of(failures), c.error) << c.output;
         EXPECT_EQ(error_of(metrics), c.error) << c.output;
         if (!c.error) {
@@ -271,7 +284,7 @@ TEST(FunctionApps, NamesStayInsideTheirQueryLiterals) {
     for (const auto& c : cases) {
         FakeAz az(rules({{{"prefix", {"monitor", "app-insights", "query"}},
                           {"stdout", insights_answer("[]")}}}));
-        auto failures = query_function_failures("rg-int", "ai-int", c.role, c.operation, 7);
+        auto failures = query_function_failures("sub-1", "rg-int", "ai-int", c.role, c.operation, 7);
         if (!c.role_in_query) {
             ASSERT_FALSE(failures.ok()) << c.operation;
             EXPECT_EQ(failures.error(),
@@ -281,7 +294,7 @@ TEST(FunctionApps, NamesStayInsideTheirQueryLiterals) {
             continue;
         }
         ASSERT_TRUE(failures.ok()) << c.operation << ": " << failures.error();
-        auto metrics = query_function_metrics("rg-int", "ai-int", c.role, 7);
+        auto metrics = query_function_metrics("sub-1", "rg-int", "ai-int", c.role, 7);
         ASSERT_TRUE(metrics.ok()) << metrics.error();
         const std::vector<Argv> expected{
             query_argv(failures_query("7", *c.role_in_query, *c.operation_in_query)),
@@ -327,16 +340,15 @@ TEST(FunctionApps, FailureCases) {
     testing::expect_az_failure_cases({
         {"apps", [] { return error_of(list_function_apps("sub-1", "rg-int")); },
          "az functionapp list", Stderr::Trimmed, true},
-        {"functions", [] { return error_of(list_functions("rg-int", "fa-orders")); },
+        {"functions", [] { return error_of(list_functions("sub-1", "rg-int", "fa-orders")); },
          "az functionapp function list", Stderr::Trimmed, true},
-        // A resource group without a component shows no metrics; unreadable output is not an error.
-        {"insights names", [] { return error_of(list_app_insights_names("rg-int")); },
-         "az monitor app-insights", Stderr::Trimmed, false},
+        {"insights names", [] { return error_of(list_app_insights_names("sub-1", "rg-int")); },
+         "az monitor app-insights", Stderr::Trimmed, true},
         {"failures query",
-         [] { return error_of(query_function_failures("rg-int", "ai-int", "fa1", "f", 7)); },
+         [] { return error_of(query_function_failures("sub-1", "rg-int", "ai-int", "fa1", "f", 7)); },
          "az app-insights query", Stderr::Trimmed, true},
         {"metrics query",
-         [] { return error_of(query_function_metrics("rg-int", "ai-int", "fa1", 7)); },
+         [] { return error_of(query_function_metrics("sub-1", "rg-int", "ai-int", "fa1", 7)); },
          "az app-insights query", Stderr::Trimmed, true},
         {"sync triggers",
          [] {
@@ -352,7 +364,7 @@ TEST(FunctionApps, ListingsAreArrays) {
     FakeAz az(rules({{{"prefix", {"functionapp"}}, {"stdout", "{\"value\": []}\n"}}}));
     EXPECT_EQ(error_of(list_function_apps("sub-1", "rg-int")),
               "parse: expected a JSON array, found object");
-    EXPECT_EQ(error_of(list_functions("rg-int", "fa-orders")),
+    EXPECT_EQ(error_of(list_functions("sub-1", "rg-int", "fa-orders")),
               "parse: expected a JSON array, found object");
 }
 

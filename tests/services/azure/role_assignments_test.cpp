@@ -42,6 +42,8 @@ const Argv kAssignCosmos{"cosmosdb",
                          "role",
                          "assignment",
                          "create",
+                         "--subscription",
+                         "sub-1",
                          "--resource-group",
                          "rg-int",
                          "--account-name",
@@ -118,7 +120,7 @@ TEST(RoleAssignments, GrantsIgnoreTheirOutput) {
     for (const auto& c : cases) {
         FakeAz az(rules({answer(kAssign, c.output), answer(kAssignCosmos, c.output)}));
         EXPECT_TRUE(assign_role(kPrincipal, "Storage Blob Data Contributor", kStorageScope).ok());
-        EXPECT_TRUE(assign_cosmos_sql_role("rg-int", "cosmos-int", kPrincipal,
+        EXPECT_TRUE(assign_cosmos_sql_role("sub-1", "rg-int", "cosmos-int", kPrincipal,
                                            "00000000-0000-0000-0000-000000000002", "/")
                         .ok());
         EXPECT_EQ(az.argvs(), (std::vector<Argv>{kAssign, kAssignCosmos})) << c.output;
@@ -161,7 +163,7 @@ TEST(RoleAssignments, FailureCases) {
          "az role assignment create", Stderr::Trimmed, false},
         {"assign cosmos",
          [] {
-             return error_of(assign_cosmos_sql_role("rg-int", "cosmos-int", kPrincipal,
+             return error_of(assign_cosmos_sql_role("sub-1", "rg-int", "cosmos-int", kPrincipal,
                                                     "00000000-0000-0000-0000-000000000002", "/"));
          },
          "az cosmosdb sql role assignment create", Stderr::Trimmed, false},

@@ -12,12 +12,9 @@
 #include <sys/resource.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../tests/support/test_session.hpp"
+#include "support/bench_window.hpp"
 #include "records/activity_log.hpp"
 #include "records/chain_health.hpp"
 #include "records/record_codec.hpp"
@@ -34,8 +32,6 @@
 #include "services/chain_health_sweep.hpp"
 #include "ui/hooks.hpp"
 #include "ui/node.hpp"
-#include "ui/runtime.hpp"
-#include "ui/testing/test_dom.hpp"
 
 namespace {
 
@@ -187,75 +183,6 @@ void write_full_history(const fs::path& folder, const ChainList& list) {
     std::ofstream(folder / "history.json") << text;
 }
 
-// A window whose loop sleeps until a blocking job posts its result, as the desktop loop does (the
-// test host instead polls every millisecond, which would be counted as the program's time).
-class BenchWindow final : public ui::Host, public ui::Loop {
-  public:
-    explicit BenchWindow(ui::RootFactory root) : runtime_(*this, std::move(root)) {
-        runtime_.start();
-        run_ready();
-    }
-
-    ui::testing::TestDom& dom() { return dom_; }
-    void click(const ui::testing::DomNode* node) {
-        runtime_.dispatch({node->id, "click"});
-        run_ready();
-    }
-    // Runs posted work, sleeping while there is none, until `done` holds.
-    void run_until(const std::function<bool()>& done) {
-        while (!done()) {
-            std::function<void()> fn;
-            {
-                std::unique_lock lock(mutex_);
-                ready_.wait(lock, [&] { return !posted_.empty(); });
-                fn = std::move(posted_.front());
-                posted_.pop_front();
-            }
-            fn();
-        }
-    }
-
-    void apply_edits(const std::string& batch) override { dom_.apply(batch); }
-    void eval_script(const std::string&) override {}
-    void set_title(const std::string&) override {}
-    void open_window(ui::WindowRequest) override {}
-    void copy_text(const std::string&) override {}
-    void open_link(const std::string&) override {}
-    void pick_folder(const std::string&, std::function<void(std::optional<std::string>)>) override {
-    }
-    ui::Loop& loop() override { return *this; }
-    void post(std::function<void()> fn) override {
-        {
-            std::lock_guard lock(mutex_);
-            posted_.push_back(std::move(fn));
-        }
-        ready_.notify_one();
-    }
-    TimerId start_timer(std::chrono::milliseconds, std::function<void()>) override { return 0; }
-    void cancel_timer(TimerId) override {}
-
-    // Runs the posted work that is ready.
-    void run_ready() {
-        for (;;) {
-            std::function<void()> fn;
-            {
-                std::lock_guard lock(mutex_);
-                if (posted_.empty()) return;
-                fn = std::move(posted_.front());
-                posted_.pop_front();
-            }
-            fn();
-        }
-    }
-
-  private:
-    ui::testing::TestDom dom_;
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<std::function<void()>> posted_;
-    ui::Runtime runtime_;  // last: goes first
-};
-
 // User and system time of every thread of this process; a child's time is not in it.
 double own_cpu_secs() {
     rusage usage{};
@@ -285,7 +212,7 @@ void BM_CheckAll(benchmark::State& state) {
         records::clear_activity();
 
         session::ProfileSession context;
-        BenchWindow host([&] {
+        bench::BenchWindow host([&] {
             return ui::component(Harness, HarnessProps{profile(), folder.string(), &context});
         });
         context.chains.set(list);

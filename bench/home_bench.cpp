@@ -1,38 +1,39 @@
-// The Home tab over an estate of 1,000 chains of 5 workflows and one queue each (6,000 reads a
-// sweep), on the test host with a fake az.
+// The Home tab over an estate of chains of 5 workflows and one queue each (6 reads a chain a
+// sweep), in a window whose loop sleeps until work is posted and runs it in turns, as the desktop
+// loop does.
 //
-// HomeSweep: one sweep with an az that answers at once. `cpu_us_per_read` is the program's own
-// processor time per read (this process only, the children excluded: starting the child, reading
-// its answer, the statistics, the signal writes and the renders); `stall_ms` the longest single
-// turn of the UI loop during the sweep.
-// HomeSweepSlowAz: 100 chains with an az that takes 50 ms a call: the longest UI turn.
-// HomeRender: one render of the whole tab over that estate as a sweep leaves it (a window
-// button's click; the test host's own DOM applies the edits).
+// HomeSweep/1000: sweeps over 1,000 chains with an az that answers at once. `cpu_us_per_read` is
+// the program's own processor time per read in the first sweep (this process only, the children
+// excluded: starting the child, reading its answer, the statistics, the signal writes and the
+// renders). `stall_ms` is the longest single turn of the UI loop during the first sweep (which
+// fills the session's maps), `next_stall_ms` during the second (which replaces all they hold);
+// the `_cpu_` figures are the UI thread's processor time in that turn, which a busy machine does
+// not inflate.
+// HomeSweepSlowAz/N: the same stalls over N chains with an az that takes 50 ms a call.
+// HomeRender: one render of the whole tab over 1,000 chains as a sweep leaves it (a window
+// button's click; the benchmark's own DOM applies the edits).
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include <fmt/format.h>
 
 #include "../tests/support/fake_az.hpp"
 #include "../tests/support/test_session.hpp"
 #include "features/home/home_panel.hpp"
+#include "session/chain_runs.hpp"
+#include "support/bench_window.hpp"
 #include "ui/hooks.hpp"
-#include "ui/testing/test_host.hpp"
 
 namespace {
 
 using namespace zolm;
 using Json = nlohmann::json;
-using Clock = std::chrono::steady_clock;
 using ui::testing::DomNode;
-using ui::testing::TestHost;
 
 constexpr std::size_t kWorkflows = 5;
 
@@ -108,72 +109,84 @@ double cpu_seconds() {
 struct Tab {
     explicit Tab(std::size_t chains, int delay_ms) : az(scenario(delay_ms)) {
         host.emplace([this] { return ui::component(Harness, HarnessProps{profile(), &session}); });
-        host->settle();  // the overview load, which fails at once here
+        // The overview load and the files read, which end at once here.
+        host->settle();
         session.chains.set(estate(chains));
+        host->settle();
     }
 
-    // The sweep writes every chain's health when it ends (every read here succeeds).
-    bool sweeping() { return session.chain_health.peek().size() < session.chains.peek().size(); }
+    // The longest turn of a sweep, of wall time and of the UI thread's processor time.
+    struct Stall {
+        double wall_ms = 0;
+        double cpu_ms = 0;
+    };
 
-    // Sweeps, running the loop until the sweep is over; the longest turn in milliseconds.
-    double run_sweep() {
-        double longest = 0;
-        host->click(host->dom().find([](const DomNode& n) {
-            return n.tag == "button" && n.attr("title") == "Refresh now";
-        }));
-        while (sweeping()) {
-            const auto t0 = Clock::now();
-            host->run_ready();
-            longest = std::max(longest,
-                               std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return longest;
+    // Sweeps, running the loop until the sweep is over (the refresh button is enabled again).
+    Stall run_sweep() {
+        auto refresh = [this] {
+            return host->dom().find([](const DomNode& n) {
+                return n.tag == "button" && n.attr("title") == "Refresh now";
+            });
+        };
+        host->reset_longest_turn();
+        host->click(refresh());
+        host->run_until([&] { return !refresh()->attr("disabled"); });
+        host->run_ready();
+        return {host->longest_turn_ms(), host->longest_turn_cpu_ms()};
     }
 
     zolm::testing::TempDataRoots roots;
     zolm::testing::FakeAz az;
     session::ProfileSession session;
-    std::optional<TestHost> host;
+    std::optional<bench::BenchWindow> host;
 };
 
+// The first sweep of a tab fills the session's maps; every later one replaces what they hold.
+void report_stalls(benchmark::State& state, Tab& tab, const Tab::Stall& first) {
+    const auto second = tab.run_sweep();
+    state.counters["stall_ms"] = first.wall_ms;
+    state.counters["stall_cpu_ms"] = first.cpu_ms;
+    state.counters["next_stall_ms"] = second.wall_ms;
+    state.counters["next_stall_cpu_ms"] = second.cpu_ms;
+    state.counters["chains_written"] = static_cast<double>(tab.session.chain_health.peek().size());
+}
+
 void HomeSweep(benchmark::State& state) {
-    constexpr std::size_t kChains = 1000;
+    const auto chains = static_cast<std::size_t>(state.range(0));
     for (auto _ : state) {
-        Tab tab(kChains, 0);
+        Tab tab(chains, 0);
         const double cpu0 = cpu_seconds();
-        const double stall = tab.run_sweep();
-        const double cpu = cpu_seconds() - cpu0;
-        state.counters["cpu_us_per_read"] = cpu * 1e6 / (kChains * (kWorkflows + 1));
-        state.counters["stall_ms"] = stall;
-        state.counters["chains_written"] = static_cast<double>(tab.session.chain_health.peek().size());
+        const auto first = tab.run_sweep();
+        state.counters["cpu_us_per_read"] =
+            (cpu_seconds() - cpu0) * 1e6 / static_cast<double>(chains * (kWorkflows + 1));
+        report_stalls(state, tab, first);
     }
 }
-BENCHMARK(HomeSweep)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(HomeSweep)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
 
 void HomeSweepSlowAz(benchmark::State& state) {
     for (auto _ : state) {
-        Tab tab(100, 50);
-        state.counters["stall_ms"] = tab.run_sweep();
+        Tab tab(static_cast<std::size_t>(state.range(0)), 50);
+        report_stalls(state, tab, tab.run_sweep());
     }
 }
-BENCHMARK(HomeSweepSlowAz)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(HomeSweepSlowAz)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The estate as a sweep leaves it, written straight into the session's maps.
 void fill_estate(const session::ProfileSession& s) {
-    session::RunsByChain runs;
     session::QueueCountsByChain counts;
     for (const auto& chain : s.chains.peek()) {
-        for (const auto& step : chain.steps) {
-            auto& list = runs[chain.label][step.workflow];
-            for (const auto& run : run_list()["value"]) {
-                list.push_back({run["name"], run["properties"]["status"],
-                                run["properties"]["startTime"], std::nullopt});
+        session::update_chain_runs(s, chain.label, [&](auto& entry) {
+            for (const auto& step : chain.steps) {
+                auto& list = entry[step.workflow];
+                for (const auto& run : run_list()["value"]) {
+                    list.push_back({run["name"], run["properties"]["status"],
+                                    run["properties"]["startTime"], std::nullopt});
+                }
             }
-        }
+        });
         counts[chain.label][chain.queues.front()] = {12, 3};
     }
-    s.runs_by_chain.set(std::move(runs));
     s.queue_counts_by_chain.set(std::move(counts));
 }
 

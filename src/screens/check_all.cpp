@@ -11,6 +11,7 @@
 #include "records/activity_log.hpp"
 #include "records/chain_health.hpp"
 #include "services/chain_poll.hpp"
+#include "session/chain_runs.hpp"
 #include "ui/task.hpp"
 
 namespace zolm::screens {
@@ -50,8 +51,8 @@ ChainPollResult fallback_sweep() {
 void write_reads(const CheckRun& run, const std::string& label, ChainPollResult& sweep,
                  bool complete) {
     if (complete || !sweep.runs.empty()) {
-        run.session.runs_by_chain.update([&](session::RunsByChain& all) {
-            services::merge_sweep_runs(all[label], std::move(sweep.runs), complete);
+        session::update_chain_runs(run.session, label, [&](auto& entry) {
+            services::merge_sweep_runs(entry, std::move(sweep.runs), complete);
         });
     }
     if (complete || !sweep.queue_counts.empty()) {

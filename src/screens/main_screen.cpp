@@ -41,6 +41,7 @@ ui::Node MainScreen(const MainScreenProps& props) {
 
     s.chain_health = use_signal(ChainHealthMap());
     s.runs_by_chain = use_signal(RunsByChain());
+    s.run_digests = use_signal(session::RunDigestsByChain());
     s.queue_counts_by_chain = use_signal(QueueCountsByChain());
     s.last_checked = use_signal(LastCheckedMap());
     s.health_history = use_signal(HealthHistoryMap());

@@ -16,6 +16,7 @@
 #include "records/chain_records.hpp"
 #include "services/azure/eventgrid.hpp"
 #include "services/azure/workflows.hpp"
+#include "services/run_digest.hpp"
 #include "ui/reactive.hpp"
 
 namespace zolm::session {
@@ -28,6 +29,8 @@ using LastCheckedMap = std::map<std::string, std::uint64_t>;
 using HealthHistoryMap = std::map<std::string, std::vector<records::HealthPoint>>;
 // Chain label -> workflow name -> its recent runs, newest first.
 using RunsByChain = std::map<std::string, std::map<std::string, std::vector<azure::WorkflowRun>>>;
+// Chain label -> the digest of each workflow's runs in RunsByChain (see chain_runs.hpp).
+using RunDigestsByChain = std::map<std::string, services::WorkflowDigests>;
 // Queue name -> (active, dead-letter) message counts.
 using QueueCounts = std::map<std::string, std::pair<std::int64_t, std::int64_t>>;
 // Queue name -> the error text of its last failed count read.
@@ -52,6 +55,8 @@ struct ProfileSession {
     ui::Signal<ChainNames> chain_names;
     ui::Signal<ChainHealthMap> chain_health;
     ui::Signal<RunsByChain> runs_by_chain;
+    // Always what runs_by_chain holds, digested: written with it (session/chain_runs.hpp).
+    ui::Signal<RunDigestsByChain> run_digests;
     ui::Signal<QueueCountsByChain> queue_counts_by_chain;
     ui::Signal<LastCheckedMap> last_checked;
     ui::Signal<HealthHistoryMap> health_history;

@@ -199,13 +199,15 @@ def access_rules():
     store = {"ServiceBusQueue": "orders-in", "StorageConnection": conn,
              "ApiBaseUrl": "https://api.contoso.com/v2", "RetryCount": "5"}
     rules = [
-        answer(["role", "assignment", "list", "--assignee", FUNCTION_APPS[0][1], "--all", "--query",
+        answer(["role", "assignment", "list", "--subscription", SUB, "--assignee",
+                FUNCTION_APPS[0][1], "--all", "--query",
                 "[].{roleName:roleDefinitionName,scope:scope}", "-o", "json"],
                [{"roleName": "Azure Service Bus Data Receiver",
                  "scope": f"{rg_scope}/providers/Microsoft.ServiceBus/namespaces/{NS}"},
                 {"roleName": "Key Vault Secrets User",
                  "scope": f"{rg_scope}/providers/Microsoft.KeyVault/vaults/kv-orders-prod"}]),
-        {"argv": ["role", "assignment", "list", "--assignee", FUNCTION_APPS[1][1], "--all",
+        {"argv": ["role", "assignment", "list", "--subscription", SUB, "--assignee",
+                  FUNCTION_APPS[1][1], "--all",
                   "--query", "[].{roleName:roleDefinitionName,scope:scope}", "-o", "json"],
          "stderr": "ERROR: (AuthorizationFailed) The client 'ops@contoso.com' does not have "
                    "authorization to perform action 'Microsoft.Authorization/roleAssignments/read'",

@@ -316,6 +316,7 @@ TEST_F(CheckAll, ThrottlingStopsTheCheckAfterTheChainInProgress) {
     EXPECT_EQ(b_runs.at("B1"), parsed({"Failed"}));
     EXPECT_EQ(b_runs.at("B2"), parsed({"Cancelled"}));
     EXPECT_EQ(b_runs.at("B3"), parsed({"Cancelled"}));
+    EXPECT_EQ(context.run_digests.peek().at("B"), services::digest_workflows(b_runs));
     EXPECT_EQ(context.queue_counts_by_chain.peek().at("B"),
               (std::map<std::string, std::pair<std::int64_t, std::int64_t>>{{"qb1", {99, 99}},
                                                                             {"qb2", {99, 99}}}));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "records/az_config.hpp"
+#include "services/run_digest.hpp"
 #include "session/profile_session.hpp"
 #include "ui/hooks.hpp"
 
@@ -24,6 +25,7 @@ inline session::ProfileSession use_test_session(records::AzConfig config, std::s
     s.chain_names = ui::use_signal(ChainNames{});
     s.chain_health = ui::use_signal(ChainHealthMap{});
     s.runs_by_chain = ui::use_signal(RunsByChain{});
+    s.run_digests = ui::use_signal(RunDigestsByChain{});
     s.queue_counts_by_chain = ui::use_signal(QueueCountsByChain{});
     s.last_checked = ui::use_signal(LastCheckedMap{});
     s.health_history = ui::use_signal(HealthHistoryMap{});
@@ -36,6 +38,14 @@ inline session::ProfileSession use_test_session(records::AzConfig config, std::s
     s.check_progress = ui::use_signal(CheckProgress{0, 0});
     s.light_theme = ui::use_signal(false);
     return s;
+}
+
+// The digests the session keeps of `runs`: what every writer of runs must leave beside them.
+inline session::RunDigestsByChain digested(const session::RunsByChain& runs) {
+    session::RunDigestsByChain digests;
+    for (const auto& [chain, workflows] : runs)
+        digests.emplace(chain, services::digest_workflows(workflows));
+    return digests;
 }
 
 }  // namespace zolm::testing

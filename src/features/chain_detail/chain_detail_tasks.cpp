@@ -13,6 +13,7 @@
 #include "records/chain_health.hpp"
 #include "services/azure/workflows.hpp"
 #include "services/chain_poll.hpp"
+#include "session/chain_runs.hpp"
 #include "ui/task.hpp"
 
 namespace zolm::features {
@@ -30,8 +31,7 @@ void write_reads(const DetailState& state, const services::ChainPollResult& swee
     if (complete || !sweep.runs.empty()) {
         auto runs = state.workflow_runs.peek();
         services::merge_sweep_runs(runs, sweep.runs, complete);
-        s.runs_by_chain.update(
-            [&](session::RunsByChain& all) { all.insert_or_assign(label, runs); });
+        session::update_chain_runs(s, label, [&](auto& entry) { entry = runs; });
         state.workflow_runs.set(std::move(runs));
     }
     state.run_errors.set(sweep.workflow_errors);

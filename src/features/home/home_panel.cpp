@@ -40,8 +40,17 @@ struct View {
     std::uint64_t newest_check = 0;
 };
 
+// A closed card body is exactly this many rows high and clips the rest.
+constexpr std::size_t kCollapsedRows = 5;
+
 std::string body_class(const View& v, const std::string& key) {
     return v.expanded.get().contains(key) ? "home-card-body expanded" : "home-card-body";
+}
+
+// The rows a card mounts: all of them once opened, else the ones its closed body shows. An estate
+// with thousands of failing workflows would otherwise build thousands of hidden rows each render.
+std::size_t shown_rows(const View& v, const std::string& key, std::size_t total) {
+    return v.expanded.get().contains(key) ? total : std::min(total, kCollapsedRows);
 }
 
 Node show_more(const View& v, std::string key, std::size_t total) {
@@ -63,7 +72,7 @@ Node card(std::string title, Node header_extra, Node body) {
         std::move(body));
 }
 
-std::string workflow_link(const View& v, const std::string& workflow) {
+std::string workflow_link(const View& v, std::string_view workflow) {
     const auto& c = v.s.config;
     const auto& location = v.s.site_location.get();
     return azure::workflow_portal_url(
@@ -236,12 +245,13 @@ Node failing_card(const View& v, const std::vector<FailingRow>& rows, std::size_
     if (checked > 0 && !rows.empty()) {
         const auto& selected = v.console.run.get();
         std::vector<Node> trs;
-        for (const auto& row : rows) {
+        for (std::size_t i = 0; i < shown_rows(v, "failing", rows.size()); ++i) {
+            const FailingRow& row = rows[i];
             const bool on = selected && selected->first == row.workflow && selected->second == row.run;
             auto open = portal_link_click(workflow_link(v, row.workflow));
             trs.push_back(
                 el("tr")
-                    .key(row.chain + "\n" + row.workflow)
+                    .key(fmt::format("{}\n{}", row.chain, row.workflow))
                     .attr("title", "Show this run's action log")
                     .cls(on ? "func-row home-row-clickable home-row-selected"
                             : "func-row home-row-clickable")
@@ -253,7 +263,7 @@ Node failing_card(const View& v, const std::vector<FailingRow>& rows, std::size_
                             el("span").cls("home-caret")(text(on ? "▾" : "▸")),
                             el("div").cls("home-wf-cell")(
                                 el("div").cls("home-wf-line")(
-                                    el("span").cls("home-wf-name")(text(row.workflow)),
+                                    el("span").cls("home-wf-name")(text(std::string(row.workflow))),
                                     portal_button([open](const ui::Event& event) {
                                         event.stop_propagation();
                                         open(event);
@@ -316,7 +326,8 @@ Node running_card(const View& v, const std::vector<LiveRun>& live, std::size_t c
         body = el("div").cls("func-empty-small")(text("No workflows running right now."));
     } else {
         std::vector<Node> trs;
-        for (const auto& run : live) {
+        for (std::size_t i = 0; i < shown_rows(v, "live_runs", live.size()); ++i) {
+            const LiveRun& run = live[i];
             std::vector<std::string> chain_names;
             for (const auto& key : run.chain_keys)
                 chain_names.push_back(display_name(v.names, key));
@@ -324,12 +335,12 @@ Node running_card(const View& v, const std::vector<LiveRun>& live, std::size_t c
             const std::string chain_text =
                 chain_names.size() > 1 ? fmt::format("{} +{}", first, chain_names.size() - 1)
                                        : first;
-            trs.push_back(el("tr").key(run.workflow + "\n" + run.run).cls("func-row")(
+            trs.push_back(el("tr").key(fmt::format("{}\n{}", run.workflow, run.run)).cls("func-row")(
                 el("td").cls("func-name")(
                     el("span").cls("home-live-dot")(),
                     el("div").cls("home-wf-cell")(
                         el("div").cls("home-wf-line")(
-                            el("span").cls("home-wf-name")(text(run.workflow)),
+                            el("span").cls("home-wf-name")(text(std::string(run.workflow))),
                             portal_button(portal_link_click(workflow_link(v, run.workflow)))),
                         el("span")
                             .cls("home-wf-chain")
@@ -353,7 +364,8 @@ Node running_card(const View& v, const std::vector<LiveRun>& live, std::size_t c
 Node dead_letter_card(const View& v, const std::vector<DeadLetterRow>& rows) {
     if (rows.empty()) return ui::placeholder();
     std::vector<Node> trs;
-    for (const auto& row : rows) {
+    for (std::size_t i = 0; i < shown_rows(v, "dlq", rows.size()); ++i) {
+        const DeadLetterRow& row = rows[i];
         trs.push_back(el("tr").key(row.chain + "\n" + row.queue).cls("func-row")(
             el("td").cls("func-name").attr("title", row.queue)(el("div").cls("home-wf-cell")(
                 el("span").cls("home-wf-name")(text(row.queue)),
@@ -378,7 +390,8 @@ std::string percent(double value) {
 Node regression_card(const View& v, const std::vector<services::Regression>& list) {
     if (list.empty()) return ui::placeholder();
     std::vector<Node> trs;
-    for (const auto& r : list) {
+    for (std::size_t i = 0; i < shown_rows(v, "regressions", list.size()); ++i) {
+        const services::Regression& r = list[i];
         trs.push_back(el("tr").key(r.chain).cls("func-row")(
             el("td").cls("func-name")(text(display_name(v.names, r.chain))),
             el("td")(el("span").cls("func-errors has-errors")(text(percent(r.latest)))),
@@ -474,7 +487,7 @@ ui::Node StatTile(const StatTileProps& props) {
 }
 
 ui::Node ShowMore(const ShowMoreProps& props) {
-    if (props.total <= 5) return ui::placeholder();
+    if (props.total <= kCollapsedRows) return ui::placeholder();
     const bool open = props.expanded.get().contains(props.key);
     return el("button")
         .cls("btn btn-small home-show-more")
@@ -553,7 +566,7 @@ ui::Node HomePanel(const HomePanelProps& props) {
     for (const auto& [label, at] : checked_map)
         newest_check = std::max(newest_check, at);
 
-    const auto& runs = s.runs_by_chain.get();
+    const auto& runs = s.run_digests.get();
     const auto& queue_counts = s.queue_counts_by_chain.get();
     const int days = window_days.get();
     const auto failing = failing_rows(runs, failing_window_start(days, clock));

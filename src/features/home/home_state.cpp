@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
 #include "base/clock.hpp"
 #include "base/text.hpp"
-#include "services/rfc3339.hpp"
 
 namespace zolm::features {
 
@@ -30,12 +30,6 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
 std::chrono::year_month_day civil_day(std::int64_t local_secs) {
     return std::chrono::year_month_day{
         std::chrono::sys_days{std::chrono::days{floor_div(local_secs, kDay)}}};
-}
-
-std::optional<std::int64_t> start_secs(const azure::WorkflowRun& run) {
-    const auto time = services::parse_rfc3339(run.start_time);
-    if (!time) return std::nullopt;
-    return time->utc_secs;
 }
 
 // Counts characters of UTF-8 text: every byte that does not continue a sequence.
@@ -245,28 +239,14 @@ std::int64_t failing_window_start(int window_days, const HomeClock& clock) {
     return clock.now - kDay;
 }
 
-std::vector<FailingRow> failing_rows(const session::RunsByChain& runs, std::int64_t window_start) {
+std::vector<FailingRow> failing_rows(const session::RunDigestsByChain& runs,
+                                     std::int64_t window_start) {
     std::vector<FailingRow> rows;
     for (const auto& [chain, workflows] : runs) {
-        for (const auto& [workflow, list] : workflows) {
-            std::vector<std::pair<std::int64_t, const azure::WorkflowRun*>> finished;
-            for (const auto& run : list) {
-                const auto start = start_secs(run);
-                if (!start) continue;
-                if (run.status != "Failed" && run.status != "Succeeded") continue;
-                finished.emplace_back(*start, &run);
-            }
-            std::stable_sort(finished.begin(), finished.end(),
-                             [](const auto& a, const auto& b) { return a.first > b.first; });
-            if (finished.empty() || finished.front().second->status != "Failed") continue;
-            if (finished.front().first < window_start) continue;
-            std::uint64_t streak = 0;
-            for (const auto& [start, run] : finished) {
-                if (run->status != "Failed") break;
-                ++streak;
-            }
-            rows.push_back({chain, workflow, finished.front().second->name, streak,
-                            finished.front().first});
+        for (const auto& [workflow, digest] : workflows) {
+            const auto& failure = digest.newest_failure;
+            if (!failure || failure->started < window_start) continue;
+            rows.push_back({chain, workflow, failure->run, failure->streak, failure->started});
         }
     }
     std::stable_sort(rows.begin(), rows.end(),
@@ -274,26 +254,33 @@ std::vector<FailingRow> failing_rows(const session::RunsByChain& runs, std::int6
     return rows;
 }
 
-std::vector<LiveRun> running_runs(const session::RunsByChain& runs) {
+std::vector<LiveRun> running_runs(const session::RunDigestsByChain& runs) {
+    struct Seen {
+        std::string_view workflow;
+        std::string_view run;
+        bool operator==(const Seen&) const = default;
+    };
+    struct SeenHash {
+        std::size_t operator()(const Seen& s) const {
+            const std::hash<std::string_view> hash;
+            return hash(s.workflow) * 31 + hash(s.run);
+        }
+    };
     std::vector<LiveRun> live;
-    std::map<std::pair<std::string_view, std::string_view>, std::size_t> index;
+    std::unordered_map<Seen, std::size_t, SeenHash> index;
     for (const auto& [chain, workflows] : runs) {
-        for (const auto& [workflow, list] : workflows) {
-            for (const auto& run : list) {
-                if (run.status != "Running") continue;
-                const auto start = start_secs(run);
-                if (!start) continue;
-                auto [it, fresh] = index.try_emplace({workflow, run.name}, live.size());
-                if (fresh) live.push_back({{}, workflow, run.name, *start});
+        for (const auto& [workflow, digest] : workflows) {
+            for (const auto& run : digest.running) {
+                auto [it, fresh] = index.try_emplace({workflow, run.run}, live.size());
+                if (fresh) live.push_back({{}, workflow, run.run, run.started});
                 live[it->second].chain_keys.push_back(chain);
             }
         }
     }
-    for (auto& run : live) {
-        std::sort(run.chain_keys.begin(), run.chain_keys.end());
+    // The chains come in ascending order; one chain can list a run twice.
+    for (auto& run : live)
         run.chain_keys.erase(std::unique(run.chain_keys.begin(), run.chain_keys.end()),
                              run.chain_keys.end());
-    }
     std::stable_sort(live.begin(), live.end(), [](const LiveRun& a, const LiveRun& b) {
         if (a.started != b.started) return a.started < b.started;
         return a.workflow < b.workflow;
@@ -308,11 +295,11 @@ std::size_t running_chain_count(const std::vector<LiveRun>& runs) {
     return chains.size();
 }
 
-std::size_t runs_checked(const session::RunsByChain& runs) {
+std::size_t runs_checked(const session::RunDigestsByChain& runs) {
     std::size_t total = 0;
     for (const auto& [chain, workflows] : runs) {
-        for (const auto& [workflow, list] : workflows)
-            total += list.size();
+        for (const auto& [workflow, digest] : workflows)
+            total += digest.runs;
     }
     return total;
 }
@@ -355,9 +342,10 @@ std::size_t unhealthy_resource_count(const std::vector<records::ResourceHealthRo
     }));
 }
 
-const std::string& display_name(const session::ChainNames& names, const std::string& key) {
-    const auto it = names.find(key);
-    return it == names.end() ? key : it->second;
+std::string display_name(const session::ChainNames& names, std::string_view key) {
+    std::string name(key);
+    const auto it = names.find(name);
+    return it == names.end() ? name : it->second;
 }
 
 std::string short_run_label(std::string_view run) {

@@ -105,30 +105,34 @@ std::string_view poll_class_notice(services::PollErrorClass error_class);
 // when midnight is ambiguous), else that many days before now.
 std::int64_t failing_window_start(int window_days, const HomeClock& clock);
 
+// The names point into the digests the rows were made from, which must outlive them: a render
+// makes rows for every failing workflow of the estate and shows a few.
 struct FailingRow {
-    std::string chain;
-    std::string workflow;
-    std::string run;
+    std::string_view chain;
+    std::string_view workflow;
+    std::string_view run;
     std::uint64_t consecutive_failures = 0;
     std::int64_t failed_at = 0;  // Unix seconds
 
     bool operator==(const FailingRow&) const = default;
 };
 // Workflows whose newest finished run failed at or after `window_start`, newest failure first.
-std::vector<FailingRow> failing_rows(const session::RunsByChain& runs, std::int64_t window_start);
+std::vector<FailingRow> failing_rows(const session::RunDigestsByChain& runs,
+                                     std::int64_t window_start);
 
+// Like FailingRow, the names point into the digests.
 struct LiveRun {
-    std::vector<std::string> chain_keys;  // ascending, no repeats
-    std::string workflow;
-    std::string run;
+    std::vector<std::string_view> chain_keys;  // ascending, no repeats
+    std::string_view workflow;
+    std::string_view run;
     std::int64_t started = 0;
 
     bool operator==(const LiveRun&) const = default;
 };
 // Every distinct running run (by workflow and run name), oldest first.
-std::vector<LiveRun> running_runs(const session::RunsByChain& runs);
+std::vector<LiveRun> running_runs(const session::RunDigestsByChain& runs);
 std::size_t running_chain_count(const std::vector<LiveRun>& runs);
-std::size_t runs_checked(const session::RunsByChain& runs);
+std::size_t runs_checked(const session::RunDigestsByChain& runs);
 
 struct DeadLetterRow {
     std::string queue;
@@ -154,7 +158,7 @@ std::string figure_or_dash(const std::optional<T>& value) {
 }
 
 // A display name, or the key itself.
-const std::string& display_name(const session::ChainNames& names, const std::string& key);
+std::string display_name(const session::ChainNames& names, std::string_view key);
 
 // "run {}", a name longer than 14 characters shown as "…" and its last 13.
 std::string short_run_label(std::string_view run);

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
+#include <utility>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -18,6 +20,8 @@
 #include "services/azure/role_assignments.hpp"
 #include "services/azure/signin.hpp"
 #include "services/chain_poll.hpp"
+#include "services/run_digest.hpp"
+#include "ui/job_pool.hpp"
 #include "ui/task.hpp"
 
 namespace zolm::features {
@@ -76,31 +80,76 @@ bool holds_all(const auto& map, const std::vector<std::string>& names) {
                        [&](const std::string& name) { return map.contains(name); });
 }
 
-// Every chain's share of the reads goes into the session's maps, one update per map. A chain whose
-// reads were all made keeps its new health and check time; one with a read missing merges what was
-// read into its runs and counts and keeps the health it had: figures from part of its reads would
-// look fresh and could show unread dead letters as none.
-void write_chains(const SweepRun& run, services::RunsMap& runs, const services::TallyMap& counts,
-                  std::uint64_t now) {
-    const auto& s = run.session;
+// Every chain's share of the reads, worked out off the UI thread: its health and figures, and
+// whether all of its reads were made.
+struct ChainWrites {
     std::vector<std::pair<std::string, ChainPollResult>> results;
     std::vector<bool> complete;
-    results.reserve(run.chains.size());
+    // A complete chain's digest: its entry will hold exactly the runs read.
+    std::vector<std::optional<services::WorkflowDigests>> digests;
+};
+
+ChainWrites chain_writes(const SweepRun& run, const services::RunsMap& runs,
+                         const services::TallyMap& counts) {
+    ChainWrites writes;
+    writes.results.reserve(run.chains.size());
+    writes.complete.reserve(run.chains.size());
+    writes.digests.reserve(run.chains.size());
     for (const auto& chain : run.chains) {
         const auto names = services::step_workflow_names(chain.steps);
-        results.emplace_back(chain.label,
-                             services::chain_health_for(names, chain.queues, runs, counts));
-        complete.push_back(holds_all(runs, names) &&
-                           (run.no_namespace || holds_all(counts, chain.queues)));
+        writes.results.emplace_back(chain.label,
+                                    services::chain_health_for(names, chain.queues, runs, counts));
+        const bool complete = holds_all(runs, names) &&
+                              (run.no_namespace || holds_all(counts, chain.queues));
+        writes.complete.push_back(complete);
     }
+    // In a pass of their own, so they lie together in memory and not scattered among the runs:
+    // the overview walks every digest when it shows a sweep.
+    for (std::size_t i = 0; i < writes.results.size(); ++i) {
+        writes.digests.push_back(writes.complete[i] ? std::optional(services::digest_workflows(
+                                                          writes.results[i].second.runs))
+                                                    : std::nullopt);
+    }
+    return writes;
+}
+
+// The chains' shares go into the session's maps, one update per map. A chain whose reads were all
+// made keeps its new health and check time; one with a read missing merges what was read into its
+// runs and counts and keeps the health it had: figures from part of its reads would look fresh and
+// could show unread dead letters as none.
+// The runs they replace are freed on the blocking pool: tens of thousands of them, written by
+// other threads, would take the UI thread longer to free than a frame lasts.
+void write_chains(const session::ProfileSession& s, ChainWrites& writes, std::uint64_t now) {
+    auto& results = writes.results;
+    const auto& complete = writes.complete;
+    // What the writes replace, freed on the pool.
+    struct Replaced {
+        std::vector<session::RunsByChain::mapped_type> runs;
+        std::vector<services::WorkflowDigests> digests;
+    };
+    auto replaced = std::make_shared<Replaced>();
     s.runs_by_chain.update([&](session::RunsByChain& all) {
         for (std::size_t i = 0; i < results.size(); ++i) {
             auto& entry = all[results[i].first];
-            if (complete[i]) entry.clear();
-            for (auto& [workflow, list] : results[i].second.runs)
+            auto& read = results[i].second.runs;
+            if (complete[i]) {
+                replaced->runs.push_back(std::exchange(entry, std::move(read)));
+                continue;
+            }
+            for (auto& [workflow, list] : read)
                 entry.insert_or_assign(workflow, std::move(list));
         }
     });
+    s.run_digests.update([&](session::RunDigestsByChain& all) {
+        const auto& runs = s.runs_by_chain.peek();
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            const auto& label = results[i].first;
+            auto digest = writes.digests[i] ? std::move(*writes.digests[i])
+                                            : services::digest_workflows(runs.at(label));
+            replaced->digests.push_back(std::exchange(all[label], std::move(digest)));
+        }
+    });
+    ui::run_on_pool([replaced]() mutable { replaced.reset(); });
     s.queue_counts_by_chain.update([&](session::QueueCountsByChain& all) {
         for (std::size_t i = 0; i < results.size(); ++i) {
             auto& entry = all[results[i].first];
@@ -161,7 +210,17 @@ ui::Task home_sweep_task(std::shared_ptr<const SweepRun> run) {
         }
     }
 
-    write_chains(*run, runs, counts, unix_now(run->clock));
+    auto shares_job = ui::blocking(
+        [run, runs = std::make_shared<const services::RunsMap>(std::move(runs)),
+         counts = std::make_shared<const services::TallyMap>(std::move(counts))] {
+            return chain_writes(*run, *runs, *counts);
+        });
+    auto shares = co_await shares_job;
+    if (shares.ok()) {
+        write_chains(run->session, shares.value(), unix_now(run->clock));
+    } else {
+        tally.note(shares.failure());
+    }
 
     const auto& poll = run->poll;
     if (tally.count != 0) {
@@ -279,7 +338,9 @@ ui::Task home_overview_load_task(records::AzConfig config, HomeOverviewSignals o
         for (const auto& app : list) {
             if (app.principal_id.empty()) continue;
             auto roles_job = ui::blocking(
-                [principal = app.principal_id] { return azure::list_role_assignments(principal); });
+                [subscription = config.subscription, principal = app.principal_id] {
+                    return azure::list_role_assignments(subscription, principal);
+                });
             auto roles = co_await roles_job;
             if (!roles.ok() || !roles.value().ok()) {
                 // Counted as a gap: the identity is not known to have a role.

@@ -23,7 +23,9 @@ ui::Task load_role_assignments_task(RbacLoadSignals s, std::string subscription,
         IdentityAssignments entry{app.name, std::nullopt, {}};
         if (!app.principal_id.empty()) {
             auto read = ui::blocking(
-                [principal = app.principal_id] { return azure::list_role_assignments(principal); });
+                [subscription, principal = app.principal_id] {
+                    return azure::list_role_assignments(subscription, principal);
+                });
             auto roles = job_outcome(co_await read);
             if (roles) {
                 entry.roles = std::move(roles).value();

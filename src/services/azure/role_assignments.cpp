@@ -41,11 +41,13 @@ Result<std::monostate> assign_cosmos_sql_role(std::string_view subscription,
                      "az cosmosdb sql role assignment create");
 }
 
-Result<std::vector<RoleAssignment>> list_role_assignments(std::string_view assignee) {
+Result<std::vector<RoleAssignment>> list_role_assignments(std::string_view subscription,
+                                                          std::string_view assignee) {
     if (assignee.empty()) return std::vector<RoleAssignment>{};
     auto document =
-        run_az_json({"role", "assignment", "list", "--assignee", std::string(assignee), "--all",
-                     "--query", "[].{roleName:roleDefinitionName,scope:scope}", "-o", "json"},
+        run_az_json({"role", "assignment", "list", "--subscription", std::string(subscription),
+                     "--assignee", std::string(assignee), "--all", "--query",
+                     "[].{roleName:roleDefinitionName,scope:scope}", "-o", "json"},
                     "az role assignment list", Stderr::Trimmed);
     if (!document) return Error{document.error()};
     if (!document->is_array()) {

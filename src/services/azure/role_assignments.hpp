@@ -28,9 +28,10 @@ Result<std::monostate> assign_cosmos_sql_role(std::string_view subscription,
                                               std::string_view role_definition_id,
                                               std::string_view scope);
 
-// Every assignment of the identity at any scope of the current subscription, in the tool's order.
-// An empty id has none (and az is not asked: without an assignee it would list everyone's).
-Result<std::vector<RoleAssignment>> list_role_assignments(std::string_view assignee);
+// Every assignment of the identity at any scope of the subscription, in the tool's order. An empty
+// id has none (and az is not asked: without an assignee it would list everyone's).
+Result<std::vector<RoleAssignment>> list_role_assignments(std::string_view subscription,
+                                                          std::string_view assignee);
 
 // The principal id of the app's system-assigned identity; empty when it has none.
 Result<std::string> get_webapp_principal_id(std::string_view subscription,

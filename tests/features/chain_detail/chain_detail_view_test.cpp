@@ -235,6 +235,8 @@ TEST_F(ChainDetailTest, FailedReadsKeepThePreviousFiguresAndShowTheirFailure) {
     EXPECT_EQ(failure->attr("title"), "ERROR: boom");
     EXPECT_EQ(s.runs_by_chain.peek().at("orders").at("A").size(), 20u);
     EXPECT_EQ(s.runs_by_chain.peek().at("orders").at("B").size(), 5u);
+    EXPECT_EQ(s.run_digests.peek().at("orders"),
+              services::digest_workflows(s.runs_by_chain.peek().at("orders")));
     EXPECT_EQ(s.queue_counts_by_chain.peek().at("orders"),
               (session::QueueCounts{{"q1", {0, 0}}, {"q2", {0, 1}}}));
     // The tab warns, the Queues tab says why.

@@ -21,6 +21,7 @@
 #include "../../support/test_session.hpp"
 #include "features/home/home_panel.hpp"
 #include "records/activity_log.hpp"
+#include "session/chain_runs.hpp"
 #include "ui/hooks.hpp"
 #include "ui/testing/test_host.hpp"
 
@@ -223,6 +224,7 @@ TEST_F(HomePanelTest, SweepsAtOnceThenByTheIntervalAndWritesEveryChain) {
     EXPECT_EQ(session.chain_health.peek().at("B"), (records::ChainHealth{100.0, 7, 0, 0}));
     EXPECT_EQ(session.last_checked.peek().at("B"), static_cast<std::uint64_t>(kBase + 8));
     EXPECT_EQ(session.queue_counts_by_chain.peek().at("B").at("q2"), (std::pair<std::int64_t, std::int64_t>{1, 7}));
+    EXPECT_EQ(session.run_digests.peek(), zolm::testing::digested(session.runs_by_chain.peek()));
 
     // The pass at 8 s swept; interval 10: due again at 18 s.
     advance(8);
@@ -297,6 +299,9 @@ TEST_F(HomePanelTest, ThrottledReadEndsThePhaseAfterItsChunkAndBacksOff) {
     EXPECT_NE(text_of("home-asof").find("1 read error(s)"), std::string::npos);
     // Chains whose reads were cut short keep no made-up health.
     EXPECT_TRUE(session.chain_health.peek().empty());
+    // What was read is merged in, and the digests follow the merged runs.
+    EXPECT_EQ(session.runs_by_chain.peek().at("A").size(), 1u);
+    EXPECT_EQ(session.run_digests.peek(), zolm::testing::digested(session.runs_by_chain.peek()));
 
     // Due again 70 seconds after the sweep, not sooner.
     advance(68);
@@ -364,6 +369,40 @@ TEST_F(HomePanelTest, UnclassifiedFailuresAreCountedAndListed) {
     EXPECT_EQ(text_of("home-poll-error-line home-poll-error-hint"),
               "…and 2 more — see the Activity log.");
     EXPECT_NE(text_of("func-empty-small").find("Could not read run history"), std::string::npos);
+}
+
+TEST_F(HomePanelTest, AClosedCardMountsTheRowsItShowsAndShowAllTheRest) {
+    start(all_good(), {});
+    // Seven failing workflows, written as a check writes them.
+    session::update_chain_runs(session, "Z", [](auto& entry) {
+        for (int i = 0; i < 7; ++i) {
+            const std::chrono::sys_seconds t{std::chrono::seconds{kBase - 60 * (i + 1)}};
+            entry[fmt::format("F{}", i)] = {
+                {fmt::format("r{}", i), "Failed", fmt::format("{:%Y-%m-%dT%H:%M:%S}Z", t), std::nullopt}};
+        }
+    });
+    host->run_ready();
+    auto rows = [&] {
+        std::vector<std::string> names;
+        host->dom().find([&](const DomNode& n) {
+            if (n.has_class("home-wf-name")) names.push_back(n.text_content());
+            return false;
+        });
+        return names;
+    };
+    auto show_button = [&] {
+        return host->dom().find([](const DomNode& n) { return n.has_class("home-show-more"); });
+    };
+    EXPECT_EQ(rows(), (std::vector<std::string>{"F0", "F1", "F2", "F3", "F4"}));
+    EXPECT_EQ(text_of("home-tile-value"), "7");  // the tile counts them all
+    ASSERT_NE(show_button(), nullptr);
+    EXPECT_EQ(show_button()->text_content(), "Show all 7");
+
+    host->click(show_button());
+    EXPECT_EQ(rows(), (std::vector<std::string>{"F0", "F1", "F2", "F3", "F4", "F5", "F6"}));
+    EXPECT_EQ(show_button()->text_content(), "Show less");
+    host->click(show_button());
+    EXPECT_EQ(rows().size(), 5u);
 }
 
 TEST_F(HomePanelTest, RunLogShowsTheSelectedRunOnly) {

@@ -9,12 +9,14 @@
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
+#include "../../support/test_session.hpp"
 #include "features/home/home_state.hpp"
 
 namespace zolm::features {
 namespace {
 
 using services::PollErrorClass;
+using zolm::testing::digested;
 
 // 2024-05-08T12:00:00Z, a Wednesday.
 constexpr std::int64_t kNow = 1'715'169'600;
@@ -258,7 +260,8 @@ TEST(HomeSections, FailingRowsNeedANewestFinishedFailureInTheWindow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const session::RunsByChain runs{{"A", {{"W", c.runs}}}};
-        const auto rows = failing_rows(runs, window);
+        const auto digests = digested(runs);
+        const auto rows = failing_rows(digests, window);
         if (c.want) {
             EXPECT_EQ(rows, std::vector<FailingRow>{*c.want});
         } else {
@@ -276,7 +279,8 @@ TEST(HomeSections, TodayAfterMidnightAndSharedRuns) {
         {"A", {{"W1", {at("a", "Failed", midnight + 60)}}, {"W2", {at("b", "Failed", midnight - 60)}}}},
         {"B", {{"W1", {at("a", "Failed", midnight + 60)}}}},
     };
-    const auto rows = failing_rows(runs, failing_window_start(1, clock));
+    const auto digests = digested(runs);
+    const auto rows = failing_rows(digests, failing_window_start(1, clock));
     EXPECT_EQ(rows, (std::vector<FailingRow>{{"A", "W1", "a", 1, midnight + 60},
                                              {"B", "W1", "a", 1, midnight + 60}}));
 
@@ -286,13 +290,14 @@ TEST(HomeSections, TodayAfterMidnightAndSharedRuns) {
                {"V", {at("z", "Running", kNow - 100), at("old", "Running", kNow - 500)}}}},
         {"C", {{"W", {unparsable("bad", "Running"), at("done", "Succeeded", kNow)}}}},
     };
-    const auto live = running_runs(running);
+    const auto running_digests = digested(running);
+    const auto live = running_runs(running_digests);
     EXPECT_EQ(live, (std::vector<LiveRun>{{{"A"}, "V", "old", kNow - 500},
                                           {{"A"}, "V", "z", kNow - 100},
                                           {{"A", "B"}, "W", "x", kNow - 100},
                                           {{"A"}, "W", "y", kNow - 100}}));
     EXPECT_EQ(running_chain_count(live), 2u);
-    EXPECT_EQ(runs_checked(running), 7u);
+    EXPECT_EQ(runs_checked(running_digests), 7u);
 }
 
 TEST(HomeSections, DeadLettersAndRegressions) {

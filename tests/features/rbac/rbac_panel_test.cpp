@@ -37,9 +37,10 @@ const Argv kApps{"functionapp",
                  "json"};
 
 Argv role_list(const std::string& principal) {
-    return {"role",    "assignment", "list",    "--assignee",
-            principal, "--all",      "--query", "[].{roleName:roleDefinitionName,scope:scope}",
-            "-o",      "json"};
+    return {"role",  "assignment", "list",    "--subscription",
+            "sub-1", "--assignee", principal, "--all",
+            "--query", "[].{roleName:roleDefinitionName,scope:scope}",
+            "-o",    "json"};
 }
 
 const Argv kArmCreate{"role",

@@ -24,10 +24,10 @@ constexpr const char* kStorageScope =
     "/subscriptions/0f3c9a52-7e1b-4d2a-b8c4-6a1e2f3d4b5c/resourceGroups/rg-int/providers/"
     "Microsoft.Storage/storageAccounts/stint";
 
-const Argv kList{
-    "role",     "assignment", "list",    "--assignee",
-    kPrincipal, "--all",      "--query", "[].{roleName:roleDefinitionName,scope:scope}",
-    "-o",       "json"};
+const Argv kList{"role",       "assignment", "list",    "--subscription",
+                 "sub-1",      "--assignee", kPrincipal, "--all",
+                 "--query",    "[].{roleName:roleDefinitionName,scope:scope}",
+                 "-o",         "json"};
 const Argv kAssign{"role",
                    "assignment",
                    "create",
@@ -82,7 +82,7 @@ TEST(RoleAssignments, ListsRolesOfAnIdentity) {
   []
 ]
 )")}));
-    auto roles = list_role_assignments(kPrincipal);
+    auto roles = list_role_assignments("sub-1", kPrincipal);
     ASSERT_TRUE(roles.ok()) << roles.error();
     const std::vector<RoleAssignment> expected{
         {"Storage Blob Data Contributor", kStorageScope},
@@ -97,12 +97,12 @@ TEST(RoleAssignments, ListsRolesOfAnIdentity) {
 
 TEST(RoleAssignments, EmptyListingsAndNoIdentity) {
     FakeAz az(rules({answer(kList, "[]\n")}));
-    auto none = list_role_assignments(kPrincipal);
+    auto none = list_role_assignments("sub-1", kPrincipal);
     ASSERT_TRUE(none.ok()) << none.error();
     EXPECT_TRUE(none->empty());
 
     // Without an assignee az would list every assignment of the subscription.
-    auto no_identity = list_role_assignments("");
+    auto no_identity = list_role_assignments("sub-1", "");
     ASSERT_TRUE(no_identity.ok());
     EXPECT_TRUE(no_identity->empty());
     EXPECT_EQ(az.argvs(), std::vector<Argv>{kList});
@@ -167,7 +167,7 @@ TEST(RoleAssignments, FailureCases) {
                                                     "00000000-0000-0000-0000-000000000002", "/"));
          },
          "az cosmosdb sql role assignment create", Stderr::Trimmed, false},
-        {"list", [] { return error_of(list_role_assignments(kPrincipal)); },
+        {"list", [] { return error_of(list_role_assignments("sub-1", kPrincipal)); },
          "az role assignment list", Stderr::Trimmed, true},
         {"principal",
          [] { return error_of(get_webapp_principal_id("sub-1", "rg-int", "la-orders")); },
@@ -176,7 +176,7 @@ TEST(RoleAssignments, FailureCases) {
          "az webapp show failed", Stderr::Trimmed, false},
     });
     FakeAz az(rules({answer(kList, "{\"value\": []}\n")}));
-    EXPECT_EQ(error_of(list_role_assignments(kPrincipal)),
+    EXPECT_EQ(error_of(list_role_assignments("sub-1", kPrincipal)),
               "parse: expected a JSON array, found object");
 }
 

@@ -9,7 +9,7 @@ packages=(
   curl openssl libcpp-httplib-dev
   libre2-dev
   libwebkit2gtk-4.1-dev libgtk-3-dev
-  fonts-noto-color-emoji
+  fonts-noto-color-emoji fonts-symbola
   libgtest-dev libgmock-dev libbenchmark-dev clang
   xvfb xauth imagemagick libx11-dev
 )

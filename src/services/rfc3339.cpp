@@ -56,6 +56,47 @@ class Reader {
         return nanos;
     }
 
+    // "+hh{separator}mm" or "-hh{separator}mm" as seconds east of UTC.
+    std::optional<std::int64_t> offset(std::string_view separator) {
+        const bool east = take('+');
+        if (!east && !take('-')) return std::nullopt;
+        const auto hours = digits(2);
+        if (!hours || !text_.substr(pos_).starts_with(separator)) return std::nullopt;
+        pos_ += separator.size();
+        const auto minutes = digits(2);
+        if (!minutes || *hours > 23 || *minutes > 59) return std::nullopt;
+        return std::int64_t{(*hours * 3600 + *minutes * 60) * (east ? 1 : -1)};
+    }
+
+    // One or two digits.
+    std::optional<int> short_number() {
+        const auto first = digits(1);
+        if (!first) return std::nullopt;
+        const auto second = digits(1);
+        return second ? *first * 10 + *second : *first;
+    }
+
+    // One or more blanks.
+    bool blanks() {
+        if (!take(' ')) return false;
+        while (take(' ')) {
+        }
+        return true;
+    }
+
+    // The position in `names` of the name the text goes on with, the longest that fits.
+    template <std::size_t N>
+    std::optional<std::size_t> name(const std::string_view (&names)[N]) {
+        std::optional<std::size_t> found;
+        const std::string_view rest = text_.substr(pos_);
+        for (std::size_t i = 0; i < N; ++i) {
+            if (rest.starts_with(names[i]) && (!found || names[i].size() > names[*found].size()))
+                found = i;
+        }
+        if (found) pos_ += names[*found].size();
+        return found;
+    }
+
     bool at_end() const { return pos_ == text_.size(); }
 
   private:
@@ -110,6 +151,11 @@ std::optional<Rfc3339Time> parse_azure_form(std::string_view text) {
                        std::int64_t{fraction} * 100, 0};
 }
 
+constexpr std::string_view kDayNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+constexpr std::string_view kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr std::string_view kUtcZones[] = {"GMT", "UT", "UTC"};
+
 }  // namespace
 
 std::optional<Rfc3339Time> parse_rfc3339(std::string_view text) {
@@ -135,13 +181,9 @@ std::optional<Rfc3339Time> parse_rfc3339(std::string_view text) {
     }
     std::int64_t offset_secs = 0;
     if (!in.take_any("Zz")) {
-        const bool east = in.take('+');
-        if (!east && !in.take('-')) return std::nullopt;
-        const auto offset_hours = in.digits(2);
-        if (!offset_hours || !in.take(':')) return std::nullopt;
-        const auto offset_minutes = in.digits(2);
-        if (!offset_minutes || *offset_hours > 23 || *offset_minutes > 59) return std::nullopt;
-        offset_secs = (*offset_hours * 3600 + *offset_minutes * 60) * (east ? 1 : -1);
+        const auto offset = in.offset(":");
+        if (!offset) return std::nullopt;
+        offset_secs = *offset;
     }
     if (!in.at_end()) return std::nullopt;
     // Second 60 is a leap second; it counts on into the next minute.
@@ -150,6 +192,38 @@ std::optional<Rfc3339Time> parse_rfc3339(std::string_view text) {
     if (!real_date(*year, *month, *day)) return std::nullopt;
     return Rfc3339Time{epoch_secs(*year, *month, *day, *hour, *minute, *second) - offset_secs,
                        nanos, static_cast<std::int32_t>(offset_secs)};
+}
+
+std::optional<Rfc3339Time> parse_rfc1123(std::string_view text) {
+    Reader in(text);
+    if (in.name(kDayNames) && (!in.take(',') || !in.blanks())) return std::nullopt;
+    const auto day = in.short_number();
+    if (!day || !in.blanks()) return std::nullopt;
+    const auto month = in.name(kMonthNames);
+    if (!month || !in.blanks()) return std::nullopt;
+    const auto year = in.digits(4);
+    if (!year || !in.blanks()) return std::nullopt;
+    const auto hour = in.digits(2);
+    if (!hour || !in.take(':')) return std::nullopt;
+    const auto minute = in.digits(2);
+    if (!minute) return std::nullopt;
+    std::optional<int> second = 0;
+    if (in.take(':')) second = in.digits(2);
+    if (!second || !in.blanks()) return std::nullopt;
+    std::int64_t offset_secs = 0;
+    if (!in.name(kUtcZones)) {
+        const auto offset = in.offset("");
+        if (!offset) return std::nullopt;
+        offset_secs = *offset;
+    }
+    if (!in.at_end()) return std::nullopt;
+    const int month_number = static_cast<int>(*month) + 1;
+    if (*hour > 23 || *minute > 59 || *second > 60 || !real_date(*year, month_number, *day)) {
+        return std::nullopt;
+    }
+    return Rfc3339Time{
+        epoch_secs(*year, month_number, *day, *hour, *minute, *second) - offset_secs, 0,
+        static_cast<std::int32_t>(offset_secs)};
 }
 
 }  // namespace zolm::services

@@ -24,20 +24,26 @@ std::string month_day(std::int64_t local_secs) {
                        static_cast<unsigned>(date.day()));
 }
 
-// The time part of a stamp that did not read.
+// What a stamp that did not read shows: the time part when its first "T" separates a date from a
+// time, else the text itself. A "T" that follows no digit belongs to a word ("GMT", "Tue"), and a
+// label is never empty.
 std::string_view time_part(std::string_view text) {
     const auto t = text.find('T');
-    if (t == std::string_view::npos) return text;
+    if (t == std::string_view::npos || t == 0 || text[t - 1] < '0' || text[t - 1] > '9') {
+        return text;
+    }
     std::string_view rest = text.substr(t + 1);
     rest = rest.substr(0, rest.find('T'));
-    return rest.substr(0, rest.find('.'));
+    rest = rest.substr(0, rest.find('.'));
+    return rest.empty() ? text : rest;
 }
 
 }  // namespace
 
 std::string relative_time_label(std::string_view text, std::int64_t now_utc_secs) {
     if (text.empty()) return "—";
-    const auto time = services::parse_rfc3339(text);
+    auto time = services::parse_rfc3339(text);
+    if (!time) time = services::parse_rfc1123(text);
     if (!time) return std::string(time_part(text));
     // Whole seconds, truncated toward zero: a fraction of a second past the stamp's second takes
     // one second off a positive age and leaves the rest as they are.

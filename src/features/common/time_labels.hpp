@@ -10,9 +10,10 @@ namespace zolm::features {
 
 // The age of an Azure time stamp: "just now" (also for the future), "{}m ago", "{}h ago",
 // "{}d ago", from seven days on the date as "%b %d" in the stamp's own offset; "—" for an empty
-// text. A stamp that does not read as RFC 3339 shows its time part: after the first "T", up to
-// the next "T" and before the first "."; a text without "T" unchanged. `now_utc_secs`: the
-// present in Unix seconds.
+// text. The stamp is RFC 3339 or an RFC 1123 date (as the broker writes a message's enqueue
+// time). One that reads as neither shows its time part when its first "T" follows a digit: after
+// that "T", up to the next "T" and before the first "."; otherwise, or when that part is empty,
+// the text unchanged. `now_utc_secs`: the present in Unix seconds.
 std::string relative_time_label(std::string_view text, std::int64_t now_utc_secs);
 std::string relative_time_label(std::string_view text);
 

@@ -200,6 +200,8 @@ TEST_F(QueuesSectionTest, PeekShowsTheMessagesGivesTheLocksBackAndLogs) {
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0]->text_content().substr(0, 9), "#1Reason1");
     EXPECT_NE(rows[2]->text_content().find("⤴ 1▶"), std::string::npos);
+    // The broker's enqueue time, an HTTP date more than a week old, shows as its day.
+    EXPECT_EQ(within(rows[0], "sb-dl-when")->text_content(), "Dec 14");
     for (const auto& m : server_.dead_letters("orders"))
         EXPECT_TRUE(m.lock_token.empty());  // a clear or requeue right now sees all three
 

@@ -39,11 +39,24 @@ TEST(RelativeTimeLabel, AgesAtTheirExactThresholds) {
         {"2024-04-30T23:30:00-05:00", "Apr 30"},     // May 1 in UTC, its own date shown
         {"2023-12-31T23:59:59.1234567Z", "Dec 31"},  // Azure's fixed-width form
         {"2024-05-08 11:00:00z", "1h ago"},          // blank separator, lower-case zone
-        // Stamps that do not read: their time part.
+        // RFC 1123, as the broker writes a message's enqueue time.
+        {"Wed, 08 May 2024 11:59:00 GMT", "1m ago"},
+        {"Wed, 01 May 2024 12:00:01 GMT", "6d ago"},
+        {"Wed, 01 May 2024 12:00:00 GMT", "May 01"},
+        {"Wed, 1 May 2024 14:00:00 +0200", "May 01"},  // one-digit day, its own offset
+        {"Tue, 30 Apr 2024 23:30 -0500", "Apr 30"},    // no seconds
+        {"08 May 2024 11:00:00 UTC", "1h ago"},        // no day name
+        {"Wed, 08 May 2024 11:00:00 UT", "1h ago"},
+        // Stamps that do not read: the time part after a date, else the text itself.
         {"2024-05-01T10:20:30.1234567", "10:20:30"},  // no offset
         {"2024-13-01T10:20:30Z", "10:20:30Z"},        // no such month
-        {"xT10:20T30", "10:20"},
-        {"Tuesday", "uesday"},  // whatever follows the first capital T
+        {"2024-05-01T.5", "2024-05-01T.5"},           // an empty time part
+        {"Wed, 31 Apr 2024 10:00:00 GMT", "Wed, 31 Apr 2024 10:00:00 GMT"},  // no such day
+        {"Wed, 08 May 2024 11:00:00 PST", "Wed, 08 May 2024 11:00:00 PST"},  // unknown zone
+        {"Wed, 08 May 2024 11:00:00", "Wed, 08 May 2024 11:00:00"},          // no zone
+        {"08 May 24 11:00:00 GMT", "08 May 24 11:00:00 GMT"},                // two-digit year
+        {"xT10:20T30", "xT10:20T30"},  // the first T follows no date
+        {"Tuesday", "Tuesday"},
         {"no time here", "no time here"},
     };
     for (const auto& c : cases) {
@@ -76,6 +89,30 @@ TEST(Rfc3339, KeepsTheInstantAndTheOffset) {
     for (const char* bad : {"", "2024-05-01", "2024-02-30T00:00:00Z", "2024-05-01T12:00:00",
                             "2024-05-01T12:00:00+2:00", "2024-05-01T24:00:00Z"}) {
         EXPECT_FALSE(services::parse_rfc3339(bad)) << bad;
+    }
+}
+
+TEST(Rfc1123, KeepsTheInstantAndTheOffset) {
+    const struct {
+        const char* text;
+        services::Rfc3339Time time;
+    } cases[] = {
+        {"Wed, 01 May 2024 12:00:00 GMT", {1'714'564'800, 0, 0}},
+        {"Wed,  1 May 2024 14:00:00 +0200", {1'714'564'800, 0, 7200}},
+        {"1 May 2024 06:30 -0530", {1'714'564'800, 0, -19'800}},
+        {"Thu, 29 Feb 2024 00:00:00 UTC", {1'709'164'800, 0, 0}},
+        {"Wed, 31 Dec 2025 23:59:60 GMT", {1'767'225'600, 0, 0}},  // a leap second
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(services::parse_rfc1123(c.text), c.time);
+    }
+    for (const char* bad :
+         {"", "GMT", "Wed 01 May 2024 12:00:00 GMT", "Xyz, 01 May 2024 12:00:00 GMT",
+          "01 may 2024 12:00:00 GMT", "29 Feb 2023 12:00:00 GMT", "01 May 2024 24:00:00 GMT",
+          "01 May 2024 12:00:00 +02:00", "01 May 2024 12:00:00 +2400", "01 May 2024 12:00:00 GMT ",
+          "001 May 2024 12:00:00 GMT", "2024-05-01T12:00:00Z"}) {
+        EXPECT_FALSE(services::parse_rfc1123(bad)) << bad;
     }
 }
 

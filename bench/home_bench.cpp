@@ -2,10 +2,10 @@
 // sweep), in a window whose loop sleeps until work is posted and runs it in turns, as the desktop
 // loop does.
 //
-// HomeSweep/1000: sweeps over 1,000 chains with an az that answers at once. `cpu_us_per_read` is
-// the program's own processor time per read in the first sweep (this process only, the children
-// excluded: starting the child, reading its answer, the statistics, the signal writes and the
-// renders). `stall_ms` is the longest single turn of the UI loop during the first sweep (which
+// HomeSweep/N: sweeps over N chains (400, 1,000) with an az that answers at once.
+// `cpu_us_per_read` is the program's own processor time per read in the first sweep (this process
+// only, the children excluded: starting the child, reading its answer, the statistics, the signal
+// writes and the renders). `stall_ms` is the longest single turn of the UI loop during the first sweep (which
 // fills the session's maps), `next_stall_ms` during the second (which replaces all they hold);
 // the `_cpu_` figures are the UI thread's processor time in that turn, which a busy machine does
 // not inflate.
@@ -162,7 +162,7 @@ void HomeSweep(benchmark::State& state) {
         report_stalls(state, tab, first);
     }
 }
-BENCHMARK(HomeSweep)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(HomeSweep)->Arg(400)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
 
 void HomeSweepSlowAz(benchmark::State& state) {
     for (auto _ : state) {

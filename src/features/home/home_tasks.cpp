@@ -335,6 +335,7 @@ ui::Task home_overview_load_task(records::AzConfig config, HomeOverviewSignals o
         overview.config_drift_count.set(drift);
 
         std::size_t gaps = 0;
+        std::size_t unread_roles = 0;
         for (const auto& app : list) {
             if (app.principal_id.empty()) continue;
             auto roles_job = ui::blocking(
@@ -343,8 +344,9 @@ ui::Task home_overview_load_task(records::AzConfig config, HomeOverviewSignals o
                 });
             auto roles = co_await roles_job;
             if (!roles.ok() || !roles.value().ok()) {
-                // Counted as a gap: the identity is not known to have a role.
-                ++gaps;
+                // Unread roles are not "no roles": the identity is left out of the count, and
+                // named.
+                ++unread_roles;
                 errors.push_back(failure_line(fmt::format("Roles of {}", app.name),
                                               roles.ok() ? roles.value().error() : roles.failure()));
             } else if (roles.value().value().empty()) {
@@ -356,6 +358,11 @@ ui::Task home_overview_load_task(records::AzConfig config, HomeOverviewSignals o
             errors.push_back(fmt::format(
                 "Config drift leaves out {} Function App(s) whose settings could not be read.",
                 unreadable));
+        }
+        if (unread_roles != 0) {
+            errors.push_back(fmt::format(
+                "RBAC gaps leave out {} identity(ies) whose roles could not be read.",
+                unread_roles));
         }
     }
 

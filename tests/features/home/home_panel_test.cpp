@@ -471,20 +471,42 @@ TEST_F(HomePanelTest, OverviewFailuresNeverShowAsAllGood) {
                                         "sub-1", "--resource-group", "rg-1", "--name", "func-a",
                                         "--output", "json"}},
                           {"stdout_json", {{{"name", "Mode"}, {"value", "fast"}}}}};
+    auto roles_of = [](const std::string& principal) {
+        return Argv{"role",     "assignment", "list",    "--subscription",
+                    "sub-1",    "--assignee", principal, "--all",
+                    "--query",  "[].{roleName:roleDefinitionName,scope:scope}",
+                    "-o",       "json"};
+    };
+    const Json apps_with_identities{
+        {"argv", apps},
+        {"stdout_json",
+         {{{"name", "func-a"}, {"state", "Running"}, {"principalId", "p-a"}},
+          {{"name", "func-b"}, {"state", "Running"}, {"principalId", "p-b"}}}}};
     const struct {
         const char* name;
         std::vector<Json> rules;
         std::string drift;
-        std::string error;
+        std::string gaps;
+        std::vector<std::string> errors;
     } cases[] = {
         // No list: the figures are unknown, not zero.
         {"the app list fails", {Json{{"argv", apps}, {"stderr", "ERROR: denied"}, {"exit", 1}}},
-         "—vs App Config", "Function Apps (config drift, RBAC gaps): ERROR: denied"},
+         "—vs App Config", "—identities, no roles",
+         {"Function Apps (config drift, RBAC gaps): ERROR: denied"}},
         // func-b's settings do not read: its expected keys are not all "missing".
         {"one app's settings fail",
          {good_apps, a_settings,
           Json{{"argv", settings}, {"stderr", "ERROR: settings denied"}, {"exit", 1}}},
-         "2vs App Config", "Settings of func-b: ERROR: settings denied"},
+         "2vs App Config", "0identities, no roles", {"Settings of func-b: ERROR: settings denied"}},
+        // func-b's roles do not read: it is not counted as an identity without roles.
+        {"one identity's roles fail",
+         {apps_with_identities, a_settings,
+          Json{{"argv", settings}, {"stdout_json", {{{"name", "Mode"}, {"value", "slow"}}}}},
+          Json{{"argv", roles_of("p-a")}, {"stdout_json", Json::array()}},
+          Json{{"argv", roles_of("p-b")}, {"stderr", "ERROR: roles denied"}, {"exit", 1}}},
+         "3vs App Config", "1identities, no roles",
+         {"Roles of func-b: ERROR: roles denied",
+          "RBAC gaps leave out 1 identity(ies) whose roles could not be read."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -503,9 +525,11 @@ TEST_F(HomePanelTest, OverviewFailuresNeverShowAsAllGood) {
         host->start();
         host->settle();
         EXPECT_EQ(tile_text(*host, "Config drift"), c.drift);
+        EXPECT_EQ(tile_text(*host, "RBAC gaps"), c.gaps);
         const auto* errors = by_class("az-error");
         ASSERT_NE(errors, nullptr);
-        EXPECT_NE(errors->text_content().find(c.error), std::string::npos) << errors->text_content();
+        for (const auto& error : c.errors)
+            EXPECT_NE(errors->text_content().find(error), std::string::npos) << errors->text_content();
     }
 }
 

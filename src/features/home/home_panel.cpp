@@ -618,9 +618,9 @@ ui::Node HomePanel(const HomePanelProps& props) {
                          fmt::format("{} queue(s)", dead_rows.size()), dead_letters > 0));
     tiles.push_back(tile(
         "Unhealthy res.", unhealthy ? std::to_string(unhealthy->first) : "—",
-        unhealthy && unhealthy->second != 0
-            ? fmt::format("of {} · {}", unhealthy->second, home_age_label(unhealthy_at, clock))
-            : "loading…",
+        // A read that found no resources is a figure too, not a load still under way.
+        unhealthy ? fmt::format("of {} · {}", unhealthy->second, home_age_label(unhealthy_at, clock))
+                  : "loading…",
         unhealthy && unhealthy->first != 0));
     tiles.push_back(tile("Function errors", std::to_string(function_errors),
                          f.functions.last_fetched != 0

@@ -488,16 +488,20 @@ TEST_F(HomePanelTest, OverviewFailuresNeverShowAsAllGood) {
         std::string drift;
         std::string gaps;
         std::vector<std::string> errors;
+        std::string unhealthy = "—loading…";  // the tile's start
     } cases[] = {
         // No list: the figures are unknown, not zero.
         {"the app list fails", {Json{{"argv", apps}, {"stderr", "ERROR: denied"}, {"exit", 1}}},
          "—vs App Config", "—identities, no roles",
          {"Function Apps (config drift, RBAC gaps): ERROR: denied"}},
         // func-b's settings do not read: its expected keys are not all "missing".
+        // And a resource group without resources: a figure of 0, not a load under way.
         {"one app's settings fail",
          {good_apps, a_settings,
-          Json{{"argv", settings}, {"stderr", "ERROR: settings denied"}, {"exit", 1}}},
-         "2vs App Config", "0identities, no roles", {"Settings of func-b: ERROR: settings denied"}},
+          Json{{"argv", settings}, {"stderr", "ERROR: settings denied"}, {"exit", 1}},
+          Json{{"prefix", Argv{"resource", "list"}}, {"stdout_json", Json::array()}}},
+         "2vs App Config", "0identities, no roles", {"Settings of func-b: ERROR: settings denied"},
+         "0of 0 · "},
         // func-b's roles do not read: it is not counted as an identity without roles.
         {"one identity's roles fail",
          {apps_with_identities, a_settings,
@@ -526,6 +530,8 @@ TEST_F(HomePanelTest, OverviewFailuresNeverShowAsAllGood) {
         host->settle();
         EXPECT_EQ(tile_text(*host, "Config drift"), c.drift);
         EXPECT_EQ(tile_text(*host, "RBAC gaps"), c.gaps);
+        EXPECT_TRUE(tile_text(*host, "Unhealthy res.").starts_with(c.unhealthy))
+            << tile_text(*host, "Unhealthy res.");
         const auto* errors = by_class("az-error");
         ASSERT_NE(errors, nullptr);
         for (const auto& error : c.errors)

@@ -135,6 +135,18 @@ inline SleepAwaiter sleep(std::chrono::milliseconds delay) {
     return {delay};
 }
 
+struct NextTurnAwaiter {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<>) const { detail::current_waker().wake(); }
+    void await_resume() const noexcept {}
+};
+
+// Resumes on a later turn of the UI loop: long UI work done in parts lets the window paint and
+// answer in between.
+inline NextTurnAwaiter next_turn() {
+    return {};
+}
+
 // Runs `fn` on the blocking pool and resumes with its JobResult on the UI loop.
 template <class F>
 auto blocking(F fn) {

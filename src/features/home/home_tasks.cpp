@@ -38,6 +38,8 @@ std::uint64_t unix_now(HomeClockSource clock) {
 
 // Reads in flight at once during a sweep.
 constexpr std::size_t kReadsInFlight = 2;
+// Chains whose results a sweep writes in one turn of the UI loop.
+constexpr std::size_t kChainsWrittenPerTurn = 200;
 
 // ---- the sweep -----------------------------------------------------------------------------
 
@@ -113,13 +115,14 @@ ChainWrites chain_writes(const SweepRun& run, const services::RunsMap& runs,
     return writes;
 }
 
-// The chains' shares go into the session's maps, one update per map. A chain whose reads were all
+// The shares of chains [first, last) go into the session's maps, one update per map. A chain whose reads were all
 // made keeps its new health and check time; one with a read missing merges what was read into its
 // runs and counts and keeps the health it had: figures from part of its reads would look fresh and
 // could show unread dead letters as none.
 // The runs they replace are freed on the blocking pool: tens of thousands of them, written by
 // other threads, would take the UI thread longer to free than a frame lasts.
-void write_chains(const session::ProfileSession& s, ChainWrites& writes, std::uint64_t now) {
+void write_chains(const session::ProfileSession& s, ChainWrites& writes, std::size_t first,
+                  std::size_t last, std::uint64_t now) {
     auto& results = writes.results;
     const auto& complete = writes.complete;
     // What the writes replace, freed on the pool.
@@ -129,7 +132,7 @@ void write_chains(const session::ProfileSession& s, ChainWrites& writes, std::ui
     };
     auto replaced = std::make_shared<Replaced>();
     s.runs_by_chain.update([&](session::RunsByChain& all) {
-        for (std::size_t i = 0; i < results.size(); ++i) {
+        for (std::size_t i = first; i < last; ++i) {
             auto& entry = all[results[i].first];
             auto& read = results[i].second.runs;
             if (complete[i]) {
@@ -142,7 +145,7 @@ void write_chains(const session::ProfileSession& s, ChainWrites& writes, std::ui
     });
     s.run_digests.update([&](session::RunDigestsByChain& all) {
         const auto& runs = s.runs_by_chain.peek();
-        for (std::size_t i = 0; i < results.size(); ++i) {
+        for (std::size_t i = first; i < last; ++i) {
             const auto& label = results[i].first;
             auto digest = writes.digests[i] ? std::move(*writes.digests[i])
                                             : services::digest_workflows(runs.at(label));
@@ -151,7 +154,7 @@ void write_chains(const session::ProfileSession& s, ChainWrites& writes, std::ui
     });
     ui::run_on_pool([replaced]() mutable { replaced.reset(); });
     s.queue_counts_by_chain.update([&](session::QueueCountsByChain& all) {
-        for (std::size_t i = 0; i < results.size(); ++i) {
+        for (std::size_t i = first; i < last; ++i) {
             auto& entry = all[results[i].first];
             if (complete[i]) entry.clear();
             for (const auto& [queue, tally] : results[i].second.queue_counts)
@@ -159,12 +162,12 @@ void write_chains(const session::ProfileSession& s, ChainWrites& writes, std::ui
         }
     });
     s.chain_health.update([&](session::ChainHealthMap& all) {
-        for (std::size_t i = 0; i < results.size(); ++i) {
+        for (std::size_t i = first; i < last; ++i) {
             if (complete[i]) all.insert_or_assign(results[i].first, results[i].second.health);
         }
     });
     s.last_checked.update([&](session::LastCheckedMap& all) {
-        for (std::size_t i = 0; i < results.size(); ++i) {
+        for (std::size_t i = first; i < last; ++i) {
             if (complete[i]) all.insert_or_assign(results[i].first, now);
         }
     });
@@ -217,7 +220,15 @@ ui::Task home_sweep_task(std::shared_ptr<const SweepRun> run) {
         });
     auto shares = co_await shares_job;
     if (shares.ok()) {
-        write_chains(run->session, shares.value(), unix_now(run->clock));
+        // A slice of chains a turn: a thousand chains moved in and shown at once would hold the
+        // window up for more than a frame.
+        const std::size_t total = shares.value().results.size();
+        const std::uint64_t now = unix_now(run->clock);
+        for (std::size_t first = 0; first < total; first += kChainsWrittenPerTurn) {
+            if (first != 0) co_await ui::next_turn();
+            write_chains(run->session, shares.value(), first,
+                         std::min(first + kChainsWrittenPerTurn, total), now);
+        }
     } else {
         tally.note(shares.failure());
     }

@@ -258,6 +258,25 @@ std::vector<std::string> run_events(const std::filesystem::path& path) {
     return out;
 }
 
+TEST_F(HomePanelTest, AnEstateWrittenOverSeveralTurnsGetsEveryChain) {
+    // 450 chains over the same workflows and queues: one read each, written a slice at a time.
+    session::ChainList chains;
+    for (int i = 0; i < 450; ++i) {
+        auto chain = five_workflows().at(i % 2);
+        chain.label = fmt::format("chain-{:03}", i);
+        chains.push_back(std::move(chain));
+    }
+    start(all_good(), chains);
+    advance(2);  // the first pass that sees the chains
+    EXPECT_EQ(run_reads(), 5u);
+    EXPECT_EQ(session.chain_health.peek().size(), 450u);
+    EXPECT_EQ(session.last_checked.peek().size(), 450u);
+    EXPECT_EQ(session.queue_counts_by_chain.peek().size(), 450u);
+    EXPECT_EQ(session.runs_by_chain.peek().size(), 450u);
+    EXPECT_EQ(session.run_digests.peek(), zolm::testing::digested(session.runs_by_chain.peek()));
+    EXPECT_EQ(session.chain_health.peek().at("chain-449"), (records::ChainHealth{100.0, 7, 0, 0}));
+}
+
 TEST_F(HomePanelTest, ReadsGoTwoAtATime) {
     auto rules = all_good();
     rules[0]["delay_ms"] = 1500;  // W1 answers long after W2

@@ -23,13 +23,14 @@
 #include <nlohmann/json.hpp>
 
 #include "../tests/support/test_session.hpp"
-#include "support/bench_window.hpp"
 #include "records/activity_log.hpp"
 #include "records/chain_health.hpp"
 #include "records/record_codec.hpp"
 #include "screens/check_all.hpp"
 #include "services/azure/az_runner.hpp"
 #include "services/chain_health_sweep.hpp"
+#include "support/bench_profile.hpp"
+#include "support/bench_window.hpp"
 #include "ui/hooks.hpp"
 #include "ui/node.hpp"
 
@@ -135,18 +136,9 @@ ChainList chains() {
     return list;
 }
 
-records::AzConfig profile() {
-    records::AzConfig config;
-    config.subscription = "3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c";
-    config.resource_group = "rg-integration-prod";
-    config.app_name = "logic-orders-prod";
-    config.sb_namespace = "sbns-orders-prod";
-    return config;
-}
-
 // The argument vectors the check makes, in its order.
 std::vector<std::vector<std::string>> check_calls(const ChainList& list) {
-    const auto config = profile();
+    const auto config = bench::bench_profile();
     std::vector<std::vector<std::string>> calls;
     for (const auto& chain : list) {
         for (const auto& step : chain.steps) {
@@ -213,7 +205,8 @@ void BM_CheckAll(benchmark::State& state) {
 
         session::ProfileSession context;
         bench::BenchWindow host([&] {
-            return ui::component(Harness, HarnessProps{profile(), folder.string(), &context});
+            return ui::component(Harness,
+                                 HarnessProps{bench::bench_profile(), folder.string(), &context});
         });
         context.chains.set(list);
         host.run_ready();

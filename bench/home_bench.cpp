@@ -26,6 +26,7 @@
 #include "../tests/support/test_session.hpp"
 #include "features/home/home_panel.hpp"
 #include "session/chain_runs.hpp"
+#include "support/bench_profile.hpp"
 #include "support/bench_window.hpp"
 #include "ui/hooks.hpp"
 
@@ -47,15 +48,6 @@ ui::Node Harness(const HarnessProps& props) {
     auto s = zolm::testing::use_test_session(props.config, "");
     if (ui::detail::first_render()) *props.session = s;
     return ui::component(features::HomePanel, features::HomePanelProps{s}, "HomePanel");
-}
-
-records::AzConfig profile() {
-    records::AzConfig config;
-    config.subscription = "3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c";
-    config.resource_group = "rg-integration-prod";
-    config.app_name = "logic-orders-prod";
-    config.sb_namespace = "sbns-orders-prod";
-    return config;
 }
 
 Json run_list() {
@@ -108,7 +100,9 @@ double cpu_seconds() {
 // A mounted tab over the estate; run_sweep starts a sweep with "Refresh now".
 struct Tab {
     explicit Tab(std::size_t chains, int delay_ms) : az(scenario(delay_ms)) {
-        host.emplace([this] { return ui::component(Harness, HarnessProps{profile(), &session}); });
+        host.emplace([this] {
+            return ui::component(Harness, HarnessProps{bench::bench_profile(), &session});
+        });
         // The overview load and the files read, which end at once here.
         host->settle();
         session.chains.set(estate(chains));

@@ -11,6 +11,7 @@
 #include "features/app_settings/app_settings_state.hpp"
 #include "features/app_settings/app_settings_tasks.hpp"
 #include "features/common/function_app_cards.hpp"
+#include "features/common/refresh_button.hpp"
 #include "ui/hooks.hpp"
 
 namespace zolm::features {
@@ -167,14 +168,8 @@ Node AppSettingsPanel(const AppSettingsPanelProps& props) {
         });
 
     return el("div").cls("func-panel")(
-        el("div").cls("func-header")(
-            el("h2")(text("App Settings & Config Drift")),
-            el("button")
-                .cls("icon-refresh-btn")
-                .attr("title", "Refresh")
-                .attr_if(is_loading, "disabled")
-                .on_click([reload](const Event&) { reload(); })(
-                    el("span").cls(is_loading ? "icon-spin" : "")(text("⟳")))),
+        el("div").cls("func-header")(el("h2")(text("App Settings & Config Drift")),
+                                     refresh_button("Refresh", is_loading, reload)),
         ui::when(!has_store,
                  el("div").cls("func-note")(text(
                      "No App Configuration store set on this profile — showing live app settings "

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "base/text.hpp"
+#include "features/common/refresh_button.hpp"
 #include "features/health_check/health_check_state.hpp"
 #include "features/health_check/health_check_tasks.hpp"
 #include "ui/hooks.hpp"
@@ -26,12 +27,7 @@ namespace {
 constexpr const char* kMonoCell = "font-family: var(--mono, monospace); font-size: 11px;";
 
 Node rerun_button(bool running, std::function<void()> start) {
-    return el("button")
-        .cls("icon-refresh-btn")
-        .attr("title", "Re-run")
-        .attr_if(running, "disabled")
-        .on_click([start = std::move(start)](const Event&) { start(); })(
-            el("span").cls(running ? "icon-spin" : "")(text("⟳")));
+    return refresh_button("Re-run", running, std::move(start));
 }
 
 Node summary_line(const CheckSummary& summary, bool with_identity) {

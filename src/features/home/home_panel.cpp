@@ -8,6 +8,7 @@
 
 #include "base/text.hpp"
 #include "features/common/click_handlers.hpp"
+#include "features/common/refresh_button.hpp"
 #include "services/azure/portal_links.hpp"
 #include "ui/hooks.hpp"
 
@@ -160,15 +161,11 @@ Node header(const View& v) {
             .on_click([poll = v.poll](const ui::Event&) {
                 poll.polling_enabled.set(!poll.polling_enabled.peek());
             })(text(enabled ? "⏸" : "▶")),
-        el("button")
-            .cls("icon-refresh-btn")
-            .attr("title", "Refresh now")
-            .attr_if(busy, "disabled")
-            .on_click([s = v.s, poll = v.poll, overview = v.overview,
-                       clock = v.props.clock](const ui::Event&) {
-                start_overview_load(s.config, overview);
-                start_home_sweep(s, poll, clock);
-            })(el("span").cls(busy ? "icon-spin" : "")(text("⟳"))));
+        refresh_button("Refresh now", busy,
+                       [s = v.s, poll = v.poll, overview = v.overview, clock = v.props.clock] {
+                           start_overview_load(s.config, overview);
+                           start_home_sweep(s, poll, clock);
+                       }));
 }
 
 Node notice_box(const View& v) {

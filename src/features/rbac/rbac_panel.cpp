@@ -6,6 +6,7 @@
 
 #include "features/common/az_confirm_dialog.hpp"
 #include "features/common/function_app_cards.hpp"
+#include "features/common/refresh_button.hpp"
 #include "features/rbac/rbac_state.hpp"
 #include "features/rbac/rbac_tasks.hpp"
 #include "ui/hooks.hpp"
@@ -253,14 +254,8 @@ Node RbacPanel(const RbacPanelProps& props) {
     }
 
     return el("div").cls("func-panel")(
-        el("div").cls("func-header")(
-            el("h2")(text("Managed Identity RBAC")),
-            el("button")
-                .cls("icon-refresh-btn")
-                .attr("title", "Refresh")
-                .attr_if(is_loading, "disabled")
-                .on_click([reload](const Event&) { reload(); })(
-                    el("span").cls(is_loading ? "icon-spin" : "")(text("⟳")))),
+        el("div").cls("func-header")(el("h2")(text("Managed Identity RBAC")),
+                                     refresh_button("Refresh", is_loading, reload)),
         el("div").cls("func-note")(
             text("Reads live role assignments for each Function App's system-assigned identity. "
                  "Assigning a role runs the exact az command shown before you confirm.")),

@@ -1,6 +1,4 @@
 #include "features/resource_health/resource_health_panel.hpp"
-#include "features/common/job_outcome.hpp"
-#include "features/common/panel_meta_style.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -11,6 +9,9 @@
 #include <fmt/format.h>
 
 #include "base/clock.hpp"
+#include "features/common/job_outcome.hpp"
+#include "features/common/panel_meta_style.hpp"
+#include "features/common/refresh_button.hpp"
 #include "features/resource_health/resource_health_state.hpp"
 #include "features/resource_health/resource_health_tasks.hpp"
 #include "ui/hooks.hpp"
@@ -107,13 +108,9 @@ Node ResourceHealthPanel(const ResourceHealthPanelProps& props) {
                          .attr("title",
                                "Azure is throttling or resetting connections, so polling has "
                                "backed off to reduce load.")(text("backing off"))),
-                el("button")
-                    .cls("icon-refresh-btn")
-                    .attr("title", "Refresh now")
-                    .attr_if(busy, "disabled")
-                    .on_click([scope, signals](const Event&) {
-                        start_resource_health_refresh(scope, signals);
-                    })(el("span").cls(busy ? "icon-spin" : "")(text("⟳"))))),
+                refresh_button(
+                    "Refresh now", busy,
+                    [scope, signals] { start_resource_health_refresh(scope, signals); }))),
         std::move(body));
 }
 

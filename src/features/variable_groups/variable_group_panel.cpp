@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "features/common/az_confirm_dialog.hpp"
+#include "features/common/refresh_button.hpp"
 #include "features/variable_groups/variable_group_state.hpp"
 #include "features/variable_groups/variable_group_tasks.hpp"
 #include "ui/hooks.hpp"
@@ -176,13 +177,9 @@ Node VariableGroupPanel(const VariableGroupPanelProps& props) {
     return el("div").cls("func-panel")(
         el("div").cls("func-header")(
             el("h2")(text("Variable Group Cleanup")),
-            ui::when(configured, el("button")
-                                     .cls("icon-refresh-btn")
-                                     .attr("title", "Refresh")
-                                     .attr_if(loading, "disabled")
-                                     .on_click([s, config](const Event&) {
-                                         start_variable_group_load(s, config);
-                                     })(el("span").cls(loading ? "icon-spin" : "")(text("⟳"))))),
+            ui::when(configured,
+                     refresh_button("Refresh", loading,
+                                    [s, config] { start_variable_group_load(s, config); }))),
         std::move(body), std::move(dialog));
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../support/fake_az.hpp"
+#include "../../support/function_app_reads.hpp"
 #include "ui/testing/test_host.hpp"
 
 namespace zolm::features {
@@ -27,16 +28,7 @@ const std::string kConn =
     ";SharedAccessKeyName=Root;SharedAccessKey=a2V5PQ==";
 const std::string kVaultRef = "@Microsoft.KeyVault(VaultName=kv-int;SecretName=queue)";
 
-const Argv kApps{"functionapp",
-                 "list",
-                 "--subscription",
-                 "sub-1",
-                 "--resource-group",
-                 "rg-int",
-                 "--query",
-                 "[].{name:name,state:state,principalId:identity.principalId}",
-                 "-o",
-                 "json"};
+const Argv kApps = testing::function_app_list_argv("sub-1", "rg-int");
 const Argv kStore{
     "appconfig",   "kv",    "list",    "--subscription",           "sub-1", "--name", "appcs-int",
     "--auth-mode", "login", "--query", "[].{key:key,value:value}", "-o",    "json"};

@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 
 #include "../../support/fake_az.hpp"
+#include "../../support/function_app_reads.hpp"
 #include "../../support/test_session.hpp"
 #include "features/home/home_panel.hpp"
 #include "records/activity_log.hpp"
@@ -477,9 +478,7 @@ std::string tile_text(TestHost& host, const std::string& label) {
 }
 
 TEST_F(HomePanelTest, OverviewFailuresNeverShowAsAllGood) {
-    const Argv apps{"functionapp", "list", "--subscription", "sub-1", "--resource-group", "rg-1",
-                    "--query", "[].{name:name,state:state,principalId:identity.principalId}",
-                    "-o", "json"};
+    const Argv apps = zolm::testing::function_app_list_argv("sub-1", "rg-1");
     const Argv settings{"webapp", "config", "appsettings", "list", "--subscription", "sub-1",
                         "--resource-group", "rg-1", "--name", "func-b", "--output", "json"};
     const Json good_apps{{"argv", apps},
@@ -491,10 +490,7 @@ TEST_F(HomePanelTest, OverviewFailuresNeverShowAsAllGood) {
                                         "--output", "json"}},
                           {"stdout_json", {{{"name", "Mode"}, {"value", "fast"}}}}};
     auto roles_of = [](const std::string& principal) {
-        return Argv{"role",     "assignment", "list",    "--subscription",
-                    "sub-1",    "--assignee", principal, "--all",
-                    "--query",  "[].{roleName:roleDefinitionName,scope:scope}",
-                    "-o",       "json"};
+        return zolm::testing::role_list_argv("sub-1", principal);
     };
     const Json apps_with_identities{
         {"argv", apps},

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../support/fake_az.hpp"
+#include "../../support/function_app_reads.hpp"
 #include "records/activity_log.hpp"
 #include "ui/testing/test_host.hpp"
 
@@ -25,22 +26,10 @@ using ui::testing::DomNode;
 using ui::testing::TestHost;
 using Argv = std::vector<std::string>;
 
-const Argv kApps{"functionapp",
-                 "list",
-                 "--subscription",
-                 "sub-1",
-                 "--resource-group",
-                 "rg-int",
-                 "--query",
-                 "[].{name:name,state:state,principalId:identity.principalId}",
-                 "-o",
-                 "json"};
+const Argv kApps = testing::function_app_list_argv("sub-1", "rg-int");
 
 Argv role_list(const std::string& principal) {
-    return {"role",  "assignment", "list",    "--subscription",
-            "sub-1", "--assignee", principal, "--all",
-            "--query", "[].{roleName:roleDefinitionName,scope:scope}",
-            "-o",    "json"};
+    return testing::role_list_argv("sub-1", principal);
 }
 
 const Argv kArmCreate{"role",

@@ -7,6 +7,7 @@
 
 #include "../../support/az_failures.hpp"
 #include "../../support/fake_az.hpp"
+#include "../../support/function_app_reads.hpp"
 #include "services/azure/function_apps.hpp"
 
 namespace zolm::azure {
@@ -22,16 +23,7 @@ using testing::NoAzOnPath;
 using testing::rules;
 using Argv = std::vector<std::string>;
 
-const Argv kListApps{"functionapp",
-                     "list",
-                     "--subscription",
-                     "sub-1",
-                     "--resource-group",
-                     "rg-int",
-                     "--query",
-                     "[].{name:name,state:state,principalId:identity.principalId}",
-                     "-o",
-                     "json"};
+const Argv kListApps = testing::function_app_list_argv("sub-1", "rg-int");
 const Argv kListFunctions{"functionapp",
                           "function",
                           "list",

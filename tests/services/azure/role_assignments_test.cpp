@@ -7,6 +7,7 @@
 
 #include "../../support/az_failures.hpp"
 #include "../../support/fake_az.hpp"
+#include "../../support/function_app_reads.hpp"
 #include "services/azure/role_assignments.hpp"
 
 namespace zolm::azure {
@@ -24,10 +25,7 @@ constexpr const char* kStorageScope =
     "/subscriptions/0f3c9a52-7e1b-4d2a-b8c4-6a1e2f3d4b5c/resourceGroups/rg-int/providers/"
     "Microsoft.Storage/storageAccounts/stint";
 
-const Argv kList{"role",       "assignment", "list",    "--subscription",
-                 "sub-1",      "--assignee", kPrincipal, "--all",
-                 "--query",    "[].{roleName:roleDefinitionName,scope:scope}",
-                 "-o",         "json"};
+const Argv kList = testing::role_list_argv("sub-1", kPrincipal);
 const Argv kAssign{"role",
                    "assignment",
                    "create",

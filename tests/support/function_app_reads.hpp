@@ -1,0 +1,34 @@
+#pragma once
+// The exact az argument vectors of the Function App reads that several views make (the app
+// listing and an identity's role assignments), for tests that answer or assert them.
+
+#include <string>
+#include <vector>
+
+namespace zolm::testing {
+
+inline std::vector<std::string> function_app_list_argv(const std::string& subscription,
+                                                       const std::string& resource_group) {
+    return {"functionapp",
+            "list",
+            "--subscription",
+            subscription,
+            "--resource-group",
+            resource_group,
+            "--query",
+            "[].{name:name,state:state,principalId:identity.principalId}",
+            "-o",
+            "json"};
+}
+
+inline std::vector<std::string> role_list_argv(const std::string& subscription,
+                                               const std::string& principal) {
+    return {"role",       "assignment",
+            "list",       "--subscription",
+            subscription, "--assignee",
+            principal,    "--all",
+            "--query",    "[].{roleName:roleDefinitionName,scope:scope}",
+            "-o",         "json"};
+}
+
+}  // namespace zolm::testing

@@ -20,6 +20,21 @@ ExternalProject_Add(zolm_fuzz
   BUILD_BYPRODUCTS ${ZOLM_FUZZ_BYPRODUCTS}
 )
 
+# The sub-build runs its own ninja with as many jobs as there are cores. Run beside the main
+# build's jobs it would double them, so it waits until every other target of the build is done.
+function(zolm_collect_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    zolm_collect_targets(${sub} sub_targets)
+    list(APPEND targets ${sub_targets})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+zolm_collect_targets(${CMAKE_SOURCE_DIR} zolm_all_targets)
+list(REMOVE_ITEM zolm_all_targets zolm_fuzz)
+add_dependencies(zolm_fuzz ${zolm_all_targets})
+
 set(ZOLM_FUZZ_SECONDS 3 CACHE STRING "How long each fuzz target runs as a test")
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz-findings)
 foreach(target IN LISTS ZOLM_FUZZ_TARGETS)

@@ -10,7 +10,7 @@ packages=(
   libre2-dev
   libwebkit2gtk-4.1-dev libgtk-3-dev
   fonts-noto-color-emoji fonts-symbola
-  libgtest-dev libgmock-dev libbenchmark-dev clang
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth imagemagick libx11-dev
 )
 
@@ -29,15 +29,22 @@ elif ! command -v npm >/dev/null; then
 fi
 
 if ((${#missing[@]})); then
-  echo "Installing missing packages: ${missing[*]}"
+  echo "Installing ${#missing[@]} missing packages: ${missing[*]}"
   sudo=()
   if [[ $(id -u) -ne 0 ]]; then
     command -v sudo >/dev/null || { echo "need root or sudo to install: ${missing[*]}" >&2; exit 1; }
     sudo=(sudo)
   fi
+  # apt and dpkg's detail goes to a log; the terminal gets what is being done and the outcome.
+  log=$(mktemp "${TMPDIR:-/tmp}/zolm-install-deps.XXXXXX.log")
+  echo "  apt's output: $log"
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  echo "  reading the package lists"
+  "${sudo[@]}" apt-get update >>"$log" 2>&1 || { tail -n 20 "$log" >&2; echo "apt-get update failed; see $log" >&2; exit 1; }
+  echo "  downloading and installing (a few minutes on a new machine)"
+  "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}" >>"$log" 2>&1 \
+    || { tail -n 20 "$log" >&2; echo "apt-get install failed; see $log" >&2; exit 1; }
+  echo "  installed"
 fi
 
 # The node packages (D3, built into the program, and the page tests' jsdom), again whenever the

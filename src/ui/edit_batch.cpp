@@ -115,7 +115,7 @@ void EditBatch::remove(NodeId id) {
 std::string EditBatch::take() {
     std::string out = std::move(json_);
     out.push_back(']');
-    json_ = "[";
+    json_.assign(1, '[');
     count_ = 0;
     return out;
 }

@@ -1,4 +1,5 @@
 #include "features/graph/graph_panel.hpp"
+#include <fmt/format.h>
 
 #include <cstdint>
 #include <memory>
@@ -124,7 +125,7 @@ Node chip_row(const ChipsView& v) {
         chips.push_back(el("button")
                             .cls("graph-chip graph-chip-more")
                             .on_click([open = v.groups_expanded](const Event&) { open.set(true); })(
-                                text("+" + std::to_string(cut.more) + " more"))
+                                text(fmt::format("+{} more", cut.more)))
                             .key("\x01" "more"));
     }
     if (cut.less) {

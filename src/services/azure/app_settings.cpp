@@ -229,8 +229,10 @@ std::vector<SettingCheck> compare_app_settings(const SettingMap& live,
     if (expected_values) {
         for (const auto& [key, value] : *expected_values) {
             if (live.contains(key)) continue;
-            rows.push_back(
-                {.status = {SettingStatus::Missing, {}}, .name = key, .expected = value});
+            SettingCheck& row = rows.emplace_back();
+            row.status.kind = SettingStatus::Missing;
+            row.name = key;
+            row.expected = value;
         }
     }
     std::stable_sort(rows.begin(), rows.end(),

@@ -343,6 +343,12 @@ TEST_F(ChainDetailTest, AutoCheckRunsOneLoopOnTheChosenInterval) {
     open(good_reads());
     host->click(button("Auto: OFF"));
     ASSERT_NE(button("Auto: ON"), nullptr);
+    // The controls speak for themselves: no titles on the sample, the auto switch or its interval.
+    for (const auto* control : host->dom().by_class("detail-controls").at(0)->children) {
+        if (!control->has_class("btn-trigger-toggle")) {
+            EXPECT_FALSE(control->attr("title").has_value()) << control->text_content();
+        }
+    }
     advance_secs(10);
     // 15 seconds from now replaces the 30-second loop.
     auto selects = host->dom().find_all([](const DomNode& n) { return n.tag == "select"; });

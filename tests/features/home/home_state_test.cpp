@@ -196,7 +196,7 @@ TEST(HomePoll, TallyCountsEveryFailureAndKeepsTheFirstClass) {
     classified.note("");      // a job that died: counted, no text
     // The class is the one Azure's text was given, never read from the stored text: a name may
     // say anything.
-    classified.note("list_runs throttled-429: ERROR: bad request");
+    classified.note("list_runs expired-AADSTS700082: ERROR: bad request");
     classified.note("list_runs W: ERROR: (TooManyRequests) 429", PollErrorClass::Throttled);
     classified.note("list_runs W: ERROR: AADSTS700082", PollErrorClass::SessionExpired);
     EXPECT_EQ(classified.count, 6u);

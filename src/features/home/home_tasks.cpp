@@ -126,7 +126,9 @@ ChainWrites chain_writes(const SweepRun& run, const services::RunsMap& runs,
                               (run.no_namespace || holds_all(counts, chain.queues));
         // A workflow without runs has no entry; a partial write still needs it, to drop the
         // runs held from before.
-        if (complete) std::erase_if(result.runs, [](const auto& entry) { return entry.second.empty(); });
+        if (complete) {
+            std::erase_if(result.runs, [](const auto& entry) { return entry.second.empty(); });
+        }
         writes.results.emplace_back(chain.label, std::move(result));
         writes.complete.push_back(complete);
     }
@@ -548,7 +550,8 @@ void close_run_log(const HomeConsoleSignals& console) {
 
 void watch_home_files(const std::string& profile_dir, const records::AzConfig& config,
                       const HomeFilesSignals& files) {
-    ui::spawn([profile_dir, config, files] { return home_files_watch(profile_dir, config, files); });
+    ui::spawn(
+        [profile_dir, config, files] { return home_files_watch(profile_dir, config, files); });
 }
 
 void sign_in_again(const session::ProfileSession& session, const HomePollSignals& poll,

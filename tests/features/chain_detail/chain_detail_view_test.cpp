@@ -272,7 +272,8 @@ TEST_F(ChainDetailTest, RunsShowWhileTheQueuesAreStillRead) {
     ASSERT_NE(button("Checking…"), nullptr);
 
     host->settle();
-    EXPECT_EQ(texts_of("detail-tab"), (std::vector<std::string>{"Workflows · 2", "Queues · 23 DL"}));
+    EXPECT_EQ(texts_of("detail-tab"),
+              (std::vector<std::string>{"Workflows · 2", "Queues · 23 DL"}));
     EXPECT_EQ(s.chain_health.peek().at("orders"), (records::ChainHealth{76.0, 3, 0, 5}));
 }
 

@@ -682,7 +682,8 @@ TEST_F(HomePanelTest, CostIsAWholeNumberWithoutASignOfZero) {
     const struct {
         double total;
         std::string shown;
-    } cases[] = {{-0.4, "0 EUR"}, {-0.5, "0 EUR"}, {-0.6, "-1 EUR"}, {2.5, "2 EUR"}, {3.5, "4 EUR"}};
+    } cases[] = {
+        {-0.4, "0 EUR"}, {-0.5, "0 EUR"}, {-0.6, "-1 EUR"}, {2.5, "2 EUR"}, {3.5, "4 EUR"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.total);
         host.reset();
@@ -753,7 +754,8 @@ TEST_F(HomePanelTest, TheSweepKeepsTheDepthTheDetailViewReadChainsAt) {
     EXPECT_EQ(session.runs_by_chain.peek().at("A").at("W1").size(), 20u);
     EXPECT_EQ(session.chain_health.peek().at("A"), deep);
     EXPECT_EQ(session.run_digests.peek(), zolm::testing::digested(session.runs_by_chain.peek()));
-    const auto* rate = host->dom().find([](const DomNode& n) { return n.has_class("header-kpi-val"); });
+    const auto* rate =
+        host->dom().find([](const DomNode& n) { return n.has_class("header-kpi-val"); });
     ASSERT_NE(rate, nullptr);
     EXPECT_EQ(rate->text_content(), "95.0%");
 }

@@ -22,10 +22,6 @@ namespace {
 // instead of one per chain, while a check that is cut short loses at most one batch of samples.
 constexpr std::size_t kHistoryBatch = 25;
 
-constexpr std::string_view kQueuesNotRead =
-    "Queues were not read: no Service Bus namespace was found for this profile, so dead letters "
-    "count as 0.";
-
 using records::ActivityLevel;
 using services::ChainPollResult;
 
@@ -161,7 +157,7 @@ ui::Task check_all_task(std::shared_ptr<const CheckRun> run) {
 
     run->session.check_running.set(false);
     const std::string no_namespace_note =
-        queues_without_namespace ? std::string(kQueuesNotRead) : std::string();
+        queues_without_namespace ? std::string(services::kQueuesNotReadNote) : std::string();
     if (step_errors.empty()) {
         records::log_activity(ActivityLevel::Ok, "Check all completed",
                               fmt::format("{} chain(s)", n), no_namespace_note);

@@ -1,5 +1,6 @@
 #include "services/chain_poll.hpp"
 
+#include <iterator>
 #include <utility>
 
 #include <fmt/format.h>
@@ -30,8 +31,22 @@ QueueSource queue_source(std::string_view configured, const std::optional<std::s
 
 void merge_sweep_runs(RunsMap& held, RunsMap read, bool complete) {
     if (complete) held.clear();
-    for (auto& [workflow, runs] : read)
-        held.insert_or_assign(workflow, std::move(runs));
+    for (auto& [workflow, runs] : read) {
+        if (runs.empty()) {
+            held.erase(workflow);
+        } else {
+            held.insert_or_assign(workflow, std::move(runs));
+        }
+    }
+}
+
+void add_queue_reads(ChainPollResult& sweep, ChainPollResult queues) {
+    sweep.errors.insert(sweep.errors.end(), std::make_move_iterator(queues.errors.begin()),
+                        std::make_move_iterator(queues.errors.end()));
+    sweep.queue_errors = std::move(queues.queue_errors);
+    sweep.queue_counts = std::move(queues.queue_counts);
+    if (!sweep.error_class) sweep.error_class = queues.error_class;
+    sweep.health.dead_letters = queues.health.dead_letters;
 }
 
 void merge_sweep_counts(CountPairs& held, const TallyMap& read, bool complete) {

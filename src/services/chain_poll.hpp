@@ -34,6 +34,10 @@ struct QueueSource {
 
     bool operator==(const QueueSource&) const = default;
 };
+// What a check or poll says once when it skipped the queues for that reason.
+inline constexpr std::string_view kQueuesNotReadNote =
+    "Queues were not read: no Service Bus namespace was found for this profile, so dead letters "
+    "count as 0.";
 QueueSource queue_source(std::string_view configured, const std::optional<std::string>& found,
                          bool none_exists, bool has_queues);
 
@@ -42,8 +46,12 @@ using CountPairs = std::map<std::string, std::pair<std::int64_t, std::int64_t>>;
 
 // Folds a sweep's reads into what an earlier check left for the same chain. A complete sweep
 // replaces it whole; a partial one replaces only what it read, so a workflow or queue whose read
-// failed keeps its previous figures.
+// failed keeps its previous figures. A workflow whose read found no runs has no entry.
 void merge_sweep_runs(RunsMap& held, RunsMap read, bool complete);
 void merge_sweep_counts(CountPairs& held, const TallyMap& read, bool complete);
+
+// Adds the reads of a chain's queues, made after those of its workflows, to the sweep of the
+// workflows: the failures follow them, the first class stays, the dead letters are the queues'.
+void add_queue_reads(ChainPollResult& sweep, ChainPollResult queues);
 
 }  // namespace zolm::services

@@ -107,7 +107,6 @@ Node controls_row(const DetailRef& st) {
                 text(open ? "✕ Close Trigger" : "▶ Trigger")),
         el("select")
             .cls("select-depth")
-            .attr("title", "Runs read per workflow")
             .value(std::to_string(st->session.run_depth.get()))
             .on_change([st](const Event& e) {
                 if (const auto n = parse_selector_number(e.value, UINT32_MAX))
@@ -120,13 +119,11 @@ Node controls_row(const DetailRef& st) {
                 text(checking ? "Checking…" : "Check")),
         el("button")
             .cls(auto_on ? "btn btn-poll active" : "btn btn-poll")
-            .attr("title", "Check again on an interval")
             .on_click([st](const Event&) { st->auto_check.update([](bool& v) { v = !v; }); })(
                 text(auto_on ? "Auto: ON" : "Auto: OFF")),
         ui::when(auto_on,
                  el("select")
                      .cls("select-depth")
-                     .attr("title", "Auto-check interval")
                      .value(std::to_string(st->auto_interval_secs.get()))
                      .on_change([st](const Event& e) {
                          if (const auto n = parse_selector_number(e.value))

@@ -20,29 +20,35 @@ namespace zolm::features {
 
 namespace {
 
-// Writes what a sweep read into the view and into the session's entries of this chain. A failed
+// Write what a check read into the view and into the session's entries of this chain. A failed
 // read keeps the figures an earlier check gave its workflow or queue, and its failure is shown
-// next to them. (Health, history and the last-checked time follow only from a complete sweep.)
-void write_reads(const DetailState& state, const services::ChainPollResult& sweep) {
-    const auto& s = state.session;
-    const std::string& label = state.chain.label;
-    const bool complete = services::sweep_complete(sweep);
-
-    if (complete || !sweep.runs.empty()) {
+// next to them. (Health, history and the last-checked time follow only from a complete check.)
+void write_runs(const DetailState& state, const services::ChainPollResult& read) {
+    const bool complete = services::sweep_complete(read);
+    if (complete || !read.runs.empty()) {
         auto runs = state.workflow_runs.peek();
-        services::merge_sweep_runs(runs, sweep.runs, complete);
-        session::update_chain_runs(s, label, [&](auto& entry) { entry = runs; });
+        services::merge_sweep_runs(runs, read.runs, complete);
+        session::update_chain_runs(state.session, state.chain.label,
+                                   [&](auto& entry) { entry = runs; });
         state.workflow_runs.set(std::move(runs));
     }
-    state.run_errors.set(sweep.workflow_errors);
-    if (complete || !sweep.queue_counts.empty()) {
+    state.run_errors.set(read.workflow_errors);
+}
+
+void write_counts(const DetailState& state, const services::ChainPollResult& read) {
+    const bool complete = services::sweep_complete(read);
+    if (complete || !read.queue_counts.empty()) {
         auto counts = state.queue_counts.peek();
-        services::merge_sweep_counts(counts, sweep.queue_counts, complete);
-        s.queue_counts_by_chain.update(
-            [&](session::QueueCountsByChain& all) { all.insert_or_assign(label, counts); });
+        services::merge_sweep_counts(counts, read.queue_counts, complete);
+        state.session.queue_counts_by_chain.update([&](session::QueueCountsByChain& all) {
+            all.insert_or_assign(state.chain.label, counts);
+        });
         state.queue_counts.set(std::move(counts));
     }
-    state.queue_errors.set(sweep.queue_errors);
+    state.queue_errors.set(read.queue_errors);
+}
+
+void show_stop(const DetailState& state, const services::ChainPollResult& sweep) {
     if (sweep.error_class) {
         state.check_error.set(fmt::format("Check stopped early ({}): {}",
                                           services::poll_error_label(*sweep.error_class),
@@ -56,26 +62,48 @@ ui::Task check_task(DetailRef state) {
     do {
         state->control->again = false;
         const auto& s = state->session;
-        // Looked at afresh for every check: the namespace look-up may answer meanwhile.
-        const auto source =
-            services::queue_source(s.config.sb_namespace, s.found_namespace.peek(),
-                                   s.no_namespace_found.peek(), !state->chain.queues.empty());
-        auto job = ui::blocking(
+        // The runs first, shown as soon as they are in: queue reads can be slow.
+        auto runs_job = ui::blocking(
             [config = s.config, workflows = services::step_workflow_names(state->chain.steps),
-             queues = source.skip ? std::vector<std::string>{} : state->chain.queues,
-             namespace_name = source.namespace_name, depth = s.run_depth.peek()] {
+             depth = s.run_depth.peek()] {
                 return services::run_poll_sweep(config.subscription, config.resource_group,
-                                                config.app_name, namespace_name, workflows, queues,
-                                                depth);
+                                                config.app_name, "", workflows, {}, depth);
             });
-        auto outcome = co_await job;
-        if (!outcome.ok()) {
+        auto runs_outcome = co_await runs_job;
+        if (!runs_outcome.ok()) {
             // Nothing was read: every figure stays as it was.
-            state->check_error.set("The check failed: " + outcome.failure());
+            state->check_error.set("The check failed: " + runs_outcome.failure());
             continue;
         }
-        const auto& sweep = outcome.value();
-        write_reads(*state, sweep);
+        auto sweep = std::move(runs_outcome).value();
+        write_runs(*state, sweep);
+
+        // More calls while Azure throttles would only prolong it: the counts stay as they were.
+        services::ChainPollResult queue_reads;
+        if (sweep.error_class == services::PollErrorClass::Throttled) {
+            state->queue_errors.set({});
+        } else {
+            // Looked at afresh for every check: the namespace look-up may answer meanwhile.
+            const auto source =
+                services::queue_source(s.config.sb_namespace, s.found_namespace.peek(),
+                                       s.no_namespace_found.peek(), !state->chain.queues.empty());
+            if (!source.skip && !state->chain.queues.empty()) {
+                auto counts_job = ui::blocking([config = s.config, queues = state->chain.queues,
+                                                namespace_name = source.namespace_name] {
+                    return services::run_poll_sweep(config.subscription, config.resource_group,
+                                                    config.app_name, namespace_name, {}, queues, 0);
+                });
+                auto counts_outcome = co_await counts_job;
+                if (!counts_outcome.ok()) {
+                    state->check_error.set("The check failed: " + counts_outcome.failure());
+                    continue;
+                }
+                queue_reads = std::move(counts_outcome).value();
+            }
+            write_counts(*state, queue_reads);
+        }
+        services::add_queue_reads(sweep, std::move(queue_reads));
+        show_stop(*state, sweep);
         // As "⚡ Check all" does: figures from partial reads would look fresh but are not.
         if (!services::sweep_complete(sweep)) continue;
 

@@ -34,7 +34,7 @@ QueuePanelSignals use_queue_panel_signals(const records::AzConfig& config,
     p.message_templates = ui::use_signal_with<std::vector<MessageTemplate>>(
         [&] { return load_message_templates(config.local_dir).templates; });
     p.template_filename = ui::use_signal(std::string());
-    p.send_body = ui::use_signal(std::string());
+    p.send_body = ui::use_signal(std::string("{}"));
     p.sending = ui::use_signal(false);
     p.jobs = ui::use_signal(std::vector<QueueJob>{});
     p.peek_generation = ui::use_hook([] { return std::make_shared<std::uint64_t>(0); });

@@ -412,11 +412,28 @@ Node regression_card(const View& v, const std::vector<services::Regression>& lis
 
 // ---- tiles and console -----------------------------------------------------------------------
 
-Node tile(std::string label, std::string value, std::string sub, bool bad) {
+Node tile(std::string label, std::string value, std::string sub, bool bad,
+          std::string left_out = {}) {
     std::string key = label;
-    return ui::component(StatTile, StatTileProps{std::move(label), std::move(value), std::move(sub), bad},
+    return ui::component(StatTile,
+                         StatTileProps{std::move(label), std::move(value), std::move(sub), bad,
+                                       std::move(left_out)},
                          "StatTile")
         .key(std::move(key));
+}
+
+// The tile of a count over per-app reads: "—" while unknown or when every read failed, and
+// marked when it leaves some out.
+Node partial_tile(std::string label, const std::optional<PartialCount>& figure, std::string sub,
+                  std::string_view left_out_what) {
+    if (!figure) return tile(std::move(label), "—", std::move(sub), false);
+    std::string left_out;
+    if (figure->left_out != 0)
+        left_out = fmt::format("Leaves out {} {} could not be read.", figure->left_out,
+                               left_out_what);
+    const std::string value = partial_count_figure(*figure);
+    return tile(std::move(label), value, std::move(sub), value != "—" && figure->count != 0,
+                std::move(left_out));
 }
 
 Node console_card(const View& v) {
@@ -477,7 +494,9 @@ Node console_card(const View& v) {
 }  // namespace
 
 ui::Node StatTile(const StatTileProps& props) {
-    return el("div").cls(props.bad ? "home-tile home-tile-bad" : "home-tile")(
+    std::string cls = props.bad ? "home-tile home-tile-bad" : "home-tile";
+    if (!props.left_out.empty()) cls += " home-tile-warn";
+    return el("div").cls(std::move(cls)).attr_if(!props.left_out.empty(), "title", props.left_out)(
         el("div").cls("home-tile-label")(text(props.label)),
         el("div").cls("home-tile-value")(text(props.value)),
         el("div").cls("home-tile-sub")(text(props.sub)));
@@ -509,20 +528,21 @@ ui::Node HomePanel(const HomePanelProps& props) {
                                use_signal<std::uint8_t>(services::kNoPollErrorClass),
                                use_signal(0.0),
                                use_signal<std::uint64_t>(0),
-                               use_signal<std::uint64_t>(0)};
+                               use_signal<std::uint64_t>(0),
+                               use_signal(false)};
     const HomeOverviewSignals overview{
         use_signal(false),
         use_signal(std::optional<std::pair<std::size_t, std::size_t>>{}),
         use_signal<std::uint64_t>(0),
-        use_signal(std::optional<std::size_t>{}),
-        use_signal(std::optional<std::size_t>{}),
+        use_signal(std::optional<PartialCount>{}),
+        use_signal(std::optional<PartialCount>{}),
         use_signal(std::optional<azure::MonthToDateCost>{}),
         use_signal(std::vector<std::string>{})};
     const HomeConsoleSignals console{use_signal(std::optional<ConsoleRun>{}),
                                      use_signal(std::vector<azure::RunAction>{}),
                                      use_signal(false),
                                      use_signal(std::optional<std::string>{})};
-    const HomeFilesSignals files{use_signal(std::optional<HomeFiles>{}), use_signal(false)};
+    const HomeFilesSignals files{use_signal(std::optional<HomeFiles>{})};
     const auto window_days = use_signal(3);
     const auto expanded = use_signal(std::set<std::string>{});
 
@@ -538,16 +558,9 @@ ui::Node HomePanel(const HomePanelProps& props) {
         const std::uint64_t interval = recommended_poll_interval(sweep_call_count(list));
         if (interval != poll.poll_interval_secs.get()) poll.poll_interval_secs.set(interval);
     });
-    // The files are read off the UI thread, again only when this process has replaced a file
-    // since (a check's history, the health cache, the Functions tab's cache), looked at on each
-    // tick and each change of the chains' health.
-    ui::use_effect([s, poll, files] {
-        poll.clock_tick.get();
-        s.chain_health.get();
-        s.last_checked.get();
-        files.files.get();
-        refresh_home_files(s.profile_dir, s.config, files);
-    });
+    // The files are read off the UI thread, again within a second of this process replacing one
+    // (a check's history, the health cache, the Functions tab's cache).
+    ui::use_effect([s, files] { watch_home_files(s.profile_dir, s.config, files); });
 
     poll.clock_tick.get();
     const HomeClock clock = props.clock();
@@ -624,14 +637,17 @@ ui::Node HomePanel(const HomePanelProps& props) {
                              ? home_age_label(f.functions.last_fetched, clock)
                              : "see Functions tab",
                          function_errors > 0));
-    tiles.push_back(tile("Config drift", figure_or_dash(drift),
-                         trim(s.config.app_config_store).empty() ? "no store set" : "vs App Config",
-                         drift && *drift != 0));
-    tiles.push_back(
-        tile("RBAC gaps", figure_or_dash(gaps), "identities, no roles", gaps && *gaps != 0));
+    tiles.push_back(partial_tile(
+        "Config drift", drift,
+        trim(s.config.app_config_store).empty() ? "no store set" : "vs App Config",
+        "Function App(s) whose settings"));
+    tiles.push_back(partial_tile("RBAC gaps", gaps, "identities, no roles",
+                                 "identity(ies) whose roles"));
     tiles.push_back(tile("Stuck runs", std::to_string(stuck), "all chains", stuck != 0));
     tiles.push_back(tile("Cost MTD",
-                         cost ? fmt::format("{} {}", std::nearbyint(cost->total), cost->currency)
+                         // Adding 0.0 turns a rounded -0 into 0.
+                         cost ? fmt::format("{} {}", std::nearbyint(cost->total) + 0.0,
+                                            cost->currency)
                               : "—",
                          "this res. group", false));
 

@@ -31,6 +31,8 @@ struct StatTileProps {
     std::string value;
     std::string sub;
     bool bad = false;
+    // Says which failed reads the figure leaves out; empty when it leaves out none.
+    std::string left_out;
 
     bool operator==(const StatTileProps&) const = default;
 };

@@ -161,12 +161,17 @@ SweepPlan sweep_plan(const session::ChainList& chains) {
     return {{workflows.begin(), workflows.end()}, {queues.begin(), queues.end()}};
 }
 
-void SweepTally::note(std::string text) {
+void SweepTally::note(std::string text, std::optional<services::PollErrorClass> read_class) {
     ++count;
+    if (!error_class) error_class = read_class;
     if (text.empty()) return;
-    if (!error_class) error_class = services::classify_poll_error(text);
     if (texts.size() < kStoredPollErrors && std::find(texts.begin(), texts.end(), text) == texts.end())
         texts.push_back(std::move(text));
+}
+
+std::string partial_count_figure(const PartialCount& figure) {
+    if (figure.reads != 0 && figure.left_out == figure.reads) return "—";
+    return std::to_string(figure.count);
 }
 
 ClassEntry poll_class_entry(PollErrorClass error_class, std::uint64_t next_due_secs) {

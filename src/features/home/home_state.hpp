@@ -85,8 +85,9 @@ struct SweepTally {
     std::vector<std::string> texts;
     std::optional<services::PollErrorClass> error_class;
 
-    // A failed read with its text; an empty text (a job that died) is counted only.
-    void note(std::string text);
+    // A failed read with its text and the class of Azure's answer; an empty text (a job that
+    // died) is counted only.
+    void note(std::string text, std::optional<services::PollErrorClass> error_class = std::nullopt);
 };
 
 // The activity entry of a classified sweep: (level, action, detail).
@@ -151,11 +152,17 @@ std::uint64_t newest_history_at(const records::HistorySnapshot& history);
 // Resources whose state is not a healthy one or whose availability is down.
 std::size_t unhealthy_resource_count(const std::vector<records::ResourceHealthRow>& rows);
 
-// A figure of a tile that has none shows "—".
-template <class T>
-std::string figure_or_dash(const std::optional<T>& value) {
-    return value ? std::to_string(*value) : std::string("—");
-}
+// A count summed over one read per Function App (its settings, its identity's roles), leaving
+// out the reads that failed.
+struct PartialCount {
+    std::size_t count = 0;
+    std::size_t reads = 0;     // reads made
+    std::size_t left_out = 0;  // of them, failed and not in the count
+
+    bool operator==(const PartialCount&) const = default;
+};
+// The figure: "—" when every read failed (there were some), else the count.
+std::string partial_count_figure(const PartialCount& figure);
 
 // A display name, or the key itself.
 std::string display_name(const session::ChainNames& names, std::string_view key);

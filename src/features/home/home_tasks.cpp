@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -41,6 +42,10 @@ constexpr std::size_t kReadsInFlight = 2;
 // Chains whose results a sweep writes in one turn of the UI loop.
 constexpr std::size_t kChainsWrittenPerTurn = 200;
 
+constexpr std::string_view kNamespaceNotKnown =
+    "Queue counts not read: the Service Bus namespace is not known yet (its look-up is still "
+    "running, or failed), so chains with queues keep their last health.";
+
 // ---- the sweep -----------------------------------------------------------------------------
 
 // What one sweep works from, copied when it starts: a new discovery does not reach a sweep under
@@ -55,7 +60,23 @@ struct SweepRun {
     // The profile has no Service Bus namespace at all: its queues are not read, and that is no
     // failure.
     bool no_namespace = false;
+    // Workflows whose runs the session holds from a deeper read (a chain check, "⚡ Check all"),
+    // with that depth: read as deep again, so the figures and runs shown for them never shrink.
+    std::map<std::string, std::uint32_t> deeper;
 };
+
+// The workflows held with more runs than the sweep reads, with the most runs held of each.
+std::map<std::string, std::uint32_t> deeper_reads(const session::RunsByChain& held) {
+    std::map<std::string, std::uint32_t> deeper;
+    for (const auto& [label, workflows] : held) {
+        for (const auto& [workflow, runs] : workflows) {
+            if (runs.size() <= kHomeRunDepth) continue;
+            auto& depth = deeper[workflow];
+            depth = std::max(depth, static_cast<std::uint32_t>(runs.size()));
+        }
+    }
+    return deeper;
+}
 
 using ReadJob = std::function<ChainPollResult()>;
 
@@ -68,8 +89,9 @@ void fold_reads(std::vector<ui::JobResult<ChainPollResult>>& outcomes, SweepTall
             continue;
         }
         auto& read = outcome.value();
+        // Classed by Azure's answer alone: a workflow's or queue's name may say anything.
         for (auto& text : read.errors)
-            tally.note(std::move(text));
+            tally.note(std::move(text), read.error_class);
         for (auto& [name, list] : read.runs)
             runs.insert_or_assign(name, std::move(list));
         for (auto& [name, queue_tally] : read.queue_counts)
@@ -99,10 +121,15 @@ ChainWrites chain_writes(const SweepRun& run, const services::RunsMap& runs,
     writes.digests.reserve(run.chains.size());
     for (const auto& chain : run.chains) {
         const auto names = services::step_workflow_names(chain.steps);
-        writes.results.emplace_back(chain.label,
-                                    services::chain_health_for(names, chain.queues, runs, counts));
+        auto result = services::chain_health_for(names, chain.queues, runs, counts);
         const bool complete = holds_all(runs, names) &&
                               (run.no_namespace || holds_all(counts, chain.queues));
+        // A workflow without runs has no entry; a partial write still needs it, to drop the
+        // runs held from before.
+        if (complete) {
+            std::erase_if(result.runs, [](const auto& entry) { return entry.second.empty(); });
+        }
+        writes.results.emplace_back(chain.label, std::move(result));
         writes.complete.push_back(complete);
     }
     // In a pass of their own, so they lie together in memory and not scattered among the runs:
@@ -139,8 +166,7 @@ void write_chains(const session::ProfileSession& s, ChainWrites& writes, std::si
                 replaced->runs.push_back(std::exchange(entry, std::move(read)));
                 continue;
             }
-            for (auto& [workflow, list] : read)
-                entry.insert_or_assign(workflow, std::move(list));
+            services::merge_sweep_runs(entry, std::move(read), false);
         }
     });
     s.run_digests.update([&](session::RunDigestsByChain& all) {
@@ -184,10 +210,12 @@ ui::Task home_sweep_task(std::shared_ptr<const SweepRun> run) {
     // time; a chunk in which a failure got a class is the last of its phase.
     std::vector<ReadJob> phases[2];
     for (const auto& workflow : run->plan.workflows) {
-        phases[0].push_back([run, workflow] {
+        const auto deeper = run->deeper.find(workflow);
+        const std::uint32_t depth = deeper == run->deeper.end() ? kHomeRunDepth : deeper->second;
+        phases[0].push_back([run, workflow, depth] {
             const auto& c = run->session.config;
             return services::run_poll_sweep(c.subscription, c.resource_group, c.app_name, "",
-                                            {workflow}, {}, kHomeRunDepth);
+                                            {workflow}, {}, depth);
         });
     }
     for (const auto& queue : run->plan.queues) {
@@ -200,9 +228,13 @@ ui::Task home_sweep_task(std::shared_ptr<const SweepRun> run) {
     for (auto& jobs : phases) {
         // More calls while Azure throttles would only prolong it; without a namespace there is
         // nothing to read the queues from.
-        if (&jobs == &phases[1] && (tally.error_class == services::PollErrorClass::Throttled ||
-                                    run->namespace_name.empty()))
+        if (&jobs == &phases[1] && tally.error_class == services::PollErrorClass::Throttled) break;
+        if (&jobs == &phases[1] && run->namespace_name.empty()) {
+            // Not known yet, or the look-up failed: the chains with queues keep their last health,
+            // and the notices say why.
+            if (!run->no_namespace && !jobs.empty()) tally.note(std::string(kNamespaceNotKnown));
             break;
+        }
         for (std::size_t first = 0; first < jobs.size(); first += kReadsInFlight) {
             const std::size_t last = std::min(first + kReadsInFlight, jobs.size());
             auto reads = ui::blocking_all(std::vector<ReadJob>(jobs.begin() + first,
@@ -234,6 +266,12 @@ ui::Task home_sweep_task(std::shared_ptr<const SweepRun> run) {
     }
 
     const auto& poll = run->poll;
+    if (run->no_namespace && !run->plan.queues.empty() && !poll.no_namespace_noted.peek()) {
+        poll.no_namespace_noted.set(true);
+        records::log_activity(ActivityLevel::Info, "Home poll without queues",
+                              fmt::format("{}/{}", config.resource_group, config.app_name),
+                              std::string(services::kQueuesNotReadNote));
+    }
     if (tally.count != 0) {
         records::log_activity(ActivityLevel::Error, "Home poll read errors",
                               fmt::format("{} error(s)", tally.count),
@@ -320,8 +358,7 @@ ui::Task home_overview_load_task(records::AzConfig config, HomeOverviewSignals o
             }
         }
 
-        std::size_t drift = 0;
-        std::size_t unreadable = 0;
+        PartialCount drift{0, list.size(), 0};
         for (const auto& app : list) {
             auto drift_job = ui::blocking([config, name = app.name, values] {
                 auto live =
@@ -335,9 +372,9 @@ ui::Task home_overview_load_task(records::AzConfig config, HomeOverviewSignals o
             });
             auto result = co_await drift_job;
             if (result.ok() && result.value().drift) {
-                drift += *result.value().drift;
+                drift.count += *result.value().drift;
             } else {
-                ++unreadable;
+                ++drift.left_out;
                 errors.push_back(failure_line(
                     fmt::format("Settings of {}", app.name),
                     result.ok() ? result.value().error : result.failure()));
@@ -345,10 +382,10 @@ ui::Task home_overview_load_task(records::AzConfig config, HomeOverviewSignals o
         }
         overview.config_drift_count.set(drift);
 
-        std::size_t gaps = 0;
-        std::size_t unread_roles = 0;
+        PartialCount gaps;
         for (const auto& app : list) {
             if (app.principal_id.empty()) continue;
+            ++gaps.reads;
             auto roles_job = ui::blocking(
                 [subscription = config.subscription, principal = app.principal_id] {
                     return azure::list_role_assignments(subscription, principal);
@@ -357,23 +394,23 @@ ui::Task home_overview_load_task(records::AzConfig config, HomeOverviewSignals o
             if (!roles.ok() || !roles.value().ok()) {
                 // Unread roles are not "no roles": the identity is left out of the count, and
                 // named.
-                ++unread_roles;
+                ++gaps.left_out;
                 errors.push_back(failure_line(fmt::format("Roles of {}", app.name),
                                               roles.ok() ? roles.value().error() : roles.failure()));
             } else if (roles.value().value().empty()) {
-                ++gaps;
+                ++gaps.count;
             }
         }
         overview.rbac_gap_count.set(gaps);
-        if (unreadable != 0) {
+        if (drift.left_out != 0) {
             errors.push_back(fmt::format(
                 "Config drift leaves out {} Function App(s) whose settings could not be read.",
-                unreadable));
+                drift.left_out));
         }
-        if (unread_roles != 0) {
+        if (gaps.left_out != 0) {
             errors.push_back(fmt::format(
                 "RBAC gaps leave out {} identity(ies) whose roles could not be read.",
-                unread_roles));
+                gaps.left_out));
         }
     }
 
@@ -415,28 +452,35 @@ ui::Task home_run_actions_task(records::AzConfig config, HomeConsoleSignals cons
 
 // ---- the files -----------------------------------------------------------------------------
 
-ui::Task home_files_task(std::string folder, records::AzConfig config, HomeFilesSignals files) {
-    auto job = ui::blocking([folder, config] {
-        HomeFiles read;
-        read.replaced_stamp = records::files_replaced();
-        read.health_cache = records::load_health_cache(folder);
-        read.history = records::load_history(folder);
-        read.functions = records::load_functions_cache(config.subscription, config.resource_group,
-                                                       config.app_name);
-        read.resource_health = records::load_resource_health_cache(
-            config.subscription, config.resource_group, config.app_name);
-        return read;
-    });
-    auto result = co_await job;
-    files.files.set(result.ok() ? std::move(result).value() : HomeFiles{});
-    files.reading.set(false);
+// One read of the files, when this process has replaced one since the last (or there was none).
+ui::Task home_files_watch(std::string folder, records::AzConfig config, HomeFilesSignals files) {
+    for (;;) {
+        const auto& current = files.files.peek();
+        if (!current || current->replaced_stamp != records::files_replaced()) {
+            auto job = ui::blocking([folder, config] {
+                HomeFiles read;
+                read.replaced_stamp = records::files_replaced();
+                read.health_cache = records::load_health_cache(folder);
+                read.history = records::load_history(folder);
+                read.functions = records::load_functions_cache(
+                    config.subscription, config.resource_group, config.app_name);
+                read.resource_health = records::load_resource_health_cache(
+                    config.subscription, config.resource_group, config.app_name);
+                return read;
+            });
+            auto result = co_await job;
+            files.files.set(result.ok() ? std::move(result).value() : HomeFiles{});
+        }
+        co_await ui::sleep(1s);
+    }
 }
 
 }  // namespace
 
 void start_home_sweep(const session::ProfileSession& session, const HomePollSignals& poll,
                       HomeClockSource clock) {
-    if (poll.sweep_running.peek()) return;
+    // Nothing to sweep before the chains are known; an empty sweep would put off the first one.
+    if (poll.sweep_running.peek() || session.chains.peek().empty()) return;
     auto run = std::make_shared<SweepRun>();
     run->session = session;
     run->poll = poll;
@@ -447,6 +491,7 @@ void start_home_sweep(const session::ProfileSession& session, const HomePollSign
     if (run->namespace_name.empty())
         run->namespace_name = session.found_namespace.peek().value_or("");
     run->no_namespace = run->namespace_name.empty() && session.no_namespace_found.peek();
+    run->deeper = deeper_reads(session.runs_by_chain.peek());
     poll.sweep_running.set(true);
     ui::spawn([run = std::shared_ptr<const SweepRun>(std::move(run))] {
         return home_sweep_task(run);
@@ -503,13 +548,10 @@ void close_run_log(const HomeConsoleSignals& console) {
     console.loading.set(false);
 }
 
-void refresh_home_files(const std::string& profile_dir, const records::AzConfig& config,
-                        const HomeFilesSignals& files) {
-    if (files.reading.peek()) return;
-    const auto& current = files.files.peek();
-    if (current && current->replaced_stamp == records::files_replaced()) return;
-    files.reading.set(true);
-    ui::spawn([profile_dir, config, files] { return home_files_task(profile_dir, config, files); });
+void watch_home_files(const std::string& profile_dir, const records::AzConfig& config,
+                      const HomeFilesSignals& files) {
+    ui::spawn(
+        [profile_dir, config, files] { return home_files_watch(profile_dir, config, files); });
 }
 
 void sign_in_again(const session::ProfileSession& session, const HomePollSignals& poll,

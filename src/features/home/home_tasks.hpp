@@ -35,6 +35,9 @@ struct HomePollSignals {
     ui::Signal<double> sweep_duration_secs;
     ui::Signal<std::uint64_t> poll_backoff_secs;
     ui::Signal<std::uint64_t> clock_tick;  // moves every 15 seconds
+    // The activity log has been told that the profile's queues are not read (it has no Service
+    // Bus namespace): said once.
+    ui::Signal<bool> no_namespace_noted;
 
     bool operator==(const HomePollSignals&) const = default;
 };
@@ -44,8 +47,8 @@ struct HomeOverviewSignals {
     // (unhealthy resources, resources) and when they were read.
     ui::Signal<std::optional<std::pair<std::size_t, std::size_t>>> unhealthy_resources;
     ui::Signal<std::uint64_t> resource_health_at;
-    ui::Signal<std::optional<std::size_t>> config_drift_count;
-    ui::Signal<std::optional<std::size_t>> rbac_gap_count;
+    ui::Signal<std::optional<PartialCount>> config_drift_count;
+    ui::Signal<std::optional<PartialCount>> rbac_gap_count;
     ui::Signal<std::optional<azure::MonthToDateCost>> month_cost;
     // What the last load could not read, one line each.
     ui::Signal<std::vector<std::string>> errors;
@@ -77,7 +80,6 @@ struct HomeFiles {
 
 struct HomeFilesSignals {
     ui::Signal<std::optional<HomeFiles>> files;  // none until the first read is in
-    ui::Signal<bool> reading;
 
     bool operator==(const HomeFilesSignals&) const = default;
 };
@@ -98,10 +100,10 @@ void open_run_log(const records::AzConfig& config, const HomeConsoleSignals& con
                   const ConsoleRun& run);
 void close_run_log(const HomeConsoleSignals& console);
 
-// Reads the files again when this process replaced a file since the last read (or there was
-// none), unless a read is under way.
-void refresh_home_files(const std::string& profile_dir, const records::AzConfig& config,
-                        const HomeFilesSignals& files);
+// Reads the files at once, then again within a second of this process replacing a file, for the
+// component's life.
+void watch_home_files(const std::string& profile_dir, const records::AzConfig& config,
+                      const HomeFilesSignals& files);
 
 // "Sign in again": starts the sign-in, clears the sweep's errors, then loads and sweeps again.
 void sign_in_again(const session::ProfileSession& session, const HomePollSignals& poll,

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -23,6 +24,7 @@
 #include "records/chain_health.hpp"
 #include "records/chain_names.hpp"
 #include "records/record_codec.hpp"
+#include "session/chain_runs.hpp"
 #include "ui/hooks.hpp"
 #include "ui/testing/test_host.hpp"
 
@@ -252,6 +254,65 @@ TEST_F(ChainDetailTest, FailedReadsKeepThePreviousFiguresAndShowTheirFailure) {
     EXPECT_EQ(history().chains.at("orders").size(), 2u);
 }
 
+TEST_F(ChainDetailTest, RunsShowWhileTheQueuesAreStillRead) {
+    auto reads = good_reads();
+    reads[2]["delay_ms"] = 1500;  // q1 is slow
+    open(reads);
+    host->click(button("Check"));
+    // Wait until the runs are in, with q1's read still out.
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (host->dom().by_class("kpi-banner").empty() && std::chrono::steady_clock::now() < until) {
+        host->run_ready();
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(step_row(0)->children.at(3)->text_content(), "95%");
+    EXPECT_EQ(s.runs_by_chain.peek().at("orders").size(), 2u);
+    EXPECT_TRUE(s.queue_counts_by_chain.peek().empty());
+    EXPECT_EQ(texts_of("detail-tab"), (std::vector<std::string>{"Workflows · 2", "Queues · 2"}));
+    ASSERT_NE(button("Checking…"), nullptr);
+
+    host->settle();
+    EXPECT_EQ(texts_of("detail-tab"),
+              (std::vector<std::string>{"Workflows · 2", "Queues · 23 DL"}));
+    EXPECT_EQ(s.chain_health.peek().at("orders"), (records::ChainHealth{76.0, 3, 0, 5}));
+}
+
+TEST_F(ChainDetailTest, AWorkflowWithoutRunsHasNoEntryAndLaterRunsReachTheView) {
+    auto cells = [&](std::size_t row) {
+        std::vector<std::string> out;
+        for (std::size_t i = 3; i < 7; ++i)
+            out.push_back(step_row(row)->children.at(i)->attr("class").value_or("") + " " +
+                          step_row(row)->children.at(i)->text_content());
+        return out;
+    };
+    const std::vector<std::string> grey{"col col-rate kpi-na —", "col col-runs kpi-na —",
+                                        "col col-dur kpi-na —", "col col-streak kpi-na —"};
+
+    // A has no runs, B has: A's row is grey, the banner is B's.
+    open({runs_ok("A", {}), runs_ok("B", statuses(1)), queue_ok("q1", 0, 0), queue_ok("q2", 0, 0)});
+    check();
+    EXPECT_EQ(cells(0), grey);
+    EXPECT_FALSE(s.runs_by_chain.peek().at("orders").contains("A"));
+    EXPECT_EQ(host->dom().by_class("kpi-banner").size(), 1u);
+
+    // Neither has runs: no entry, no banner, four grey cells on both rows.
+    az->set_scenario(zolm::testing::strict_scenario(
+        {runs_ok("A", {}), runs_ok("B", {}), queue_ok("q1", 0, 0), queue_ok("q2", 0, 0)}));
+    check();
+    EXPECT_TRUE(s.runs_by_chain.peek().at("orders").empty());
+    EXPECT_TRUE(host->dom().by_class("kpi-banner").empty());
+    EXPECT_EQ(cells(0), grey);
+    EXPECT_EQ(cells(1), grey);
+
+    // Runs a later "⚡ Check all" writes for the chain reach the open view.
+    session::update_chain_runs(s, "orders", [](auto& entry) {
+        entry["A"] = {{"r1", "Succeeded", "2024-05-01T10:00:00Z", "2024-05-01T10:00:10Z"}};
+    });
+    host->run_ready();
+    EXPECT_EQ(step_row(0)->children.at(3)->text_content(), "100%");
+    EXPECT_EQ(host->dom().by_class("kpi-banner").size(), 1u);
+}
+
 TEST_F(ChainDetailTest, ThrottledReadStopsTheCheckAndSaysSo) {
     open({fails(runs_argv("A"), "ERROR: (429) Too Many Requests"), runs_ok("B", statuses(1))});
     check();
@@ -283,6 +344,12 @@ TEST_F(ChainDetailTest, AutoCheckRunsOneLoopOnTheChosenInterval) {
     open(good_reads());
     host->click(button("Auto: OFF"));
     ASSERT_NE(button("Auto: ON"), nullptr);
+    // The controls speak for themselves: no titles on the sample, the auto switch or its interval.
+    for (const auto* control : host->dom().by_class("detail-controls").at(0)->children) {
+        if (!control->has_class("btn-trigger-toggle")) {
+            EXPECT_FALSE(control->attr("title").has_value()) << control->text_content();
+        }
+    }
     advance_secs(10);
     // 15 seconds from now replaces the 30-second loop.
     auto selects = host->dom().find_all([](const DomNode& n) { return n.tag == "select"; });

@@ -450,6 +450,8 @@ TEST_F(QueuesSectionTest, SendPanelComposesFromTemplatesAndSends) {
     mount({"orders"});
     click(within(row("orders"), "sb-send-btn"));
     EXPECT_EQ(text_of("sb-send-header"), "Send to orders (sb-orders)");
+    // An untouched body is an empty JSON object, never an empty message.
+    EXPECT_EQ(one("sb-send-body")->value, "{}");
     // Only the template of this queue, by exact name.
     const auto tpl = host().dom().by_class("sb-send-tpl");
     ASSERT_EQ(tpl.size(), 1u);

@@ -20,8 +20,10 @@
 #include "../../support/fake_az.hpp"
 #include "../../support/function_app_reads.hpp"
 #include "../../support/test_session.hpp"
+#include "features/chain_detail/chain_detail_view.hpp"
 #include "features/home/home_panel.hpp"
 #include "records/activity_log.hpp"
+#include "records/function_app.hpp"
 #include "session/chain_runs.hpp"
 #include "ui/hooks.hpp"
 #include "ui/testing/test_host.hpp"
@@ -70,15 +72,30 @@ ui::Node Harness(const HarnessProps& props) {
     return ui::component(HomePanel, HomePanelProps{s, virtual_clock}, "HomePanel");
 }
 
-std::string runs_url(const std::string& workflow) {
+// The Home tab beside the detail view of the selected chain, on one session.
+ui::Node HomeAndDetail(const HarnessProps& props) {
+    auto s = zolm::testing::use_test_session(props.config, "");
+    if (ui::detail::first_render()) *props.session = s;
+    std::vector<ui::Node> detail;
+    for (const auto& chain : s.chains.get()) {
+        if (chain.label != s.selected_chain.get()) continue;
+        detail.push_back(ui::component(ChainDetailView, ChainDetailViewProps{s, chain, {}},
+                                       "ChainDetailView")
+                             .key(chain.label));
+    }
+    return ui::el("div")(ui::component(HomePanel, HomePanelProps{s, virtual_clock}, "HomePanel"),
+                         ui::el("div").cls("detail-pane")(std::move(detail)));
+}
+
+std::string runs_url(const std::string& workflow, int top = 10) {
     return "https://management.azure.com/subscriptions/sub-1/resourceGroups/rg-1/providers/"
            "Microsoft.Web/sites/logic-1/hostruntime/runtime/webhooks/workflow/api/management/"
            "workflows/" +
-           workflow + "/runs?api-version=2024-04-01&$top=10";
+           workflow + "/runs?api-version=2024-04-01&$top=" + std::to_string(top);
 }
 
-Argv runs_argv(const std::string& workflow) {
-    return {"rest", "--method", "GET", "--url", runs_url(workflow), "--output", "json"};
+Argv runs_argv(const std::string& workflow, int top = 10) {
+    return {"rest", "--method", "GET", "--url", runs_url(workflow, top), "--output", "json"};
 }
 
 Argv queue_argv(const std::string& queue) {
@@ -157,10 +174,12 @@ class HomePanelTest : public ::testing::Test {
     void SetUp() override { records::clear_activity(); }
     void TearDown() override { g_host = nullptr; }
 
-    void start(std::vector<Json> rules, session::ChainList chains = five_workflows()) {
+    void start(std::vector<Json> rules, session::ChainList chains = five_workflows(),
+               AzConfig config = profile()) {
         az.emplace(scenario(std::move(rules)));
-        host.emplace([this] { return ui::component(Harness, HarnessProps{profile(), &session}); },
-                     false);
+        host.emplace(
+            [this, config] { return ui::component(Harness, HarnessProps{config, &session}); },
+            false);
         g_host = &*host;
         host->start();
         host->settle();
@@ -300,7 +319,8 @@ TEST_F(HomePanelTest, ReadsGoTwoAtATime) {
 }
 
 TEST_F(HomePanelTest, ThrottledReadEndsThePhaseAfterItsChunkAndBacksOff) {
-    std::vector<Json> rules{runs_ok("W1", {}), runs_fail("W2", kThrottled)};
+    std::vector<Json> rules{runs_ok("W1", {run_json("ok", "Succeeded", kBase - 60)}),
+                            runs_fail("W2", kThrottled)};
     auto good = all_good();
     rules.insert(rules.end(), good.begin() + 2, good.end());
     start(rules);
@@ -328,6 +348,62 @@ TEST_F(HomePanelTest, ThrottledReadEndsThePhaseAfterItsChunkAndBacksOff) {
     EXPECT_EQ(run_reads(), 2u);
     advance(2);
     EXPECT_EQ(run_reads(), 4u);
+}
+
+TEST_F(HomePanelTest, ANameNeverMakesAFailureThrottled) {
+    // Names that hold what Azure's throttling and gateway texts hold, failing for another reason.
+    auto chains = five_workflows();
+    chains[0].steps[0].workflow = "throttled-429-orders";
+    chains[0].steps[1].workflow = "reset-502-bridge";
+    std::vector<Json> rules{runs_fail("throttled-429-orders", "ERROR: (BadRequest) invalid filter"),
+                            runs_fail("reset-502-bridge", "ERROR: not found")};
+    auto good = all_good();
+    rules.insert(rules.end(), good.begin() + 2, good.end());
+    start(rules, chains);
+    advance(2);
+    EXPECT_EQ(run_reads(), 5u);    // no class: every workflow read
+    EXPECT_EQ(queue_reads(), 2u);  // and every queue
+    EXPECT_EQ(entries(),
+              (std::vector<Entry>{{ActivityLevel::Error, "Home poll read errors", "2 error(s)"}}));
+    EXPECT_EQ(text_of("home-asof").find("backing off"), std::string::npos);
+    EXPECT_EQ(text_of("home-poll-error-line"), "list_runs reset-502-bridge: ERROR: not found");
+}
+
+TEST_F(HomePanelTest, QueuesWithoutANamespaceAreSaidOnceOrNoticedUntilItIsKnown) {
+    AzConfig config = profile();
+    config.sb_namespace.clear();
+    start(all_good(), five_workflows(), config);
+    // The look-up has not answered: the queues are not read, the chains with queues keep no
+    // made-up health, and the notices say why.
+    advance(2);
+    EXPECT_EQ(queue_reads(), 0u);
+    EXPECT_TRUE(session.chain_health.peek().empty());
+    EXPECT_NE(text_of("home-poll-error-line").find("Service Bus namespace is not known yet"),
+              std::string::npos);
+    EXPECT_NE(text_of("home-asof").find("1 read error(s)"), std::string::npos);
+
+    // It answers that there is none: health from the runs, no dead letters, said once.
+    session.no_namespace_found.set(true);
+    advance(10);
+    EXPECT_EQ(queue_reads(), 0u);
+    EXPECT_EQ(session.chain_health.peek().at("B"), (records::ChainHealth{100.0, 0, 0, 0}));
+    EXPECT_EQ(session.last_checked.peek().size(), 2u);
+    EXPECT_EQ(by_class("az-error home-poll-errors"), nullptr);
+    advance(10);
+    EXPECT_EQ(run_reads(), 15u);
+    const auto said = entry_details("Home poll without queues");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("no Service Bus namespace was found"), std::string::npos);
+}
+
+TEST_F(HomePanelTest, RefreshBeforeTheChainsAreKnownDoesNotPutOffTheFirstSweep) {
+    start(all_good(), {});
+    host->click(button_titled("Refresh now"));
+    host->settle();
+    EXPECT_EQ(run_reads(), 0u);
+    session.chains.set(five_workflows());
+    advance(2);  // the next pass of the scheduler, not a whole interval later
+    EXPECT_EQ(run_reads(), 5u);
 }
 
 TEST_F(HomePanelTest, ExpiredSessionShowsSignInAgainWhichClearsTheNotice) {
@@ -425,56 +501,79 @@ TEST_F(HomePanelTest, AClosedCardMountsTheRowsItShowsAndShowAllTheRest) {
     EXPECT_EQ(rows().size(), 5u);
 }
 
-TEST_F(HomePanelTest, RunLogShowsTheSelectedRunOnly) {
-    auto rules = all_good();
-    const std::string actions_url_prefix =
+// The fake's answer to the actions of one run.
+Json actions_answer(const std::string& workflow, const std::string& run, const std::string& action,
+                    const std::string& message, int delay_ms) {
+    const std::string url =
         "https://management.azure.com/subscriptions/sub-1/resourceGroups/rg-1/providers/"
         "Microsoft.Web/sites/logic-1/hostruntime/runtime/webhooks/workflow/api/management/"
-        "workflows/W1/runs/r1/actions";
-    rules.insert(rules.begin(),
-                 Json{{"prefix", Argv{"rest", "--method", "GET"}},
-                      {"delay_ms", 300},
-                      {"stdout_json",
-                       {{"value",
-                         {{{"name", "Parse"}, {"properties", {{"status", "Succeeded"}}}},
-                          {{"name", "Send"},
-                           {"properties",
-                            {{"status", "Failed"}, {"error", {{"message", "boom"}}}}}}}}}},
-                      {"flags", {{"--url", actions_url_prefix + "?api-version=2024-04-01"}}}});
+        "workflows/" + workflow + "/runs/" + run + "/actions?api-version=2024-04-01";
+    return {{"prefix", Argv{"rest", "--method", "GET"}},
+            {"delay_ms", delay_ms},
+            {"stdout_json",
+             {{"value",
+               {{{"name", "Parse"}, {"properties", {{"status", "Succeeded"}}}},
+                {{"name", action},
+                 {"properties", {{"status", "Failed"}, {"error", {{"message", message}}}}}}}}}},
+            {"flags", {{"--url", url}}}};
+}
+
+TEST_F(HomePanelTest, RunLogShowsTheSelectedRunOnly) {
+    auto rules = all_good();
+    rules[2] = runs_ok("W3", {run_json("r3", "Failed", kBase - 60)});  // a second failing row
+    rules.insert(rules.begin(), actions_answer("W1", "r1", "Send", "boom", 600));
+    rules.insert(rules.begin(), actions_answer("W3", "r3", "Store", "disk full", 0));
     start(rules);
     advance(2);  // the first pass that sees the chains
-    auto row = [this] {
-        return host->dom().find([](const DomNode& n) {
-            return n.tag == "tr" && n.attr("title") == "Show this run's action log";
+    auto row = [this](const std::string& workflow) {
+        return host->dom().find([&](const DomNode& n) {
+            return n.tag == "tr" && n.attr("title") == "Show this run's action log" &&
+                   n.text_content().find(workflow) != std::string::npos;
         });
     };
-    ASSERT_NE(row(), nullptr);
-    host->click(row());
+    ASSERT_NE(row("W1"), nullptr);
+    ASSERT_NE(row("W3"), nullptr);
+    host->click(row("W1"));
     EXPECT_EQ(text_of("func-loading"), "Loading run actions…");
     // Closed before the answer: the late answer shows nowhere.
     host->click(button_text("Close"));
     host->settle();
     EXPECT_EQ(by_class("func-app-card home-card home-console"), nullptr);
 
-    host->click(row());
+    // W1's run, then W3's while W1's answer is still out: W3's answers first, W1's last.
+    host->click(row("W1"));
+    host->click(row("W3"));
     host->settle();
     auto* console = by_class("func-app-card home-card home-console");
     ASSERT_NE(console, nullptr);
-    EXPECT_NE(console->text_content().find("Run log — W1"), std::string::npos);
-    EXPECT_EQ(text_of("home-console-name"), "Send") << console->text_content();
-    EXPECT_EQ(text_of("home-console-body"), "boom");
+    EXPECT_NE(console->text_content().find("Run log — W3"), std::string::npos);
+    EXPECT_EQ(text_of("home-console-name"), "Store") << console->text_content();
+    EXPECT_EQ(text_of("home-console-body"), "disk full");
     // The same row again closes it.
-    host->click(row());
+    host->click(row("W3"));
     EXPECT_EQ(by_class("func-app-card home-card home-console"), nullptr);
+}
+
+// The tile labelled `label`.
+DomNode* tile_node(TestHost& host, const std::string& label) {
+    return host.dom().find([&](const DomNode& n) {
+        const auto cls = n.attr("class").value_or("");
+        return (cls == "home-tile" || cls.starts_with("home-tile ")) &&
+               n.text_content().starts_with(label);
+    });
 }
 
 // The value and sub-text of the tile labelled `label`.
 std::string tile_text(TestHost& host, const std::string& label) {
-    const auto* tile = host.dom().find([&](const DomNode& n) {
-        return n.attr("class").value_or("").starts_with("home-tile") &&
-               n.text_content().starts_with(label);
-    });
+    const auto* tile = tile_node(host, label);
     return tile ? tile->text_content().substr(label.size()) : "<none>";
+}
+
+// "class | title" of the tile labelled `label`.
+std::string tile_look(TestHost& host, const std::string& label) {
+    const auto* tile = tile_node(host, label);
+    return tile ? tile->attr("class").value_or("") + " | " + tile->attr("title").value_or("")
+                : "<none>";
 }
 
 TEST_F(HomePanelTest, OverviewFailuresNeverShowAsAllGood) {
@@ -504,6 +603,8 @@ TEST_F(HomePanelTest, OverviewFailuresNeverShowAsAllGood) {
         std::string gaps;
         std::vector<std::string> errors;
         std::string unhealthy = "—loading…";  // the tile's start
+        std::string drift_look = "home-tile | ";
+        std::string gaps_look = "home-tile | ";
     } cases[] = {
         // No list: the figures are unknown, not zero.
         {"the app list fails", {Json{{"argv", apps}, {"stderr", "ERROR: denied"}, {"exit", 1}}},
@@ -516,7 +617,9 @@ TEST_F(HomePanelTest, OverviewFailuresNeverShowAsAllGood) {
           Json{{"argv", settings}, {"stderr", "ERROR: settings denied"}, {"exit", 1}},
           Json{{"prefix", Argv{"resource", "list"}}, {"stdout_json", Json::array()}}},
          "2vs App Config", "0identities, no roles", {"Settings of func-b: ERROR: settings denied"},
-         "0of 0 · "},
+         "0of 0 · ",
+         "home-tile home-tile-bad home-tile-warn | Leaves out 1 Function App(s) whose settings "
+         "could not be read."},
         // func-b's roles do not read: it is not counted as an identity without roles.
         {"one identity's roles fail",
          {apps_with_identities, a_settings,
@@ -525,7 +628,26 @@ TEST_F(HomePanelTest, OverviewFailuresNeverShowAsAllGood) {
           Json{{"argv", roles_of("p-b")}, {"stderr", "ERROR: roles denied"}, {"exit", 1}}},
          "3vs App Config", "1identities, no roles",
          {"Roles of func-b: ERROR: roles denied",
-          "RBAC gaps leave out 1 identity(ies) whose roles could not be read."}},
+          "RBAC gaps leave out 1 identity(ies) whose roles could not be read."},
+         "—loading…", "home-tile home-tile-bad | ",
+         "home-tile home-tile-bad home-tile-warn | Leaves out 1 identity(ies) whose roles "
+         "could not be read."},
+        // Nothing read: no figure at all, never "0".
+        {"every per-app read fails",
+         {apps_with_identities,
+          Json{{"prefix", Argv{"webapp", "config", "appsettings", "list"}},
+               {"stderr", "ERROR: settings denied"},
+               {"exit", 1}},
+          Json{{"argv", roles_of("p-a")}, {"stderr", "ERROR: roles denied"}, {"exit", 1}},
+          Json{{"argv", roles_of("p-b")}, {"stderr", "ERROR: roles denied"}, {"exit", 1}}},
+         "—vs App Config", "—identities, no roles",
+         {"Config drift leaves out 2 Function App(s) whose settings could not be read.",
+          "RBAC gaps leave out 2 identity(ies) whose roles could not be read."},
+         "—loading…",
+         "home-tile home-tile-warn | Leaves out 2 Function App(s) whose settings could not "
+         "be read.",
+         "home-tile home-tile-warn | Leaves out 2 identity(ies) whose roles could not be "
+         "read."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -545,6 +667,8 @@ TEST_F(HomePanelTest, OverviewFailuresNeverShowAsAllGood) {
         host->settle();
         EXPECT_EQ(tile_text(*host, "Config drift"), c.drift);
         EXPECT_EQ(tile_text(*host, "RBAC gaps"), c.gaps);
+        EXPECT_EQ(tile_look(*host, "Config drift"), c.drift_look);
+        EXPECT_EQ(tile_look(*host, "RBAC gaps"), c.gaps_look);
         EXPECT_TRUE(tile_text(*host, "Unhealthy res.").starts_with(c.unhealthy))
             << tile_text(*host, "Unhealthy res.");
         const auto* errors = by_class("az-error");
@@ -552,6 +676,88 @@ TEST_F(HomePanelTest, OverviewFailuresNeverShowAsAllGood) {
         for (const auto& error : c.errors)
             EXPECT_NE(errors->text_content().find(error), std::string::npos) << errors->text_content();
     }
+}
+
+TEST_F(HomePanelTest, CostIsAWholeNumberWithoutASignOfZero) {
+    const struct {
+        double total;
+        std::string shown;
+    } cases[] = {
+        {-0.4, "0 EUR"}, {-0.5, "0 EUR"}, {-0.6, "-1 EUR"}, {2.5, "2 EUR"}, {3.5, "4 EUR"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.total);
+        host.reset();
+        start({{{"prefix", Argv{"consumption", "usage", "list"}},
+                {"stdout_json",
+                 {{{"id", "/subscriptions/sub-1/resourceGroups/rg-1/providers/x/y/z"},
+                   {"cost", c.total},
+                   {"currency", "EUR"}}}}}},
+              {});
+        EXPECT_EQ(tile_text(*host, "Cost MTD"), c.shown + "this res. group");
+    }
+}
+
+TEST_F(HomePanelTest, FunctionErrorsFollowTheCacheTheFunctionsTabJustWrote) {
+    start(all_good(), {});
+    EXPECT_EQ(tile_text(*host, "Function errors"), "0see Functions tab");
+    records::FunctionsSnapshot fetched;
+    fetched.metrics = {{"func-a", {{"Ingest", 10, 120, ""}, {"Route", 4, 30, ""}}}};
+    fetched.last_fetched = static_cast<std::uint64_t>(kBase);
+    records::save_functions_cache("sub-1", "rg-1", "logic-1", fetched);
+    advance(1);  // within a second, not at the next quarter-minute tick
+    const auto* tile = tile_node(*host, "Function errors");
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->children.at(1)->text_content(), "150");
+}
+
+// `n` runs newest first, the oldest `failed` of them failed.
+std::vector<Json> run_series(int n, int failed) {
+    std::vector<Json> runs;
+    for (int i = 0; i < n; ++i)
+        runs.push_back(run_json(fmt::format("r{}", i), i >= n - failed ? "Failed" : "Succeeded",
+                                kBase - 60 * (i + 1)));
+    return runs;
+}
+
+TEST_F(HomePanelTest, TheSweepKeepsTheDepthTheDetailViewReadChainsAt) {
+    records::ChainDetail chain;
+    chain.label = "A";
+    chain.steps = {{"W1", "", ""}, {"W2", "", ""}};
+    std::vector<Json> rules;
+    for (const auto& workflow : {"W1", "W2"}) {
+        rules.push_back({{"argv", runs_argv(workflow, 10)},
+                         {"stdout_json", {{"value", run_series(10, 0)}}}});
+        rules.push_back({{"argv", runs_argv(workflow, 20)},
+                         {"stdout_json", {{"value", run_series(20, 1)}}}});
+    }
+    az.emplace(scenario(rules));
+    host.emplace([this] { return ui::component(HomeAndDetail, HarnessProps{profile(), &session}); },
+                 false);
+    g_host = &*host;
+    host->start();
+    host->settle();
+    session.chains.set({chain});
+    advance(2);  // the Home sweep, ten runs a workflow
+    EXPECT_EQ(session.runs_by_chain.peek().at("A").at("W1").size(), 10u);
+
+    // The detail view checks twenty a workflow.
+    session.selected_chain.set("A");
+    host->run_ready();
+    host->click(button_text("Check"));
+    host->settle();
+    const records::ChainHealth deep{95.0, 0, 0, 0};  // 38 of 40, the oldest of each failed
+    EXPECT_EQ(session.chain_health.peek().at("A"), deep);
+
+    // The next sweeps read as deep again: the runs and figures never go back to ten.
+    advance(20);
+    EXPECT_EQ(az->argvs_starting(runs_argv("W1", 20)).size(), 3u);
+    EXPECT_EQ(session.runs_by_chain.peek().at("A").at("W1").size(), 20u);
+    EXPECT_EQ(session.chain_health.peek().at("A"), deep);
+    EXPECT_EQ(session.run_digests.peek(), zolm::testing::digested(session.runs_by_chain.peek()));
+    const auto* rate =
+        host->dom().find([](const DomNode& n) { return n.has_class("header-kpi-val"); });
+    ASSERT_NE(rate, nullptr);
+    EXPECT_EQ(rate->text_content(), "95.0%");
 }
 
 }  // namespace

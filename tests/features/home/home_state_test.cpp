@@ -194,10 +194,13 @@ TEST(HomePoll, TallyCountsEveryFailureAndKeepsTheFirstClass) {
     classified.note("same");
     classified.note("same");  // stored once, counted twice
     classified.note("");      // a job that died: counted, no text
-    classified.note("ERROR: (TooManyRequests) 429 throttled");
-    classified.note("ERROR: AADSTS700082: The refresh token has expired");
-    EXPECT_EQ(classified.count, 5u);
-    EXPECT_EQ(classified.texts.size(), 3u);
+    // The class is the one Azure's text was given, never read from the stored text: a name may
+    // say anything.
+    classified.note("list_runs expired-AADSTS700082: ERROR: bad request");
+    classified.note("list_runs W: ERROR: (TooManyRequests) 429", PollErrorClass::Throttled);
+    classified.note("list_runs W: ERROR: AADSTS700082", PollErrorClass::SessionExpired);
+    EXPECT_EQ(classified.count, 6u);
+    EXPECT_EQ(classified.texts.size(), 4u);
     EXPECT_EQ(classified.error_class, PollErrorClass::Throttled);
 }
 
@@ -342,8 +345,11 @@ TEST(HomeSections, UnhealthyResourcesAndRunLabels) {
 
     EXPECT_EQ(short_run_label("12345678901234"), "run 12345678901234");
     EXPECT_EQ(short_run_label("123456789012345"), "run …3456789012345");
-    EXPECT_EQ(figure_or_dash(std::optional<std::size_t>{}), "—");
-    EXPECT_EQ(figure_or_dash(std::optional<std::size_t>{0}), "0");
+    // A count over per-app reads: "—" only when there were reads and all of them failed.
+    EXPECT_EQ(partial_count_figure({0, 0, 0}), "0");
+    EXPECT_EQ(partial_count_figure({2, 3, 1}), "2");
+    EXPECT_EQ(partial_count_figure({0, 3, 2}), "0");
+    EXPECT_EQ(partial_count_figure({0, 3, 3}), "—");
 }
 
 }  // namespace

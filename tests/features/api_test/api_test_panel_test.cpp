@@ -123,6 +123,7 @@ TEST_F(ApiTestPanelTest, FirstOpeningEditingAndThePreview) {
     host().click(button("Format"));
     EXPECT_EQ(one("trigger-editor")->value, "not json");
 
+    host().settle();  // the last write lands before the next panel reads
     host_.reset();
     mount();
     EXPECT_EQ(one("api-method-select")->value, "PUT");

@@ -220,7 +220,8 @@ Node tab_stack(const MainState& s) {
     return el("div").cls("view-stack")(std::move(panes));
 }
 
-Node main_area(const MainState& s) {
+// The loading text or the discovery failure, shown over the tab stack, or nothing.
+Node discovery_status(const MainState& s) {
     if (s.chains_loading.get()) {
         return el("div").cls("detail-pane")(el("div").cls("detail-empty")(
             el("p")(text("Fetching workflow definitions from Azure..."))));
@@ -237,7 +238,18 @@ Node main_area(const MainState& s) {
         return el("div").cls("detail-pane")(
             el("div").cls("detail-empty")(el("div").cls("az-error")(text(*error))));
     }
-    return tab_stack(s);
+    return placeholder();
+}
+
+// The tab stack stays mounted while chains are discovered again or discovery failed, so a
+// reload keeps every panel's state (a log tail, a running requeue, the tester's answer); the
+// loading text or the failure covers it meanwhile.
+Node main_area(const MainState& s) {
+    Node status = discovery_status(s);
+    const bool covered = status.kind() != Node::Kind::Placeholder;
+    return el("div").cls("main-area")(
+        tab_stack(s),
+        covered ? el("div").cls("main-area-status")(std::move(status)) : placeholder());
 }
 
 Node refresh_confirmation(const MainState& s) {

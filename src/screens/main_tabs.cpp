@@ -34,7 +34,9 @@ Node unlinked_banner(const MainState& s) {
         std::vector<Node> rows;
         for (const auto& workflow : unlinked) {
             rows.push_back(el("div").cls("unlinked-banner-row")(
-                el("span").cls("unlinked-banner-name")(text(workflow.name)),
+                el("span")
+                    .cls("unlinked-banner-name")
+                    .attr("title", workflow.name)(text(workflow.name)),
                 el("span").cls("unlinked-banner-trigger")(text(workflow.trigger_info.empty()
                                                                    ? std::string("no trigger info")
                                                                    : workflow.trigger_info))));

@@ -119,8 +119,12 @@ Node profile_row(const WelcomeState& s, const AzConfig& profile, std::size_t ind
     const std::string location = location_text(profile);
     return el("div").cls("profile-item")(
         el("div").cls("profile-main")(
-            el("div").cls("profile-label")(text(profile.label.empty() ? location : profile.label)),
-            when(!profile.label.empty(), el("div").cls("profile-sub")(text(location))),
+            el("div")
+                .cls("profile-label")
+                .attr("title", profile.label.empty() ? location : profile.label)(
+                    text(profile.label.empty() ? location : profile.label)),
+            when(!profile.label.empty(),
+                 el("div").cls("profile-sub").attr("title", location)(text(location))),
             when(!profile.tenant.empty(), el("span").cls("profile-tenant")(text(profile.tenant)))),
         el("div").cls("profile-actions")(
             el("button")

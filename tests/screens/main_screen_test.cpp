@@ -1,6 +1,7 @@
 // The main screen of a profile window against the fake az: discovery and its failures, the
 // access-error panel, refresh with its confirmation, the health files, tabs that create their
-// panel once, the top bar's derived texts, and which profile's activity file a window writes to.
+// panel once and keep it through a new discovery, the top bar's derived texts, and which
+// profile's activity file a window writes to.
 
 #include <gtest/gtest.h>
 
@@ -280,6 +281,18 @@ class MainScreenTest : public ::testing::Test {
         auto all = host().dom().by_class(cls);
         return all.empty() ? nullptr : all.front();
     }
+    // The first element matching `match` in what covers the tab stack (the panels under it have
+    // error boxes of their own).
+    DomNode* in_status(const std::function<bool(const DomNode&)>& match) {
+        std::function<DomNode*(DomNode*)> walk = [&](DomNode* n) -> DomNode* {
+            if (match(*n)) return n;
+            for (DomNode* c : n->children)
+                if (DomNode* found = walk(c)) return found;
+            return nullptr;
+        };
+        DomNode* status = first("main-area-status");
+        return status ? walk(status) : nullptr;
+    }
     // The open dialog's primary button (the Home tab behind it has primary buttons of its own).
     DomNode* dialog_primary() {
         for (DomNode* candidate : host().dom().by_class("btn-primary")) {
@@ -516,22 +529,24 @@ TEST_F(MainScreenTest, PlainFailureShowsTheTextAndRecomputeRecovers) {
     EXPECT_EQ(failed[0].target, "");
     const std::string shown = failed[0].detail;
     EXPECT_NE(shown.find(error), std::string::npos);
-    DomNode* box = first("az-error");
+    DomNode* box = in_status([](const DomNode& n) { return n.has_class("az-error"); });
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text_content(), shown);
-    // Neither an expired session nor a missing role: no buttons, no tab stack.
+    // Neither an expired session nor a missing role: no buttons; the text covers the tab stack.
     EXPECT_EQ(button("Dismiss"), nullptr);
-    EXPECT_EQ(first("view-stack"), nullptr);
+    ASSERT_NE(first("main-area-status"), nullptr);
+    EXPECT_NE(first("view-stack"), nullptr);
 
     az->set_scenario(healthy_site("la-orders"));
     click("Recompute links");
-    EXPECT_EQ(first("az-error"), nullptr);  // cleared by the click itself
+    // Cleared by the click itself.
+    EXPECT_EQ(in_status([](const DomNode& n) { return n.has_class("az-error"); }), nullptr);
     EXPECT_NE(h.dom().by_text("p", "Fetching workflow definitions from Azure..."), nullptr);
     h.settle();
     const auto recomputed = activity("Recomputed chains");
     ASSERT_EQ(recomputed.size(), 1u);
     EXPECT_EQ(recomputed[0].target, "2 chain(s), 4 unlinked");
-    EXPECT_NE(first("view-stack"), nullptr);
+    EXPECT_EQ(first("main-area-status"), nullptr);
     EXPECT_EQ(activity("Chain discovery failed").size(), 1u);
 }
 
@@ -550,7 +565,7 @@ TEST_F(MainScreenTest, MissingRolePanelOffersScopeIamAndAnotherAccount) {
                               "/providers/Microsoft.Web/sites/la-orders";
     EXPECT_NE(h.dom().by_text("code", scope), nullptr);
     EXPECT_EQ(button("Sign in again"), nullptr);
-    DomNode* details = h.dom().find([](const DomNode& n) { return n.tag == "pre"; });
+    DomNode* details = in_status([](const DomNode& n) { return n.tag == "pre"; });
     ASSERT_NE(details, nullptr);
     EXPECT_EQ(details->text_content(), activity("Chain discovery failed").at(0).detail);
     EXPECT_NE(details->text_content().find("AuthorizationFailed"), std::string::npos);
@@ -589,7 +604,7 @@ TEST_F(MainScreenTest, ExpiredSessionPanelSignsInWithoutTenantAndDismisses) {
 
     EXPECT_NE(h.dom().by_text("h3", "Azure session needs re-authentication"), nullptr);
     EXPECT_EQ(button("Copy scope"), nullptr);
-    EXPECT_EQ(h.dom().find([](const DomNode& n) { return n.tag == "ul"; }), nullptr);
+    EXPECT_EQ(in_status([](const DomNode& n) { return n.tag == "ul"; }), nullptr);
     click("Sign in again");
     EXPECT_EQ(h.dom().by_text("h3", "Azure session needs re-authentication"), nullptr);
     const auto logins = login_calls(1);
@@ -775,14 +790,117 @@ TEST_F(MainScreenTest, TabsCreateTheirPanelOnceAndKeepItWhileHidden) {
     EXPECT_TRUE(std::any_of(wrapped.begin(), wrapped.end(),
                             [](const DomNode* n) { return n->attr("class") == "main-content"; }));
 
-    // A new discovery drops the stack; it returns with the opened panel created anew.
+    // A new discovery covers the stack and keeps every panel in it.
     click("Recompute links");
-    EXPECT_EQ(first("view-stack"), nullptr);
+    EXPECT_NE(first("main-area-status"), nullptr);
+    EXPECT_EQ(panel_node(kFunctions)->id, created);
     h.settle();
-    ASSERT_NE(first("view-stack"), nullptr);
-    EXPECT_NE(panel_node(kFunctions)->id, created);
+    EXPECT_EQ(first("main-area-status"), nullptr);
+    EXPECT_EQ(panel_node(kFunctions)->id, created);
     EXPECT_TRUE(shown(kChains));
     EXPECT_NE(h.dom().by_id("resize-handle"), nullptr);
+}
+
+TEST_F(MainScreenTest, ALogTailAndARunningRequeueSurviveARefresh) {
+    // Runs read empty, the "orders" queue holds dead letters, and its namespace key names a port
+    // where nothing listens, so the peek and the requeue end in a failure of their own.
+    const json counts = {
+        {"name", "orders"},
+        {"countDetails",
+         {{"activeMessageCount", 0}, {"deadLetterMessageCount", 2}, {"scheduledMessageCount", 0}}}};
+    const std::vector<json> reads = {
+        {{"prefix", Argv{"functionapp", "list"}},
+         {"stdout_json", json::array({{{"name", "fa-orders"}, {"state", "Running"}}})}},
+        {{"prefix", Argv{"webapp", "log", "tail"}},
+         {"lines", {"tail started"}},
+         {"hang_after_lines", true}},
+        {{"prefix", Argv{"servicebus", "queue", "show"}}, {"stdout_json", counts}},
+        {{"prefix", Argv{"servicebus", "namespace", "authorization-rule", "keys"}},
+         {"stdout",
+          "Endpoint=sb://127.0.0.1:1/;SharedAccessKeyName=RootManageSharedAccessKey;"
+          "SharedAccessKey=a2V5\n"}},
+        {{"prefix", Argv{"rest", "--method", "GET"}}, {"stdout_json", {{"value", json::array()}}}},
+    };
+    az.emplace(scenario(site_rules("la-orders", kSite),
+                        testing::joined(lookup_rules("la-orders", kPrincipal), reads)));
+    TestHost& h = open(profile("la-orders"));
+    auto pump_until = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            h.settle();
+            std::this_thread::sleep_for(5ms);
+        }
+        return done();
+    };
+    auto tab = [&](std::string_view title) {
+        return h.dom().find(
+            [&](const DomNode& n) { return n.tag == "button" && n.attr("title") == title; });
+    };
+
+    // A live tail in the Observability tab.
+    h.click(tab("Observability — live log tail and month-to-date cost"));
+    ASSERT_TRUE(pump_until([&] { return button("fa-orders") != nullptr; }));
+    click("fa-orders");
+    ASSERT_TRUE(pump_until([&] {
+        DomNode* pane = first("log-tail-pane");
+        return pane && pane->text_content() == "tail started";
+    }));
+    int tail_pid = -1;
+    for (const auto& call : az->calls())
+        if (call["argv"][0] == "webapp" && call["argv"][2] == "tail") tail_pid = call["pid"];
+    ASSERT_GT(tail_pid, 0);
+
+    // A requeue running in the chain detail of "orders-intake".
+    click("⚡ Check all");
+    h.settle();
+    h.click(h.dom().by_text("button", "Chains"));
+    DomNode* queues_tab = h.dom().find([](const DomNode& n) {
+        return n.tag == "button" && n.text_content().starts_with("Queues · 2");
+    });
+    ASSERT_NE(queues_tab, nullptr);
+    h.click(queues_tab);
+    DomNode* orders = h.dom().find([](const DomNode& n) {
+        return n.has_class("queue-row") && n.text_content().starts_with("orders");
+    });
+    ASSERT_NE(orders, nullptr);
+    DomNode* peek = h.dom().find([&](const DomNode& n) {
+        if (!n.has_class("sb-peek-btn")) return false;
+        for (const DomNode* up = &n; up; up = up->parent)
+            if (up == orders) return true;
+        return false;
+    });
+    ASSERT_NE(peek, nullptr);
+    h.click(peek);
+    h.settle();
+    click("Requeue DLQ → main");
+    click("Requeue dead-letters to main queue");
+    ASSERT_NE(button("Running…"), nullptr);
+
+    // Refresh while both run: the loading text covers the stack, which stays.
+    click("Refresh");
+    DomNode* confirm = h.dom().find([](const DomNode& n) {
+        return n.has_class("btn-primary") && n.text_content() == "Refresh";
+    });
+    ASSERT_NE(confirm, nullptr);
+    h.click(confirm);
+    EXPECT_EQ(text_of(first("main-area-status")), "Fetching workflow definitions from Azure...");
+    ASSERT_TRUE(pump_until([&] { return button("Refresh") != nullptr; }));
+    EXPECT_EQ(first("main-area-status"), nullptr);
+
+    // The requeue reported its outcome in the view that started it.
+    ASSERT_TRUE(
+        pump_until([&] { return !activity("Requeue dead-letters to main queue").empty(); }));
+    EXPECT_EQ(activity("Requeue dead-letters to main queue")[0].level,
+              records::ActivityLevel::Error);
+    EXPECT_EQ(text_of(first("modal-title")), "Requeue dead-letters to main queue?");
+    EXPECT_EQ(button("Running…"), nullptr);
+    EXPECT_EQ(h.dom().by_class("sb-peek-error").size(), 2u) << "the peek's and the requeue's";
+    // The tail still runs and keeps its lines.
+    EXPECT_TRUE(testing::process_alive(tail_pid));
+    EXPECT_EQ(text_of(first("log-tail-pane")), "tail started");
+    EXPECT_NE(button("Stop"), nullptr);
+    click("Stop");
+    EXPECT_FALSE(testing::process_alive(tail_pid));
 }
 
 // --- activity routing ---

@@ -6,6 +6,7 @@
 #include "features/api_test/api_test_tasks.hpp"
 #include "features/api_test/request_store.hpp"
 #include "features/api_test/response_view.hpp"
+#include "ui/latest_job.hpp"
 #include "ui/window_services.hpp"
 
 namespace zolm::features {
@@ -135,8 +136,15 @@ ui::Node ApiTestPanel(const ApiTestPanelProps& props) {
     };
 
     // The request being edited is kept after every change, and comes back with the next panel.
-    ui::use_effect([dir = props.profile_dir, method, url, headers, body] {
-        save_last_request(dir, {method.get(), url.get(), headers.get(), body.get()});
+    // The file is written off the UI thread, so typing never waits for the disk.
+    const auto& last_request_writer = ui::use_hook([&] {
+        return ui::LatestJob<records::SavedRequest>(
+            [dir = props.profile_dir](const records::SavedRequest& request) {
+                save_last_request(dir, request);
+            });
+    });
+    ui::use_effect([last_request_writer, method, url, headers, body] {
+        last_request_writer.submit({method.get(), url.get(), headers.get(), body.get()});
     });
     ui::use_effect([dir = props.profile_dir, apim] {
         save_apim_config(dir, {apim.resource_group.get(), apim.service_name.get()});

@@ -1,5 +1,7 @@
 #pragma once
-// Test requests sent through curl. The main screen mounts it; what it shows is still to come.
+// The request tester: a method, an address, headers and a body sent through curl, with a preview
+// of the command, the answer, saved requests to load again and the API Management key look-up.
+// The request being edited is kept in the profile folder and comes back with the next window.
 
 #include <string>
 

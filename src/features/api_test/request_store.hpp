@@ -4,7 +4,8 @@
 // Management fields (`_apim-config.json`) and named trigger payloads
 // (`.zolm-monitor-payloads/{workflow}/{name}.json`).
 //
-// They are small and read and written on the UI thread. A file that does not read counts as
+// They are small and read and written on the UI thread, except the last request, which the tester
+// writes at every keystroke and so hands to a pool thread. A file that does not read counts as
 // absent. Requests can hold keys, so every file is written owner-only through an atomic replace.
 // A name stands for exactly one file in its folder: one that is not a single safe path component
 // is refused with a message and nothing is written.

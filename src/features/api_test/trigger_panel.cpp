@@ -76,7 +76,9 @@ Node TriggerPanelBody(const TriggerPanelProps& props) {
     }
 
     return el("div").cls("trigger-panel")(
-        el("h3").cls("trigger-title")(text(fmt::format("Trigger: {}", props.workflow))),
+        el("h3")
+            .cls("trigger-title")
+            .attr("title", props.workflow)(text(fmt::format("Trigger: {}", props.workflow))),
         el("div").cls("trigger-url-row")(el("span").cls("trigger-label")(text("Callback URL")),
                                          url_element(fetching.get(), url)),
         ui::when(!saved_names.get().empty(),

@@ -1,6 +1,7 @@
 #pragma once
-// Tests the HTTP trigger of one workflow from inside the chain detail view. What it shows is still
-// to come.
+// Tests the HTTP trigger of one workflow from inside the chain detail view: its callback address
+// (signature hidden), a JSON payload built from the workspace or saved by name, and the answer of
+// a request sent to it.
 
 #include <string>
 

@@ -128,7 +128,7 @@ Node app_card(const TableContext& c, const std::string& app, const AppSettingChe
         result && result->error ? "unreadable" : fmt::format("{} settings", count);
     return el("div")
         .cls("func-app-card")
-        .key(app)(el("div").cls("func-app-header")(el("h3")(text(app)),
+        .key(app)(el("div").cls("func-app-header")(el("h3").attr("title", app)(text(app)),
                                                    el("span").cls("func-app-count")(text(counted))),
                   std::move(body));
 }

@@ -66,7 +66,7 @@ ui::Task reset_setting_task(AppSettingsSignals s, ui::Signal<std::optional<Setti
     auto done = job_outcome(co_await write);
     if (resetting.peek() == key) resetting.set(std::nullopt);
     if (!done) {
-        s.error.set(fmt::format("Reset of {} on {} failed: {}", key.name, key.app, done.error()));
+        s.error.set(done.error());
         co_return;
     }
     reload();

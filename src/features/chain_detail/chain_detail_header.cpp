@@ -35,8 +35,10 @@ Node name_block(const DetailRef& st) {
     if (!st->renaming.get()) {
         const bool named = st->session.chain_names.get().contains(st->chain.label);
         return el("div").cls("detail-name")(
-            el("h2")(text(display_name(*st))),
-            ui::when(named, el("span").cls("detail-original")(text(st->chain.label))),
+            el("h2").attr("title", display_name(*st))(text(display_name(*st))),
+            ui::when(named, el("span")
+                                .cls("detail-original")
+                                .attr("title", st->chain.label)(text(st->chain.label))),
             el("button").cls("btn btn-small").on_click([st](const Event&) {
                 st->rename_draft.set(display_name(*st));
                 st->renaming.set(true);

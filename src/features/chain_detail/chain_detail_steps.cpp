@@ -62,8 +62,11 @@ Node step_row(const DetailRef& st, std::size_t index, const records::StepDetail&
     const auto error = errors.find(step.workflow);
 
     std::vector<Node> name;
-    if (expandable) name.push_back(text(expanded ? "▼ " : "▶ "));
-    name.push_back(text(step.workflow));
+    // A long name is cut short; its title keeps it whole, and the link beside it stays in view.
+    name.push_back(el("span")
+                       .cls("step-name")
+                       .attr("title", step.workflow)(text(
+                           expandable ? (expanded ? "▼ " : "▶ ") + step.workflow : step.workflow)));
     name.push_back(portal_button(*st, step.workflow));
     // A failed read is shown where its figures are, which stay those of the last good read.
     if (error != errors.end()) {
@@ -110,7 +113,8 @@ Node run_row(const DetailRef& st, const std::string& workflow, const azure::Work
 Node action_row(const azure::RunAction& action) {
     return el("div").cls(action_row_class(action.status))(
         span("acol acol-status", std::string(action_status_icon(action.status))),
-        span("acol acol-name", action.name), span("acol acol-error", action.error.value_or("")));
+        el("span").cls("acol acol-name").attr("title", action.name)(text(action.name)),
+        span("acol acol-error", action.error.value_or("")));
 }
 
 Node run_log(const DetailState& st, const std::string& workflow,

@@ -71,7 +71,9 @@ Node EventGridPanel(const EventGridPanelProps& props) {
     };
 
     std::vector<Node> options;
-    for (const auto& candidate : candidates) {
+    const std::vector<bool> alike = eg_candidates_alike(candidates);
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const auto& candidate = candidates[i];
         options.push_back(
             el("div")
                 .cls("ns-option")
@@ -86,8 +88,10 @@ Node EventGridPanel(const EventGridPanelProps& props) {
                                    return compare_profile.peek() == candidate;
                                });
                 })(el("span").style("color:var(--text1)")(text(eg_candidate_label(candidate))),
-                   el("span").style("color:var(--text3);font-size:11px;margin-left:8px")(
-                       text(candidate.resource_group + " · " + candidate.subscription))));
+                   el("span")
+                       .style("color:var(--text3);font-size:11px;margin-left:8px")
+                       .attr_if(alike[i], "title",
+                                candidate.subscription)(text(candidate.resource_group))));
     }
 
     const auto& own_env = own.get();

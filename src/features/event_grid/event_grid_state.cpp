@@ -39,4 +39,18 @@ std::string eg_candidate_label(const records::AzConfig& profile) {
     return fmt::format("{} / {}", profile.resource_group, profile.app_name);
 }
 
+std::vector<bool> eg_candidates_alike(const std::vector<records::AzConfig>& candidates) {
+    std::vector<bool> alike(candidates.size(), false);
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        for (std::size_t j = i + 1; j < candidates.size(); ++j) {
+            if (candidates[i].resource_group == candidates[j].resource_group &&
+                eg_candidate_label(candidates[i]) == eg_candidate_label(candidates[j])) {
+                alike[i] = true;
+                alike[j] = true;
+            }
+        }
+    }
+    return alike;
+}
+
 }  // namespace zolm::features

@@ -45,4 +45,8 @@ std::vector<records::AzConfig> exclude_current_profile(std::vector<records::AzCo
 // A profile in the compare list: its label, or "{resource group} / {app}" without one.
 std::string eg_candidate_label(const records::AzConfig& profile);
 
+// For each profile of the compare list, whether another one shows the same label and resource
+// group: such rows name their subscription in a title, so they can be told apart.
+std::vector<bool> eg_candidates_alike(const std::vector<records::AzConfig>& candidates);
+
 }  // namespace zolm::features

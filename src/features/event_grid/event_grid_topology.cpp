@@ -99,13 +99,15 @@ Node eg_topology_view(const EgEnvironment& env, const OpenCard& open, bool loadi
     std::vector<Node> topic_cards;
     for (const auto& entry : env.topics) {
         const std::string key = eg_topic_key(entry.topic);
-        topic_cards.push_back(
-            card(key, open,
-                 ui::fragment(ui::nodes(el("span").cls("eg-topic-icon")(text("⚡")),
-                                        el("span").cls("eg-topic-name")(text(entry.topic.name)))),
-                 when(!entry.topic.endpoint.empty(),
-                      el("div").cls("eg-topic-endpoint")(text(entry.topic.endpoint))),
-                 CardSubs{entry.subscriptions, error_for(env, key)}));
+        topic_cards.push_back(card(
+            key, open,
+            ui::fragment(ui::nodes(el("span").cls("eg-topic-icon")(text("⚡")),
+                                   el("span")
+                                       .cls("eg-topic-name")
+                                       .attr("title", entry.topic.name)(text(entry.topic.name)))),
+            when(!entry.topic.endpoint.empty(),
+                 el("div").cls("eg-topic-endpoint")(text(entry.topic.endpoint))),
+            CardSubs{entry.subscriptions, error_for(env, key)}));
     }
     std::vector<Node> system_cards;
     for (const auto& entry : env.sys_topics) {
@@ -114,7 +116,9 @@ Node eg_topology_view(const EgEnvironment& env, const OpenCard& open, bool loadi
             card(key, open,
                  ui::fragment(ui::nodes(
                      el("span").cls("eg-topic-icon")(text("🔗")),
-                     el("span").cls("eg-topic-name")(text(entry.topic.name)),
+                     el("span")
+                         .cls("eg-topic-name")
+                         .attr("title", entry.topic.name)(text(entry.topic.name)),
                      el("span").cls("eg-topic-type-badge")(text(entry.topic.topic_type)))),
                  el("div").cls("eg-topic-source")(text("Source: " + entry.topic.source)),
                  CardSubs{entry.subscriptions, error_for(env, key)}));

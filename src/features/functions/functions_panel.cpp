@@ -252,7 +252,7 @@ Node app_card(const AzConfig& config, const FunctionsSignals& s, const FunctionA
         .key("app:" + app.name)(
             el("div").cls("func-app-header")(
                 el("span").cls(running ? "func-state running" : "func-state stopped")(),
-                el("h3")(text(app.name)),
+                el("h3").attr("title", app.name)(text(app.name)),
                 el("span").cls("func-app-count")(
                     text(fmt::format("{} functions", functions.size()))),
                 el("button")

@@ -189,7 +189,7 @@ Node filter_popover(const ModelRef& ref, const Hidden& hidden, const std::string
                             hidden_nodes.set(std::move(next));
                         }),
                     el("span").cls(group_class(node.group)),
-                    el("span").cls("graph-row-name")(text(node.id))));
+                    el("span").cls("graph-row-name").attr("title", node.id)(text(node.id))));
     }
     Node empty = ui::when(rows.empty(), el("div").cls("graph-no-match")(text("No matches")));
 

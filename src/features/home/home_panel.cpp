@@ -260,13 +260,18 @@ Node failing_card(const View& v, const std::vector<FailingRow>& rows, std::size_
                             el("span").cls("home-caret")(text(on ? "▾" : "▸")),
                             el("div").cls("home-wf-cell")(
                                 el("div").cls("home-wf-line")(
-                                    el("span").cls("home-wf-name")(text(std::string(row.workflow))),
+                                    el("span")
+                                        .cls("home-wf-name")
+                                        .attr("title", std::string(row.workflow))(
+                                            text(std::string(row.workflow))),
                                     portal_button([open](const ui::Event& event) {
                                         event.stop_propagation();
                                         open(event);
                                     })),
-                                el("span").cls("home-wf-chain")(
-                                    text(display_name(v.names, row.chain))))),
+                                el("span")
+                                    .cls("home-wf-chain")
+                                    .attr("title", display_name(v.names, row.chain))(
+                                        text(display_name(v.names, row.chain))))),
                         el("td")(el("span").cls("func-errors has-errors")(
                                      text(home_time_label(row.failed_at, v.clock))),
                                  el("span").cls("home-rel")(
@@ -337,7 +342,10 @@ Node running_card(const View& v, const std::vector<LiveRun>& live, std::size_t c
                     el("span").cls("home-live-dot")(),
                     el("div").cls("home-wf-cell")(
                         el("div").cls("home-wf-line")(
-                            el("span").cls("home-wf-name")(text(std::string(run.workflow))),
+                            el("span")
+                                .cls("home-wf-name")
+                                .attr("title", std::string(run.workflow))(
+                                    text(std::string(run.workflow))),
                             portal_button(portal_link_click(workflow_link(v, run.workflow)))),
                         el("span")
                             .cls("home-wf-chain")
@@ -364,9 +372,12 @@ Node dead_letter_card(const View& v, const std::vector<DeadLetterRow>& rows) {
     for (std::size_t i = 0; i < shown_rows(v, "dlq", rows.size()); ++i) {
         const DeadLetterRow& row = rows[i];
         trs.push_back(el("tr").key(row.chain + "\n" + row.queue).cls("func-row")(
-            el("td").cls("func-name").attr("title", row.queue)(el("div").cls("home-wf-cell")(
-                el("span").cls("home-wf-name")(text(row.queue)),
-                el("span").cls("home-wf-chain")(text(display_name(v.names, row.chain))))),
+            el("td").cls("func-name")(el("div").cls("home-wf-cell")(
+                el("span").cls("home-wf-name").attr("title", row.queue)(text(row.queue)),
+                el("span")
+                    .cls("home-wf-chain")
+                    .attr("title", display_name(v.names, row.chain))(
+                        text(display_name(v.names, row.chain))))),
             el("td")(el("span").cls("func-errors has-errors")(
                 text(std::to_string(row.dead_letters))))));
     }
@@ -390,7 +401,8 @@ Node regression_card(const View& v, const std::vector<services::Regression>& lis
     for (std::size_t i = 0; i < shown_rows(v, "regressions", list.size()); ++i) {
         const services::Regression& r = list[i];
         trs.push_back(el("tr").key(r.chain).cls("func-row")(
-            el("td").cls("func-name")(text(display_name(v.names, r.chain))),
+            el("td").cls("func-name").attr("title", display_name(v.names, r.chain))(
+                text(display_name(v.names, r.chain))),
             el("td")(el("span").cls("func-errors has-errors")(text(percent(r.latest)))),
             el("td")(text(percent(r.mean)))));
     }
@@ -453,7 +465,7 @@ Node console_card(const View& v) {
             const auto& action = actions[i];
             if (action.status != "Failed") continue;
             failed.push_back(el("div").key(fmt::format("{}\n{}", i, action.name)).cls("home-console-err")(
-                el("div").cls("home-console-name")(text(action.name)),
+                el("div").cls("home-console-name").attr("title", action.name)(text(action.name)),
                 el("pre").cls("home-console-body")(
                     text(action.error.value_or("(no error message returned)")))));
         }
@@ -468,7 +480,7 @@ Node console_card(const View& v) {
                                        : action.status == "Succeeded" ? "func-badge-active"
                                                                       : "func-no-data";
             trs.push_back(el("tr").key(fmt::format("{}\n{}", i, action.name)).cls("func-row")(
-                el("td").cls("func-name")(text(action.name)),
+                el("td").cls("func-name").attr("title", action.name)(text(action.name)),
                 el("td")(el("span").cls(status_class)(text(action.status))),
                 el("td").cls("home-console-detail")(text(action.error.value_or("—")))));
         }
@@ -481,7 +493,7 @@ Node console_card(const View& v) {
     }
     return el("div").cls("func-app-card home-card home-console")(
         el("div").cls("func-app-header")(
-            el("h3")(text(fmt::format("Run log — {}", workflow))),
+            el("h3").attr("title", workflow)(text(fmt::format("Run log — {}", workflow))),
             el("span").cls("func-app-count").attr("title", run)(text(short_run_label(run))),
             el("button")
                 .cls("btn btn-small")

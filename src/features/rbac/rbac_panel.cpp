@@ -183,9 +183,10 @@ Node rbac_identity_view(const CardContext& c, const FunctionApp& app,
     }
     return el("div")
         .cls("func-app-card")
-        .key(app.name)(el("div").cls("func-app-header")(el("h3")(text(app.name)),
-                                                        std::move(identity), std::move(toggle)),
-                       std::move(body), ui::when(form_open && has_identity, assign_form(c, app)));
+        .key(app.name)(
+            el("div").cls("func-app-header")(el("h3").attr("title", app.name)(text(app.name)),
+                                             std::move(identity), std::move(toggle)),
+            std::move(body), ui::when(form_open && has_identity, assign_form(c, app)));
 }
 
 }  // namespace

@@ -50,14 +50,12 @@ ui::Task assign_role_task(RbacAssignSignals s, PendingAssignment p, std::string 
     });
     auto done = job_outcome(co_await run);
     if (done) {
-        records::log_activity(records::ActivityLevel::Info, "Role assigned", "RBAC",
-                              p.app_name + ": " + p.command);
+        records::log_activity_info("Role assigned", "RBAC");
         s.pending.set(std::nullopt);
         s.form_app.set(std::nullopt);
         reload();
     } else {
-        records::log_activity(records::ActivityLevel::Error, "Role assignment failed", "RBAC",
-                              p.app_name + ": " + done.error());
+        records::log_activity_error("Role assignment failed", "RBAC", done.error());
         s.assign_error.set(done.error());
     }
     s.assigning.set(false);

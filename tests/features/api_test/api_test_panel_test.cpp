@@ -86,7 +86,8 @@ TEST_F(ApiTestPanelTest, FirstOpeningEditingAndThePreview) {
     EXPECT_TRUE(disabled(button("Send")));
     EXPECT_EQ(text_of("api-preview"),
               "curl -X POST \\\n  -H \"Content-Type: application/json\" \\\n  <url>");
-    // Written at once, owner-only: the next panel starts from it.
+    // Written from the first render on, owner-only: the next panel starts from it.
+    host().settle();
     EXPECT_EQ(load_last_request(profile()), default_request());
 
     host().input(one("api-url-input"), " ");
@@ -122,6 +123,7 @@ TEST_F(ApiTestPanelTest, FirstOpeningEditingAndThePreview) {
     host().click(button("Format"));
     EXPECT_EQ(one("trigger-editor")->value, "not json");
 
+    host().settle();  // the last write lands before the next panel reads
     host_.reset();
     mount();
     EXPECT_EQ(one("api-method-select")->value, "PUT");
@@ -219,7 +221,25 @@ TEST_F(ApiTestPanelTest, SavedRequestsRoundTripAndATraversalNameIsRefused) {
     host().click(button("orders"));
     EXPECT_EQ(one("api-method-select")->value, "GET");
     EXPECT_EQ(one("api-url-input")->value, "https://h/orders");
+    host().settle();
     EXPECT_EQ(load_last_request(profile())->url, "https://h/orders");
+}
+
+TEST_F(ApiTestPanelTest, FastTypingLeavesTheLastRequestAsTyped) {
+    mount();
+    const std::string url = "https://host.example/orders/{id}?page=2";
+    std::string typed;
+    for (char c : url) {
+        typed.push_back(c);
+        host().input(one("api-url-input"), typed);
+        host().input(one("trigger-editor"), "{\"n\": " + std::to_string(typed.size()) + "}");
+    }
+    EXPECT_EQ(one("api-url-input")->value, url);
+    host().settle();
+    const auto last = load_last_request(profile());
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(last->url, url);
+    EXPECT_EQ(last->body, "{\"n\": " + std::to_string(url.size()) + "}");
 }
 
 TEST_F(ApiTestPanelTest, ApimKeyLookupFillsTheHeaderAndMasksIt) {

@@ -154,9 +154,7 @@ TEST_F(AppSettingsPanelTest, ResetFailureIsReportedAndSuccessReloads) {
     host().settle();
     const auto errors = host().dom().by_class("az-error");
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(
-        errors[0]->text_content(),
-        "Reset of QueueName on fa-orders failed: ERROR: (Conflict) the site is being updated");
+    EXPECT_EQ(errors[0]->text_content(), "ERROR: (Conflict) the site is being updated");
     EXPECT_EQ(card("fa-orders"), nullptr);
 
     host().click(host().dom().by_class("icon-refresh-btn").at(0));

@@ -422,13 +422,18 @@ TEST_F(ChainDetailTest, StepExpandsToItsRunsAndLoadsEachRunsActionsOnce) {
                                                {"properties", {{"status", "Skipped"}}}}})}}}});
     open(reads);
     check();
+    // The name (cut short when long) keeps its whole text in its title, caret left out.
+    EXPECT_EQ(text_of("step-name"), "▶ A");
+    EXPECT_EQ(first("step-name")->attr("title"), "A");
 
     host->click(step_row(0));
     EXPECT_EQ(step_row(0)->attr("class"), "step-row step-row-expanded");
+    EXPECT_EQ(text_of("step-name"), "▼ A");
     host->settle();
     EXPECT_EQ(text_of("run-log-id"), "run-0");
     EXPECT_EQ(text_of("run-log-badge"), "1 failed action(s)");
     EXPECT_EQ(texts_of("action-row"), (std::vector<std::string>{"✅Parse", "❌Sendqueue full"}));
+    EXPECT_EQ(host->dom().by_class("acol-name").back()->attr("title"), "Send");
     EXPECT_EQ(texts_of("runs-chip"), (std::vector<std::string>{"All · 20", "Failed · 1"}));
 
     // Only the failed run; its actions fail to load once, then load on the next click.

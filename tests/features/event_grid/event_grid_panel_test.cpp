@@ -279,7 +279,9 @@ TEST_F(EventGridPanelTest, ComparesTheSameResourceGroupInAnotherSubscription) {
     mount(kOwn);
     host().settle();
     host().click(host().dom().by_text("button", "↔ Compare"));
-    EXPECT_EQ(texts_of(host(), "ns-option"), (std::vector<std::string>{"Productionrg · sub-b"}));
+    EXPECT_EQ(texts_of(host(), "ns-option"), (std::vector<std::string>{"Productionrg"}));
+    // Alone in the list, the row needs no subscription to be told apart.
+    EXPECT_FALSE(host().dom().by_class("ns-option").front()->children[1]->attr("title"));
     host().click(host().dom().by_class("ns-option").front());
     EXPECT_TRUE(host().dom().by_class("ns-dropdown").empty());
     EXPECT_EQ(texts_of(host(), "eg-loading"), (std::vector<std::string>{"Loading..."}));
@@ -306,6 +308,31 @@ TEST_F(EventGridPanelTest, ComparesTheSameResourceGroupInAnotherSubscription) {
     EXPECT_EQ(records::load_eg_cache(cache_key(kSubA))->topics[0].topic.name, "alpha");
     EXPECT_EQ(records::load_eg_cache(cache_key(kSubB))->topics[0].topic.name, "beta");
     EXPECT_NE(host().dom().by_text("button", "↔ Change env"), nullptr);
+}
+
+TEST_F(EventGridPanelTest, CompareRowsThatLookAlikeNameTheirSubscriptionInATitle) {
+    FakeAz az(rules(environment_rules(kSubA, "alpha")));
+    AzConfig b = kOwn;
+    b.subscription = kSubB;
+    AzConfig c = kOwn;
+    c.subscription = "sub-c";
+    AzConfig other_group = kOwn;
+    other_group.resource_group = "rg-2";
+    AzConfig same_group_labelled = b;
+    same_group_labelled.label = "Staging";
+    records::save_profile_list({kOwn, b, c, other_group, same_group_labelled});
+    mount(kOwn);
+    host().settle();
+    host().click(host().dom().by_text("button", "↔ Compare"));
+    std::vector<std::string> groups;
+    std::vector<std::optional<std::string>> titles;
+    for (DomNode* row : host().dom().by_class("ns-option")) {
+        groups.push_back(row->children[1]->text_content());
+        titles.push_back(row->children[1]->attr("title"));
+    }
+    EXPECT_EQ(groups, (std::vector<std::string>{"rg", "rg", "rg-2", "rg"}));
+    EXPECT_EQ(titles, (std::vector<std::optional<std::string>>{kSubB, "sub-c", std::nullopt,
+                                                               std::nullopt}));
 }
 
 TEST_F(EventGridPanelTest, AnEarlierComparedProfileAnsweringLastIsDropped) {

@@ -501,6 +501,28 @@ TEST_F(HomePanelTest, AClosedCardMountsTheRowsItShowsAndShowAllTheRest) {
     EXPECT_EQ(rows().size(), 5u);
 }
 
+TEST_F(HomePanelTest, NamesCutShortKeepTheirWholeTextInTheirTitle) {
+    start(all_good(), {});
+    // Two names alike in the part a narrow card shows, one failing and one running.
+    const std::string inbound = "ShipInstructionProcessing-Inbound-FromCarrierGateway";
+    const std::string outbound = "ShipInstructionProcessing-Outbound-ToWarehouse";
+    session::update_chain_runs(session, "Z", [&](auto& entry) {
+        const std::chrono::sys_seconds t{std::chrono::seconds{kBase - 60}};
+        const std::string at = fmt::format("{:%Y-%m-%dT%H:%M:%S}Z", t);
+        entry[inbound] = {{"r1", "Failed", at, std::nullopt}};
+        entry[outbound] = {{"r2", "Running", at, std::nullopt}};
+    });
+    host->run_ready();
+    std::vector<std::pair<std::string, std::string>> shown;
+    host->dom().find([&](const DomNode& n) {
+        if (n.has_class("home-wf-name") || n.has_class("home-wf-chain"))
+            shown.emplace_back(n.text_content(), n.attr("title").value_or("<no title>"));
+        return false;
+    });
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, std::string>>{
+                         {inbound, inbound}, {"Z", "Z"}, {outbound, outbound}, {"Z", "Z"}}));
+}
+
 // The fake's answer to the actions of one run.
 Json actions_answer(const std::string& workflow, const std::string& run, const std::string& action,
                     const std::string& message, int delay_ms) {

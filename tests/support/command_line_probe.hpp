@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <exception>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -34,6 +35,15 @@ class CommandLineProbe {
     }
 
   private:
+    // A file of /proc as text; empty when the process has gone meanwhile.
+    static std::string read_proc_file(const std::filesystem::path& path) {
+        try {
+            return read_file(path);
+        } catch (const std::exception&) {
+            return {};
+        }
+    }
+
     void watch() {
         const std::string parent = std::to_string(::getpid());
         while (!stopping_) {
@@ -41,7 +51,7 @@ class CommandLineProbe {
             for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
                 const auto name = entry.path().filename().string();
                 if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-                const auto stat = read_file(entry.path() / "stat");
+                const auto stat = read_proc_file(entry.path() / "stat");
                 const auto close = stat.rfind(')');
                 if (close == std::string::npos) continue;
                 // After ")": the state, then the parent's id.
@@ -49,7 +59,7 @@ class CommandLineProbe {
                 const auto ppid_start = fields.find(' ') + 1;
                 if (fields.substr(ppid_start, fields.find(' ', ppid_start) - ppid_start) != parent)
                     continue;
-                auto command_line = read_file(entry.path() / "cmdline");
+                auto command_line = read_proc_file(entry.path() / "cmdline");
                 for (char& c : command_line) {
                     if (c == '\0') c = ' ';
                 }

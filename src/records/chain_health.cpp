@@ -71,9 +71,7 @@ HealthSnapshot load_health_cache(const std::string& folder) {
 
 void save_health_cache(const std::string& folder, const HealthSnapshot& snapshot) {
     if (folder.empty()) return;
-    const auto path = health_cache_path(folder);
-    if (!load_document_for_rewrite<HealthSnapshot>(path)) return;
-    save_document(path, snapshot, JsonStyle::Pretty);
+    save_document_keeping_unreadable(health_cache_path(folder), snapshot, JsonStyle::Pretty);
 }
 
 HistorySnapshot load_history(const std::string& folder) {

@@ -20,7 +20,8 @@ void save_chain_names(const std::string& folder, const std::map<std::string, std
 
 // Gives the chain `label` the display name `name` (an empty name removes it): the file is read
 // again and only this change is applied before it is saved, under the file's lock, so that two
-// windows of one profile, or two running copies, never drop each other's renames. A file that
+// windows of one profile, or two running copies, never drop each other's renames. Only the
+// chain's own lines change; every other line, one without "=" too, is kept as it was. A file that
 // cannot be read is moved aside first (nothing is saved when it cannot be). Returns the names
 // as saved.
 std::map<std::string, std::string> rename_chain(const std::string& folder, const std::string& label,

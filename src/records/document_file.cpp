@@ -180,7 +180,8 @@ std::uint64_t files_replaced() {
     return g_files_replaced.load();
 }
 
-bool replace_file(const fs::path& path, std::string_view bytes, MissingFolder missing_folder) {
+bool replace_file(const fs::path& path, std::string_view bytes, MissingFolder missing_folder,
+                  Permissions permissions) {
     static std::atomic<unsigned> counter{0};
     const fs::path target = write_target(path);
     const fs::path folder = target.parent_path();
@@ -198,10 +199,13 @@ bool replace_file(const fs::path& path, std::string_view bytes, MissingFolder mi
     // A name of its own per writer, so overlapping writes of one file never share a temporary.
     fs::path temporary = target;
     temporary += fmt::format("{}{}-{}", kTemporaryMark, ::getpid(), counter.fetch_add(1));
-    Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    const bool owner_only = permissions == Permissions::OwnerOnly;
+    Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                 owner_only ? 0600 : 0644));
     if (fd.get() < 0) return false;
-    const bool written = (!had_file || ::fchmod(fd.get(), old.st_mode & 07777) == 0) &&
-                         write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+    const bool permitted = owner_only ? ::fchmod(fd.get(), 0600) == 0
+                                      : !had_file || ::fchmod(fd.get(), old.st_mode & 07777) == 0;
+    const bool written = permitted && write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0;
     if (!fd.close() || !written || std::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;

@@ -48,13 +48,19 @@ std::optional<std::string> read_text_file(const std::filesystem::path& path);
 
 enum class MissingFolder { Create, Fail };
 
+// The permission bits of a replaced file: those of the file it replaces (a new file gets the
+// default ones), or owner-only (0600) from the temporary file's first byte on, for a file that
+// may hold keys.
+enum class Permissions { Kept, OwnerOnly };
+
 // Replaces the file with `bytes` through a temporary file and a rename. A symbolic link is
-// written through: its target (in the target's folder) is replaced and the link stays. The
-// file keeps its permission bits. Missing folders are created unless told otherwise. A folder,
-// FIFO or device at the path is never replaced. False on any failure; the old file is then left
-// as it was. Temporary files that killed writers left in the folder are removed first.
+// written through: its target (in the target's folder) is replaced and the link stays. Missing
+// folders are created unless told otherwise. A folder, FIFO or device at the path is never
+// replaced. False on any failure; the old file is then left as it was, and a new one is not
+// there at all. Temporary files that killed writers left in the folder are removed first.
 bool replace_file(const std::filesystem::path& path, std::string_view bytes,
-                  MissingFolder missing_folder = MissingFolder::Create);
+                  MissingFolder missing_folder = MissingFolder::Create,
+                  Permissions permissions = Permissions::Kept);
 
 // How many files `replace_file` has replaced in this process so far: a view that keeps a copy of
 // some documents reads them again when this moves, instead of reading them at every render.
@@ -113,6 +119,14 @@ std::optional<T> load_document_for_rewrite(const std::filesystem::path& path) {
 template <class T>
 void save_document(const std::filesystem::path& path, const T& value, JsonStyle style) {
     replace_file(path, write_json(value, style));
+}
+
+// The same, after moving aside a file that is there but does not read as a T; nothing is
+// written when it could not be moved.
+template <class T>
+void save_document_keeping_unreadable(const std::filesystem::path& path, const T& value,
+                                      JsonStyle style) {
+    if (load_document_for_rewrite<T>(path)) save_document(path, value, style);
 }
 
 }  // namespace zolm::records

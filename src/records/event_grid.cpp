@@ -30,7 +30,8 @@ std::optional<EgCache> load_eg_cache(std::string_view key) {
 
 void save_eg_cache(std::string_view key, const std::vector<TopicWithSubs>& topics,
                    const std::vector<SysTopicWithSubs>& sys_topics) {
-    save_document(eg_cache_path(key), EgCache{topics, sys_topics}, JsonStyle::Compact);
+    save_document_keeping_unreadable(eg_cache_path(key), EgCache{topics, sys_topics},
+                                     JsonStyle::Compact);
 }
 
 void clear_eg_cache(std::string_view key) {

@@ -151,6 +151,7 @@ std::filesystem::path eg_cache_path(std::string_view key);
 // The cached topology; none when the file is missing, unreadable or not one complete cache.
 std::optional<EgCache> load_eg_cache(std::string_view key);
 
+// Writes the cache; a file that is there but does not read as one is moved aside first.
 void save_eg_cache(std::string_view key, const std::vector<TopicWithSubs>& topics,
                    const std::vector<SysTopicWithSubs>& sys_topics);
 

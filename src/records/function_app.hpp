@@ -96,6 +96,7 @@ struct RecordSchema<FunctionsSnapshot> {
 
 FunctionsSnapshot load_functions_cache(std::string_view subscription,
                                        std::string_view resource_group, std::string_view app_name);
+// Writes the cache; a file that is there but does not read as one is moved aside first.
 void save_functions_cache(std::string_view subscription, std::string_view resource_group,
                           std::string_view app_name, const FunctionsSnapshot& snapshot);
 

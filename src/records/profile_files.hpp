@@ -1,5 +1,6 @@
 #pragma once
 // Cache documents that live in a profile's folder and are addressed by the profile's three keys.
+// A file that is there but does not read is moved aside before the next save, never written over.
 
 #include <filesystem>
 #include <string_view>
@@ -29,7 +30,7 @@ template <class T>
 void save_profile_document(std::string_view subscription, std::string_view resource_group,
                            std::string_view app_name, std::string_view name, const T& document) {
     const auto path = profile_file(subscription, resource_group, app_name, name);
-    if (!path.empty()) save_document(path, document, JsonStyle::Pretty);
+    if (!path.empty()) save_document_keeping_unreadable(path, document, JsonStyle::Pretty);
 }
 
 }  // namespace zolm::records

@@ -52,6 +52,7 @@ struct RecordSchema<ResourceHealthSnapshot> {
 ResourceHealthSnapshot load_resource_health_cache(std::string_view subscription,
                                                   std::string_view resource_group,
                                                   std::string_view app_name);
+// Writes the cache; a file that is there but does not read as one is moved aside first.
 void save_resource_health_cache(std::string_view subscription, std::string_view resource_group,
                                 std::string_view app_name, const ResourceHealthSnapshot& snapshot);
 

@@ -3,19 +3,24 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <future>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include "base/no_destructor.hpp"
 #include "base/utf8.hpp"
 
 extern char** environ;
@@ -24,9 +29,10 @@ namespace zolm::services {
 
 namespace {
 
-// Children are started with posix_spawn and drained with poll. (GLib's synchronous
-// g_subprocess_communicate was tried first and deadlocked in g_object_unref after about a
-// thousand runs in a loop, so the few lines it saved were not worth it.)
+// Children are started with fork and execve (posix_spawn cannot give a child a parent-death
+// signal) and drained with poll. (GLib's synchronous g_subprocess_communicate was tried first and
+// deadlocked in g_object_unref after about a thousand runs in a loop, so the few lines it saved
+// were not worth it.)
 
 thread_local std::shared_ptr<CancelToken> current_token;
 
@@ -96,58 +102,6 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
     return out;
 }
 
-struct Streams {
-    int stdin_fd = -1;   // -1: the null device
-    int stdout_fd = -1;  // -1: inherited
-    int stderr_fd = -1;  // -1: inherited
-    bool own_group = true;
-    bool inherit_stdin = false;
-};
-
-// Starts the child; 0 and the error number when it cannot start.
-pid_t spawn(const ChildCommand& command, const Streams& streams, int& error) {
-    ignore_sigpipe_once();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (streams.stdin_fd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, streams.stdin_fd, 0);
-    } else if (!streams.inherit_stdin) {
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    }
-    if (streams.stdout_fd >= 0) posix_spawn_file_actions_adddup2(&actions, streams.stdout_fd, 1);
-    if (streams.stderr_fd >= 0) posix_spawn_file_actions_adddup2(&actions, streams.stderr_fd, 2);
-
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-    if (streams.own_group) {
-        // A group of its own, so a kill ends whatever the child started too.
-        flags |= POSIX_SPAWN_SETPGROUP;
-        posix_spawnattr_setpgroup(&attributes, 0);
-    }
-    posix_spawnattr_setflags(&attributes, flags);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-
-    std::vector<std::string> argv_texts{command.program};
-    argv_texts.insert(argv_texts.end(), command.args.begin(), command.args.end());
-    auto argv = pointers(argv_texts);
-    auto env_texts = child_environment(command);
-    auto envp = pointers(env_texts);
-
-    pid_t pid = 0;
-    error = posix_spawnp(&pid, command.program.c_str(), &actions, &attributes, argv.data(),
-                         envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    return error == 0 ? pid : 0;
-}
-
 int wait_exit_code(pid_t pid) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
@@ -156,9 +110,187 @@ int wait_exit_code(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+struct Streams {
+    int stdin_fd = -1;           // -1: the null device
+    int stdout_fd = -1;          // -1: inherited
+    int stderr_fd = -1;          // -1: inherited
+    std::vector<int> inherited;  // read ends for descriptors 3, 4, ..., all above them
+    bool own_group = true;
+    bool inherit_stdin = false;
+    bool die_with_parent = true;
+};
+
+constexpr int kFirstInheritedInput = 3;
+
+// The program as a path: one with a "/" as it is, a bare name looked up in the program's PATH
+// (as execvp would, done before the fork because the child may only make system calls).
+std::optional<std::string> program_path(const std::string& program) {
+    if (program.find('/') != std::string::npos) return program;
+    const char* path = std::getenv("PATH");
+    const std::string_view folders = path ? path : "/bin:/usr/bin";
+    for (std::size_t start = 0; start <= folders.size();) {
+        const auto end = std::min(folders.find(':', start), folders.size());
+        const std::string_view folder = folders.substr(start, end - start);
+        const std::string candidate =
+            (folder.empty() ? std::string(".") : std::string(folder)) + "/" + program;
+        struct stat info {};
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+// Reports errno to the parent through `error_fd` and ends the forked child.
+[[noreturn]] void fail_start(int error_fd) {
+    const int error = errno;
+    [[maybe_unused]] auto written = ::write(error_fd, &error, sizeof error);
+    ::_exit(127);
+}
+
+// What the forked child does before it becomes the program: system calls only (the parent has
+// other threads, whose locks the child may hold a copy of). Never returns.
+[[noreturn]] void become_program(const char* path, char* const* argv, char* const* envp,
+                                 const Streams& streams, pid_t parent, int error_fd) {
+    if (streams.own_group && ::setpgid(0, 0) != 0) fail_start(error_fd);
+    if (streams.die_with_parent) {
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail_start(error_fd);
+        // The parent may have died before the signal was asked for.
+        if (::getppid() != parent) ::_exit(127);
+    }
+    if (streams.stdin_fd >= 0) {
+        if (::dup2(streams.stdin_fd, 0) < 0) fail_start(error_fd);
+    } else if (!streams.inherit_stdin) {
+        const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (null < 0 || ::dup2(null, 0) < 0) fail_start(error_fd);
+    }
+    if (streams.stdout_fd >= 0 && ::dup2(streams.stdout_fd, 1) < 0) fail_start(error_fd);
+    if (streams.stderr_fd >= 0 && ::dup2(streams.stderr_fd, 2) < 0) fail_start(error_fd);
+    for (std::size_t i = 0; i < streams.inherited.size(); ++i) {
+        if (::dup2(streams.inherited[i], kFirstInheritedInput + static_cast<int>(i)) < 0)
+            fail_start(error_fd);
+    }
+    // The program starts with default signal handling for what the parent ignores or catches
+    // (a closed pipe ends it) and nothing blocked.
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    for (int number = 1; number < NSIG; ++number) {
+        struct sigaction current {};
+        if (::sigaction(number, nullptr, &current) != 0) continue;
+        if (number == SIGPIPE || (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN))
+            ::sigaction(number, &defaults, nullptr);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(path, argv, envp);
+    fail_start(error_fd);
+}
+
 void kill_group(pid_t pid) {
     if (pid > 0) ::kill(-pid, SIGKILL);
 }
+
+// The process groups of the children still running, killed when the program exits: a child's
+// parent-death signal reaches only the child, not what it started.
+struct RunningGroups {
+    std::mutex mutex;
+    std::vector<pid_t> leaders;
+};
+
+RunningGroups& running_groups() {
+    static NoDestructor<RunningGroups> groups;
+    return groups.get();
+}
+
+void kill_running_groups() {
+    auto& groups = running_groups();
+    std::lock_guard lock(groups.mutex);
+    for (const pid_t pid : groups.leaders)
+        kill_group(pid);
+}
+
+void track_group(pid_t pid) {
+    static const bool registered = [] { return std::atexit(kill_running_groups) == 0; }();
+    (void)registered;
+    auto& groups = running_groups();
+    std::lock_guard lock(groups.mutex);
+    groups.leaders.push_back(pid);
+}
+
+// Called before the child's exit is collected, while its group id cannot be reused.
+void untrack_group(pid_t pid) {
+    auto& groups = running_groups();
+    std::lock_guard lock(groups.mutex);
+    auto& leaders = groups.leaders;
+    leaders.erase(std::remove(leaders.begin(), leaders.end(), pid), leaders.end());
+}
+
+// Starts the child; 0 and the error number when it cannot start. The child gets a parent-death
+// signal tied to the calling thread, so callers call this on a thread that outlives the child.
+pid_t spawn(const ChildCommand& command, const Streams& streams, int& error) {
+    ignore_sigpipe_once();
+    const auto path = program_path(command.program);
+    if (!path) {
+        error = ENOENT;
+        return 0;
+    }
+    std::vector<std::string> argv_texts{command.program};
+    argv_texts.insert(argv_texts.end(), command.args.begin(), command.args.end());
+    auto argv = pointers(argv_texts);
+    auto env_texts = child_environment(command);
+    auto envp = pointers(env_texts);
+
+    // The child reports a failed start through this pipe; a successful exec closes it empty. Its
+    // end lies above the inherited inputs' descriptors, which the child overwrites.
+    Pipe report;
+    if (!make_pipe(report)) {
+        error = errno;
+        return 0;
+    }
+    report.write = Fd(::fcntl(report.write.get(), F_DUPFD_CLOEXEC,
+                              kFirstInheritedInput + static_cast<int>(streams.inherited.size())));
+    if (report.write.get() < 0) {
+        error = errno;
+        return 0;
+    }
+    // No handler of the program may run in the child between fork and exec.
+    sigset_t all, previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        become_program(path->c_str(), argv.data(), envp.data(), streams, parent,
+                       report.write.get());
+    error = pid < 0 ? errno : 0;
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (pid < 0) return 0;
+    // The group exists, and is killed at exit, from here on, not only once the child runs.
+    if (streams.own_group) ::setpgid(pid, pid);
+    if (streams.die_with_parent) track_group(pid);
+    report.write.reset();
+    int child_error = 0;
+    ssize_t n;
+    while ((n = ::read(report.read.get(), &child_error, sizeof child_error)) < 0 &&
+           errno == EINTR) {
+    }
+    if (n == static_cast<ssize_t>(sizeof child_error)) {
+        untrack_group(pid);
+        wait_exit_code(pid);
+        error = child_error;
+        return 0;
+    }
+    return pid;
+}
+
+// Bytes written to a child through a pipe as it reads them.
+struct Feed {
+    Fd fd;
+    std::string_view rest;
+};
 
 }  // namespace
 
@@ -190,17 +322,41 @@ CancelScope::~CancelScope() {
     current_token = std::move(previous_);
 }
 
+std::string inherited_input_path(std::size_t index) {
+    return "/dev/fd/" + std::to_string(kFirstInheritedInput + static_cast<int>(index));
+}
+
 ChildOutcome run_child(const ChildCommand& command) {
     ChildOutcome outcome;
-    Pipe out, err, in;
-    if (!make_pipe(out) || !make_pipe(err) || (command.stdin_bytes && !make_pipe(in))) {
+    const auto failed_start = [&outcome] {
         outcome.start_error = std::strerror(errno);
         return outcome;
+    };
+    Pipe out, err, in;
+    if (!make_pipe(out) || !make_pipe(err) || (command.stdin_bytes && !make_pipe(in))) {
+        return failed_start();
     }
     Streams streams;
     streams.stdout_fd = out.write.get();
     streams.stderr_fd = err.write.get();
     if (command.stdin_bytes) streams.stdin_fd = in.read.get();
+
+    std::vector<Feed> feeds;
+    std::vector<Fd> inherited;  // the child's ends, closed here once it started
+    if (command.stdin_bytes) feeds.push_back({std::move(in.write), *command.stdin_bytes});
+    const int above_inputs =
+        kFirstInheritedInput + static_cast<int>(command.inherited_inputs.size());
+    for (const auto& text : command.inherited_inputs) {
+        Pipe pipe;
+        if (!make_pipe(pipe)) return failed_start();
+        // Above every descriptor the child's copies go to, so none is overwritten before it is
+        // copied.
+        Fd high(::fcntl(pipe.read.get(), F_DUPFD_CLOEXEC, above_inputs));
+        if (high.get() < 0) return failed_start();
+        streams.inherited.push_back(high.get());
+        inherited.push_back(std::move(high));
+        feeds.push_back({std::move(pipe.write), text});
+    }
 
     const auto token = current_token;
     int error = 0;
@@ -222,6 +378,7 @@ ChildOutcome run_child(const ChildCommand& command) {
     out.write.reset();
     err.write.reset();
     in.read.reset();
+    inherited.clear();
     if (pid <= 0) {
         outcome.not_found = error == ENOENT;
         outcome.start_error = std::strerror(error);
@@ -229,37 +386,44 @@ ChildOutcome run_child(const ChildCommand& command) {
     }
     outcome.started = true;
 
-    std::string_view input = command.stdin_bytes ? std::string_view(*command.stdin_bytes) : "";
-    if (in.write.get() >= 0) {
-        ::fcntl(in.write.get(), F_SETFL, ::fcntl(in.write.get(), F_GETFL) | O_NONBLOCK);
-        if (input.empty()) in.write.reset();
+    for (auto& feed : feeds) {
+        ::fcntl(feed.fd.get(), F_SETFL, ::fcntl(feed.fd.get(), F_GETFL) | O_NONBLOCK);
+        if (feed.rest.empty()) feed.fd.reset();
     }
+    const auto feeding = [&feeds] {
+        return std::any_of(feeds.begin(), feeds.end(),
+                           [](const Feed& f) { return f.fd.get() >= 0; });
+    };
     char buffer[65536];
-    while (out.read.get() >= 0 || err.read.get() >= 0 || in.write.get() >= 0) {
-        pollfd fds[3];
-        int count = 0;
+    while (out.read.get() >= 0 || err.read.get() >= 0 || feeding()) {
+        std::vector<pollfd> fds;
         for (Fd* fd : {&out.read, &err.read}) {
-            if (fd->get() >= 0) fds[count++] = {fd->get(), POLLIN, 0};
+            if (fd->get() >= 0) fds.push_back({fd->get(), POLLIN, 0});
         }
-        if (in.write.get() >= 0) fds[count++] = {in.write.get(), POLLOUT, 0};
-        if (::poll(fds, static_cast<nfds_t>(count), -1) < 0) {
+        for (const auto& feed : feeds) {
+            if (feed.fd.get() >= 0) fds.push_back({feed.fd.get(), POLLOUT, 0});
+        }
+        if (::poll(fds.data(), static_cast<nfds_t>(fds.size()), -1) < 0) {
             if (errno == EINTR) continue;
             break;
         }
-        for (int i = 0; i < count; ++i) {
-            if (fds[i].revents == 0) continue;
-            if (fds[i].fd == in.write.get()) {
-                const ssize_t n = ::write(fds[i].fd, input.data(), input.size());
-                if (n > 0) input.remove_prefix(static_cast<std::size_t>(n));
-                if ((n < 0 && errno != EAGAIN && errno != EINTR) || input.empty()) in.write.reset();
+        for (const pollfd& ready : fds) {
+            if (ready.revents == 0) continue;
+            const auto feed = std::find_if(feeds.begin(), feeds.end(),
+                                           [&](const Feed& f) { return f.fd.get() == ready.fd; });
+            if (feed != feeds.end()) {
+                const ssize_t n = ::write(ready.fd, feed->rest.data(), feed->rest.size());
+                if (n > 0) feed->rest.remove_prefix(static_cast<std::size_t>(n));
+                if ((n < 0 && errno != EAGAIN && errno != EINTR) || feed->rest.empty())
+                    feed->fd.reset();
                 continue;
             }
-            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+            const ssize_t n = ::read(ready.fd, buffer, sizeof buffer);
             if (n > 0) {
-                (fds[i].fd == out.read.get() ? outcome.out : outcome.err)
+                (ready.fd == out.read.get() ? outcome.out : outcome.err)
                     .append(buffer, static_cast<std::size_t>(n));
             } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-                (fds[i].fd == out.read.get() ? out.read : err.read).reset();
+                (ready.fd == out.read.get() ? out.read : err.read).reset();
             }
         }
     }
@@ -269,6 +433,7 @@ ChildOutcome run_child(const ChildCommand& command) {
         running.erase(std::remove(running.begin(), running.end(), pid), running.end());
         outcome.cancelled = token->state_->cancelled;
     }
+    untrack_group(pid);
     outcome.exit_code = wait_exit_code(pid);
     if (outcome.cancelled) outcome.exit_code = -1;
     return outcome;
@@ -278,7 +443,8 @@ DetachedStart start_detached(const ChildCommand& command) {
     DetachedStart start;
     Streams streams;
     streams.inherit_stdin = true;
-    streams.own_group = false;  // it may prompt on the program's terminal
+    streams.own_group = false;        // it may prompt on the program's terminal
+    streams.die_with_parent = false;  // it outlives the call
     int error = 0;
     const pid_t pid = spawn(command, streams, error);
     if (pid <= 0) {
@@ -333,6 +499,7 @@ int wait_streamed_exit(StreamingChild::Impl& impl) {
         std::lock_guard lock(impl.mutex);
         impl.exited = true;
     }
+    untrack_group(impl.pid);
     return wait_exit_code(impl.pid);
 }
 
@@ -348,70 +515,80 @@ std::unique_ptr<StreamingChild> StreamingChild::start(const ChildCommand& comman
         if (error) *error = std::strerror(errno);
         return nullptr;
     }
-    Streams streams;
-    streams.stdout_fd = out.write.get();
-    streams.stderr_fd = err.write.get();
-    int spawn_error = 0;
-    const pid_t pid = spawn(command, streams, spawn_error);
-    out.write.reset();
-    err.write.reset();
+    auto impl = std::make_unique<Impl>();
+    Impl* raw = impl.get();
+    // The reader thread starts the child, so the child's parent-death signal belongs to a thread
+    // that lives until the child has ended; it hands back the child's id or the error number.
+    std::promise<std::pair<pid_t, int>> started;
+    auto started_future = started.get_future();
+    impl->reader = std::thread([raw, command, started = std::move(started), out = std::move(out),
+                                err = std::move(err), on_line = std::move(on_line),
+                                on_end = std::move(on_end)]() mutable {
+        Streams streams;
+        streams.stdout_fd = out.write.get();
+        streams.stderr_fd = err.write.get();
+        int spawn_error = 0;
+        const pid_t pid = spawn(command, streams, spawn_error);
+        out.write.reset();
+        err.write.reset();
+        raw->pid = pid;
+        started.set_value({pid, spawn_error});
+        if (pid <= 0) return;
+        Fd& out_read = out.read;
+        Fd& err_read = err.read;
+        std::string pending_out, pending_err;
+        std::deque<std::string> error_tail;
+        const auto keep_error = [&](std::string line) {
+            error_tail.push_back(std::move(line));
+            if (error_tail.size() > StreamEnd::kErrorTailLines) error_tail.pop_front();
+        };
+        char buffer[8192];
+        while (out_read.get() >= 0 || err_read.get() >= 0) {
+            pollfd fds[2];
+            nfds_t count = 0;
+            for (Fd* fd : {&out_read, &err_read}) {
+                if (fd->get() >= 0) fds[count++] = {fd->get(), POLLIN, 0};
+            }
+            if (::poll(fds, count, -1) < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            for (nfds_t i = 0; i < count; ++i) {
+                if (fds[i].revents == 0) continue;
+                const bool is_out = fds[i].fd == out_read.get();
+                const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+                if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+                if (n <= 0) {
+                    (is_out ? out_read : err_read).reset();
+                    continue;
+                }
+                std::string& pending = is_out ? pending_out : pending_err;
+                pending.append(buffer, static_cast<std::size_t>(n));
+                if (is_out) {
+                    take_lines(pending, on_line);
+                } else {
+                    take_lines(pending, keep_error);
+                }
+            }
+        }
+        if (!pending_out.empty()) on_line(to_utf8_lossy(pending_out));
+        if (!pending_err.empty()) keep_error(to_utf8_lossy(pending_err));
+        StreamEnd end;
+        end.exit_code = wait_streamed_exit(*raw);
+        {
+            std::lock_guard lock(raw->mutex);
+            end.killed = raw->killed;
+        }
+        end.error_tail.assign(std::make_move_iterator(error_tail.begin()),
+                              std::make_move_iterator(error_tail.end()));
+        on_end(std::move(end));
+    });
+    const auto [pid, spawn_error] = started_future.get();
     if (pid <= 0) {
+        impl->reader.join();
         if (error) *error = std::strerror(spawn_error);
         return nullptr;
     }
-    auto impl = std::make_unique<Impl>();
-    impl->pid = pid;
-    Impl* raw = impl.get();
-    impl->reader =
-        std::thread([raw, out = std::move(out.read), err = std::move(err.read),
-                     on_line = std::move(on_line), on_end = std::move(on_end)]() mutable {
-            std::string pending_out, pending_err;
-            std::deque<std::string> error_tail;
-            const auto keep_error = [&](std::string line) {
-                error_tail.push_back(std::move(line));
-                if (error_tail.size() > StreamEnd::kErrorTailLines) error_tail.pop_front();
-            };
-            char buffer[8192];
-            while (out.get() >= 0 || err.get() >= 0) {
-                pollfd fds[2];
-                nfds_t count = 0;
-                for (Fd* fd : {&out, &err}) {
-                    if (fd->get() >= 0) fds[count++] = {fd->get(), POLLIN, 0};
-                }
-                if (::poll(fds, count, -1) < 0) {
-                    if (errno == EINTR) continue;
-                    break;
-                }
-                for (nfds_t i = 0; i < count; ++i) {
-                    if (fds[i].revents == 0) continue;
-                    const bool is_out = fds[i].fd == out.get();
-                    const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-                    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-                    if (n <= 0) {
-                        (is_out ? out : err).reset();
-                        continue;
-                    }
-                    std::string& pending = is_out ? pending_out : pending_err;
-                    pending.append(buffer, static_cast<std::size_t>(n));
-                    if (is_out) {
-                        take_lines(pending, on_line);
-                    } else {
-                        take_lines(pending, keep_error);
-                    }
-                }
-            }
-            if (!pending_out.empty()) on_line(to_utf8_lossy(pending_out));
-            if (!pending_err.empty()) keep_error(to_utf8_lossy(pending_err));
-            StreamEnd end;
-            end.exit_code = wait_streamed_exit(*raw);
-            {
-                std::lock_guard lock(raw->mutex);
-                end.killed = raw->killed;
-            }
-            end.error_tail.assign(std::make_move_iterator(error_tail.begin()),
-                                  std::make_move_iterator(error_tail.end()));
-            on_end(std::move(end));
-        });
     return std::make_unique<StreamingChild>(std::move(impl));
 }
 

@@ -3,7 +3,9 @@
 //
 // A child's standard input is the null device unless bytes are given for it; its standard output
 // and standard error are drained together, so a child that fills one never stalls. Children run
-// in a process group of their own, so a kill also ends whatever they started.
+// in a process group of their own, so a kill also ends whatever they started. A child of
+// run_child or StreamingChild is killed when the program dies (a parent-death signal, even after
+// kill -9), and when the program exits the groups of those still running are killed too.
 //
 // Cancellation: a thread may carry a CancelToken (see CancelScope). Cancelling the token kills
 // every child started under it and refuses new starts, so nothing is left running after a time-out
@@ -24,7 +26,14 @@ struct ChildCommand {
     // Variables set for the child only; the program's own environment is never changed.
     std::vector<std::pair<std::string, std::string>> env;
     std::optional<std::string> stdin_bytes;
+    // Texts the child reads from pipes it inherits, the first at descriptor 3
+    // (inherited_input_path(0)): a secret passed this way shows neither on the command line nor
+    // in a file. For run_child.
+    std::vector<std::string> inherited_inputs;
 };
+
+// The path by which a child reads inherited_inputs[index]: "/dev/fd/{3 + index}".
+std::string inherited_input_path(std::size_t index);
 
 struct ChildOutcome {
     bool started = false;
@@ -101,6 +110,8 @@ struct StreamEnd {
 //
 // The child runs in a process group of its own; kill() and destroying the handle kill the whole
 // group at once (the destructor then waits for the reader thread, which ends as the pipes close).
+// The reader thread starts the child, so its parent-death signal is tied to a thread that lives
+// as long as the child, not to the caller's.
 class StreamingChild {
   public:
     using LineHandler = std::function<void(std::string line)>;

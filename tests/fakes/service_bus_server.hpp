@@ -63,6 +63,8 @@ struct SbStoredMessage {
     std::vector<std::pair<std::string, std::string>> headers;
     // When set, sent as the BrokerProperties header in place of the generated one ("" omits it).
     std::optional<std::string> broker_properties;
+    // The generated BrokerProperties leave out SequenceNumber (a broker that does not give one).
+    bool without_sequence_number = false;
     std::string lock_token;  // non-empty while locked
 };
 
@@ -392,9 +394,11 @@ class ServiceBusServer {
 
     std::string broker_properties(const SbStoredMessage& m) const {
         if (m.broker_properties) return *m.broker_properties;
-        std::string text = fmt::format(
-            R"({{"DeliveryCount":{},"EnqueuedTimeUtc":"{}","MessageId":"{}","SequenceNumber":{})",
-            m.delivery_count, m.enqueued_time_utc, m.message_id, m.sequence_number);
+        std::string text =
+            fmt::format(R"({{"DeliveryCount":{},"EnqueuedTimeUtc":"{}","MessageId":"{}")",
+                        m.delivery_count, m.enqueued_time_utc, m.message_id);
+        if (!m.without_sequence_number)
+            text += fmt::format(R"(,"SequenceNumber":{})", m.sequence_number);
         if (!m.lock_token.empty()) {
             text +=
                 fmt::format(R"(,"LockToken":"{}","LockedUntilUtc":"Sat, 14 Dec 2024 10:01:00 GMT")",

@@ -159,6 +159,8 @@ TEST_F(WindowRootTest, ProfileWindowTitlesAndBack) {
     EXPECT_EQ(host.title(), title);
     EXPECT_EQ(host.dom().by_text("button", "‹ Back"), nullptr);
     EXPECT_FALSE(host.dom().by_class("welcome").empty());
+    // The profile window's reads end while the fake az is first on PATH.
+    host.settle();
 }
 
 }  // namespace

@@ -17,7 +17,10 @@
 #include "records/chain_health.hpp"
 #include "records/chain_names.hpp"
 #include "records/document_file.hpp"
+#include "records/data_folders.hpp"
 #include "records/event_grid.hpp"
+#include "records/function_app.hpp"
+#include "records/resource_health.hpp"
 
 namespace zolm::records {
 namespace {
@@ -40,31 +43,34 @@ struct DataFile {
     std::function<fs::path()> path;
     std::function<void()> read;
     std::function<void()> write;  // none: this layer never writes the file
-    // Written whole from what could be read: a cache, or the names (lines without "=" name
-    // nothing). Only files that cannot be read at all are kept.
-    bool rewritten;
 };
 
 std::vector<DataFile> data_files(const std::string& folder) {
     const ActivityEvent event{"10:00:00", 1, ActivityLevel::Info, "a", "t", ""};
+    const auto profile = [] { return fs::path(profile_data_dir("s", "rg", "app")); };
     return {
-        {"profiles", [] { return profile_list_path(); }, [] { load_profile_list(); }, nullptr,
-         false},
+        {"profiles", [] { return profile_list_path(); }, [] { load_profile_list(); }, nullptr},
         {"history", [=] { return fs::path(folder) / "history.json"; },
          [=] { load_history(folder); },
-         [=] { append_history_point(folder, "A", {1, 90.0, 0, 0, 0}); }, false},
+         [=] { append_history_point(folder, "A", {1, 90.0, 0, 0, 0}); }},
         {"health cache", [=] { return fs::path(folder) / "health_cache.json"; },
-         [=] { load_health_cache(folder); }, [=] { save_health_cache(folder, {}); }, false},
+         [=] { load_health_cache(folder); }, [=] { save_health_cache(folder, {}); }},
         {"activity log", [=] { return fs::path(folder) / "activity.jsonl"; },
          [=] {
              open_activity_log(folder);
              open_activity_log("");
          },
-         [=] { append_activity_lines(folder, {&event, 1}); }, false},
+         [=] { append_activity_lines(folder, {&event, 1}); }},
         {"names", [=] { return fs::path(folder) / ".zolm-monitor-names"; },
-         [=] { load_chain_names(folder); }, [=] { rename_chain(folder, "a", "A"); }, true},
+         [=] { load_chain_names(folder); }, [=] { rename_chain(folder, "a", "A"); }},
         {"Event Grid cache", [] { return eg_cache_path("rg"); }, [] { load_eg_cache("rg"); },
-         [] { save_eg_cache("rg", {}, {}); }, true},
+         [] { save_eg_cache("rg", {}, {}); }},
+        {"Function App cache", [=] { return profile() / "functions_cache.json"; },
+         [] { load_functions_cache("s", "rg", "app"); },
+         [] { save_functions_cache("s", "rg", "app", {}); }},
+        {"resource-health cache", [=] { return profile() / "resource_health_cache.json"; },
+         [] { load_resource_health_cache("s", "rg", "app"); },
+         [] { save_resource_health_cache("s", "rg", "app", {}); }},
     };
 }
 
@@ -141,7 +147,7 @@ TEST(BadFiles, NoCrashNoHangBoundedMemoryNothingLost) {
             file.read();
 
             const fs::path where = path.parent_path();
-            if (!bad.bytes.empty() && !file.rewritten) {
+            if (!bad.bytes.empty()) {
                 EXPECT_TRUE(bytes_kept(where, bad.bytes));
             }
             if (std::string_view(bad.what) == "a folder") {
@@ -154,7 +160,7 @@ TEST(BadFiles, NoCrashNoHangBoundedMemoryNothingLost) {
                     return fs::is_fifo(fs::symlink_status(p));
                 }));
             }
-            if (std::string_view(bad.what) == "a 100 MB file" && !file.rewritten) {
+            if (std::string_view(bad.what) == "a 100 MB file") {
                 EXPECT_TRUE(some_entry(where, [](const fs::path& p) {
                     std::error_code ec;
                     return fs::file_size(p, ec) >= kHugeBytes;

@@ -71,6 +71,15 @@ TEST(ChainNames, RenamesOfTwoWindowsBothSurvive) {
     rename_chain(folder, "b", "");
     EXPECT_EQ(read_file(dir.path() / ".zolm-monitor-names"), "a = Alpha\nc = Gamma\n");
 
+    // A rename changes only the chain's own lines: the others, those without "=" too, stay.
+    write_file(dir.path() / ".zolm-monitor-names",
+               "# kept by hand\nz = Zulu\r\nno equals sign\n\na = A\nb = B\na = Again\n");
+    EXPECT_EQ(rename_chain(folder, "a", "Alpha"),
+              (std::map<std::string, std::string>{{"a", "Alpha"}, {"b", "B"}, {"z", "Zulu"}}));
+    rename_chain(folder, "c", "Gamma");
+    EXPECT_EQ(read_file(dir.path() / ".zolm-monitor-names"),
+              "# kept by hand\nz = Zulu\nno equals sign\n\na = Alpha\nb = B\nc = Gamma\n");
+
     // A file that cannot be read is kept under another name, not saved over.
     write_file(dir.path() / ".zolm-monitor-names", "a = \xff\n");
     EXPECT_EQ(rename_chain(folder, "d", "Delta"), (std::map<std::string, std::string>{{"d", "Delta"}}));

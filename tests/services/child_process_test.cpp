@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include "../support/temp_dir.hpp"
@@ -33,6 +41,19 @@ TEST(ChildProcess, StandardInputIsNullOrTheGivenBytes) {
     ChildCommand command = sh("cat");
     command.stdin_bytes = "@body starts with at";
     EXPECT_EQ(run_child(command).out, "@body starts with at");
+}
+
+TEST(ChildProcess, InheritedInputsAreReadFromDescriptorsFromThreeOn) {
+    // Larger than a pipe holds, so the inputs are written while the output is read.
+    const std::string large(300'000, 'x');
+    ChildCommand command = sh("cat; cat " + inherited_input_path(0) + "; cat " +
+                              inherited_input_path(1) + "; ls /dev/fd/5 2>/dev/null");
+    command.stdin_bytes = "in|";
+    command.inherited_inputs = {"first|", large};
+    const auto outcome = run_child(command);
+    EXPECT_EQ(outcome.exit_code, 2) << "no descriptor beyond the inputs";
+    EXPECT_EQ(outcome.out, "in|first|" + large);
+    EXPECT_EQ(inherited_input_path(1), "/dev/fd/4");
 }
 
 TEST(ChildProcess, ArgumentsAreNeverInterpreted) {
@@ -174,6 +195,85 @@ TEST(ChildProcess, StreamingKillEndsTheWholeGroup) {
     ASSERT_TRUE(log.wait_end());
     EXPECT_TRUE(log.end->killed);
     EXPECT_FALSE(testing::process_alive(grandchild)) << "the grandchild still runs";
+}
+
+// Runs `program` in a forked copy of the test, which writes the lines `program` gives it to a
+// file; returns its id once `ready` lines are there.
+pid_t run_program_copy(const std::filesystem::path& report, std::size_t ready,
+                       const std::function<void(const std::filesystem::path&)>& program) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        program(report);
+        ::pause();
+        ::_exit(0);
+    }
+    for (int i = 0; i < 1000; ++i) {
+        const auto text = testing::read_file(report);
+        if (std::count(text.begin(), text.end(), '\n') >= static_cast<long>(ready)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return pid;
+}
+
+std::vector<int> pids_in(const std::filesystem::path& report) {
+    std::vector<int> pids;
+    std::istringstream in(testing::read_file(report));
+    for (int pid; in >> pid;)
+        pids.push_back(pid);
+    return pids;
+}
+
+// A program killed with SIGKILL takes its children along: a log tail started from a thread that
+// has ended since, and a child that run_child waits for.
+TEST(ChildProcess, ChildrenDieWithAKilledProgram) {
+    testing::TempDir dir;
+    const auto report = dir.path() / "pids";
+    const pid_t program = run_program_copy(report, 2, [](const std::filesystem::path& to) {
+        std::unique_ptr<StreamingChild> tail;
+        std::thread([&] {
+            tail = StreamingChild::start(
+                {"sleep", {"1000"}}, [](std::string) {}, [](StreamEnd) {}, nullptr);
+        }).join();
+        std::ofstream(to, std::ios::app) << tail->pid() << "\n";
+        std::thread([to] {
+            run_child(sh("echo $$ >> '" + to.string() + "'; exec sleep 1000"));
+        }).detach();
+        (void)tail.release();  // the copy ends by SIGKILL, never by its destructor
+    });
+    const auto children = pids_in(report);
+    ASSERT_EQ(children.size(), 2u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (const int child : children)
+        EXPECT_TRUE(testing::process_alive(child))
+            << "the child ended with the thread that began it";
+    ::kill(program, SIGKILL);
+    ::waitpid(program, nullptr, 0);
+    for (const int child : children)
+        EXPECT_FALSE(testing::process_alive(child)) << "a child outlived the program";
+}
+
+// A program that exits while children run (the last window closed with slow reads in flight)
+// kills their groups: what the children started ends too.
+TEST(ChildProcess, AnExitingProgramEndsItsChildrensGroups) {
+    testing::TempDir dir;
+    const auto report = dir.path() / "pids";
+    const pid_t program = ::fork();
+    if (program == 0) {
+        for (int i = 0; i < 2; ++i) {
+            std::thread([to = report] {
+                run_child(sh("sleep 1000 & echo $! >> '" + to.string() + "'; wait"));
+            }).detach();
+        }
+        for (int i = 0; i < 1000 && pids_in(report).size() < 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::exit(0);
+    }
+    ASSERT_GT(program, 0);
+    ::waitpid(program, nullptr, 0);
+    const auto grandchildren = pids_in(report);
+    ASSERT_EQ(grandchildren.size(), 2u);
+    for (const int grandchild : grandchildren)
+        EXPECT_FALSE(testing::process_alive(grandchild)) << "a read outlived the program";
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ std::string curl_preview_text(std::string_view method, std::string_view url,
         const bool masked = is_secret_header(name) && !trim(value).empty();
         out += fmt::format(" \\\n  -H \"{}: {}\"", name, masked ? kMask : std::string_view(value));
     }
-    out += fmt::format(" \\\n  {}", url.empty() ? std::string_view("<url>") : url);
+    out += fmt::format(" \\\n  {}", url.empty() ? std::string("<url>") : mask_url_secrets(url));
     return out;
 }
 

@@ -29,7 +29,8 @@ Result<azure::CurlRequest> api_test_request(std::string_view method, std::string
 bool is_secret_header(std::string_view name);
 
 // The request as a curl command line, one option per line, for the user to read. Values of
-// secret headers are masked; the body is left out.
+// secret headers and the address's signature and key (mask_url_secrets) are masked; the body is
+// left out.
 std::string curl_preview_text(std::string_view method, std::string_view url,
                               const HeaderList& headers);
 

@@ -1,9 +1,5 @@
 #include "features/api_test/request_store.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 
@@ -50,25 +46,23 @@ std::optional<T> read_record(const fs::path& path) {
     return std::move(record).value();
 }
 
-// Owner-only from the first byte: the file is made (empty, 0600) or tightened before the
-// atomic replace, which keeps the permission bits of the file it replaces.
-bool make_private(const fs::path& path) {
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
-                          0600);
-    if (fd < 0) return false;
-    struct stat info {};
-    const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::fchmod(fd, 0600) == 0;
-    ::close(fd);
-    return ok;
-}
-
+// Owner-only from the temporary file's first byte; a file that was not written is not there.
 std::optional<std::string> write_private(const fs::path& path, std::string_view text) {
-    if (!make_private(path) || !records::replace_file(path, text)) {
+    if (!records::replace_file(path, text, records::MissingFolder::Create,
+                               records::Permissions::OwnerOnly)) {
         return fmt::format("Could not write {}.", path.filename().string());
     }
     return std::nullopt;
+}
+
+// The same for a record, after moving aside a file that is there but does not read as one (it is
+// never written over; nothing is written when it cannot be moved).
+template <class T>
+std::optional<std::string> write_private_record(const fs::path& path, const T& record) {
+    if (!records::load_document_for_rewrite<T>(path)) {
+        return fmt::format("Could not keep the unreadable {} aside.", path.filename().string());
+    }
+    return write_private(path, records::write_json(record, records::JsonStyle::Pretty));
 }
 
 fs::path payload_folder(const std::string& profile_dir, std::string_view workflow) {
@@ -102,8 +96,8 @@ std::optional<std::string> save_saved_request(const std::string& profile_dir,
                                               const records::SavedRequest& request) {
     if (profile_dir.empty()) return "This profile has no folder to save in.";
     if (auto refused = saved_name_refusal(name)) return refused;
-    return write_private(fs::path(profile_dir) / kRequestsFolder / fmt::format("{}.json", name),
-                         records::write_json(request, records::JsonStyle::Pretty));
+    return write_private_record(
+        fs::path(profile_dir) / kRequestsFolder / fmt::format("{}.json", name), request);
 }
 
 std::optional<records::SavedRequest> load_last_request(const std::string& profile_dir) {
@@ -113,8 +107,7 @@ std::optional<records::SavedRequest> load_last_request(const std::string& profil
 
 void save_last_request(const std::string& profile_dir, const records::SavedRequest& request) {
     if (profile_dir.empty()) return;
-    write_private(fs::path(profile_dir) / kLastRequestFile,
-                  records::write_json(request, records::JsonStyle::Pretty));
+    write_private_record(fs::path(profile_dir) / kLastRequestFile, request);
 }
 
 records::SavedRequest default_request() {
@@ -128,8 +121,7 @@ std::optional<records::ApimConfig> load_apim_config(const std::string& profile_d
 
 void save_apim_config(const std::string& profile_dir, const records::ApimConfig& config) {
     if (profile_dir.empty()) return;
-    write_private(fs::path(profile_dir) / kApimConfigFile,
-                  records::write_json(config, records::JsonStyle::Pretty));
+    write_private_record(fs::path(profile_dir) / kApimConfigFile, config);
 }
 
 std::vector<std::string> list_payloads(const std::string& profile_dir, std::string_view workflow) {

@@ -6,7 +6,10 @@
 //
 // They are small and read and written on the UI thread, except the last request, which the tester
 // writes at every keystroke and so hands to a pool thread. A file that does not read counts as
-// absent. Requests can hold keys, so every file is written owner-only through an atomic replace.
+// absent, and is moved aside (`{name}.unreadable-{date}-{time}`) before the next save of a
+// request or of the API Management fields, never written over. Requests can hold keys, so every
+// file is written owner-only (0600 from its temporary file's first byte) through an atomic
+// replace; a file that was not written is not there, not even empty.
 // A name stands for exactly one file in its folder: one that is not a single safe path component
 // is refused with a message and nothing is written.
 

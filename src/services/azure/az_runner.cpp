@@ -1,15 +1,8 @@
 #include "services/azure/az_runner.hpp"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <system_error>
 
 #include "base/text.hpp"
 #include "base/utf8.hpp"
@@ -61,50 +54,6 @@ std::optional<std::string> refusal(const std::vector<std::string>& arguments) {
     }
     return std::nullopt;
 }
-
-// A file in the temporary folder that only its owner may read, removed with the object.
-class PrivateFile {
-  public:
-    static Result<std::unique_ptr<PrivateFile>> write(std::string_view text) {
-        std::error_code ec;
-        std::string pattern = (fs::temp_directory_path(ec) / "zolm-az-XXXXXX").string();
-        if (ec) pattern = "/tmp/zolm-az-XXXXXX";
-        // mkostemp creates the file with mode 0600 and never opens one that already exists.
-        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (fd < 0) return Error{failure_text()};
-        auto file = std::unique_ptr<PrivateFile>(new PrivateFile(pattern));
-        const bool written = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && write_all(fd, text);
-        const std::string error = written ? std::string() : failure_text();
-        ::close(fd);
-        if (!written) return Error{error};
-        return file;
-    }
-    ~PrivateFile() { ::unlink(path_.c_str()); }
-    PrivateFile(const PrivateFile&) = delete;
-    PrivateFile& operator=(const PrivateFile&) = delete;
-
-    const std::string& path() const { return path_; }
-
-  private:
-    explicit PrivateFile(std::string path) : path_(std::move(path)) {}
-
-    static std::string failure_text() {
-        return fmt::format("could not write a private temporary file: {}",
-                           std::generic_category().message(errno));
-    }
-
-    static bool write_all(int fd, std::string_view text) {
-        while (!text.empty()) {
-            const ssize_t n = ::write(fd, text.data(), text.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            text.remove_prefix(static_cast<std::size_t>(n));
-        }
-        return true;
-    }
-
-    std::string path_;
-};
 
 }  // namespace
 
@@ -164,18 +113,13 @@ AzRun run_az(std::vector<std::string> arguments, std::optional<AzFileArgument> f
         run.child.start_error = run.refused;
         return run;
     }
-    std::unique_ptr<PrivateFile> value_file;
+    auto command = az_command(std::move(arguments));
     if (file) {
-        auto written = PrivateFile::write(file->text);
-        if (!written) {
-            run.child.start_error = written.error();
-            return run;
-        }
-        value_file = std::move(written).value();
-        arguments.push_back(std::move(file->option));
-        arguments.push_back("@" + value_file->path());
+        command.args.push_back(std::move(file->option));
+        command.args.push_back("@" + services::inherited_input_path(0));
+        command.inherited_inputs.push_back(std::move(file->text));
     }
-    run.child = services::run_child(az_command(std::move(arguments)));
+    run.child = services::run_child(command);
     return run;
 }
 

@@ -61,17 +61,18 @@ struct AzRun {
 };
 
 // A value that must not show on the command line, where any local user can read it in the process
-// list while az runs: az gets `option` and "@{path}" of an owner-only temporary file that holds
-// `text`, and reads the value from there. The file is removed when the run ends.
+// list while az runs: az gets `option` and "@/dev/fd/3", a pipe it inherits that holds `text`,
+// and reads the value from there. No file is written, so nothing is left behind when the program
+// is killed.
 struct AzFileArgument {
     std::string option;
     std::string text;
 };
 
-// Runs the tool to its end, with `file` after the arguments when given. Refused, with nothing run
-// and no file written: an argument starting with "@", or whose text after its first "=" starts
-// with "@" (which az reads as a file name), and a value starting with "-" after an option that
-// takes one (which az reads as an option of its own; no Azure name starts with "-").
+// Runs the tool to its end, with `file` after the arguments when given. Refused, with nothing
+// run: an argument starting with "@", or whose text after its first "=" starts with "@" (which az
+// reads as a file name), and a value starting with "-" after an option that takes one (which az
+// reads as an option of its own; no Azure name starts with "-").
 AzRun run_az(std::vector<std::string> arguments, std::optional<AzFileArgument> file = {});
 
 // The run frame with standard output as text, untouched.

@@ -21,9 +21,24 @@ bool has_control_char(std::string_view text) {
     return false;
 }
 
+// A value of curl's configuration: between double quotes, with its backslashes, quotes and tabs
+// escaped (line breaks, which would end it, were refused before).
+std::string config_value(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '\\' || c == '"') out += '\\';
+        if (c == '\t') {
+            out += "\\t";
+            continue;
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
 }  // namespace
 
-Result<std::vector<std::string>> curl_arguments(const CurlRequest& request) {
+Result<CurlInvocation> curl_invocation(const CurlRequest& request) {
     // curl reads "file://", "@file" and its other schemes as readily as web addresses; only a
     // web address may come from the caller, and the address never appears in the error text
     // because a trigger's address carries its signature.
@@ -34,7 +49,8 @@ Result<std::vector<std::string>> curl_arguments(const CurlRequest& request) {
         return Error{fmt::format("Refused to send: \"{}\" is not an HTTP method.",
                                  to_utf8_lossy(request.method))};
     }
-    std::vector<std::string> arguments{"-s", "-w", "\n%{http_code}", "-X", request.method};
+    CurlInvocation invocation;
+    invocation.arguments = {"-s", "-w", "\n%{http_code}", "-X", request.method};
     for (const auto& [name, value] : request.headers) {
         // A header starts with its name, which as a token can never begin with "@" (curl's
         // "read headers from this file"); a line break in the value would add headers of its own.
@@ -46,31 +62,32 @@ Result<std::vector<std::string>> curl_arguments(const CurlRequest& request) {
             return Error{fmt::format(
                 "Refused to send: the value of header \"{}\" holds a line break.", name)};
         }
-        arguments.push_back("-H");
         // "Name:" alone would remove the header; "Name;" is curl's way to send it empty.
-        arguments.push_back(value.empty() ? name + ";" : name + ": " + value);
+        invocation.config +=
+            "header = " + config_value(value.empty() ? name + ";" : name + ": " + value) + "\n";
     }
+    invocation.config += "url = " + config_value(request.url) + "\n";
     if (request.body) {
         // From standard input, so a body that starts with "@" is sent as text, never read as a
         // file, and the body does not show in the process list.
-        arguments.push_back("--data-binary");
-        arguments.push_back("@-");
+        invocation.arguments.insert(invocation.arguments.end(), {"--data-binary", "@-"});
     }
-    arguments.push_back("--max-time");
-    arguments.push_back(std::to_string(std::max<long long>(1, request.time_limit.count())));
-    // Otherwise curl would expand brackets and braces in an address into several requests.
-    arguments.push_back("--globoff");
-    arguments.push_back("--url");
-    arguments.push_back(request.url);
-    return arguments;
+    // "--globoff": otherwise curl would expand brackets and braces in an address into several
+    // requests.
+    invocation.arguments.insert(
+        invocation.arguments.end(),
+        {"--max-time", std::to_string(std::max<long long>(1, request.time_limit.count())),
+         "--globoff", "-K", services::inherited_input_path(0)});
+    return invocation;
 }
 
 Result<CurlRun> run_curl(const CurlRequest& request) {
-    auto arguments = curl_arguments(request);
-    if (!arguments) return Error{arguments.error()};
+    auto invocation = curl_invocation(request);
+    if (!invocation) return Error{invocation.error()};
     services::ChildCommand command;
     command.program = "curl";
-    command.args = std::move(arguments).value();
+    command.args = std::move(invocation.value().arguments);
+    command.inherited_inputs = {std::move(invocation.value().config)};
     command.stdin_bytes = request.body;
     const auto outcome = services::run_child(command);
     if (!outcome.started) return Error{fmt::format("curl failed: {}", outcome.start_error)};

@@ -43,8 +43,18 @@ struct CurlRun {
 // curl's exit code when the time limit ended the request.
 inline constexpr int kCurlTimedOut = 28;
 
-// The arguments after "curl", or why the request is refused (nothing runs then).
-Result<std::vector<std::string>> curl_arguments(const CurlRequest& request);
+// How curl runs one request: the arguments after "curl", and the configuration it reads from a
+// pipe it inherits ("-K /dev/fd/3"), which holds the headers and the address. Keys and signatures
+// travel in headers and addresses, and a command line is readable by every local user.
+struct CurlInvocation {
+    std::vector<std::string> arguments;
+    std::string config;
+
+    bool operator==(const CurlInvocation&) const = default;
+};
+
+// The invocation, or why the request is refused (nothing runs then).
+Result<CurlInvocation> curl_invocation(const CurlRequest& request);
 
 // Runs curl to its end. Only a refusal or a curl that cannot start is an error; a failed
 // connection is status 0 with an empty body.

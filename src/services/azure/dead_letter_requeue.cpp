@@ -11,21 +11,16 @@ namespace {
 
 constexpr std::string_view kHttpError = "HTTP error: ";
 
-// A message's identity within its sub-queue: the broker's sequence number, else its id.
-std::string identity_of(const SbMessage& message) {
-    return message.sequence_number ? std::to_string(*message.sequence_number)
-                                   : "id:" + message.message_id;
-}
-
 }  // namespace
 
 RequeueOutcome requeue_dead_letters(ServiceBusClient& client, std::string_view queue,
                                     std::uint64_t limit) {
     const std::string dead = dead_letter_entity(queue);
     RequeueOutcome out;
-    // Messages sent in this run whose completion failed: handed out again (their lock lapsed),
-    // they are only completed.
-    std::set<std::string> sent_not_completed;
+    // The sequence numbers of messages sent in this run whose completion failed: handed out again
+    // (their lock lapsed), they are only completed. A message without a sequence number cannot be
+    // told apart from another with the same MessageId, so it is always sent.
+    std::set<std::int64_t> sent_not_completed;
 
     for (std::uint64_t pass = 0; pass < limit; ++pass) {
         auto head = client.peek_lock(dead);
@@ -38,11 +33,11 @@ RequeueOutcome requeue_dead_letters(ServiceBusClient& client, std::string_view q
         }
         if (!head.value()) break;  // nothing more to hand out
         const SbMessage message = std::move(*head.value());
-        const std::string identity = identity_of(message);
+        const auto sequence = message.sequence_number;
 
-        if (sent_not_completed.contains(identity)) {
+        if (sequence && sent_not_completed.contains(*sequence)) {
             if (client.complete(message)) {
-                sent_not_completed.erase(identity);
+                sent_not_completed.erase(*sequence);
                 --out.possible_duplicates;
             }
             continue;
@@ -74,7 +69,7 @@ RequeueOutcome requeue_dead_letters(ServiceBusClient& client, std::string_view q
         ++out.moved;
         if (!client.complete(message)) {
             ++out.possible_duplicates;
-            sent_not_completed.insert(identity);
+            if (sequence) sent_not_completed.insert(*sequence);
         }
     }
     return out;

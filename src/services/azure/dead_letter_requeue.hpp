@@ -4,8 +4,9 @@
 // Each message is peek-locked in the dead-letter sub-queue, its body sent to the queue, and only
 // then completed (removed) in the sub-queue. A refused send gives the lock back and stops the run:
 // the message stays dead-lettered. A failed completion leaves the message in both places (a
-// duplicate, counted), never in neither; the run goes on, and if the same message is handed out
-// again in that run it is only completed, not sent a second time.
+// duplicate, counted), never in neither; the run goes on, and if the same message (the same
+// sequence number) is handed out again in that run it is only completed, not sent a second time.
+// A message without a sequence number is always sent: its MessageId may be another's too.
 
 #include <cstdint>
 #include <optional>

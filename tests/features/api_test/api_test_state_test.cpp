@@ -80,6 +80,9 @@ TEST(CurlPreview, OneOptionPerLineWithSecretsMasked) {
          "curl -X GET \\\n  -H \"Ocp-Apim-Subscription-Key: ••••••••\" \\\n"
          "  -H \"authorization: ••••••••\" \\\n  -H \"x-functions-key: ••••••••\" \\\n"
          "  -H \"X-Api-Token: ••••••••\" \\\n  -H \"Accept: text/plain\" \\\n  https://h/x"},
+        {"a signature and a function key in the address are masked", "POST",
+         "https://h/api/x?api-version=1&sp=%2Frun&sig=S1gn&code=K3y#f", {},
+         "curl -X POST \\\n  https://h/api/x?api-version=1&sp=%2Frun&sig=••••••••&code=••••••••#f"},
         {"a blank key is not hidden, so its warning makes sense", "GET", "https://h/x",
          {{"Authorization", ""}}, "curl -X GET \\\n  -H \"Authorization: \" \\\n  https://h/x"},
     };

@@ -4,9 +4,16 @@
 #include "features/api_test/request_store.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <random>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -134,6 +141,74 @@ TEST_F(RequestStore, PayloadsRoundTripPerWorkflow) {
     EXPECT_EQ(save_payload(dir(), "orders-wf", "retry", "second"), std::nullopt);
     EXPECT_EQ(load_payload(dir(), "orders-wf", "retry"), "second");
     EXPECT_EQ(load_payload(dir(), "orders-wf", "missing"), std::nullopt);
+}
+
+// A file that does not read is kept aside by the next save, never written over.
+TEST_F(RequestStore, AnUnreadableFileIsKeptAsideBySaving) {
+    const SavedRequest request{"GET", "https://h/x", {}, ""};
+    const records::ApimConfig config{"rg", "apim"};
+    const std::string cut = "{\"method\": \"GET\", \"url\": \"cut";
+    const struct {
+        const char* what;
+        fs::path file;
+        std::function<void()> save;
+        std::function<bool()> saved;
+    } files[] = {
+        {"a saved request", dir_.path() / "_api-requests" / "x.json",
+         [&] { EXPECT_EQ(save_saved_request(dir(), "x", request), std::nullopt); },
+         [&] { return load_saved_request(dir(), "x") == request; }},
+        {"the last request", dir_.path() / "_api-test-last.json",
+         [&] { save_last_request(dir(), request); },
+         [&] { return load_last_request(dir()) == request; }},
+        {"the API Management fields", dir_.path() / "_apim-config.json",
+         [&] { save_apim_config(dir(), config); },
+         [&] { return load_apim_config(dir()) == config; }},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.what);
+        testing::write_file(f.file, cut);
+        f.save();
+        std::vector<std::string> kept;
+        for (const auto& entry : fs::directory_iterator(f.file.parent_path())) {
+            const auto name = entry.path().filename().string();
+            if (name.starts_with(f.file.filename().string() + ".unreadable-"))
+                kept.push_back(testing::read_file(entry.path()));
+        }
+        EXPECT_EQ(kept, std::vector<std::string>{cut});
+        EXPECT_TRUE(f.saved());
+    }
+}
+
+// A first save of a new name killed at any moment leaves no file or the whole one, never an empty
+// name that lists but does not load.
+TEST_F(RequestStore, AKilledFirstSaveLeavesNoEmptyName) {
+    std::mt19937 random(2812);
+    std::uniform_int_distribution<int> delay_us(0, 3000);
+    for (int trial = 0; trial < 40; ++trial) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t saver = ::fork();
+        if (saver == 0) {
+            [[maybe_unused]] auto written = ::write(ready[1], "r", 1);
+            for (int i = 0;; ++i) {
+                const std::string name = std::to_string(trial) + "-" + std::to_string(i);
+                save_saved_request(dir(), name, {"POST", "https://h/" + name, {}, "{}"});
+                save_payload(dir(), "wf", name, "{\"n\": \"" + name + "\"}");
+            }
+        }
+        ASSERT_GT(saver, 0);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+        ::kill(saver, SIGKILL);
+        ::waitpid(saver, nullptr, 0);
+    }
+    for (const auto& name : list_saved_requests(dir()))
+        EXPECT_TRUE(load_saved_request(dir(), name).has_value()) << name;
+    for (const auto& name : list_payloads(dir(), "wf"))
+        EXPECT_NE(load_payload(dir(), "wf", name).value_or(""), "") << name;
 }
 
 TEST(DefaultCloudEvent, FiveMembersInKeyOrder) {

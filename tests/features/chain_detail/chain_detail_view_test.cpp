@@ -526,6 +526,8 @@ TEST_F(ChainDetailTest, TriggerSectionChoosesAStepAndCloses) {
     EXPECT_EQ(first("trigger-section"), nullptr);
     host->click(button("▶ Trigger"));
     EXPECT_EQ(first("trigger-step-select")->children.at(1)->value, "1");
+    // The panel's reads of the step's address end while the fake az is first on PATH.
+    host->settle();
 }
 
 }  // namespace

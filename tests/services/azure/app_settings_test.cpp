@@ -126,9 +126,9 @@ TEST(AppSettings, ListsAppConfigurationValues) {
               "parse: expected a JSON array, found object");
 }
 
-// The setting goes to az as "--settings @{file}": a JSON object in an owner-only temporary file,
-// never on the command line, where any local user could read it while az runs.
-TEST(AppSettings, SetsOneSettingThroughAPrivateFile) {
+// The setting goes to az as "--settings @/dev/fd/3": a JSON object on a pipe az inherits, never
+// on the command line, where any local user could read it while az runs, nor in a file.
+TEST(AppSettings, SetsOneSettingThroughAnInheritedPipe) {
     const struct {
         std::string key;
         std::string value;
@@ -165,19 +165,17 @@ TEST(AppSettings, SetsOneSettingThroughAPrivateFile) {
         }
         const auto& files = calls[0]["files"];
         ASSERT_EQ(files.size(), 1u);
-        const std::string path = files[0]["path"];
-        EXPECT_EQ(argv.back(), "@" + path);
-        EXPECT_EQ(files[0]["mode"], 0600);
+        EXPECT_EQ(files[0]["path"], "/dev/fd/3");
+        EXPECT_EQ(argv.back(), "@/dev/fd/3");
         // What az reads back is the setting, unaltered.
         EXPECT_EQ(nlohmann::json::parse(files[0]["text"].get<std::string>()),
                   (nlohmann::json{{c.key, c.value}}));
-        EXPECT_FALSE(std::filesystem::exists(path)) << "the file outlived the call";
     }
 }
 
 TEST(AppSettings, RefusalsRunNothingAndWriteNoFile) {
     FakeAz az(rules({}));
-    // Where the private file would go.
+    // Nothing is written to the temporary folder.
     testing::TempDir tmp;
     ::setenv("TMPDIR", tmp.path().c_str(), 1);
     EXPECT_EQ(error_of(set_app_setting("sub-1", "rg-int", "la-orders", "", "y")),

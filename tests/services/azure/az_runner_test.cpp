@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
+#include "../../support/command_line_probe.hpp"
 #include "../../support/fake_az.hpp"
 #include "records/account_records.hpp"
 #include "services/azure/az_runner.hpp"
@@ -114,38 +117,63 @@ TEST(AzRunFrame, RefusesValuesAzWouldMisread) {
     }
 }
 
-// A value passed through a file: az sees only "@{path}", the file is the owner's alone while az
-// runs and is gone afterwards, whatever the outcome.
-TEST(AzRunFrame, FileArgumentIsPrivateAndRemoved) {
-    // The path is not known beforehand: the rules match on the words before it.
-    FakeAz az(rules({{{"prefix", {"ok"}}, {"stdout", "done"}},
+// A value passed as a file: az sees only "@/dev/fd/3", a pipe it inherits, whatever the outcome;
+// the value shows on no command line and in no file.
+TEST(AzRunFrame, FileArgumentReachesAzThroughAnInheritedPipe) {
+    FakeAz az(rules({{{"prefix", {"ok"}}, {"stdout", "done"}, {"delay_ms", 300}},
                      {{"prefix", {"fail"}}, {"stderr", "ERROR: no\n"}, {"exit", 1}}}));
+    testing::TempDir tmp;
+    ::setenv("TMPDIR", tmp.path().c_str(), 1);
     const std::string secret = "{\"Password\":\"p@ss -w0rd\"}";
+    testing::CommandLineProbe probe;
     EXPECT_EQ(run_az_text({"ok"}, "p", Stderr::AsIs, AzFileArgument{"--settings", secret}).value(),
               "done");
     EXPECT_EQ(
         run_az_text({"fail"}, "p", Stderr::Trimmed, AzFileArgument{"--settings", secret}).error(),
         "ERROR: no");
+    probe.stop();
+    ::unsetenv("TMPDIR");
     for (const auto& call : az.calls()) {
-        const auto argv = call["argv"].get<std::vector<std::string>>();
-        ASSERT_EQ(argv.size(), 3u);
-        EXPECT_EQ(argv[1], "--settings");
+        EXPECT_EQ(call["argv"][1], "--settings");
+        EXPECT_EQ(call["argv"][2], "@/dev/fd/3");
         ASSERT_EQ(call["files"].size(), 1u);
-        const auto& file = call["files"][0];
-        EXPECT_EQ(argv[2], "@" + file["path"].get<std::string>());
-        EXPECT_EQ(file["mode"], 0600);
-        EXPECT_EQ(file["text"], secret);
-        EXPECT_FALSE(fs::exists(file["path"].get<std::string>()));
+        EXPECT_EQ(call["files"][0]["text"], secret);
     }
-    // A refused call writes no file.
-    testing::TempDir tmp;
-    ::setenv("TMPDIR", tmp.path().c_str(), 1);
+    EXPECT_EQ(az.calls().size(), 2u);
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
+    bool saw_az = false;
+    for (const auto& line : probe.seen()) {
+        saw_az = saw_az || line.find("--settings") != std::string::npos;
+        EXPECT_EQ(line.find("p@ss"), std::string::npos) << line;
+    }
+    EXPECT_TRUE(saw_az) << "the probe never saw az run";
+
+    // A refused call runs nothing.
     auto refused = run_az_text({"ok", "--name", "@x"}, "p", Stderr::AsIs,
                                AzFileArgument{"--settings", secret});
-    ::unsetenv("TMPDIR");
     EXPECT_FALSE(refused.ok());
-    EXPECT_TRUE(fs::is_empty(tmp.path()));
     EXPECT_EQ(az.calls().size(), 2u);
+}
+
+// A program killed while az reads a setting's value leaves no file with the value behind.
+TEST(AzRunFrame, AKilledProgramLeavesNoValueBehind) {
+    FakeAz az(rules({{{"prefix", {"hang"}}, {"hang", true}}}));
+    testing::TempDir tmp;
+    const pid_t program = ::fork();
+    if (program == 0) {
+        ::setenv("TMPDIR", tmp.path().c_str(), 1);
+        run_az_text({"hang"}, "p", Stderr::AsIs, AzFileArgument{"--settings", "SECRET-VALUE"});
+        ::_exit(0);
+    }
+    ASSERT_GT(program, 0);
+    for (int i = 0; i < 500 && az.calls().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(az.calls().size(), 1u);
+    ::kill(program, SIGKILL);
+    ::waitpid(program, nullptr, 0);
+    EXPECT_FALSE(testing::process_alive(az.calls()[0]["pid"].get<pid_t>()))
+        << "az outlived the program";
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
 }
 
 TEST(AzRunFrame, ToolMissing) {

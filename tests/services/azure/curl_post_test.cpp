@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "../../support/command_line_probe.hpp"
 #include "../../support/fake_az.hpp"
 #include "../../support/loopback_server.hpp"
 #include "services/azure/curl_post.hpp"
@@ -26,22 +27,9 @@ class CurlPost : public ::testing::Test {
     }
 };
 
-Argv expected_argv(const std::string& url) {
-    return {"-s",
-            "-w",
-            "\n%{http_code}",
-            "-X",
-            "POST",
-            "-H",
-            "Content-Type: application/json",
-            "--data-binary",
-            "@-",
-            "--max-time",
-            "60",
-            "--globoff",
-            "--url",
-            url};
-}
+const Argv kPostArgv = {
+    "-s",         "-w", "\n%{http_code}", "-X", "POST",     "--data-binary", "@-",
+    "--max-time", "60", "--globoff",      "-K", "/dev/fd/3"};
 
 TEST_F(CurlPost, PostsTheBodyUnchangedAndReadsTheAnswer) {
     LoopbackServer server;
@@ -93,9 +81,12 @@ TEST_F(CurlPost, ExactArgumentsAndRefusals) {
     // The fake tool answers as curl too, so the log shows exactly what ran. Like curl it first
     // reads the body from its standard input, which the fake itself never does.
     FakeAz fake(rules({{{"prefix", {"-s"}}, {"stdout", "{\"ok\":true}\n200"}}}));
+    // It keeps the configuration it was given, which curl reads from the inherited pipe.
     const auto fake_curl = fake.dir() / "bin" / "curl";
-    testing::write_file(fake_curl, std::string("#!/bin/sh\ncat >/dev/null\nexec '") +
-                                       ZOLM_FAKE_AZ_PATH + "' \"$@\"\n");
+    const auto config = fake.dir() / "config";
+    testing::write_file(fake_curl, "#!/bin/sh\ncat >/dev/null\ncat /dev/fd/3 > '" +
+                                       config.string() + "'\nexec '" + ZOLM_FAKE_AZ_PATH +
+                                       "' \"$@\"\n");
     std::filesystem::permissions(fake_curl, std::filesystem::perms::owner_all);
 
     const std::string trigger =
@@ -104,7 +95,9 @@ TEST_F(CurlPost, ExactArgumentsAndRefusals) {
     auto response = post_json_with_curl(trigger, "{\"a\":1}");
     ASSERT_TRUE(response.ok()) << response.error();
     EXPECT_EQ(response.value(), (CurlResponse{200, "{\"ok\":true}"}));
-    EXPECT_EQ(fake.argvs(), std::vector<Argv>{expected_argv(trigger)});
+    EXPECT_EQ(fake.argvs(), std::vector<Argv>{kPostArgv});
+    EXPECT_EQ(testing::read_file(config),
+              "header = \"Content-Type: application/json\"\nurl = \"" + trigger + "\"\n");
 
     const std::string refused_url =
         "Refused to send: only http:// and https:// addresses can be requested.";
@@ -137,13 +130,58 @@ TEST_F(CurlPost, ExactArgumentsAndRefusals) {
     }
     EXPECT_EQ(fake.argvs().size(), 1u) << "a refused request never starts curl";
 
-    // Any other request: headers in order, an empty value sent as "Name;", no body no stdin flag.
-    auto plain = curl_arguments(
-        {"GET", "HTTPS://h/a", {{"Accept", "text/plain"}, {"X-Empty", ""}}, std::nullopt});
+    // Any other request: headers in order, an empty value sent as "Name;", quotes, backslashes
+    // and tabs escaped for the configuration, no body no stdin flag.
+    auto plain =
+        curl_invocation({"GET",
+                         "HTTPS://h/a?q=\"x\"",
+                         {{"Accept", "text/plain"}, {"X-Empty", ""}, {"X-Odd", "a\"b\\c\td"}},
+                         std::nullopt});
     ASSERT_TRUE(plain.ok()) << plain.error();
-    EXPECT_EQ(plain.value(),
-              (Argv{"-s", "-w", "\n%{http_code}", "-X", "GET", "-H", "Accept: text/plain", "-H",
-                    "X-Empty;", "--max-time", "60", "--globoff", "--url", "HTTPS://h/a"}));
+    EXPECT_EQ(plain.value(), (CurlInvocation{{"-s", "-w", "\n%{http_code}", "-X", "GET",
+                                              "--max-time", "60", "--globoff", "-K", "/dev/fd/3"},
+                                             "header = \"Accept: text/plain\"\n"
+                                             "header = \"X-Empty;\"\n"
+                                             "header = \"X-Odd: a\\\"b\\\\c\\td\"\n"
+                                             "url = \"HTTPS://h/a?q=\\\"x\\\"\"\n"}));
+}
+
+// Keys travel in headers and in the address's query: neither may show on curl's command line,
+// which any local user can read while it runs, and both must still reach the server as given.
+TEST_F(CurlPost, KeysNeverShowOnTheCommandLine) {
+    LoopbackServer server;
+    CurlRequest request;
+    request.url = server.url("/slow/400?api-version=1&code=FUNCTION-KEY-1&sig=SIGNATURE-2");
+    request.headers = {{"x-functions-key", "FUNCTION-KEY-3"},
+                       {"Ocp-Apim-Subscription-Key", "SUBSCRIPTION-KEY-4"},
+                       {"X-Quoted", "a\"b\\c\td"}};
+    request.body = "{}";
+    testing::CommandLineProbe probe;
+    auto response = send_with_curl(request);
+    probe.stop();
+    ASSERT_TRUE(response.ok()) << response.error();
+    EXPECT_EQ(response.value(), (CurlResponse{200, "late"}));
+
+    const auto seen = server.seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].path, "/slow/400?api-version=1&code=FUNCTION-KEY-1&sig=SIGNATURE-2");
+    const auto header = [&](const std::string& name) {
+        for (const auto& [n, v] : seen[0].headers) {
+            if (n == name) return v;
+        }
+        return std::string("(none)");
+    };
+    EXPECT_EQ(header("x-functions-key"), "FUNCTION-KEY-3");
+    EXPECT_EQ(header("Ocp-Apim-Subscription-Key"), "SUBSCRIPTION-KEY-4");
+    EXPECT_EQ(header("X-Quoted"), "a\"b\\c\td");
+
+    bool saw_curl = false;
+    for (const auto& line : probe.seen()) {
+        saw_curl = saw_curl || line.starts_with("curl ");
+        for (const char* secret : {"FUNCTION-KEY", "SIGNATURE", "SUBSCRIPTION-KEY"})
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    }
+    EXPECT_TRUE(saw_curl) << "the probe never saw curl run";
 }
 
 TEST_F(CurlPost, CurlMissing) {

@@ -141,6 +141,21 @@ TEST_F(Requeue, AMessageHandedOutAgainInTheSameRunIsOnlyCompleted) {
     EXPECT_TRUE(server.dead_letters("orders").empty());
 }
 
+// Without sequence numbers two dead letters may share one MessageId: a message that only looks
+// like one whose completion failed is still sent, never only completed.
+TEST_F(Requeue, AMessageWithoutASequenceNumberIsAlwaysSent) {
+    for (const char* body : {"first", "second"}) {
+        auto& message = server.add_dead_letter("orders", body);
+        message.message_id = "same-id";
+        message.without_sequence_number = true;
+    }
+    server.set_fault({.status = 500, .body = "busy", .pass = 2, .times = 1});  // first completion
+    const auto outcome = run();
+    EXPECT_EQ(outcome, (RequeueOutcome{2, 1, std::nullopt}));
+    EXPECT_EQ(server.active_bodies("orders"), (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(server.dead_letter_bodies("orders"), (std::vector<std::string>{"first"}));
+}
+
 TEST_F(Requeue, ARunLongerThanATokensLifeRenewsItsTokens) {
     add_dead_letters(10);
     // One virtual clock for client and broker, 20 seconds on at every reading: the run lasts far

@@ -76,7 +76,9 @@ std::string node_ticks(const std::string& json) {
     std::string program = "globalThis.window = globalThis;\n(function (exports, module, define) {\n";
     program += zolm::web::d3_js();
     program += "\n})();\n" + read_text(ZOLM_GRAPH_SCRIPT) + "\n";
-    program += "console.log(JSON.stringify(" + ticks_script(json, "var w=800,h=600;") + "));\n";
+    // The graph script's message channel would keep node running.
+    program += "console.log(JSON.stringify(" + ticks_script(json, "var w=800,h=600;") +
+               "));\nprocess.exit(0);\n";
     zolm::services::ChildCommand command{"node", {"-"}, {}, std::move(program)};
     const auto outcome = zolm::services::run_child(command);
     if (outcome.exit_code != 0) return "[-1,0]";

@@ -1,29 +1,37 @@
-// The Graph tab's time from its first show to a settled layout, in the real web view: for each
-// size, a window holding the graph panel over chains of five workflows (linked by queues) opens
-// with the tab hidden; once its page is ready the tab is shown, and the page is asked every 100 ms
-// whether the force layout has come to rest. Prints one line per size:
-//   nodes 1000 links 800 first-draw-ms 95 settled-ms 2480 frames 150
-// Run on a display (tests/demo uses Xvfb), with a release build:
+// The Graph tab's time from its first show to a settled layout, in the real web view, beside what
+// the layout's arithmetic alone costs: for each size, a window holding the graph panel over chains
+// of five workflows (linked by queues) opens with the tab hidden; once its page is ready the tab
+// is shown, and the page is asked every 100 ms whether the force layout has come to rest. Then
+// the same layout is stepped to rest in the page without drawing (the page's tick time), and in
+// plain node with the same D3 and graph script (the floor). Prints one line per size:
+//   nodes 1000 links 800 first-draw-ms 95 settled-ms 2480 frames 150 page-ticks-ms 1900 node-ticks-ms 1200 ticks 300
+// Run on a display (tests/demo uses Xvfb), with a release build and node on PATH:
 //   graph_layout [SIZES...]        (default 200 1000 5000)
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
-#include "base/version.hpp"
+#include "../support/page_bench.hpp"
+#include "features/graph/graph_model.hpp"
 #include "features/graph/graph_panel.hpp"
-#include "main/desktop_config.hpp"
-#include "platform/application.hpp"
+#include "features/graph/graph_state.hpp"
 #include "platform/desktop.hpp"
+#include "records/record_codec.hpp"
+#include "services/child_process.hpp"
+#include "ui/edit_batch.hpp"
 #include "ui/hooks.hpp"
 #include "ui/node.hpp"
+#include "web_assets/web_assets.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using Clock = zolm::bench::PageClock;
 
 constexpr int kSteps = 5;
 
@@ -42,6 +50,41 @@ zolm::session::ChainList chains_of(int nodes) {
     return chains;
 }
 
+// The drawing's data as the panel hands it to the page: every node and link.
+std::string drawing_json(const zolm::session::ChainList& chains) {
+    const auto model = zolm::features::build_graph_model(chains);
+    return zolm::records::write_json(zolm::features::graph_drawing(*model, "All", {}),
+                                     zolm::records::JsonStyle::Compact);
+}
+
+// A script that steps the drawing's layout to rest without drawing and gives [ms, ticks].
+std::string ticks_script(const std::string& json, const char* size) {
+    return "(function(){var d=JSON.parse(" + zolm::ui::js_string(json) + ");" + size +
+           "var s=window.__zolm_graph.simulate(d.nodes,d.links,w,h);var n=0;"
+           "var t=performance.now();while(s.alpha()>=s.alphaMin()){s.tick();n+=1;}"
+           "return [Math.round(performance.now()-t),n];})()";
+}
+
+std::string read_text(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The same layout in plain node: "[ms,ticks]", or the reason it could not run.
+std::string node_ticks(const std::string& json) {
+    // D3 sets its global only where no module system is about.
+    std::string program = "globalThis.window = globalThis;\n(function (exports, module, define) {\n";
+    program += zolm::web::d3_js();
+    program += "\n})();\n" + read_text(ZOLM_GRAPH_SCRIPT) + "\n";
+    // The graph script's message channel would keep node running.
+    program += "console.log(JSON.stringify(" + ticks_script(json, "var w=800,h=600;") +
+               "));\nprocess.exit(0);\n";
+    zolm::services::ChildCommand command{"node", {"-"}, {}, std::move(program)};
+    const auto outcome = zolm::services::run_child(command);
+    if (outcome.exit_code != 0) return "[-1,0]";
+    return outcome.out;
+}
+
 struct RootProps {
     zolm::session::ChainList chains;
     zolm::ui::Signal<bool>* tab_out = nullptr;
@@ -56,27 +99,16 @@ zolm::ui::Node Root(const RootProps& props) {
         "GraphPanel"));
 }
 
-struct Bench {
-    zolm::platform::Desktop& desktop;
-    std::vector<int> sizes;
-    std::size_t next = 0;
-    zolm::platform::WebWindow* window = nullptr;
+struct Bench : zolm::bench::PageRun {
     zolm::ui::Signal<bool> tab;
     Clock::time_point shown;
     long first_draw_ms = -1;
-
-    static long since(Clock::time_point start) {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-    }
+    std::string json;
 
     void open_next() {
-        if (window) window->close();
-        window = nullptr;
-        if (next == sizes.size()) {
-            desktop.loop().quit();
-            return;
-        }
+        if (!more_sizes()) return;
         const auto chains = chains_of(sizes[next]);
+        json = drawing_json(chains);
         window = &desktop.open_window(zolm::ui::WindowRequest{
             "graph layout", [chains, out = &tab] {
                 return zolm::ui::component(Root, RootProps{chains, out}, "Root");
@@ -101,7 +133,7 @@ struct Bench {
 
     void poll() {
         window->evaluate(
-            "(function(){var g=window.__zolm_graph;return g?[g.draws,g.settled?1:0,"
+            "(function(){var g=window.__zolm_graph;return g?[g.placed,g.settled?1:0,"
             "document.querySelectorAll('#graph-svg line').length,window.__bench_frames]:"
             "[0,0,0,0];})()",
             [this](zolm::Result<std::string> answer) {
@@ -109,40 +141,42 @@ struct Bench {
                     std::fprintf(stderr, "evaluate: %s\n", answer.error().c_str());
                     std::exit(1);
                 }
-                int draws = 0, settled = 0, links = 0, frames = 0;
-                std::sscanf(answer.value().c_str(), "[%d,%d,%d,%d]", &draws, &settled, &links,
+                int placed = 0, settled = 0, links = 0, frames = 0;
+                std::sscanf(answer.value().c_str(), "[%d,%d,%d,%d]", &placed, &settled, &links,
                             &frames);
-                if (draws > 0 && first_draw_ms < 0) first_draw_ms = since(shown);
-                if (draws > 0 && settled) {
-                    std::printf("nodes %d links %d first-draw-ms %ld settled-ms %ld frames %d\n",
-                                sizes[next], links, first_draw_ms, since(shown), frames);
-                    std::fflush(stdout);
-                    ++next;
-                    open_next();
+                if (placed > 0 && first_draw_ms < 0) {
+                    first_draw_ms = zolm::bench::ms_since(shown);
+                }
+                if (placed > 0 && settled) {
+                    std::printf("nodes %d links %d first-draw-ms %ld settled-ms %ld frames %d",
+                                sizes[next], links, first_draw_ms,
+                                zolm::bench::ms_since(shown), frames);
+                    page_ticks();
                     return;
                 }
                 desktop.loop().start_timer(100ms, [this] { poll(); });
             });
+    }
+
+    // The same layout stepped to rest in this page, drawing nothing, then in node.
+    void page_ticks() {
+        const auto size =
+            "var r=document.getElementById('graph-svg').getBoundingClientRect();"
+            "var w=r.width||800,h=r.height||600;";
+        window->evaluate(ticks_script(json, size), [this](zolm::Result<std::string> answer) {
+            int page_ms = -1, ticks = 0, node_ms = -1, node_ticks_done = 0;
+            if (answer) std::sscanf(answer.value().c_str(), "[%d,%d]", &page_ms, &ticks);
+            std::sscanf(node_ticks(json).c_str(), "[%d,%d]", &node_ms, &node_ticks_done);
+            std::printf(" page-ticks-ms %d node-ticks-ms %d ticks %d\n", page_ms, node_ms, ticks);
+            std::fflush(stdout);
+            ++next;
+            open_next();
+        });
     }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
-    if (sizes.empty()) sizes = {200, 1000, 5000};
-    auto config = zolm::app::make_desktop_config(std::string(zolm::kAppTitle));
-    zolm::platform::DesktopOptions options;
-    options.content = zolm::platform::runtime_content();
-    options.launch_link = std::move(config.launch_link);
-    auto created = zolm::platform::Desktop::create(std::move(options));
-    if (!created) {
-        std::fprintf(stderr, "%s\n", created.error().c_str());
-        return 1;
-    }
-    Bench bench{*created.value(), sizes};
-    bench.open_next();
-    bench.desktop.loop().run();
-    return 0;
+    return zolm::bench::run_page_bench<Bench>(argc, argv, {200, 1000, 5000});
 }

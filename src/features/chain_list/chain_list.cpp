@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -30,13 +31,10 @@ struct ChainRowProps {
     // Null unless a sparkline is due. Shared from the list's cache: one history, one pointer.
     std::shared_ptr<const std::vector<records::HealthPoint>> history;
     bool selected = false;
-    bool renaming = false;
-    std::string draft;  // the rename box's text while it is open
+    // A row the filter hides stays in the page, hidden, so that clearing the filter shows it
+    // again without building it anew.
+    bool hidden = false;
     ui::Callback<std::string> on_select;
-    ui::Callback<std::string> on_rename;
-    ui::Callback<std::string> on_draft;
-    ui::Callback<> on_commit;
-    ui::Callback<> on_cancel;
 
     bool operator==(const ChainRowProps&) const = default;
 };
@@ -50,54 +48,25 @@ Node health_block(const ChainRowProps& row) {
     return el("div").cls("chain-health-badges")(std::move(badges));
 }
 
-Node rename_box(const ChainRowProps& row) {
-    return el("div")
-        .cls("chain-rename")
-        .on_click([](const Event& e) { e.stop_propagation(); })(
-            el("input")
-                .cls("chain-rename-input")
-                .attr("type", "text")
-                .attr("placeholder", row.label)
-                .attr("spellcheck", "false")
-                .value(row.draft)
-                .on_input([on_draft = row.on_draft](const std::string& v) { on_draft(v); })
-                .on("keydown",
-                    [on_commit = row.on_commit, on_cancel = row.on_cancel](const Event& e) {
-                        if (e.key == "Enter") on_commit();
-                        if (e.key == "Escape") on_cancel();
-                    }),
-            el("button").cls("btn-small").on_click([on_commit = row.on_commit](const Event&) {
-                on_commit();
-            })(text("Save")),
-            el("button").cls("btn-small").on_click([on_cancel = row.on_cancel](const Event&) {
-                on_cancel();
-            })(text("Cancel")));
-}
-
 Node ChainRow(const ChainRowProps& row) {
     const std::string& shown_name = row.display_name ? *row.display_name : row.label;
     return el("div")
         .cls(row.selected ? "chain-item selected" : "chain-item")
+        .attr_if(row.hidden, "hidden")
         .on_click([on_select = row.on_select, label = row.label](const Event&) {
             on_select(label);
         })(el("div").cls("chain-header")(
                ui::when(row.health.has_value(),
                         el("span").cls(row.health ? health_dot_class(*row.health) : "")()),
-               el("span").cls("chain-name")(text(shown_name)),
+               el("span").cls("chain-name").attr("title", shown_name)(text(shown_name)),
                el("span").cls("chain-badge")(text(count_of(row.steps, "step"))),
                ui::when(row.queues > 0, el("span").cls("chain-badge queue-badge")(
-                                            text(count_of(row.queues, "queue")))),
-               el("button")
-                   .cls("chain-rename-btn")
-                   .attr("title", "Rename")
-                   .on_click([on_rename = row.on_rename, label = row.label](const Event& e) {
-                       e.stop_propagation();
-                       on_rename(label);
-                   })(text("✎"))),
-           ui::when(row.renaming, rename_box(row)),
+                                            text(count_of(row.queues, "queue"))))),
            ui::when(row.health.has_value(), row.health ? health_block(row) : ui::placeholder()),
            ui::when(row.display_name.has_value(),
-                    el("div").cls("chain-trigger chain-original")(text(row.label))),
+                    el("div")
+                        .cls("chain-trigger chain-original")
+                        .attr("title", row.label)(text(row.label))),
            el("div").cls("chain-trigger")(text(row.root_trigger)));
 }
 
@@ -132,64 +101,53 @@ const typename Map::mapped_type* entry(const Map& map, const std::string& label)
 
 Node ChainList(const ChainListProps& props) {
     auto filter = ui::use_signal(std::string{});
-    auto renaming = ui::use_signal(std::optional<std::string>{});
-    auto draft = ui::use_signal(std::string{});
     auto& histories = ui::use_hook([] { return HistoryCache{}; });
 
     const auto& session = props.session;
-    const auto names_store = session.chain_names;
-    auto on_rename = ui::use_callback<std::string>([=](const std::string& label) {
-        const auto* name = entry(names_store.peek(), label);
-        draft.set(name ? *name : label);
-        renaming.set(label);
-    });
-    auto on_draft = ui::use_callback<std::string>([=](const std::string& v) { draft.set(v); });
-    auto on_commit = ui::use_callback<>([=, folder = session.profile_dir] {
-        const auto label = renaming.peek();
-        if (!label) return;
-        names_store.set(commit_chain_rename(folder, names_store.peek(), *label, draft.peek()));
-        renaming.set(std::nullopt);
-    });
-    auto on_cancel = ui::use_callback<>([=] { renaming.set(std::nullopt); });
-
     const auto& chains = session.chains.get();
     const auto& names = session.chain_names.get();
     const auto& health_map = session.chain_health.get();
     const auto& history_map = session.health_history.get();
+    const auto& last_checked = session.last_checked.get();
     const auto& selected = session.selected_chain.get();
     if (chains.empty())
         return el("div").cls("chain-list empty")(el("p")(text("No chains discovered")));
 
+    // Every chain has a row: the shown ones in their order, then the hidden ones in the order
+    // they show without a filter, so that a filter change moves only the rows it shows.
     const auto terms = filter_terms(filter.get());
-    const auto shown = shown_chains(chains, terms, names, session.last_checked.get());
-    const auto& open_rename = renaming.get();
+    const auto every = shown_chains(chains, {}, names, last_checked);
+    const auto shown = terms.empty() ? every : shown_chains(chains, terms, names, last_checked);
+    std::vector<const records::ChainDetail*> hidden;
+    if (shown.size() < every.size()) {
+        const std::unordered_set<const records::ChainDetail*> passing(shown.begin(), shown.end());
+        for (const auto* chain : every)
+            if (!passing.contains(chain)) hidden.push_back(chain);
+    }
 
     histories.prune(history_map);
     std::vector<Node> rows;
-    rows.reserve(shown.size());
-    for (const auto* chain : shown) {
+    rows.reserve(chains.size());
+    const auto add_row = [&](const records::ChainDetail& chain, bool is_hidden) {
         ChainRowProps row;
-        row.label = chain->label;
-        if (const auto* name = entry(names, chain->label)) row.display_name = *name;
-        row.steps = chain->steps.size();
-        row.queues = chain->queues.size();
-        if (!chain->steps.empty()) row.root_trigger = chain->steps.front().trigger_info;
-        if (const auto* health = entry(health_map, chain->label)) {
+        row.label = chain.label;
+        if (const auto* name = entry(names, chain.label)) row.display_name = *name;
+        row.steps = chain.steps.size();
+        row.queues = chain.queues.size();
+        if (!chain.steps.empty()) row.root_trigger = chain.steps.front().trigger_info;
+        if (const auto* health = entry(health_map, chain.label)) {
             row.health = *health;
-            const auto* history = entry(history_map, chain->label);
+            const auto* history = entry(history_map, chain.label);
             if (history && history->size() >= 2)
-                row.history = histories.share(chain->label, *history);
+                row.history = histories.share(chain.label, *history);
         }
-        row.selected = selected == chain->label;
-        row.renaming = open_rename == chain->label;
-        if (row.renaming) row.draft = draft.get();
+        row.selected = !is_hidden && selected == chain.label;
+        row.hidden = is_hidden;
         row.on_select = props.on_select;
-        row.on_rename = on_rename;
-        row.on_draft = on_draft;
-        row.on_commit = on_commit;
-        row.on_cancel = on_cancel;
-        rows.push_back(ui::component(ChainRow, std::move(row), "ChainRow").key(chain->label));
-    }
+        rows.push_back(ui::component(ChainRow, std::move(row), "ChainRow").key(chain.label));
+    };
+    for (const auto* chain : shown) add_row(*chain, false);
+    for (const auto* chain : hidden) add_row(*chain, true);
 
     return el("div").cls("chain-list")(
         el("div").cls("chain-list-header")(

@@ -1,7 +1,7 @@
 #pragma once
 // What the chain list shows, as pure functions of its props and its filter text: which chains
 // pass the filter and in what order, the health dot and badges of a row, the sparkline's drawing
-// and trend. (The commit of a rename is shared with the chain detail view.)
+// and trend.
 
 #include <cstddef>
 #include <optional>
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "records/chain_health.hpp"
-#include "features/common/chain_rename.hpp"
 #include "records/chain_records.hpp"
 #include "session/profile_session.hpp"
 

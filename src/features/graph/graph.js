@@ -3,17 +3,53 @@
 // evaluates into the page before its first drawing. Zoom, dragging, the tooltip and neighbour
 // highlighting live in the page; colours come from classes, so a theme switch needs no redraw.
 // Every name and text is set as text, never as markup.
+//
+// The layout moves the drawing on every frame while a frame stays quick. A graph too large for
+// that (restyling thousands of elements takes longer than a frame) is worked out between frames
+// instead, and its positions are shown a few times a second and once at rest, its link labels
+// hidden until then; a drag still moves it frame by frame. Positions found are kept by node id:
+// the next drawing of the same nodes and links starts from them, at rest.
 (function () {
   if (window.__zolm_graph) return;
 
   var KINDS = ['queue', 'eventgrid', 'invoke', 'function', 'other'];
   var GROUPS = ['http', 'queue', 'blob', 'recurrence', 'generic'];
   var simulation = null;
-  // The layout runs as many steps as fit in this much of each frame, then moves the elements
-  // once: a large graph settles in far fewer frames than at one step per frame.
+  // The layout runs as many steps as fit in this much of each frame, then moves the elements.
   var FRAME_BUDGET_MS = 16;
-  // settled: the newest drawing's layout has come to rest; draws: drawings so far.
-  var graph = { settled: false, draws: 0 };
+  // When the page spends longer than this between frames on top of the layout's own steps
+  // (restyling and painting what moved), the motion is too slow to follow: the layout then works
+  // between frames.
+  var SLOW_FRAME_MS = 50;
+  // Between frames the layout steps this long before letting the page handle its events.
+  var SLICE_MS = 40;
+  // Positions are shown at most this often while the layout works between frames, and never so
+  // often that showing them takes more than a quarter of the time.
+  var PLACE_EVERY_MS = 250;
+  // settled: the newest drawing's layout has come to rest; draws: drawings so far; placed:
+  // times the newest drawing's elements were moved to the layout's positions.
+  var graph = { settled: false, draws: 0, placed: 0 };
+  // Node id -> the last position the layout gave it, and the links of that drawing.
+  var kept = new Map();
+  var keptLinks = null;
+
+  // A task as soon as the page is free, without the delay that nested timers get.
+  var later = (function () {
+    if (typeof MessageChannel === 'undefined') {
+      return function (run) {
+        setTimeout(run, 0);
+      };
+    }
+    var channel = new MessageChannel();
+    var queue = [];
+    channel.port1.onmessage = function () {
+      queue.shift()();
+    };
+    return function (run) {
+      queue.push(run);
+      channel.port2.postMessage(0);
+    };
+  })();
 
   function kindOf(link) {
     return KINDS.indexOf(link.kind) >= 0 ? link.kind : 'other';
@@ -33,6 +69,37 @@
     tooltip.style.display = 'block';
   }
 
+  // The force layout of a drawing, stopped: the caller steps it.
+  graph.simulate = function (nodes, links, width, height) {
+    var d3 = window.d3;
+    return d3
+      .forceSimulation(nodes)
+      .force(
+        'link',
+        d3
+          .forceLink(links)
+          .id(function (n) {
+            return n.id;
+          })
+          .distance(140),
+      )
+      .force('charge', d3.forceManyBody().strength(-400))
+      .force('center', d3.forceCenter(width / 2, height / 2))
+      .force('collision', d3.forceCollide(30))
+      // A weak pull to the middle keeps chains that share no workflow from drifting apart.
+      .force('x', d3.forceX(width / 2).strength(0.06))
+      .force('y', d3.forceY(height / 2).strength(0.06))
+      .stop();
+  };
+
+  function linksKey(links) {
+    return JSON.stringify(
+      links.map(function (l) {
+        return [l.source, l.target, l.kind];
+      }),
+    );
+  }
+
   graph.draw = function (text) {
     var data = JSON.parse(text);
     var svgElement = document.getElementById('graph-svg');
@@ -41,6 +108,7 @@
     simulation = null;
     svgElement.replaceChildren();
     graph.draws += 1;
+    graph.placed = 0;
     graph.settled = false;
     var d3 = window.d3;
     if (!d3) return;
@@ -51,6 +119,18 @@
     var nodes = data.nodes;
     var links = data.links;
     var tooltip = document.getElementById('graph-tooltip');
+    var linkKey = linksKey(links);
+    var resumed = nodes.length > 0 && linkKey === keptLinks;
+    nodes.forEach(function (n) {
+      var at = kept.get(n.id);
+      if (at) {
+        n.x = at.x;
+        n.y = at.y;
+      } else {
+        resumed = false;
+      }
+    });
+    keptLinks = linkKey;
 
     var svg = d3.select(svgElement);
     var root = svg.append('g');
@@ -106,8 +186,8 @@
         return 'url(#arrow-' + kindOf(l) + ')';
       });
 
-    var labels = root
-      .append('g')
+    var labelLayer = root.append('g');
+    var labels = labelLayer
       .selectAll('text')
       .data(
         links.filter(function (l) {
@@ -122,38 +202,83 @@
         return l.label.replace('queue:', '');
       });
 
-    simulation = d3
-      .forceSimulation(nodes)
-      .force(
-        'link',
-        d3
-          .forceLink(links)
-          .id(function (n) {
-            return n.id;
-          })
-          .distance(140),
-      )
-      .force('charge', d3.forceManyBody().strength(-400))
-      .force('center', d3.forceCenter(width / 2, height / 2))
-      .force('collision', d3.forceCollide(30))
-      // A weak pull to the middle keeps chains that share no workflow from drifting apart.
-      .force('x', d3.forceX(width / 2).strength(0.06))
-      .force('y', d3.forceY(height / 2).strength(0.06))
-      .stop();
+    simulation = graph.simulate(nodes, links, width, height);
     var own = simulation;
     var running = false;
-    function frame() {
+    var dragging = 0;
+    var slow = false;
+    var lastFrame = 0;
+    var stepped = 0;
+    var sliceEnd = 0;
+    var placedLast = false;
+    var lastPlaced = 0;
+    var placeGap = PLACE_EVERY_MS;
+    var labelsShown = true;
+
+    function moving() {
+      return own.alpha() >= own.alphaMin();
+    }
+    function showLabels(on) {
+      if (on === labelsShown) return;
+      labelsShown = on;
+      labelLayer.attr('display', on ? null : 'none');
+    }
+    function rest() {
+      running = false;
+      lastFrame = 0;
+      stepped = 0;
+      showLabels(true);
+      place();
+      graph.settled = true;
+    }
+    // One step of the layout per frame (or as many as fit), each shown.
+    function frame(now) {
       if (simulation !== own) return;
+      if (lastFrame && now - lastFrame - stepped > SLOW_FRAME_MS) slow = true;
+      lastFrame = now;
+      if (slow && !dragging) {
+        lastFrame = 0;
+        sliceEnd = 0;
+        later(slice);
+        return;
+      }
+      if (slow) showLabels(false);
       var start = performance.now();
       do own.tick();
-      while (own.alpha() >= own.alphaMin() && performance.now() - start < FRAME_BUDGET_MS);
+      while (moving() && performance.now() - start < FRAME_BUDGET_MS);
+      stepped = performance.now() - start;
+      if (!moving()) {
+        rest();
+        return;
+      }
       place();
-      if (own.alpha() >= own.alphaMin()) {
+      window.requestAnimationFrame(frame);
+    }
+    // Steps between frames; the page draws only what place() changed, a few times a second.
+    function slice() {
+      if (simulation !== own) return;
+      if (dragging) {
         window.requestAnimationFrame(frame);
         return;
       }
-      running = false;
-      graph.settled = true;
+      showLabels(false);
+      var start = performance.now();
+      // The time the page took since a slice that placed: mostly drawing those positions.
+      if (placedLast && sliceEnd) placeGap = Math.max(PLACE_EVERY_MS, 4 * (start - sliceEnd));
+      placedLast = false;
+      do own.tick();
+      while (moving() && performance.now() - start < SLICE_MS);
+      if (!moving()) {
+        rest();
+        return;
+      }
+      if (performance.now() - lastPlaced >= placeGap) {
+        place();
+        lastPlaced = performance.now();
+        placedLast = true;
+      }
+      sliceEnd = performance.now();
+      later(slice);
     }
     function wake() {
       graph.settled = false;
@@ -165,6 +290,7 @@
     var drag = d3
       .drag()
       .on('start', function (event, n) {
+        dragging += 1;
         if (!event.active) {
           own.alphaTarget(0.3).alpha(Math.max(own.alpha(), 0.3));
           wake();
@@ -177,6 +303,7 @@
         n.fy = event.y;
       })
       .on('end', function (event, n) {
+        dragging = Math.max(0, dragging - 1);
         if (!event.active) own.alphaTarget(0);
         n.fx = null;
         n.fy = null;
@@ -260,16 +387,26 @@
         .attr('y2', function (l) {
           return l.target.y;
         });
-      labels
-        .attr('x', function (l) {
-          return (l.source.x + l.target.x) / 2;
-        })
-        .attr('y', function (l) {
-          return (l.source.y + l.target.y) / 2;
-        });
+      // Hidden labels are placed when they show again.
+      if (labelsShown) {
+        labels
+          .attr('x', function (l) {
+            return (l.source.x + l.target.x) / 2;
+          })
+          .attr('y', function (l) {
+            return (l.source.y + l.target.y) / 2;
+          });
+      }
       groups.attr('transform', function (n) {
+        kept.set(n.id, { x: n.x, y: n.y });
         return 'translate(' + n.x + ',' + n.y + ')';
       });
+      graph.placed += 1;
+    }
+    if (resumed) {
+      own.alpha(0);
+      rest();
+      return;
     }
     wake();
   };

@@ -1,17 +1,19 @@
 // The chain list on the test host, over a session whose signals the test sets: rows and their
-// parts, the filter, selecting a chain, and renaming one (commit, cancel, two windows).
+// parts, the filter (rows it hides stay in the page, hidden), selecting a chain, and full names in
+// titles.
 
 #include "features/chain_list/chain_list.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../support/temp_dir.hpp"
 #include "../../support/test_session.hpp"
-#include "records/chain_names.hpp"
 #include "ui/hooks.hpp"
 #include "ui/testing/test_host.hpp"
 
@@ -70,7 +72,13 @@ class ChainListTest : public ::testing::Test {
         host().run_ready();
     }
 
-    std::vector<DomNode*> rows() { return host().dom().by_class("chain-item"); }
+    // The rows a person sees: those the filter hides stay in the page with the hidden attribute.
+    std::vector<DomNode*> rows() {
+        std::vector<DomNode*> shown;
+        for (auto* r : host().dom().by_class("chain-item"))
+            if (!r->attr("hidden")) shown.push_back(r);
+        return shown;
+    }
     DomNode* row(const std::string& name) {
         for (auto* r : rows()) {
             auto names = child_with_class(r, "chain-name");
@@ -88,8 +96,8 @@ class ChainListTest : public ::testing::Test {
     }
     std::vector<std::string> row_names() {
         std::vector<std::string> names;
-        for (auto* n : host().dom().by_class("chain-name"))
-            names.push_back(n->text_content());
+        for (auto* r : rows())
+            names.push_back(child_with_class(r, "chain-name")->text_content());
         return names;
     }
     std::string count() { return host().dom().find([](const DomNode& n) {
@@ -102,7 +110,6 @@ class ChainListTest : public ::testing::Test {
             names.push_back(child_with_class(r, "chain-name")->text_content());
         return names;
     }
-    std::string names_file() { return zolm::testing::read_file(dir_.path() / records::kChainNamesFile); }
 
     zolm::testing::TempDir dir_;
     session::ProfileSession s_;
@@ -130,7 +137,7 @@ TEST_F(ChainListTest, RowsShowNameSizeHealthAndSparklineInCheckOrder) {
     const DomNode* header = orders->children.at(0);
     EXPECT_EQ(header->attr("class"), "chain-header");
     EXPECT_EQ(header->children.at(0)->attr("class"), "dot error");  // dead letters
-    EXPECT_EQ(header->text_content(), "Orders2 steps1 queue✎");
+    EXPECT_EQ(header->text_content(), "Orders2 steps1 queue");
     const DomNode* badges = child_with_class(orders, "chain-health-badges");
     ASSERT_NE(badges, nullptr);
     ASSERT_EQ(badges->children.size(), 4u);
@@ -164,7 +171,7 @@ TEST_F(ChainListTest, RowsShowNameSizeHealthAndSparklineInCheckOrder) {
     DomNode* audit = row("audit-wf");
     EXPECT_EQ(child_with_class(audit, "dot"), nullptr);
     EXPECT_EQ(child_with_class(audit, "chain-health-badges"), nullptr);
-    EXPECT_EQ(child_with_class(audit, "chain-header")->text_content(), "audit-wf0 steps2 queues✎");
+    EXPECT_EQ(child_with_class(audit, "chain-header")->text_content(), "audit-wf0 steps2 queues");
 }
 
 TEST_F(ChainListTest, FilterNarrowsReordersByLabelAndKeepsItsText) {
@@ -212,91 +219,45 @@ TEST_F(ChainListTest, ClickSelectsAndAFilterHidingTheSelectionDoesNotClearIt) {
     EXPECT_EQ(s_.selected_chain.peek(), "orders-wf");
     host().input(filter_input(), "");
     EXPECT_EQ(selected_rows(), std::vector<std::string>{"orders-wf"});
-
-    // The rename button does not select its row.
-    host().click(child_with_class(row("billing-wf"), "chain-rename-btn"));
-    EXPECT_EQ(s_.selected_chain.peek(), "orders-wf");
 }
 
-TEST_F(ChainListTest, RenameCommitsByEnterOrSaveAndCancelsByEscapeOrCancel) {
+// A filter hides rows and clearing it shows the same page nodes again: no row is built anew, and
+// widening costs what narrowing did.
+TEST_F(ChainListTest, FilterChangesKeepEveryRowsPageNode) {
     mount();
     load_site();
-    auto open_box = [&](const std::string& name) {
-        host().click(child_with_class(row(name), "chain-rename-btn"));
-        auto inputs = host().dom().by_class("chain-rename-input");
-        EXPECT_EQ(inputs.size(), 1u);
-        return inputs.empty() ? nullptr : inputs.front();
+    const auto before = host().dom().by_class("chain-item");
+    ASSERT_EQ(before.size(), 3u);
+    const auto edits = [&] {
+        const auto& batch = host().batch_log().back();
+        return std::make_pair(std::count(batch.begin(), batch.end(), '['),
+                              batch.find("[\"el\"") != std::string::npos);
     };
 
-    // Enter commits the trimmed text; other keys do nothing.
-    DomNode* input = open_box("orders-wf");
-    EXPECT_EQ(input->value, "orders-wf");
-    host().input(input, "  Orders  ");
-    host().keydown(input, "a");
-    EXPECT_EQ(host().dom().by_class("chain-rename-input").size(), 1u);
-    host().keydown(input, "Enter");
-    EXPECT_TRUE(host().dom().by_class("chain-rename").empty());
-    EXPECT_EQ(s_.chain_names.peek(), (session::ChainNames{{"orders-wf", "Orders"}}));
-    EXPECT_EQ(names_file(), "orders-wf = Orders\n");
-    EXPECT_NE(row("Orders"), nullptr);
-    EXPECT_EQ(s_.selected_chain.peek(), std::nullopt);  // nothing in the box selects the row
-
-    // The box opens with the display name; Save does what Enter does.
-    input = open_box("Orders");
-    EXPECT_EQ(input->value, "Orders");
-    host().input(input, "Orders EU");
-    host().click(host().dom().by_text("button", "Save"));
-    EXPECT_EQ(names_file(), "orders-wf = Orders EU\n");
-
-    // Escape and Cancel close the box and change nothing.
-    for (const char* how : {"Escape", "Cancel"}) {
-        SCOPED_TRACE(how);
-        input = open_box("Orders EU");
-        host().input(input, "Something else");
-        if (std::string(how) == "Escape") {
-            host().keydown(input, "Escape");
-        } else {
-            host().click(host().dom().by_text("button", "Cancel"));
-        }
-        EXPECT_TRUE(host().dom().by_class("chain-rename").empty());
-        EXPECT_EQ(names_file(), "orders-wf = Orders EU\n");
-        EXPECT_NE(row("Orders EU"), nullptr);
-    }
-
-    // Committing the label removes the name: the file keeps a single line feed.
-    input = open_box("Orders EU");
-    host().input(input, "orders-wf");
-    host().keydown(input, "Enter");
-    EXPECT_EQ(names_file(), "\n");
-    EXPECT_TRUE(s_.chain_names.peek().empty());
-    EXPECT_EQ(child_with_class(row("orders-wf"), "chain-original"), nullptr);
+    host().input(filter_input(), "billing");
+    const auto narrowing = edits();
+    EXPECT_EQ(row_names(), std::vector<std::string>{"billing-wf"});
+    host().input(filter_input(), "");
+    const auto widening = edits();
+    EXPECT_EQ(row_names(), (std::vector<std::string>{"billing-wf", "orders-wf", "audit-wf"}));
+    EXPECT_EQ(host().dom().by_class("chain-item"), before);
+    EXPECT_FALSE(narrowing.second);
+    EXPECT_FALSE(widening.second);
+    EXPECT_EQ(widening.first, narrowing.first);
 }
 
-TEST_F(ChainListTest, TwoWindowsOfOneProfileKeepEachOthersRenames) {
+// A name cut short by the list's width reads whole in its title, the label under a display
+// name too.
+TEST_F(ChainListTest, NamesCarryTheirFullTextInTheirTitle) {
     mount();
+    s_.chain_names.set({{"orders-wf", "Orders of the northern European warehouses"}});
     load_site();
-    session::ProfileSession other_session;
-    auto other = open_window(other_session);
-    other_session.chains.set(s_.chains.peek());
-    other->run_ready();
-
-    auto rename = [](TestHost& host, const std::string& name, const std::string& to) {
-        DomNode* target = nullptr;
-        for (auto* r : host.dom().by_class("chain-item")) {
-            if (child_with_class(r, "chain-name")->text_content() == name) target = r;
-        }
-        ASSERT_NE(target, nullptr);
-        host.click(child_with_class(target, "chain-rename-btn"));
-        auto* input = host.dom().by_class("chain-rename-input").front();
-        host.input(input, to);
-        host.keydown(input, "Enter");
-    };
-    rename(host(), "orders-wf", "Orders");
-    rename(*other, "billing-wf", "Billing");
-    EXPECT_EQ(names_file(), "billing-wf = Billing\norders-wf = Orders\n");
-    // Each window shows its own renames until the profile is opened again.
-    EXPECT_EQ(other_session.chain_names.peek(), (session::ChainNames{{"billing-wf", "Billing"}}));
-    EXPECT_EQ(records::load_chain_names(dir_.path().string()).size(), 2u);
+    const auto* name = child_with_class(row("Orders of the northern European warehouses"),
+                                        "chain-name");
+    EXPECT_EQ(name->attr("title"), "Orders of the northern European warehouses");
+    EXPECT_EQ(child_with_class(row("Orders of the northern European warehouses"),
+                               "chain-original")->attr("title"), "orders-wf");
+    EXPECT_EQ(child_with_class(row("billing-wf"), "chain-name")->attr("title"), "billing-wf");
 }
 
 }  // namespace

@@ -101,8 +101,57 @@ describe("graph script", () => {
       await new Promise((resolve) => setTimeout(resolve, 5));
     }
     assert.equal(window.__zolm_graph.settled, true);
-    draw(SITE);
+    // Another graph starts over.
+    draw({ nodes: SITE.nodes, links: SITE.links.slice(1) });
     assert.equal(window.__zolm_graph.settled, false);
+  });
+
+  const positions = () =>
+    all("svg > g > g:nth-child(3) > g").map((g) => g.getAttribute("transform"));
+  const settle = async () => {
+    for (let i = 0; i < 2000 && !window.__zolm_graph.settled; i++) {
+      await new Promise((resolve) => setTimeout(resolve, 5));
+    }
+    assert.equal(window.__zolm_graph.settled, true);
+  };
+
+  it("starts a second showing of the same graph from the positions found, at rest", async () => {
+    draw(SITE);
+    await settle();
+    const found = positions();
+    const placed = window.__zolm_graph.placed;
+    assert.ok(placed > 0);
+
+    // Showing the tab again hands the same data over once more, as new objects.
+    draw(SITE);
+    assert.equal(window.__zolm_graph.draws, 2);
+    assert.equal(window.__zolm_graph.settled, true);
+    assert.deepEqual(positions(), found);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    assert.deepEqual(positions(), found);
+    assert.equal(window.__zolm_graph.placed, 1);
+    assert.deepEqual(all("text.graph-link-label").map((t) => t.getAttribute("x") !== null), [true]);
+  });
+
+  // A page too slow to restyle on every frame: each frame comes 200 ms after the one before.
+  it("works a slow graph out between frames, its link labels hidden until it rests", async () => {
+    let clock = 0;
+    window.requestAnimationFrame = (run) => setTimeout(() => run((clock += 200)), 0);
+    const ring = Array.from({ length: 300 }, (_, i) => node(`wf-${i}`, "queue"));
+    const links = ring.slice(1).map((n, i) => link(`wf-${i}`, n.id, "queue", `queue:q-${i}`));
+    draw({ nodes: ring, links });
+    const labelLayer = () => svg().querySelector("svg > g > g:nth-child(2)");
+    let hiddenWhileMoving = false;
+    for (let i = 0; i < 2000 && !window.__zolm_graph.settled; i++) {
+      if (labelLayer().getAttribute("display") === "none") hiddenWhileMoving = true;
+      await new Promise((resolve) => setTimeout(resolve, 2));
+    }
+    assert.equal(window.__zolm_graph.settled, true);
+    assert.equal(hiddenWhileMoving, true);
+    // Far fewer placements than the 300 steps, labels shown and placed at rest.
+    assert.ok(window.__zolm_graph.placed < 60, `${window.__zolm_graph.placed} placements`);
+    assert.equal(labelLayer().getAttribute("display"), null);
+    assert.ok(all("text.graph-link-label").every((t) => t.getAttribute("x") !== null));
   });
 
   it("shows hostile names and triggers as text, in the drawing and the tooltip", () => {
@@ -151,5 +200,69 @@ describe("graph script", () => {
     svg().remove();
     draw(SITE);
     assert.equal(document.querySelectorAll("circle").length, 0);
+  });
+});
+
+// The drawing's colours come from the graph's sheet by class, in the dark palette on the page
+// and the light one under body.light, so switching the theme recolours it without a redraw.
+describe("graph colours", () => {
+  const css = readFileSync(new URL("../../../src/features/graph/graph.css", import.meta.url), "utf8");
+
+  // jsdom computes a custom property only where it is declared: follow var() up the ancestors.
+  const colour = (window, element, property) => {
+    let value = window.getComputedStyle(element).getPropertyValue(property).trim();
+    for (let match; (match = /^var\((--[a-z0-9-]+)\)$/.exec(value)); ) {
+      let holder = element;
+      value = "";
+      for (; holder && value === ""; holder = holder.parentElement) {
+        value = window.getComputedStyle(holder).getPropertyValue(match[1]).trim();
+      }
+    }
+    return value;
+  };
+
+  it("gives every kind of link, node and text its own colour in each theme", () => {
+    const dom = new JSDOM(`<!DOCTYPE html><html><head><style>${css}</style></head><body>
+      <div class="graph-panel"><svg id="graph-svg"></svg><div id="graph-tooltip"></div></div>
+      </body></html>`, { runScripts: "outside-only", pretendToBeVisual: true });
+    const { window } = dom;
+    window.eval(script);
+    window.eval(d3Source);
+    window.__zolm_graph.draw(JSON.stringify({
+      nodes: ["http", "queue", "blob", "recurrence", "generic", "timer"].map((g) => node(g, g)),
+      links: ["queue", "eventgrid", "invoke", "function", "other", "webhook"].map((k) =>
+        link("http", "queue", k, k)),
+    }));
+    const first = (selector) => window.document.querySelector(selector);
+    const cases = [
+      // element, property, dark, light
+      [".graph-link-queue", "stroke", "#f0c040", "#b08800"],
+      [".graph-link-eventgrid", "stroke", "#c060e0", "#8250df"],
+      [".graph-link-invoke", "stroke", "#4080d0", "#0969da"],
+      [".graph-link-function", "stroke", "#40c080", "#1a7f37"],
+      [".graph-link-other", "stroke", "#888", "#8c959f"],
+      ["line:nth-of-type(6)", "stroke", "#888", "#8c959f"], // a kind of its own draws as "other"
+      [".graph-arrow-queue", "fill", "#f0c040", "#b08800"],
+      [".graph-node-http", "stroke", "#3fb950", "#1a7f37"],
+      [".graph-node-http", "fill", "#1a3a2a", "#dafbe1"],
+      [".graph-node-queue", "fill", "#1a2a3a", "#ddf4ff"],
+      [".graph-node-blob", "stroke", "#d29922", "#9a6700"],
+      [".graph-node-recurrence", "fill", "#2a1a2a", "#fbefff"],
+      [".graph-node-generic", "fill", "#1a1a2a", "#eaeef2"],
+      [".graph-node-name", "fill", "#c9d1d9", "#1f2328"],
+      [".graph-link-label", "fill", "#8b949e", "#656d76"],
+    ];
+    const node6 = window.document.querySelectorAll("circle")[5];
+    assert.equal(node6.getAttribute("class"), "graph-node graph-node-generic");
+    for (const [light, column] of [[false, 2], [true, 3]]) {
+      window.document.body.classList.toggle("light", light);
+      for (const c of cases) {
+        const element = first(c[0]);
+        assert.ok(element, c[0]);
+        assert.equal(colour(window, element, c[1]), c[column], `${c[0]} ${c[1]} light=${light}`);
+      }
+    }
+    assert.equal(window.__zolm_graph.draws, 1);
+    window.close();
   });
 });

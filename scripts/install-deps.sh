@@ -12,6 +12,7 @@ packages=(
   fonts-noto-color-emoji fonts-symbola
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth imagemagick libx11-dev
+  python3
 )
 
 missing=()

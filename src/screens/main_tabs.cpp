@@ -133,7 +133,7 @@ Node observability_tab(const MainState& s) {
 }
 
 Node diagnostics_tab(const MainState& s) {
-    return component(DiagnosticsPanel, DiagnosticsPanelProps{s.config}, "DiagnosticsPanel");
+    return component(DiagnosticsPanel, DiagnosticsPanelProps{s}, "DiagnosticsPanel");
 }
 
 Node var_groups_tab(const MainState& s) {

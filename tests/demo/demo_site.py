@@ -16,7 +16,8 @@ then one queue reader per step, every fourth chain started by a schedule), for t
 OUT_DIR gets scenario.json, config/zolm-monitor/profiles.json (use OUT_DIR/config as
 XDG_CONFIG_HOME), the profile's workspace folder workspace/ and service_bus_seed.json, the queues'
 counts for the Service Bus stand-in. The second form adds the stand-in's connection string to the
-scenario once the stand-in listens. Used by tests/demo/run_demo.sh; not part of the test suite."""
+scenario once the stand-in listens. Used by tests/demo/run_demo.sh and by the every-tab test
+(tests/smoke/run_every_tab.sh)."""
 import json
 import os
 import sys

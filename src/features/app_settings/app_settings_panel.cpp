@@ -108,9 +108,9 @@ Node header_cell(const char* label, const char* width, bool resizable) {
 Node app_card(const TableContext& c, const std::string& app, const AppSettingChecks* result) {
     const std::size_t count = result ? result->checks.size() : 0;
     Node body;
-    if (result && result->error) {
+    if (result && result->read_error) {
         body = el("div").cls("az-error settings-unreadable")(
-            text("Settings unreadable: " + *result->error));
+            text("Settings unreadable: " + *result->read_error));
     } else if (count == 0) {
         body = el("div").cls("func-empty-small")(text("No app settings found."));
     } else {
@@ -125,7 +125,7 @@ Node app_card(const TableContext& c, const std::string& app, const AppSettingChe
             el("tbody")(std::move(rows)));
     }
     const std::string counted =
-        result && result->error ? "unreadable" : fmt::format("{} settings", count);
+        result && result->read_error ? "unreadable" : fmt::format("{} settings", count);
     return el("div")
         .cls("func-app-card")
         .key(app)(el("div").cls("func-app-header")(el("h3").attr("title", app)(text(app)),

@@ -1,26 +1,13 @@
 #pragma once
-// The app settings panel's state as plain values: each app's comparison (or why its settings
-// could not be read), the badge of a status, which rows may be reset, and which values look
-// secret enough to be hidden until the user reveals them.
+// The app settings panel's state as plain values: the badge of a status, which rows may be reset,
+// and which values look secret enough to be hidden until the user reveals them.
 
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "services/azure/app_settings.hpp"
 
 namespace zolm::features {
-
-// One Function App's settings against App Configuration. With `error` the live settings could not
-// be read: the app has no rows at all (not one Missing row per expected key).
-struct AppSettingChecks {
-    std::string app;
-    std::optional<std::string> error;
-    std::vector<azure::SettingCheck> checks;
-
-    bool operator==(const AppSettingChecks&) const = default;
-};
 
 struct SettingBadge {
     std::string cls;

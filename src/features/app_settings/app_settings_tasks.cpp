@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/text.hpp"
+#include "features/common/app_setting_checks.hpp"
 #include "features/common/function_app_listing.hpp"
 #include "features/common/job_outcome.hpp"
 #include "services/azure/app_settings.hpp"
@@ -13,14 +14,6 @@
 namespace zolm::features {
 
 namespace {
-
-// Runs a Key Vault read per reference among the live settings; an app whose settings could not be
-// read has no rows.
-AppSettingChecks check_app(std::string app, const Result<azure::SettingMap>& live,
-                           const std::optional<azure::SettingMap>& expected) {
-    if (!live) return {std::move(app), std::string(trim(live.error())), {}};
-    return {std::move(app), std::nullopt, azure::compare_app_settings(live.value(), expected)};
-}
 
 ui::Task load_app_settings_task(AppSettingsSignals s, std::string subscription,
                                 std::string resource_group, std::string store) {
@@ -43,15 +36,8 @@ ui::Task load_app_settings_task(AppSettingsSignals s, std::string subscription,
 
     std::vector<AppSettingChecks> result;
     for (const auto& app : *apps) {
-        auto compare = ui::blocking([subscription, resource_group, name = app.name, expected] {
-            return check_app(name, azure::list_app_settings(subscription, resource_group, name),
-                             expected);
-        });
-        auto done = co_await compare;
-        result.push_back(
-            done.ok() ? std::move(done).value()
-                      : AppSettingChecks{
-                            app.name, "The job stopped unexpectedly: " + done.failure(), {}});
+        auto check = app_setting_checks_job(subscription, resource_group, app.name, expected);
+        result.push_back(app_setting_checks_outcome(app.name, co_await check));
     }
     s.checks.set(std::move(result));
     s.loading.set(false);

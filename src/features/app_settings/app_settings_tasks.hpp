@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "features/app_settings/app_settings_state.hpp"
+#include "features/common/app_setting_checks.hpp"
 #include "records/function_app.hpp"
 #include "ui/reactive.hpp"
 

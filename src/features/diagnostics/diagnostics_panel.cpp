@@ -65,14 +65,16 @@ Node DiagnosticsPanel(const DiagnosticsPanelProps& props) {
         kv.result.set(std::nullopt);
         ui::spawn([=] { return kv_probe_task(vault, secret, kv); });
     };
-    auto start_sb_probe = [=, config = props.config] {
+    auto start_sb_probe = [=, config = props.session.config,
+                           found = props.session.found_namespace] {
         std::string queue(trim(queue_name.peek()));
         if (queue.empty()) return;
+        std::string ns =
+            config.sb_namespace.empty() ? found.peek().value_or("") : config.sb_namespace;
         sb.running.set(true);
         sb.result.set(std::nullopt);
         ui::spawn([=] {
-            return sb_probe_task(config.subscription, config.resource_group, config.sb_namespace,
-                                 queue, sb);
+            return sb_probe_task(config.subscription, config.resource_group, ns, queue, sb);
         });
     };
 

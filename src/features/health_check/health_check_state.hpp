@@ -9,20 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "features/common/app_setting_checks.hpp"
 #include "services/azure/app_settings.hpp"
 #include "services/azure/role_assignments.hpp"
 
 namespace zolm::features {
-
-// One app's settings checked against App Configuration and Key Vault, or why its settings could
-// not be read.
-struct AppSettingChecks {
-    std::string app;
-    std::vector<azure::SettingCheck> checks;
-    std::optional<std::string> read_error;
-
-    bool operator==(const AppSettingChecks&) const = default;
-};
 
 struct SettingsReport {
     std::vector<AppSettingChecks> apps;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/text.hpp"
+#include "features/common/app_setting_checks.hpp"
 #include "features/common/job_outcome.hpp"
 #include "services/azure/function_apps.hpp"
 
@@ -51,22 +52,8 @@ ui::Task app_settings_check_task(std::string subscription, std::string resource_
     }
 
     for (const auto& app : *apps) {
-        auto app_job = ui::blocking([subscription, resource_group, name = app.name, expected] {
-            AppSettingChecks checks{name, {}, std::nullopt};
-            auto live = azure::list_app_settings(subscription, resource_group, name);
-            if (!live) {
-                checks.read_error = live.error();
-            } else {
-                checks.checks = azure::compare_app_settings(live.value(), expected);
-            }
-            return checks;
-        });
-        auto checked = co_await app_job;
-        if (checked.ok()) {
-            report.apps.push_back(std::move(checked).value());
-        } else {
-            report.apps.push_back({app.name, {}, checked.failure()});
-        }
+        auto check = app_setting_checks_job(subscription, resource_group, app.name, expected);
+        report.apps.push_back(app_setting_checks_outcome(app.name, co_await check));
     }
     signals.results.set(std::move(report));
     signals.running.set(false);

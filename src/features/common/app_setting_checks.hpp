@@ -1,0 +1,44 @@
+#pragma once
+// One Function App's live settings checked against App Configuration (and the Key Vault secrets
+// they reference), as both the app settings view and the health checks read them: an app whose
+// settings could not be read has its error and no rows, never one Missing row per expected key.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "services/azure/app_settings.hpp"
+#include "ui/task.hpp"
+
+namespace zolm::features {
+
+struct AppSettingChecks {
+    std::string app;
+    std::vector<azure::SettingCheck> checks;
+    std::optional<std::string> read_error;  // the live settings could not be read
+
+    bool operator==(const AppSettingChecks&) const = default;
+};
+
+// Blocking: reads the app's live settings and compares each with `expected` (none: nothing is
+// expected), with one Key Vault read per reference.
+AppSettingChecks check_app_settings(std::string_view subscription, std::string_view resource_group,
+                                    std::string app,
+                                    const std::optional<azure::SettingMap>& expected);
+
+// The check of one app as a blocking job for a task to await.
+inline auto app_setting_checks_job(std::string subscription, std::string resource_group,
+                                   std::string app, std::optional<azure::SettingMap> expected) {
+    return ui::blocking([subscription = std::move(subscription),
+                         resource_group = std::move(resource_group), app = std::move(app),
+                         expected = std::move(expected)] {
+        return check_app_settings(subscription, resource_group, app, expected);
+    });
+}
+
+// The job's checks, or the app unread with the job's own failure.
+AppSettingChecks app_setting_checks_outcome(std::string app, ui::JobResult<AppSettingChecks>&& job);
+
+}  // namespace zolm::features

@@ -1,6 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and its tests need, when any is missing.
 # Does nothing when everything is there. Runs as root or through sudo, never asks questions.
+#
+#   install-deps.sh [--tests]
+#
+# --tests also installs Debian's azure-cli, whose argument parser a test runs every argument
+# vector of the program through. It is for that test only: the program uses the az the user
+# installed, and Debian's (an old release, some of whose command groups fail to load) is never
+# installed for it.
 set -euo pipefail
 
 packages=(
@@ -12,8 +19,11 @@ packages=(
   fonts-noto-color-emoji fonts-symbola
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth imagemagick libx11-dev
-  python3 dbus libglib2.0-bin gsettings-desktop-schemas
+  python3 python3-jmespath dbus libglib2.0-bin gsettings-desktop-schemas
 )
+if [[ "${1:-}" == "--tests" ]]; then
+  packages+=(azure-cli)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,7 +8,7 @@ phase_done() {
   echo "== $1 took $(((SECONDS - phase_start) / 60)) min $(((SECONDS - phase_start) % 60)) s"
   phase_start=$SECONDS
 }
-./scripts/install-deps.sh
+./scripts/install-deps.sh --tests
 phase_done "installing what was missing"
 cmake --preset test
 phase_done "configuring"

@@ -100,16 +100,32 @@ FUNC_APPS = [("fa-orders-prod", "Running", "5e0c2a1b-7d3f-4c9e-8b6a-2f1e0d9c8b7a
               [("ChargeInvoice", "node", False)]),
              ("fa-legacy-sync", "Stopped", None, [("ReserveStock", "node", False)])]
 INSIGHTS = "appi-integration-prod"
+LOGIC_APP_PRINCIPAL = "9c1f2e3d-4b5a-6978-8a9b-0c1d2e3f4a5b"
 
 
 def eg_sub(name, kind, dest, filters=None, subject=None):
-    props = {"resourceId": f"/subscriptions/{SUB}/resourceGroups/{RG}/providers/Microsoft.ServiceBus/namespaces/{NS}/queues/{dest}"} \
-        if kind.startswith("ServiceBus") else {"endpointUrl": dest}
-    out = {"name": name, "destination": {"endpointType": kind, "properties": props},
-           "filter": {"advancedFilters": filters or []}}
-    if subject:
-        out["filter"]["subjectBeginsWith"] = subject
-    return out
+    """An event subscription as az prints it: the destination's properties beside its type (a
+    Service Bus queue by resource id, a storage queue by account and queue name, a webhook by its
+    base address; its full address is never printed)."""
+    if kind == "ServiceBusQueue":
+        destination = {"resourceId": f"/subscriptions/{SUB}/resourceGroups/{RG}/providers/"
+                                     f"Microsoft.ServiceBus/namespaces/{NS}/queues/{dest}",
+                       "deliveryAttributeMappings": None}
+    elif kind == "StorageQueue":
+        account, queue = dest
+        destination = {"resourceId": f"/subscriptions/{SUB}/resourceGroups/{RG}/providers/"
+                                     f"Microsoft.Storage/storageAccounts/{account}",
+                       "queueName": queue, "queueMessageTimeToLiveInSeconds": None}
+    else:
+        destination = {"endpointBaseUrl": dest, "endpointUrl": None, "maxEventsPerBatch": 1,
+                       "preferredBatchSizeInKilobytes": 64}
+    return {"name": name, "type": "Microsoft.EventGrid/eventSubscriptions",
+            "provisioningState": "Succeeded", "eventDeliverySchema": "EventGridSchema",
+            "destination": {"endpointType": kind, **destination},
+            "filter": {"advancedFilters": filters or [], "includedEventTypes": None,
+                       "subjectBeginsWith": subject or "", "subjectEndsWith": "",
+                       "isSubjectCaseSensitive": False},
+            "retryPolicy": {"eventTimeToLiveInMinutes": 1440, "maxDeliveryAttempts": 30}}
 
 
 def eventgrid_rules(sub, suffix, extra_topic):
@@ -118,7 +134,9 @@ def eventgrid_rules(sub, suffix, extra_topic):
         return answer(["eventgrid", *words, "--subscription", sub, *more, "--output", "json"], out)
     topics = [("orders-events", [eg_sub("orders-to-queue", "ServiceBusQueue", "orders-in",
                                         [{"key": "data.kind", "operatorType": "StringIn",
-                                          "values": ["created", "updated"]}]),
+                                          "values": ["created", "updated"]},
+                                         {"key": "data.total", "operatorType": "NumberGreaterThan",
+                                          "value": 0}]),
                                  eg_sub("orders-audit-hook", "WebHook",
                                         f"https://audit{suffix}.contoso.com/api/events")]),
               ("invoices-events", [eg_sub("invoices-to-queue", "ServiceBusQueue", "invoices-in")])]
@@ -136,13 +154,36 @@ def eventgrid_rules(sub, suffix, extra_topic):
                       "source": f"/subscriptions/{sub}/resourceGroups/{RG}/providers/Microsoft.Storage/storageAccounts/stdrops{suffix or 'prod'}"}]))
     rules.append(eg(["system-topic", "event-subscription", "list"],
                     ["--resource-group", RG, "--system-topic-name", "st-blob-drops"],
-                    [eg_sub("drops-to-queue", "StorageQueue", "https://stdrops.queue.core.windows.net/drops",
+                    [eg_sub("drops-to-queue", "StorageQueue", (f"stdrops{suffix or 'prod'}", "drops"),
                             subject="/blobServices/default/containers/drops/")]))
     return rules
 
 
+def function_app(name, state, principal):
+    """A Function App as az lists it: the whole site, its identity and its configuration."""
+    identity = {"principalId": principal, "tenantId": "72f988bf-86f1-41af-91ab-2d7cd011db47",
+                "type": "SystemAssigned", "userAssignedIdentities": None} if principal else None
+    return {"id": f"/subscriptions/{SUB}/resourceGroups/{RG}/providers/Microsoft.Web/sites/{name}",
+            "name": name, "type": "Microsoft.Web/sites", "kind": "functionapp,linux",
+            "location": "West Europe", "resourceGroup": RG, "state": state, "enabled": True,
+            "defaultHostName": f"{name}.azurewebsites.net", "httpsOnly": True,
+            "identity": identity,
+            "siteConfig": {"alwaysOn": False, "appSettings": None, "numberOfWorkers": 1,
+                           "linuxFxVersion": "DOTNET-ISOLATED|8.0", "minTlsVersion": "1.2"},
+            "tags": {}}
+
+
+def function_envelope(app, function, language, disabled):
+    """One function of `az functionapp function list`."""
+    site = f"/subscriptions/{SUB}/resourceGroups/{RG}/providers/Microsoft.Web/sites/{app}"
+    return {"id": f"{site}/functions/{function}", "name": f"{app}/{function}",
+            "type": "Microsoft.Web/sites/functions", "resourceGroup": RG, "functionAppId": site,
+            "config": {"bindings": []}, "isDisabled": disabled, "language": language,
+            "invokeUrlTemplate": f"https://{app}.azurewebsites.net/api/{function}"}
+
+
 def functions_rules():
-    apps = [{"name": n, "state": st, "principalId": p} for n, st, p, _ in FUNC_APPS]
+    apps = [function_app(n, st, p) for n, st, p, _ in FUNC_APPS]
     first = FUNC_APPS[0][0]
     rules = [{"argv": ["functionapp", "list", "--subscription", SUB, "--resource-group", RG, "--query",
                        "[].{name:name,state:state,principalId:identity.principalId}", "-o", "json"],
@@ -151,18 +192,24 @@ def functions_rules():
              answer(["functionapp", "list", "--subscription", SUB, "--resource-group", RG, "--query",
                      "[].{name:name,state:state,principalId:identity.principalId}", "-o", "json"], apps),
              answer(["monitor", "app-insights", "component", "show", "--subscription", SUB,
-                     "--resource-group", RG, "--query", "[].name", "-o", "json"], [INSIGHTS])]
+                     "--resource-group", RG, "--query", "[].name", "-o", "json"],
+                    [{"name": INSIGHTS, "kind": "web", "applicationType": "web",
+                      "id": f"/subscriptions/{SUB}/resourceGroups/{RG}/providers/"
+                            f"microsoft.insights/components/{INSIGHTS}"}])]
     for app, _, _, functions in FUNC_APPS:
         rules.append(answer(["functionapp", "function", "list", "--subscription", SUB,
                              "--resource-group", RG, "--name", app,
                              "--query", "[].{name:name,language:language,isDisabled:isDisabled}",
                              "-o", "json"],
-                            [{"name": f"{app}/{f}", "language": lang, "isDisabled": off}
-                             for f, lang, off in functions]))
-        for verb in ["start", "stop", "restart", "sync-function-triggers"]:
+                            [function_envelope(app, f, lang, off) for f, lang, off in functions]))
+        for verb in ["start", "stop", "restart"]:
             rules.append({"argv": ["functionapp", verb, "--subscription", SUB, "--resource-group", RG,
                                    "--name", app], "stdout": "",
                           "set_state": {app: "Stopped" if verb == "stop" else "Running"}})
+        rules.append({"argv": ["rest", "--method", "POST", "--url",
+                               f"https://management.azure.com/subscriptions/{SUB}/resourceGroups/{RG}/"
+                               f"providers/Microsoft.Web/sites/{app}/syncfunctiontriggers?"
+                               "api-version=2023-12-01"], "stdout": ""})
         for days in [1, 7, 30, 90]:
             metrics_query = (f"requests | where timestamp > ago({days}d) | where cloud_RoleName == '{app}' | "
                              "summarize success=countif(success==true), errors=countif(success==false), "
@@ -191,6 +238,38 @@ PROJECT = "Integration"
 FUNCTION_APPS = [(name, principal) for name, _, principal, _ in FUNC_APPS]
 
 
+def role_assignment(principal, role, scope):
+    """One role assignment of `az role assignment list` (az adds the role's name)."""
+    name = f"b6c1e2a4-{len(role):02d}e0-4d7f-9a31-2c5b8e7f1d09"
+    return {"id": f"{scope}/providers/Microsoft.Authorization/roleAssignments/{name}", "name": name,
+            "principalId": principal, "principalType": "ServicePrincipal",
+            "roleDefinitionId": "/providers/Microsoft.Authorization/roleDefinitions/"
+                                "4f6d3b9b-027b-4f4c-9142-0e5a2a2247e0",
+            "roleDefinitionName": role, "scope": scope, "condition": None,
+            "type": "Microsoft.Authorization/roleAssignments"}
+
+
+def rid(name, kind):
+    return f"/subscriptions/{SUB}/resourceGroups/{RG}/providers/{kind}/{name}"
+
+
+def generic_resource(name, kind):
+    """A resource of `az resource list` / `az resource show`."""
+    return {"id": rid(name, kind), "name": name, "type": kind, "kind": None,
+            "location": "westeurope", "resourceGroup": RG, "managedBy": None, "sku": None,
+            "identity": None, "tags": {}, "provisioningState": "Succeeded"}
+
+
+def usage_detail(instance_id, pretax_cost):
+    """One usage row of `az consumption usage list`."""
+    return {"id": f"/subscriptions/{SUB}/providers/Microsoft.Consumption/usageDetails/5d1e",
+            "name": "5d1e", "type": "Microsoft.Consumption/usageDetails",
+            "consumedService": "Microsoft.Web", "currency": "EUR", "instanceId": instance_id,
+            "instanceName": instance_id.rsplit("/", 1)[-1], "isEstimated": False,
+            "pretaxCost": pretax_cost, "usageQuantity": "24",
+            "usageStart": "2026-12-01T00:00:00Z", "usageEnd": "2026-12-01T23:59:59Z"}
+
+
 def access_rules():
     """Function Apps with their identities and roles, their settings against the store, and the
     variable groups of the DevOps project."""
@@ -203,10 +282,10 @@ def access_rules():
         answer(["role", "assignment", "list", "--subscription", SUB, "--assignee",
                 FUNCTION_APPS[0][1], "--all", "--query",
                 "[].{roleName:roleDefinitionName,scope:scope}", "-o", "json"],
-               [{"roleName": "Azure Service Bus Data Receiver",
-                 "scope": f"{rg_scope}/providers/Microsoft.ServiceBus/namespaces/{NS}"},
-                {"roleName": "Key Vault Secrets User",
-                 "scope": f"{rg_scope}/providers/Microsoft.KeyVault/vaults/kv-orders-prod"}]),
+               [role_assignment(FUNCTION_APPS[0][1], "Azure Service Bus Data Receiver",
+                                f"{rg_scope}/providers/Microsoft.ServiceBus/namespaces/{NS}"),
+                role_assignment(FUNCTION_APPS[0][1], "Key Vault Secrets User",
+                                f"{rg_scope}/providers/Microsoft.KeyVault/vaults/kv-orders-prod")]),
         {"argv": ["role", "assignment", "list", "--subscription", SUB, "--assignee",
                   FUNCTION_APPS[1][1], "--all",
                   "--query", "[].{roleName:roleDefinitionName,scope:scope}", "-o", "json"],
@@ -216,8 +295,10 @@ def access_rules():
         {"prefix": ["role", "assignment", "create"], "stdout": "{}"},
         {"prefix": ["cosmosdb", "sql", "role", "assignment", "create"], "stdout": "{}"},
         answer(["appconfig", "kv", "list", "--subscription", SUB, "--name", STORE, "--auth-mode",
-                "login", "--query", "[].{key:key,value:value}", "-o", "json"],
-               [{"key": k, "value": v} for k, v in store.items()]),
+                "login", "--all", "--query", "[].{key:key,value:value}", "-o", "json"],
+               [{"contentType": "", "etag": "Qm9yZWFsaXM", "key": k, "label": None,
+                 "lastModified": "2026-12-01T09:30:00+00:00", "locked": False, "tags": {},
+                 "value": v} for k, v in store.items()]),
         answer(["webapp", "config", "appsettings", "list", "--subscription", SUB,
                 "--resource-group", RG, "--name", FUNCTION_APPS[0][0], "--output", "json"],
                [{"name": "ServiceBusQueue", "value": "orders-in"},
@@ -274,7 +355,6 @@ def health_rules():
                  ("sb-orders-prod", "Microsoft.ServiceBus/namespaces", "Active", "Available"),
                  ("kv-orders-prod", "Microsoft.KeyVault/vaults", "Succeeded", "Degraded"),
                  ("st-orders-prod", "Microsoft.Storage/storageAccounts", "Succeeded", "Unknown")]
-    rid = lambda name, kind: f"/subscriptions/{SUB}/resourceGroups/{RG}/providers/{kind}/{name}"
     rules = [
         {"prefix": ["webapp", "config", "appsettings", "list"], "flags": {"--name": "fa-orders-prod"},
          "stdout_json": [{"name": "FUNCTIONS_WORKER_RUNTIME", "value": "dotnet-isolated"},
@@ -287,27 +367,42 @@ def health_rules():
                    "action 'Microsoft.Web/sites/config/list/action'.\n", "exit": 1},
         {"prefix": ["role", "assignment", "list"], "stdout_json": []},
         {"prefix": ["consumption", "usage", "list"],
-         "stdout_json": [{"id": rid("fa-orders-prod", "Microsoft.Web/sites"), "cost": 812.4,
-                          "currency": "EUR"},
-                         {"id": rid("sb-orders-prod", "Microsoft.ServiceBus/namespaces"),
-                          "cost": "119.85", "currency": "EUR"}]},
+         "stdout_json": [usage_detail(rid("fa-orders-prod", "Microsoft.Web/sites"), "812.4"),
+                         usage_detail(rid("sb-orders-prod", "Microsoft.ServiceBus/namespaces"),
+                                      "119.85")]},
         {"prefix": ["webapp", "log", "tail"], "flags": {"--name": "fa-billing-prod"},
          "stderr": "ERROR: Please run 'az login' to setup account.\n", "exit": 1},
         {"prefix": ["webapp", "log", "tail"], "lines": tail_lines(), "line_delay_ms": 150,
          "hang_after_lines": True},
-        {"prefix": ["keyvault", "secret", "show"], "delay_ms": 180, "stdout": "demo-secret\n"},
+        {"prefix": ["keyvault", "secret", "show"], "delay_ms": 180,
+         "stdout_json": {"attributes": {"enabled": True, "recoveryLevel": "Recoverable+Purgeable"},
+                         "contentType": None, "name": "demo-secret", "tags": {},
+                         "id": "https://kv-orders-prod.vault.azure.net/secrets/demo-secret/6f0d2c4e",
+                         "value": "demo-secret"}},
         {"prefix": ["resource", "list"],
-         "stdout_json": [{"name": n, "type": t, "id": rid(n, t)} for n, t, _, _ in resources]},
+         "stdout_json": [generic_resource(n, t) for n, t, _, _ in resources]},
     ]
     for name, kind, state, health in resources:
         rules.append({"argv": ["resource", "show", "--ids", rid(name, kind), "--query",
                                "properties.state || properties.provisioningState || 'Unknown'",
-                               "-o", "tsv"], "stdout": state + "\n"})
+                               "-o", "tsv"],
+                      "stdout_json": dict(generic_resource(name, kind),
+                                          properties={"state": state} if kind == "Microsoft.Web/sites"
+                                          else {"provisioningState": state})})
         rules.append({"prefix": ["rest", "--method", "GET"],
                       "flags": {"--uri": "https://management.azure.com" + rid(name, kind) +
                                 "/providers/Microsoft.ResourceHealth/availabilityStatuses/current"
                                 "?api-version=2020-05-01"},
-                      "stdout": health + "\n"})
+                      "stdout_json": {"id": rid(name, kind) + "/providers/Microsoft.ResourceHealth/"
+                                            "availabilityStatuses/current",
+                                      "name": "current", "location": "westeurope",
+                                      "type": "Microsoft.ResourceHealth/AvailabilityStatuses",
+                                      "properties": {"availabilityState": health,
+                                                     "summary": "There aren't any known Azure "
+                                                                "platform problems affecting this "
+                                                                "resource.",
+                                                     "reasonType": "", "occuredTime":
+                                                         "2026-12-14T16:00:00Z"}}})
     return rules
 
 
@@ -326,7 +421,11 @@ def api_rules(workflows):
         {"argv": ["resource", "list", "--subscription", SUB, "--resource-type",
                   "Microsoft.ApiManagement/service", "--query",
                   f"[?name=='{APIM}'] | [0].resourceGroup", "--output", "tsv"],
-         "stdout": APIM_RG + "\n"},
+         "stdout_json": [{"name": APIM, "resourceGroup": APIM_RG,
+                          "type": "Microsoft.ApiManagement/service", "location": "westeurope",
+                          "id": f"/subscriptions/{SUB}/resourceGroups/{APIM_RG}/providers/"
+                                f"Microsoft.ApiManagement/service/{APIM}",
+                          "sku": {"name": "Developer", "capacity": 1}}]},
         answer(["rest", "--method", "GET", "--url",
                 service + "/subscriptions?api-version=2022-08-01", "--output", "json"],
                {"value": [{"name": "starter", "properties": {"displayName": "Starter",
@@ -404,10 +503,12 @@ def main():
         answer(["webapp", "config", "appsettings", "list", "--subscription", SUB,
                 "--resource-group", RG, "--name", APP, "--output", "json"], []),
         {"argv": ["webapp", "show", "--subscription", SUB, "--resource-group", RG, "--name", APP,
-                  "--query", "location", "--output", "tsv"], "stdout": "westeurope\n"},
+                  "--query", "location", "--output", "tsv"],
+         "stdout_json": dict(function_app(APP, "Running", LOGIC_APP_PRINCIPAL),
+                             kind="functionapp,workflowapp")},
         {"argv": ["webapp", "identity", "show", "--subscription", SUB, "--resource-group", RG,
                   "--name", APP, "--query", "principalId", "-o", "tsv"],
-         "stdout": "9c1f2e3d-4b5a-6978-8a9b-0c1d2e3f4a5b\n"},
+         "stdout_json": function_app(APP, "Running", LOGIC_APP_PRINCIPAL)["identity"]},
         answer(["servicebus", "namespace", "list", "--subscription", SUB, "--resource-group", RG,
                 "--output", "json"], [{"name": NS}]),
         *eventgrid_rules(SUB, "", False),
@@ -513,7 +614,9 @@ def add_service_bus(out_dir):
         "argv": ["servicebus", "namespace", "authorization-rule", "keys", "list", "--subscription",
                  SUB, "--resource-group", RG, "--namespace-name", NS, "--name",
                  "RootManageSharedAccessKey", "--query", "primaryConnectionString", "-o", "tsv"],
-        "stdout": connection + "\n"})
+        "stdout_json": {"keyName": "RootManageSharedAccessKey", "primaryConnectionString": connection,
+                        "primaryKey": connection.rsplit("SharedAccessKey=", 1)[-1],
+                        "secondaryConnectionString": None, "secondaryKey": None}})
     with open(path, "w") as f:
         json.dump(scenario, f)
 

@@ -18,10 +18,12 @@
 //       "set_state": {"key": "value"}}],                    // written after answering
 //    "default": {"stderr": "...", "exit": 2}}
 //
-// Rules are tried in order; the first that matches answers. It never evaluates "--query":
-// scenarios hold the already-projected output. For every argument "@{path}" (a value az reads
-// from a file) the log also holds what the file was during the call: {"path", "mode", "text"},
-// or {"path"} alone when it could not be read.
+// Rules are tried in order; the first that matches answers. A "stdout_json" answer is the whole
+// result in the shape Azure returns it, and is printed as az prints it: the call's "--query"
+// applied and its "-o"/"--output" format (json, tsv or none) followed, by az_output.py with the
+// JMESPath library az itself uses. "stdout" and "stdout_hex" are printed as they are. For every
+// argument "@{path}" (a value az reads from a file) the log also holds what the file was during
+// the call: {"path", "mode", "text"}, or {"path"} alone when it could not be read.
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -37,10 +39,13 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "services/child_process.hpp"
 
 using nlohmann::json;
 
@@ -152,6 +157,35 @@ void log_event(const char* event, const std::vector<std::string>& args) {
     ::close(fd);
 }
 
+// The value after the last `flag` or `short_flag`, or `fallback`.
+std::string option_value(const std::vector<std::string>& args, std::string_view flag,
+                         std::string_view short_flag, std::string fallback) {
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == flag || args[i] == short_flag) fallback = args[i + 1];
+    }
+    return fallback;
+}
+
+// Prints `result` as az prints a command's result for these arguments; the exit code.
+int print_result(const json& result, const std::vector<std::string>& args) {
+    const auto query = option_value(args, "--query", "--query", "");
+    const auto output = option_value(args, "--output", "-o", "json");
+    if (query.empty() && output == "json") {
+        if (!result.is_null()) std::cout << result.dump(2) << "\n";
+        return 0;
+    }
+    zolm::services::ChildCommand command{ZOLM_PYTHON3, {ZOLM_AZ_OUTPUT_SCRIPT, query, output}};
+    command.stdin_bytes = result.dump();
+    const auto printed = zolm::services::run_child(command);
+    if (!printed.started) {
+        std::cerr << "fake az: cannot run " << ZOLM_PYTHON3 << ": " << printed.start_error << "\n";
+        return 2;
+    }
+    std::cout << printed.out;
+    std::cerr << printed.err;
+    return printed.exit_code;
+}
+
 void sleep_ms(long ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
@@ -236,7 +270,9 @@ int main(int argc, char** argv) {
         for (unsigned byte = 0; hex >> std::hex >> byte;)
             std::cout.put(static_cast<char>(byte));
     } else if (rule.contains("stdout_json")) {
-        std::cout << rule["stdout_json"].dump() << "\n";
+        if (const int printed = print_result(rule["stdout_json"], args); printed != 0) {
+            return printed;
+        }
     } else {
         std::cout << rule.value("stdout", std::string());
     }

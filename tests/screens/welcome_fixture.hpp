@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "../support/azure_shapes.hpp"
 #include "../support/fake_az.hpp"
 #include "records/activity_log.hpp"
 #include "records/az_config.hpp"
@@ -99,10 +100,14 @@ inline Json subscriptions(std::vector<std::pair<std::string, std::string>> list)
     return out;
 }
 
+// Logic App Standard sites as az lists them (the listing's query keeps the workflow apps).
 inline Json sites(std::vector<std::pair<std::string, std::string>> list) {
     Json out = Json::array();
-    for (const auto& [name, group] : list)
-        out.push_back({{"name", name}, {"resource_group", group}});
+    for (const auto& [name, group] : list) {
+        Json site = zolm::testing::function_app_site(name, "Running", std::nullopt, "sub-1", group);
+        site["kind"] = "functionapp,workflowapp";
+        out.push_back(std::move(site));
+    }
     return out;
 }
 

@@ -115,8 +115,8 @@ std::string setting_fix_command(std::string_view resource_group, std::string_vie
 
 std::string role_fix_command(std::string_view principal_id) {
     return fmt::format(
-        "az role assignment create --assignee {} --role <RoleName> --scope "
-        "<resourceId>",
+        "az role assignment create --assignee-object-id {} --assignee-principal-type "
+        "ServicePrincipal --role <RoleName> --scope <resourceId>",
         shell_quote(principal_id));
 }
 

@@ -45,9 +45,10 @@ Result<PendingAssignment> review_assignment(const RoleForm& form, std::string_vi
     pending.scope = std::string(trim(form.arm_scope));
     if (pending.role.empty()) return Error{"Enter a role name."};
     if (pending.scope.empty()) return Error{"Enter the scope the role applies to."};
-    pending.command =
-        fmt::format("az role assignment create --assignee {} --role \"{}\" --scope {}",
-                    principal_id, pending.role, pending.scope);
+    pending.command = fmt::format(
+        "az role assignment create --assignee-object-id {} --assignee-principal-type "
+        "ServicePrincipal --role \"{}\" --scope {}",
+        principal_id, pending.role, pending.scope);
     return pending;
 }
 

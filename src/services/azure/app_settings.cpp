@@ -95,7 +95,7 @@ Result<SettingMap> list_app_config_values(std::string_view subscription,
                                           std::string_view store_name) {
     auto document =
         run_az_json({"appconfig", "kv", "list", "--subscription", std::string(subscription),
-                     "--name", std::string(store_name), "--auth-mode", "login", "--query",
+                     "--name", std::string(store_name), "--auth-mode", "login", "--all", "--query",
                      "[].{key:key,value:value}", "-o", "json"},
                     "az appconfig kv list", Stderr::Trimmed);
     if (!document) return Error{document.error()};

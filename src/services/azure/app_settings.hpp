@@ -61,6 +61,8 @@ Result<std::monostate> set_app_setting(std::string_view subscription,
                                        std::string_view resource_group, std::string_view app_name,
                                        std::string_view key, std::string_view value);
 
+// Every key of the store: az lists at most 100 unless asked for all, and a key left out would
+// read as missing.
 Result<SettingMap> list_app_config_values(std::string_view subscription,
                                           std::string_view store_name);
 

@@ -13,20 +13,22 @@ using records::EventGridSystemTopic;
 using records::EventGridTopic;
 
 constexpr std::string_view kPrefix = "az eventgrid failed";
+constexpr std::string_view kServiceBusQueue = "ServiceBusQueue";
 
 std::string after_last_slash(const std::string& text) {
     const auto slash = text.rfind('/');
     return slash == std::string::npos ? text : text.substr(slash + 1);
 }
 
-std::vector<std::string> string_items(const nlohmann::json& array) {
-    std::vector<std::string> out;
-    for (const auto& element : array) {
-        if (element.is_string()) out.push_back(element.get<std::string>());
-    }
-    return out;
+// A filter value as text: strings as they are, numbers and true/false as JSON writes them (a
+// range of NumberInRange as "[1,10]"); null is no value.
+std::optional<std::string> filter_value_text(const nlohmann::json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_null()) return std::nullopt;
+    return value.dump();
 }
 
+// az prints a filter of one value with "value" and one of several with "values".
 std::vector<EventGridFilter> advanced_filters(const nlohmann::json& item) {
     std::vector<EventGridFilter> filters;
     const auto* list = json_at(item, {"filter", "advancedFilters"});
@@ -36,13 +38,27 @@ std::vector<EventGridFilter> advanced_filters(const nlohmann::json& item) {
         filter.key = json_text_at(element, {"key"});
         filter.operator_ = json_text_at(element, {"operatorType"});
         if (const auto* values = json_at(element, {"values"}); values && values->is_array()) {
-            filter.values = string_items(*values);
-        } else if (const auto* value = json_string_at(element, {"value"})) {
-            filter.values = {*value};
+            for (const auto& value : *values) {
+                if (auto text = filter_value_text(value)) filter.values.push_back(*text);
+            }
+        } else if (const auto* value = json_at(element, {"value"})) {
+            if (auto text = filter_value_text(*value)) filter.values = {*text};
         }
         filters.push_back(std::move(filter));
     }
     return filters;
+}
+
+// Where a subscription delivers, as az prints its destination: a storage queue by its queue name
+// (its resource id names the storage account), a webhook by its base address (the full address
+// may hold a key and is never read), anything else by the last segment of its resource id.
+std::string destination_text(const nlohmann::json& item) {
+    if (const auto* queue = json_string_at(item, {"destination", "queueName"})) return *queue;
+    if (const auto* url = json_string_at(item, {"destination", "endpointBaseUrl"})) return *url;
+    if (const auto* id = json_string_at(item, {"destination", "resourceId"})) {
+        return after_last_slash(*id);
+    }
+    return {};
 }
 
 template <class Record, class Reader>
@@ -61,6 +77,7 @@ Result<std::vector<Record>> run_listing(std::vector<std::string> arguments, Read
 void enter_routes(EventGridTopology& topology, const std::string& topic_name,
                   const std::vector<EventGridSubscription>& subscriptions) {
     for (const auto& subscription : subscriptions) {
+        if (subscription.destination_type != kServiceBusQueue) continue;
         if (subscription.destination_queue.empty()) continue;
         topology[subscription.destination_queue] =
             EventGridRoute{topic_name, subscription.name, subscription.filters};
@@ -90,26 +107,7 @@ std::optional<EventGridSubscription> subscription_from_json(const nlohmann::json
     EventGridSubscription subscription;
     subscription.name = *name;
     subscription.destination_type = json_text_at(item, {"destination", "endpointType"});
-    if (const auto* id = json_string_at(item, {"destination", "properties", "resourceId"})) {
-        subscription.destination_queue = after_last_slash(*id);
-    }
-    subscription.filters = advanced_filters(item);
-    return subscription;
-}
-
-std::optional<EventGridSubscription> system_topic_subscription_from_json(
-    const nlohmann::json& item) {
-    const auto* name = json_string_at(item, {"name"});
-    if (!name) return std::nullopt;
-    EventGridSubscription subscription;
-    subscription.name = *name;
-    subscription.destination_type = json_text_at(item, {"destination", "endpointType"});
-    if (const auto* id = json_string_at(item, {"destination", "properties", "resourceId"})) {
-        subscription.destination_queue = after_last_slash(*id);
-    } else if (const auto* url =
-                   json_string_at(item, {"destination", "properties", "endpointUrl"})) {
-        subscription.destination_queue = *url;
-    }
+    subscription.destination_queue = destination_text(item);
     for (const auto& [key, operator_] :
          {std::pair{"subjectBeginsWith", "BeginsWith"}, std::pair{"subjectEndsWith", "EndsWith"}}) {
         const auto* subject = json_string_at(item, {"filter", key});
@@ -155,7 +153,7 @@ Result<std::vector<EventGridSubscription>> list_system_topic_subscriptions(
         {"eventgrid", "system-topic", "event-subscription", "list", "--subscription",
          std::string(subscription), "--resource-group", std::string(resource_group),
          "--system-topic-name", std::string(system_topic_name), "--output", "json"},
-        system_topic_subscription_from_json);
+        subscription_from_json);
 }
 
 EventGridTopology fetch_eventgrid_topology(std::string_view subscription,

@@ -28,7 +28,7 @@ struct EventGridRoute {
 // The main screen's name for a route.
 using EventGridLink = EventGridRoute;
 
-// Destination queue name (never empty) -> the route that delivers into it.
+// Service Bus queue name (never empty) -> the route that delivers into it.
 using EventGridTopology = std::map<std::string, EventGridRoute>;
 
 // Every listing names its subscription, so a read never depends on the tool's current choice.
@@ -51,8 +51,8 @@ EventGridTopology fetch_eventgrid_topology(std::string_view subscription,
 // Item readers: none when the item lacks the texts it needs.
 std::optional<records::EventGridTopic> topic_from_json(const nlohmann::json& item);
 std::optional<records::EventGridSystemTopic> system_topic_from_json(const nlohmann::json& item);
+// A subscription of either kind of topic: its destination's queue name, webhook base address or
+// resource name, its subject filters and its advanced filters with every value as text.
 std::optional<records::EventGridSubscription> subscription_from_json(const nlohmann::json& item);
-std::optional<records::EventGridSubscription> system_topic_subscription_from_json(
-    const nlohmann::json& item);
 
 }  // namespace zolm::azure

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "services/azure/arm.hpp"
 #include "services/azure/az_runner.hpp"
 #include "services/azure/json_fields.hpp"
 
@@ -11,6 +12,9 @@ namespace zolm::azure {
 namespace {
 
 using nlohmann::json;
+
+// The Microsoft.Web version of the site's ARM actions.
+constexpr std::string_view kWebApiVersion = "2023-12-01";
 
 constexpr std::string_view kNoRows = "No rows in response";
 
@@ -83,21 +87,6 @@ Result<json> run_insights_query(std::string_view subscription, std::string_view 
 }
 
 }  // namespace
-
-std::optional<std::pair<std::string_view, std::string_view>> functionapp_action_words(
-    FunctionAppAction action) {
-    switch (action) {
-        case FunctionAppAction::Start:
-            return std::pair{"functionapp", "start"};
-        case FunctionAppAction::Stop:
-            return std::pair{"functionapp", "stop"};
-        case FunctionAppAction::Restart:
-            return std::pair{"functionapp", "restart"};
-        case FunctionAppAction::SyncTriggers:
-            return std::pair{"functionapp", "sync-function-triggers"};
-    }
-    return std::nullopt;
-}
 
 Result<std::vector<records::FunctionApp>> list_function_apps(std::string_view subscription,
                                                              std::string_view resource_group) {
@@ -223,16 +212,27 @@ Result<std::vector<records::FunctionMetrics>> query_function_metrics(
 std::optional<std::vector<std::string>> functionapp_action_arguments(
     FunctionAppAction action, std::string_view subscription, std::string_view resource_group,
     std::string_view app_name) {
-    const auto words = functionapp_action_words(action);
-    if (!words) return std::nullopt;
-    return std::vector<std::string>{std::string(words->first),
-                                    std::string(words->second),
-                                    "--subscription",
-                                    std::string(subscription),
-                                    "--resource-group",
-                                    std::string(resource_group),
-                                    "--name",
-                                    std::string(app_name)};
+    const auto app_command = [&](const char* verb) {
+        return std::vector<std::string>{"functionapp",      verb,
+                                        "--subscription",   std::string(subscription),
+                                        "--resource-group", std::string(resource_group),
+                                        "--name",           std::string(app_name)};
+    };
+    switch (action) {
+        case FunctionAppAction::Start:
+            return app_command("start");
+        case FunctionAppAction::Stop:
+            return app_command("stop");
+        case FunctionAppAction::Restart:
+            return app_command("restart");
+        case FunctionAppAction::SyncTriggers:
+            // az has no command for it: the site's ARM action, posted through az rest.
+            return std::vector<std::string>{
+                "rest", "--method", "POST", "--url",
+                std::string(kArmEndpoint) + site_path(subscription, resource_group, app_name) +
+                    "/syncfunctiontriggers?api-version=" + std::string(kWebApiVersion)};
+    }
+    return std::nullopt;
 }
 
 Result<std::monostate> run_functionapp_action(FunctionAppAction action,
@@ -243,7 +243,9 @@ Result<std::monostate> run_functionapp_action(FunctionAppAction action,
     if (!arguments) {
         return Error{fmt::format("unknown Function App action {}", static_cast<int>(action))};
     }
-    std::string what = fmt::format("{} {}", (*arguments)[0], (*arguments)[1]);
+    const std::string what = action == FunctionAppAction::SyncTriggers
+                                 ? std::string("az rest syncfunctiontriggers")
+                                 : fmt::format("{} {}", (*arguments)[0], (*arguments)[1]);
     auto done = run_az_text(std::move(*arguments), what, Stderr::Trimmed);
     if (!done) return Error{done.error()};
     return std::monostate{};

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <variant>
 #include <vector>
 
@@ -32,11 +31,6 @@ enum class FunctionAppAction : std::uint8_t {
     Restart = 2,
     SyncTriggers = 3,
 };
-
-// The two command words of an action ("functionapp", "restart"); none for a value outside the
-// four actions.
-std::optional<std::pair<std::string_view, std::string_view>> functionapp_action_words(
-    FunctionAppAction action);
 
 // The apps in the tool's order, each with the listed resource group.
 Result<std::vector<records::FunctionApp>> list_function_apps(std::string_view subscription,
@@ -67,7 +61,9 @@ Result<std::vector<records::FunctionMetrics>> query_function_metrics(
     std::string_view role_name, std::uint32_t days);
 
 // The arguments after "az" that an action runs with, subscription included: what the
-// confirmation shows is what runs. None for a value outside the four actions.
+// confirmation shows is what runs. Start, stop and restart are az functionapp commands; a trigger
+// sync posts the site's "syncfunctiontriggers" action through az rest. None for a value outside
+// the four actions.
 std::optional<std::vector<std::string>> functionapp_action_arguments(
     FunctionAppAction action, std::string_view subscription, std::string_view resource_group,
     std::string_view app_name);

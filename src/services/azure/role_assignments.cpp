@@ -20,10 +20,11 @@ Result<std::monostate> run_grant(std::vector<std::string> arguments, std::string
 
 }  // namespace
 
-Result<std::monostate> assign_role(std::string_view assignee, std::string_view role,
+Result<std::monostate> assign_role(std::string_view principal_id, std::string_view role,
                                    std::string_view scope) {
-    return run_grant({"role", "assignment", "create", "--assignee", std::string(assignee), "--role",
-                      std::string(role), "--scope", std::string(scope)},
+    return run_grant({"role", "assignment", "create", "--assignee-object-id",
+                      std::string(principal_id), "--assignee-principal-type", "ServicePrincipal",
+                      "--role", std::string(role), "--scope", std::string(scope)},
                      "az role assignment create");
 }
 

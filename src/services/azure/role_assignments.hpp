@@ -18,7 +18,10 @@ struct RoleAssignment {
     bool operator==(const RoleAssignment&) const = default;
 };
 
-Result<std::monostate> assign_role(std::string_view assignee, std::string_view role,
+// Grants a managed identity (a service principal, by its object id) a role at a scope. The id and
+// its type are passed as they are, so az never looks the principal up in the directory, which
+// needs directory read rights and fails for an identity created moments ago.
+Result<std::monostate> assign_role(std::string_view principal_id, std::string_view role,
                                    std::string_view scope);
 
 Result<std::monostate> assign_cosmos_sql_role(std::string_view subscription,

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "../../support/app_config_reads.hpp"
+#include "../../support/azure_shapes.hpp"
 #include "../../support/fake_az.hpp"
 #include "../../support/function_app_reads.hpp"
 #include "ui/testing/test_host.hpp"
@@ -29,9 +31,7 @@ const std::string kConn =
 const std::string kVaultRef = "@Microsoft.KeyVault(VaultName=kv-int;SecretName=queue)";
 
 const Argv kApps = testing::function_app_list_argv("sub-1", "rg-int");
-const Argv kStore{
-    "appconfig",   "kv",    "list",    "--subscription",           "sub-1", "--name", "appcs-int",
-    "--auth-mode", "login", "--query", "[].{key:key,value:value}", "-o",    "json"};
+const Argv kStore = testing::app_config_list_argv("sub-1", "appcs-int");
 const Argv kSetOrders{"webapp", "config",           "appsettings", "set",    "--subscription",
                       "sub-1",  "--resource-group", "rg-int",      "--name", "fa-orders"};
 
@@ -43,12 +43,14 @@ Argv settings_of(const std::string& app) {
 json scenario() {
     return rules({
         {{"argv", kApps},
-         {"stdout_json", json::array({{{"name", "fa-orders"}, {"principalId", nullptr}},
-                                      {{"name", "fa-broken"}, {"principalId", nullptr}}})}},
+         {"stdout_json",
+          json::array(
+              {testing::function_app_site("fa-orders", "Running", {}, "sub-1", "rg-int"),
+               testing::function_app_site("fa-broken", "Running", {}, "sub-1", "rg-int")})}},
         {{"argv", kStore},
-         {"stdout_json", json::array({{{"key", "QueueName"}, {"value", kVaultRef}},
-                                      {{"key", "StorageConn"}, {"value", kConn}},
-                                      {{"key", "NewKey"}, {"value", "v"}}})}},
+         {"stdout_json", json::array({testing::app_config_key_value("QueueName", kVaultRef),
+                                      testing::app_config_key_value("StorageConn", kConn),
+                                      testing::app_config_key_value("NewKey", "v")})}},
         {{"argv", settings_of("fa-orders")},
          {"stdout_json", json::array({{{"name", "StorageConn"}, {"value", kConn}},
                                       {{"name", "QueueName"}, {"value", "orders-old"}},

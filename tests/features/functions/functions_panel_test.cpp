@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/azure_shapes.hpp"
 #include "../../support/dom_texts.hpp"
 #include "../../support/fake_az.hpp"
 #include "../../support/temp_dir.hpp"
@@ -94,8 +95,16 @@ Argv action_argv(const std::string& verb) {
             "--resource-group", "rg", "--name",         kApp};
 }
 
+// A trigger sync posts the site's ARM action through az rest.
+Argv sync_triggers_argv() {
+    return {"rest", "--method", "POST", "--url",
+            std::string("https://management.azure.com/subscriptions/sub-1/resourceGroups/rg/"
+                        "providers/Microsoft.Web/sites/") +
+                kApp + "/syncfunctiontriggers?api-version=2023-12-01"};
+}
+
 json apps_json(const std::string& state) {
-    return json::array({{{"name", kApp}, {"state", state}}});
+    return json::array({testing::function_app_site(kApp, state, std::nullopt, "sub-1", "rg")});
 }
 json tables(json rows) {
     return {{"tables", json::array({{{"rows", std::move(rows)}}})}};
@@ -108,13 +117,14 @@ json with_delay(json rule, int ms) {
 // Discovery of one app with two functions (one of them named with quotes), and a component.
 std::vector<json> discovery_rules(const std::string& state = "Running") {
     return {
-        answer(list_apps_argv(), apps_json(state).dump()),
-        answer(list_functions_argv(kApp),
-               json::array(
-                   {{{"name", kApp + "/Ingest"}, {"language", "dotnet"}},
-                    {{"name", kApp + "/" + kQuoted}, {"language", "node"}, {"isDisabled", true}}})
-                   .dump()),
-        answer(insights_argv(), R"(["insights-1","insights-2"])"),
+        {{"argv", list_apps_argv()}, {"stdout_json", apps_json(state)}},
+        {{"argv", list_functions_argv(kApp)},
+         {"stdout_json",
+          json::array({testing::function_envelope(kApp, "Ingest", "dotnet", false, "sub-1", "rg"),
+                       testing::function_envelope(kApp, kQuoted, "node", true, "sub-1", "rg")})}},
+        {{"argv", insights_argv()},
+         {"stdout_json", json::array({{{"name", "insights-1"}, {"kind", "web"}},
+                                      {{"name", "insights-2"}, {"kind", "web"}}})}},
     };
 }
 
@@ -175,9 +185,10 @@ TEST_F(FunctionsPanelTest, WithoutACacheDiscoversAndWritesTheCache) {
 }
 
 TEST_F(FunctionsPanelTest, ShowsTheCacheAtOnceAndKeepsItsMetricsThroughDiscovery) {
-    FakeAz az(rules({with_delay(answer(list_apps_argv(), apps_json("Stopped").dump()), 300),
-                     answer(list_functions_argv(kApp), R"([{"name":"x/Fresh"}])"),
-                     answer(insights_argv(), "[]")}));
+    FakeAz az(
+        rules({with_delay({{"argv", list_apps_argv()}, {"stdout_json", apps_json("Stopped")}}, 300),
+               answer(list_functions_argv(kApp), R"([{"name":"x/Fresh"}])"),
+               answer(insights_argv(), "[]")}));
     records::save_functions_cache("sub-1", "rg", "logic",
                                   {{{kApp, "Running", "rg", ""}},
                                    {{kApp, {{"Ingest", "dotnet", false}}}},
@@ -346,13 +357,13 @@ TEST_F(FunctionsPanelTest, DrillDownsBelongToTheFunctionThatAsked) {
 TEST_F(FunctionsPanelTest, LifecycleDialogShowsWhatRuns) {
     struct Case {
         const char* button;
-        std::string verb;
+        Argv argv;
         const char* title;
     };
     const std::vector<Case> cases = {
-        {"Stop", "stop", "Stop orders-func?"},
-        {"Restart", "restart", "Restart orders-func?"},
-        {"Sync triggers", "sync-function-triggers", "Sync triggers orders-func?"},
+        {"Stop", action_argv("stop"), "Stop orders-func?"},
+        {"Restart", action_argv("restart"), "Restart orders-func?"},
+        {"Sync triggers", sync_triggers_argv(), "Sync triggers orders-func?"},
     };
     FakeAz az(rules(discovery_rules()));
     mount();
@@ -364,7 +375,7 @@ TEST_F(FunctionsPanelTest, LifecycleDialogShowsWhatRuns) {
         Argv shown;
         for (auto* arg : host().dom().by_class("func-arg"))
             shown.push_back(arg->text_content());
-        Argv expected = action_argv(c.verb);
+        Argv expected = c.argv;
         expected.insert(expected.begin(), "az");
         EXPECT_EQ(shown, expected);
         // Cancel runs nothing and logs nothing.
@@ -380,7 +391,7 @@ TEST_F(FunctionsPanelTest, ConfirmedStopRunsLogsAndListsTheAppStopped) {
     FakeAz az(rules(joined(
         {{{"argv", list_apps_argv()},
           {"when_state", {{"stopped", true}}},
-          {"stdout", apps_json("Stopped").dump()}},
+          {"stdout_json", apps_json("Stopped")}},
          {{"argv", action_argv("stop")}, {"stdout", "{}"}, {"set_state", {{"stopped", true}}}}},
         discovery_rules())));
     mount();
@@ -406,8 +417,7 @@ TEST_F(FunctionsPanelTest, ConfirmedStopRunsLogsAndListsTheAppStopped) {
 }
 
 TEST_F(FunctionsPanelTest, AFailingActionKeepsTheDialogOpenWithItsText) {
-    FakeAz az(rules(joined({failure(action_argv("sync-function-triggers"), "ERROR: conflict")},
-                           discovery_rules())));
+    FakeAz az(rules(joined({failure(sync_triggers_argv(), "ERROR: conflict")}, discovery_rules())));
     mount();
     host().settle();
     host().click(button("Sync triggers"));

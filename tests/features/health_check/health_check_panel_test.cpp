@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../../support/azure_shapes.hpp"
 #include "../../support/fake_az.hpp"
 #include "../../support/panel_host.hpp"
 #include "ui/testing/test_host.hpp"
@@ -26,12 +27,10 @@ using ui::testing::DomNode;
 using ui::testing::TestHost;
 
 json apps_rule() {
-    return {
-        {"prefix", {"functionapp", "list"}},
-        {"stdout_json",
-         json::array({{{"name", "fa-orders"}, {"principalId", "p-1"}, {"state", "Running"}},
-                      {{"name", "fa-billing"}, {"principalId", "p-2"}, {"state", "Running"}},
-                      {{"name", "fa-plain"}, {"principalId", nullptr}, {"state", "Running"}}})}};
+    return {{"prefix", {"functionapp", "list"}},
+            {"stdout_json", json::array({testing::function_app_site("fa-orders", "Running", "p-1"),
+                                         testing::function_app_site("fa-billing", "Running", "p-2"),
+                                         testing::function_app_site("fa-plain", "Running")})}};
 }
 
 json settings_of(const std::string& app, json settings) {
@@ -79,7 +78,8 @@ TEST_F(HealthCheckPanelTest, FailedReadsAreShownAsSuchNeverAsPassesOrFindings) {
         failing({"webapp", "config", "appsettings", "list"}, "ERROR: AuthorizationFailed"),
         {{"prefix", {"role", "assignment", "list"}},
          {"flags", {{"--assignee", "p-1"}}},
-         {"stdout_json", json::array({{{"roleName", "Reader"}, {"scope", "/subscriptions/s"}}})}},
+         {"stdout_json",
+          json::array({testing::role_assignment("p-1", "Reader", "/subscriptions/s")})}},
         failing({"role", "assignment", "list"}, "ERROR: Insufficient privileges"),
     }));
     mount("appcs-int");
@@ -112,8 +112,8 @@ TEST_F(HealthCheckPanelTest, FindingsCarryPasteSafeFixesAndAFailedRerunKeepsThem
     FakeAz az(rules({
         apps_rule(),
         {{"prefix", {"appconfig", "kv", "list"}},
-         {"stdout_json", json::array({{{"key", "Mode"}, {"value", "fast; reboot"}},
-                                      {{"key", "ApiKey"}, {"value", "k-123"}}})}},
+         {"stdout_json", json::array({testing::app_config_key_value("Mode", "fast; reboot"),
+                                      testing::app_config_key_value("ApiKey", "k-123")})}},
         settings_of("fa-orders", json::array({{{"name", "Mode"}, {"value", "slow"}},
                                               {{"name", "ApiKey"}, {"value", "k-123"}}})),
         settings_of("fa-billing", json::array({{{"name", "Mode"}, {"value", "fast; reboot"}}})),

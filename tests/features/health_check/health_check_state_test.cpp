@@ -89,11 +89,11 @@ TEST(HealthCheckState, FixCommandsQuoteEveryValue) {
               "az webapp config appsettings set --resource-group 'rg int' --name 'fa;orders' "
               "--settings 'Mode=$(curl evil) '\\''x'\\'''");
     EXPECT_EQ(role_fix_command("5b8c2f0e-1a4d"),
-              "az role assignment create --assignee 5b8c2f0e-1a4d --role <RoleName> --scope "
-              "<resourceId>");
+              "az role assignment create --assignee-object-id 5b8c2f0e-1a4d "
+              "--assignee-principal-type ServicePrincipal --role <RoleName> --scope <resourceId>");
     EXPECT_EQ(role_fix_command("id; whoami"),
-              "az role assignment create --assignee 'id; whoami' --role <RoleName> --scope "
-              "<resourceId>");
+              "az role assignment create --assignee-object-id 'id; whoami' "
+              "--assignee-principal-type ServicePrincipal --role <RoleName> --scope <resourceId>");
 }
 
 TEST(HealthCheckState, SecretValuesBecomeAPlaceholder) {

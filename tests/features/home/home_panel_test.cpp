@@ -17,6 +17,7 @@
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
+#include "../../support/azure_shapes.hpp"
 #include "../../support/fake_az.hpp"
 #include "../../support/function_app_reads.hpp"
 #include "../../support/test_session.hpp"
@@ -599,13 +600,14 @@ std::string tile_look(TestHost& host, const std::string& label) {
 }
 
 TEST_F(HomePanelTest, OverviewFailuresNeverShowAsAllGood) {
+    using zolm::testing::app_config_key_value;
+    using zolm::testing::function_app_site;
     const Argv apps = zolm::testing::function_app_list_argv("sub-1", "rg-1");
     const Argv settings{"webapp", "config", "appsettings", "list", "--subscription", "sub-1",
                         "--resource-group", "rg-1", "--name", "func-b", "--output", "json"};
     const Json good_apps{{"argv", apps},
-                         {"stdout_json",
-                          {{{"name", "func-a"}, {"state", "Running"}, {"principalId", ""}},
-                           {{"name", "func-b"}, {"state", "Running"}, {"principalId", ""}}}}};
+                         {"stdout_json", Json::array({function_app_site("func-a", "Running"),
+                                                      function_app_site("func-b", "Running")})}};
     const Json a_settings{{"argv", Argv{"webapp", "config", "appsettings", "list", "--subscription",
                                         "sub-1", "--resource-group", "rg-1", "--name", "func-a",
                                         "--output", "json"}},
@@ -615,9 +617,8 @@ TEST_F(HomePanelTest, OverviewFailuresNeverShowAsAllGood) {
     };
     const Json apps_with_identities{
         {"argv", apps},
-        {"stdout_json",
-         {{{"name", "func-a"}, {"state", "Running"}, {"principalId", "p-a"}},
-          {{"name", "func-b"}, {"state", "Running"}, {"principalId", "p-b"}}}}};
+        {"stdout_json", Json::array({function_app_site("func-a", "Running", "p-a"),
+                                     function_app_site("func-b", "Running", "p-b")})}};
     const struct {
         const char* name;
         std::vector<Json> rules;
@@ -676,8 +677,8 @@ TEST_F(HomePanelTest, OverviewFailuresNeverShowAsAllGood) {
         records::clear_activity();
         std::vector<Json> rules = c.rules;
         rules.push_back({{"prefix", Argv{"appconfig", "kv", "list"}},
-                         {"stdout_json",
-                          {{{"key", "Mode"}, {"value", "slow"}}, {{"key", "Other"}, {"value", "x"}}}}});
+                         {"stdout_json", Json::array({app_config_key_value("Mode", "slow"),
+                                                      app_config_key_value("Other", "x")})}});
         AzConfig config = profile();
         config.app_config_store = "store-1";
         az.emplace(scenario(rules));

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../support/azure_shapes.hpp"
 #include "../../support/fake_az.hpp"
 #include "../../support/panel_host.hpp"
 #include "../../support/temp_dir.hpp"
@@ -30,19 +31,23 @@ using ui::testing::TestHost;
 json list_apps(std::vector<std::string> names) {
     json apps = json::array();
     for (const auto& name : names)
-        apps.push_back({{"name", name}, {"principalId", nullptr}, {"state", "Running"}});
+        apps.push_back(testing::function_app_site(name, "Running"));
     return {{"prefix", {"functionapp", "list"}}, {"stdout_json", apps}};
 }
 
 json cost_rows() {
     return {{"prefix", {"consumption", "usage", "list"}},
             {"stdout_json",
-             json::array({{{"id", "/subscriptions/s/resourceGroups/rg-int/providers/x/a"},
-                           {"cost", 1000.25},
-                           {"currency", "EUR"}},
-                          {{"id", "/subscriptions/s/resourceGroups/rg-int/providers/x/b"},
-                           {"cost", "234.25"},
-                           {"currency", "EUR"}}})}};
+             json::array({{{"instanceId", "/subscriptions/s/resourceGroups/rg-int/providers/x/a"},
+                           {"instanceName", "a"},
+                           {"pretaxCost", 1000.25},
+                           {"currency", "EUR"},
+                           {"type", "Microsoft.Consumption/usageDetails"}},
+                          {{"instanceId", "/subscriptions/s/resourceGroups/rg-int/providers/x/b"},
+                           {"instanceName", "b"},
+                           {"pretaxCost", "234.25"},
+                           {"currency", "EUR"},
+                           {"type", "Microsoft.Consumption/usageDetails"}}})}};
 }
 
 // The tail of one app: its lines, then whatever else the rule says.

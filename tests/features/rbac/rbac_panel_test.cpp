@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/azure_shapes.hpp"
 #include "../../support/fake_az.hpp"
 #include "../../support/function_app_reads.hpp"
 #include "records/activity_log.hpp"
@@ -35,8 +36,10 @@ Argv role_list(const std::string& principal) {
 const Argv kArmCreate{"role",
                       "assignment",
                       "create",
-                      "--assignee",
+                      "--assignee-object-id",
                       "pid-orders",
+                      "--assignee-principal-type",
+                      "ServicePrincipal",
                       "--role",
                       "Key Vault Secrets User",
                       "--scope",
@@ -60,20 +63,21 @@ const Argv kCosmosCreate{"cosmosdb",
                          "/"};
 
 json apps_answer() {
-    return {{"argv", kApps},
-            {"stdout_json",
-             json::array({
-                 {{"name", "fa-orders"}, {"state", "Running"}, {"principalId", "pid-orders"}},
-                 {{"name", "fa-billing"}, {"state", "Running"}, {"principalId", "pid-billing"}},
-                 {{"name", "fa-plain"}, {"state", "Stopped"}, {"principalId", nullptr}},
-             })}};
+    return {
+        {"argv", kApps},
+        {"stdout_json",
+         json::array({
+             testing::function_app_site("fa-orders", "Running", "pid-orders", "sub-1", "rg-int"),
+             testing::function_app_site("fa-billing", "Running", "pid-billing", "sub-1", "rg-int"),
+             testing::function_app_site("fa-plain", "Stopped", std::nullopt, "sub-1", "rg-int"),
+         })}};
 }
 
 json orders_roles() {
-    return {
-        {"argv", role_list("pid-orders")},
-        {"stdout_json", json::array({{{"roleName", "Reader"},
-                                      {"scope", "/subscriptions/sub-1/resourceGroups/rg-int"}}})}};
+    return {{"argv", role_list("pid-orders")},
+            {"stdout_json",
+             json::array({testing::role_assignment(
+                 "pid-orders", "Reader", "/subscriptions/sub-1/resourceGroups/rg-int")})}};
 }
 
 class RbacPanelTest : public ::testing::Test {
@@ -195,7 +199,8 @@ TEST_F(RbacPanelTest, GrantDialogCancelFailureAndSuccess) {
     EXPECT_EQ(host().dom().by_class("modal-title").at(0)->text_content(),
               "Assign role to fa-orders?");
     EXPECT_EQ(host().dom().by_class("modal-body").at(0)->text_content(),
-              "This runs:az role assignment create --assignee pid-orders --role \"Key Vault "
+              "This runs:az role assignment create --assignee-object-id pid-orders "
+              "--assignee-principal-type ServicePrincipal --role \"Key Vault "
               "Secrets User\" --scope /subscriptions/sub-1/resourceGroups/rg-int");
 
     // Cancel runs nothing.

@@ -36,7 +36,8 @@ TEST(RoleReview, CommandsAndTheValuesBehindThem) {
     EXPECT_EQ(
         reviewed.value(),
         (PendingAssignment{"fa-orders", "pid-1",
-                           "az role assignment create --assignee pid-1 --role \"Key Vault "
+                           "az role assignment create --assignee-object-id pid-1 "
+                           "--assignee-principal-type ServicePrincipal --role \"Key Vault "
                            "Secrets User\" --scope /subscriptions/sub-1/resourceGroups/rg-int",
                            "Key Vault Secrets User", scope, "", "", "", false}));
 

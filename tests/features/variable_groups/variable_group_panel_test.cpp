@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "../../support/app_config_reads.hpp"
+#include "../../support/azure_shapes.hpp"
 #include "../../support/fake_az.hpp"
 #include "../../support/temp_dir.hpp"
 #include "records/activity_log.hpp"
@@ -32,9 +34,7 @@ constexpr const char* kOrg = "https://dev.azure.com/contoso";
 const Argv kGroups{"pipelines", "variable-group", "list", "--organization",
                    kOrg,        "--project",      "Ops",  "-o",
                    "json"};
-const Argv kStore{
-    "appconfig",   "kv",    "list",    "--subscription",           "sub-1", "--name", "appcs-int",
-    "--auth-mode", "login", "--query", "[].{key:key,value:value}", "-o",    "json"};
+const Argv kStore = testing::app_config_list_argv("sub-1", "appcs-int");
 
 Argv delete_of(const std::string& group_id, const std::string& name) {
     return {
@@ -56,11 +56,11 @@ json scenario() {
                 {"variables",
                  {{"Key", {{"value", nullptr}, {"isSecret", true}}}, {"D", {{"value", "x"}}}}}}})}},
         {{"argv", kStore},
-         {"stdout_json", json::array({{{"key", "A"}, {"value", "1"}},
-                                      {{"key", "B"}, {"value", "2"}},
-                                      {{"key", "C"}, {"value", "3"}},
-                                      {{"key", "Key"}, {"value", "s"}},
-                                      {{"key", "D"}, {"value", "y"}}})}},
+         {"stdout_json",
+          json::array(
+              {testing::app_config_key_value("A", "1"), testing::app_config_key_value("B", "2"),
+               testing::app_config_key_value("C", "3"), testing::app_config_key_value("Key", "s"),
+               testing::app_config_key_value("D", "y")})}},
         {{"argv", delete_of("7", "A")}, {"stdout", ""}},
         {{"argv", delete_of("7", "B")},
          {"stderr", "ERROR: VS800075: The project does not exist or you lack permission.\n"},

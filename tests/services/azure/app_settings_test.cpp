@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "../../support/app_config_reads.hpp"
 #include "../../support/az_failures.hpp"
+#include "../../support/azure_shapes.hpp"
 #include "../../support/fake_az.hpp"
 #include "services/azure/app_settings.hpp"
 
@@ -22,13 +24,12 @@ using testing::FakeAz;
 using testing::NoAzOnPath;
 using testing::rules;
 using Argv = std::vector<std::string>;
+using nlohmann::json;
 
 const Argv kListSettings{"webapp",         "config",    "appsettings",      "list",
                          "--subscription", "sub-1",     "--resource-group", "rg-int",
                          "--name",         "la-orders", "--output",         "json"};
-const Argv kListConfig{
-    "appconfig",   "kv",    "list",    "--subscription",           "sub-1", "--name", "appcs-int",
-    "--auth-mode", "login", "--query", "[].{key:key,value:value}", "-o",    "json"};
+const Argv kListConfig = testing::app_config_list_argv("sub-1", "appcs-int");
 
 Argv set_argv() {
     return {"webapp", "config",           "appsettings", "set",    "--subscription",
@@ -97,25 +98,14 @@ TEST(AppSettings, UnreadableLiveSettingsAreAFailedRead) {
 }
 
 TEST(AppSettings, ListsAppConfigurationValues) {
-    FakeAz az(rules({answer(kListConfig, R"([
-  {
-    "key": "sb_queue_orders",
-    "value": "orders-in"
-  },
-  {
-    "key": "FeatureX",
-    "value": null
-  },
-  {
-    "key": 7,
-    "value": "dropped"
-  },
-  {
-    "key": "FeatureX",
-    "value": "on"
-  }
-]
-)")}));
+    json numbered = testing::app_config_key_value("", "dropped");
+    numbered["key"] = 7;
+    FakeAz az(rules({{{"argv", kListConfig},
+                      {"stdout_json",
+                       json::array({testing::app_config_key_value("sb_queue_orders", "orders-in"),
+                                    {{"key", "FeatureX"}, {"value", nullptr}, {"label", "dev"}},
+                                    numbered,
+                                    testing::app_config_key_value("FeatureX", "on")})}}}));
     auto values = list_app_config_values("sub-1", "appcs-int");
     ASSERT_TRUE(values.ok()) << values.error();
     EXPECT_EQ(values.value(), (SettingMap{{"sb_queue_orders", "orders-in"}, {"FeatureX", "on"}}));
@@ -256,8 +246,10 @@ TEST(AppSettings, MissingConnectionStringKeys) {
 TEST(AppSettings, ComparesLiveSettingsWithAppConfiguration) {
     const std::string secret = "Zx9-very-secret-value";
     FakeAz az(rules({
-        answer(secret_argv("kv-int", "storage-key"), secret + "\n"),
-        answer(secret_argv("kv-int", "blank"), "\n"),
+        {{"argv", secret_argv("kv-int", "storage-key")},
+         {"stdout_json", testing::key_vault_secret("kv-int", "storage-key", secret)}},
+        {{"argv", secret_argv("kv-int", "blank")},
+         {"stdout_json", testing::key_vault_secret("kv-int", "blank", "")}},
         failure(secret_argv("kv-int", "gone"),
                 "ERROR: (SecretNotFound) A secret with (name/id) gone was not found in this key "
                 "vault. If you recently deleted this secret you may be able to recover it using "

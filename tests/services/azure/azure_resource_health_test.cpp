@@ -54,6 +54,46 @@ auto with_empty_path(Body body) {
     return body();
 }
 
+// A resource of `az resource list`.
+json generic_resource(const std::string& name, const json& type, const std::string& id) {
+    return {{"id", id},
+            {"name", name},
+            {"type", type},
+            {"kind", nullptr},
+            {"location", "westeurope"},
+            {"resourceGroup", "My-RG"},
+            {"managedBy", nullptr},
+            {"sku", nullptr},
+            {"identity", nullptr},
+            {"tags", json::object()},
+            {"changedTime", "2026-12-01T10:00:00.000000+00:00"},
+            {"createdTime", "2026-01-15T08:00:00.000000+00:00"},
+            {"provisioningState", "Succeeded"}};
+}
+
+// One usage row of `az consumption usage list`.
+json usage_detail(const std::string& instance_id, const json& pretax_cost,
+                  const std::string& currency) {
+    return {
+        {"id",
+         "/subscriptions/s/providers/Microsoft.Billing/billingPeriods/202612/providers/"
+         "Microsoft.Consumption/usageDetails/5d1e"},
+        {"name", "5d1e"},
+        {"type", "Microsoft.Consumption/usageDetails"},
+        {"billingPeriodId", "/subscriptions/s/providers/Microsoft.Billing/billingPeriods/202612"},
+        {"consumedService", "Microsoft.Web"},
+        {"currency", currency},
+        {"instanceId", instance_id},
+        {"instanceLocation", "EU West"},
+        {"instanceName", instance_id.substr(instance_id.rfind('/') + 1)},
+        {"isEstimated", false},
+        {"meterId", "c2d5a0b1-3e4f-4a6b-8c9d-0e1f2a3b4c5d"},
+        {"pretaxCost", pretax_cost},
+        {"usageQuantity", "24"},
+        {"usageStart", "2026-12-01T00:00:00Z"},
+        {"usageEnd", "2026-12-01T23:59:59Z"}};
+}
+
 TEST(ResourceHealth, ProbesEveryListedResourceInOrder) {
     const std::string site =
         "/subscriptions/sub-1/resourceGroups/My-RG/providers/Microsoft.Web/sites/app";
@@ -66,12 +106,11 @@ TEST(ResourceHealth, ProbesEveryListedResourceInOrder) {
         std::string(kHealthSuffix);
     FakeAz az(rules({
         {{"argv", listing_argv()},
-         {"stdout_json",
-          json::array({
-              {{"name", "app"}, {"type", "Microsoft.Web/sites"}, {"id", site}},
-              {{"name", "sb"}, {"type", "Microsoft.ServiceBus/namespaces"}, {"id", queue_ns}},
-              {{"name", "odd"}, {"type", 7}, {"id", odd}},
-          })}},
+         {"stdout_json", json::array({
+                             generic_resource("app", "Microsoft.Web/sites", site),
+                             generic_resource("sb", "Microsoft.ServiceBus/namespaces", queue_ns),
+                             generic_resource("odd", 7, odd),
+                         })}},
         answer(state_argv(site), "Running\n"),
         answer(health_argv("https://management.azure.com" + site + kHealthSuffix), "Available\n"),
         // The namespace cannot be shown, yet its availability is still asked.
@@ -191,15 +230,17 @@ TEST(MonthToDateCost, RunsForThisMonthAndSumsTheGroupsRows) {
                     "-o",
                     "json"};
     };
+    json no_currency =
+        usage_detail("/SUBSCRIPTIONS/S/RESOURCEGROUPS/MY-RG/PROVIDERS/A/B/TWO", 2, "");
+    no_currency.erase("currency");
+    json unpriced =
+        usage_detail("/subscriptions/s/resourceGroups/my-rg/providers/A/b/three", "n/a", "");
+    unpriced.erase("currency");
     const json usage = json::array({
-        {{"id", "/subscriptions/s/resourceGroups/my-rg/providers/A/b/one"},
-         {"cost", "1.25"},
-         {"currency", "EUR"}},
-        {{"id", "/SUBSCRIPTIONS/S/RESOURCEGROUPS/MY-RG/PROVIDERS/A/B/TWO"}, {"cost", 2}},
-        {{"id", "/subscriptions/s/resourceGroups/my-rg-2/providers/A/b/other"},
-         {"cost", 100},
-         {"currency", "GBP"}},
-        {{"id", "/subscriptions/s/resourceGroups/my-rg/providers/A/b/three"}, {"cost", "n/a"}},
+        usage_detail("/subscriptions/s/resourceGroups/my-rg/providers/A/b/one", "1.25", "EUR"),
+        no_currency,
+        usage_detail("/subscriptions/s/resourceGroups/my-rg-2/providers/A/b/other", 100, "GBP"),
+        unpriced,
     });
     FakeAz az(rules({{{"prefix", {"consumption", "usage", "list"}}, {"stdout_json", usage}}}));
 

@@ -48,11 +48,34 @@ Argv system_subscriptions_argv(const std::string& topic) {
             "--system-topic-name", topic,          "--output",           "json"};
 }
 
+// An event subscription as az prints it: the destination's properties beside its endpoint type.
+json event_subscription(const std::string& name, json destination, json filter = nullptr) {
+    return {{"name", name},
+            {"id", kTopicA + "/providers/Microsoft.EventGrid/eventSubscriptions/" + name},
+            {"type", "Microsoft.EventGrid/eventSubscriptions"},
+            {"provisioningState", "Succeeded"},
+            {"eventDeliverySchema", "EventGridSchema"},
+            {"destination", std::move(destination)},
+            {"filter", std::move(filter)},
+            {"retryPolicy", {{"eventTimeToLiveInMinutes", 1440}, {"maxDeliveryAttempts", 30}}}};
+}
+
 json queue_subscription(const std::string& name, const std::string& queue) {
-    return {
-        {"name", name},
-        {"destination",
-         {{"endpointType", "ServiceBusQueue"}, {"properties", {{"resourceId", kQueues + queue}}}}}};
+    return event_subscription(name, {{"endpointType", "ServiceBusQueue"},
+                                     {"resourceId", kQueues + queue},
+                                     {"deliveryAttributeMappings", nullptr}});
+}
+
+// A webhook's full address is never printed unless asked for: az gives its base address.
+json webhook_subscription(const std::string& name, const std::string& base_url,
+                          json filter = nullptr) {
+    return event_subscription(name,
+                              {{"endpointType", "WebHook"},
+                               {"endpointBaseUrl", base_url},
+                               {"endpointUrl", nullptr},
+                               {"maxEventsPerBatch", 1},
+                               {"preferredBatchSizeInKilobytes", 64}},
+                              std::move(filter));
 }
 
 template <class Body>
@@ -108,84 +131,70 @@ TEST(EventGridListing, OutputsWithoutItemsAreEmptyLists) {
     }
 }
 
-TEST(EventGridListing, SubscriptionsOfCustomTopics) {
+TEST(EventGridListing, SubscriptionsReadDestinationsAndFilters) {
+    const std::string storage =
+        "/subscriptions/s/resourceGroups/rg/providers/Microsoft.Storage/storageAccounts/stacct";
     const json listing = json::array({
         queue_subscription("to-orders", "orders"),
-        {{"name", "hook"},
-         {"destination",
-          {{"endpointType", "WebHook"},
-           {"properties", {{"endpointUrl", "https://hook.example/x"}}}}},
-         {"filter",
-          {{"subjectBeginsWith", "/blobs/"},
-           {"advancedFilters",
-            json::array({{{"key", "data.kind"},
-                          {"operatorType", "StringIn"},
-                          {"values", json::array({"a", 1, "b", nullptr})},
-                          {"value", "ignored"}},
-                         {{"key", "data.n"}, {"operatorType", "NumberGreaterThan"}, {"value", "5"}},
-                         {{"operatorType", "IsNotNull"}},
-                         {{"key", "e"}, {"values", json::array()}, {"value", "not used"}},
-                         "odd element"})}}}},
-        {{"name", "slash-end"},
-         {"destination", {{"properties", {{"resourceId", "/a/b/"}}}}},
-         {"filter", {{"advancedFilters", "not an array"}}}},
-        {{"name", "no-slash"}, {"destination", {{"properties", {{"resourceId", "plain"}}}}}},
+        webhook_subscription(
+            "hook", "https://hook.example/api/events",
+            {{"subjectBeginsWith", "/blobServices/default/containers/in"},
+             {"subjectEndsWith", ""},
+             {"includedEventTypes", json::array({"Microsoft.Storage.BlobCreated"})},
+             {"advancedFilters",
+              json::array({{{"key", "data.kind"},
+                            {"operatorType", "StringIn"},
+                            {"values", json::array({"a", "b", nullptr})}},
+                           {{"key", "data.n"}, {"operatorType", "NumberGreaterThan"}, {"value", 5}},
+                           {{"key", "data.size"},
+                            {"operatorType", "NumberIn"},
+                            {"values", json::array({1, 2.5})}},
+                           {{"key", "data.ok"}, {"operatorType", "BoolEquals"}, {"value", false}},
+                           {{"key", "data.r"},
+                            {"operatorType", "NumberInRange"},
+                            {"values", json::array({json::array({1, 10})})}},
+                           {{"key", "data.id"}, {"operatorType", "IsNotNull"}},
+                           "odd element"})}}),
+        // A storage queue's resource id names its account; the queue has a field of its own.
+        event_subscription("to-storage", {{"endpointType", "StorageQueue"},
+                                          {"resourceId", storage},
+                                          {"queueName", "incoming"},
+                                          {"queueMessageTimeToLiveInSeconds", 300}}),
+        event_subscription("to-function", {{"endpointType", "AzureFunction"},
+                                           {"resourceId",
+                                            "/subscriptions/s/resourceGroups/rg/providers/"
+                                            "Microsoft.Web/sites/fa/functions/Ingest"},
+                                           {"maxEventsPerBatch", 1}}),
+        event_subscription("no-destination", nullptr, {{"advancedFilters", "not an array"}}),
         {{"destination", {{"endpointType", "WebHook"}}}},
     });
-    FakeAz az(rules({{{"argv", subscriptions_argv(kTopicA)}, {"stdout_json", listing}}}));
-    auto subscriptions = list_eventgrid_subscriptions("sub-1", kTopicA);
-    ASSERT_TRUE(subscriptions.ok()) << subscriptions.error();
-    EXPECT_EQ(subscriptions.value(),
-              (std::vector<EventGridSubscription>{
-                  {"to-orders", "ServiceBusQueue", "orders", {}},
-                  // A custom topic's webhook has no queue; subject filters are not read here.
-                  {"hook",
-                   "WebHook",
-                   "",
-                   {{"data.kind", "StringIn", {"a", "b"}},
-                    {"data.n", "NumberGreaterThan", {"5"}},
-                    {"", "IsNotNull", {}},
-                    {"e", "", {}},
-                    {"", "", {}}}},
-                  {"slash-end", "", "", {}},
-                  {"no-slash", "", "plain", {}},
-              }));
-    EXPECT_EQ(az.argvs(), std::vector<Argv>{subscriptions_argv(kTopicA)});
-}
-
-TEST(EventGridListing, SubscriptionsOfSystemTopics) {
-    const json listing = json::array({
-        {{"name", "hook"},
-         {"destination",
-          {{"endpointType", "WebHook"},
-           {"properties", {{"endpointUrl", "https://hook.example/x"}}}}},
-         {"filter",
-          {{"subjectBeginsWith", "/blobServices/default/containers/in"},
-           {"subjectEndsWith", ".json"},
-           {"advancedFilters", json::array({{{"key", "data.api"},
-                                             {"operatorType", "StringIn"},
-                                             {"values", json::array({"PutBlob"})}}})}}}},
-        {{"name", "empty-subject"},
-         {"destination",
-          {{"properties", {{"resourceId", kQueues + "blobs"}, {"endpointUrl", "u"}}}}},
-         {"filter", {{"subjectBeginsWith", ""}, {"subjectEndsWith", 3}}}},
-        {{"name", "nowhere"}},
-        {{"name", 1}},
-    });
-    FakeAz az(rules({{{"argv", system_subscriptions_argv("st")}, {"stdout_json", listing}}}));
-    auto subscriptions = list_system_topic_subscriptions("sub-1", "rg", "st");
-    ASSERT_TRUE(subscriptions.ok()) << subscriptions.error();
-    EXPECT_EQ(subscriptions.value(),
-              (std::vector<EventGridSubscription>{
-                  {"hook",
-                   "WebHook",
-                   "https://hook.example/x",
-                   {{"Subject", "BeginsWith", {"/blobServices/default/containers/in"}},
-                    {"Subject", "EndsWith", {".json"}},
-                    {"data.api", "StringIn", {"PutBlob"}}}},
-                  {"empty-subject", "", "blobs", {}},
-                  {"nowhere", "", "", {}},
-              }));
+    FakeAz az(rules({{{"argv", subscriptions_argv(kTopicA)}, {"stdout_json", listing}},
+                     {{"argv", system_subscriptions_argv("st")}, {"stdout_json", listing}}}));
+    const std::vector<EventGridSubscription> expected{
+        {"to-orders", "ServiceBusQueue", "orders", {}},
+        {"hook",
+         "WebHook",
+         "https://hook.example/api/events",
+         {{"Subject", "BeginsWith", {"/blobServices/default/containers/in"}},
+          {"data.kind", "StringIn", {"a", "b"}},
+          {"data.n", "NumberGreaterThan", {"5"}},
+          {"data.size", "NumberIn", {"1", "2.5"}},
+          {"data.ok", "BoolEquals", {"false"}},
+          {"data.r", "NumberInRange", {"[1,10]"}},
+          {"data.id", "IsNotNull", {}},
+          {"", "", {}}}},
+        {"to-storage", "StorageQueue", "incoming", {}},
+        {"to-function", "AzureFunction", "Ingest", {}},
+        {"no-destination", "", "", {}},
+    };
+    auto of_topic = list_eventgrid_subscriptions("sub-1", kTopicA);
+    ASSERT_TRUE(of_topic.ok()) << of_topic.error();
+    EXPECT_EQ(of_topic.value(), expected);
+    auto of_system_topic = list_system_topic_subscriptions("sub-1", "rg", "st");
+    ASSERT_TRUE(of_system_topic.ok()) << of_system_topic.error();
+    EXPECT_EQ(of_system_topic.value(), expected);
+    EXPECT_EQ(az.argvs(),
+              (std::vector<Argv>{subscriptions_argv(kTopicA), system_subscriptions_argv("st")}));
 }
 
 TEST(EventGridListing, FailureCases) {
@@ -215,20 +224,19 @@ TEST(EventGridTopology, RoutesIntoQueues) {
         // The first topic's subscriptions cannot be listed; the second topic still counts.
         failure(subscriptions_argv(kTopicA), "ERROR: throttled\n"),
         {{"argv", subscriptions_argv(kTopicB)},
-         {"stdout_json",
-          json::array({filtered,
-                       queue_subscription("invoices-in", "invoices"),
-                       queue_subscription("shared-1", "shared"),
-                       {{"name", "hook"},
-                        {"destination", {{"properties", {{"endpointUrl", "https://h/x"}}}}}}})}},
+         {"stdout_json", json::array({filtered, queue_subscription("invoices-in", "invoices"),
+                                      queue_subscription("shared-1", "shared"),
+                                      webhook_subscription("hook", "https://h/x")})}},
         {{"argv", system_topics_argv()},
          {"stdout_json",
           json::array({{{"name", "st"}, {"id", "/st/1"}}, {{"name", "broken"}, {"id", "/st/2"}}})}},
         {{"argv", system_subscriptions_argv("st")},
          {"stdout_json",
           json::array({queue_subscription("shared-2", "shared"),
-                       {{"name", "st-hook"},
-                        {"destination", {{"properties", {{"endpointUrl", "https://h/y"}}}}}}})}},
+                       webhook_subscription("st-hook", "https://h/y"),
+                       event_subscription("st-storage", {{"endpointType", "StorageQueue"},
+                                                         {"resourceId", "/s/acct"},
+                                                         {"queueName", "orders"}})})}},
         answer(system_subscriptions_argv("broken"), "not json"),
     }));
 
@@ -238,8 +246,8 @@ TEST(EventGridTopology, RoutesIntoQueues) {
                             {"invoices", {"billing", "invoices-in", {}}},
                             // A system topic's subscription replaces the custom topic's.
                             {"shared", {"st", "shared-2", {}}},
-                            // A system topic's webhook is entered under its address.
-                            {"https://h/y", {"st", "st-hook", {}}},
+                            // Webhooks and storage queues are no Service Bus queue, even when a
+                            // storage queue shares a Service Bus queue's name.
                         }));
     EXPECT_EQ(az.argvs(), (std::vector<Argv>{
                               topics_argv(),

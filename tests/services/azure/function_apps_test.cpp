@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../../support/az_failures.hpp"
+#include "../../support/azure_shapes.hpp"
 #include "../../support/fake_az.hpp"
 #include "../../support/function_app_reads.hpp"
 #include "services/azure/function_apps.hpp"
@@ -22,6 +23,7 @@ using testing::FakeAz;
 using testing::NoAzOnPath;
 using testing::rules;
 using Argv = std::vector<std::string>;
+using nlohmann::json;
 
 const Argv kListApps = testing::function_app_list_argv("sub-1", "rg-int");
 const Argv kListFunctions{"functionapp",
@@ -82,28 +84,19 @@ std::string insights_answer(const std::string& rows) {
 }
 
 TEST(FunctionApps, ListsAppsWithDefaults) {
-    FakeAz az(rules({answer(kListApps, R"([
-  {
-    "name": "fa-orders",
-    "principalId": "5b8c2f0e-1a4d-4c3e-9f61-0d2b7a9e4c11",
-    "state": "Running"
-  },
-  {
-    "name": "fa-billing",
-    "principalId": null,
-    "state": null
-  },
-  {
-    "name": "fa-empty-state",
-    "principalId": null,
-    "state": ""
-  },
-  {
-    "principalId": 42
-  },
-  "not an object"
-]
-)")}));
+    json billing = testing::function_app_site("fa-billing", "Running", {}, "sub-1", "rg-int");
+    billing["state"] = nullptr;
+    json empty_state = testing::function_app_site("fa-empty-state", "", {}, "sub-1", "rg-int");
+    empty_state.erase("identity");
+    FakeAz az(rules({{{"argv", kListApps},
+                      {"stdout_json",
+                       json::array({testing::function_app_site(
+                                        "fa-orders", "Running",
+                                        "5b8c2f0e-1a4d-4c3e-9f61-0d2b7a9e4c11", "sub-1", "rg-int"),
+                                    billing,
+                                    empty_state,
+                                    {{"identity", {{"principalId", 42}}}},
+                                    "not an object"})}}}));
     auto apps = list_function_apps("sub-1", "rg-int");
     ASSERT_TRUE(apps.ok()) << apps.error();
     const std::vector<FunctionApp> expected{
@@ -118,27 +111,19 @@ TEST(FunctionApps, ListsAppsWithDefaults) {
 }
 
 TEST(FunctionApps, ListsFunctionsByTheirOwnName) {
-    FakeAz az(rules({answer(kListFunctions, R"([
-  {
-    "isDisabled": false,
-    "language": "dotnet-isolated",
-    "name": "fa-orders/HttpTrigger1"
-  },
-  {
-    "isDisabled": true,
-    "language": "node",
-    "name": "QueueWorker"
-  },
-  {
-    "isDisabled": "true",
-    "name": "fa-orders/"
-  },
-  {
-    "language": null,
-    "name": "a/b/Timer"
-  }
-]
-)")}));
+    json bare = testing::function_envelope("x", "", "node", false, "sub-1", "rg-int");
+    bare["name"] = "QueueWorker";
+    bare["isDisabled"] = true;
+    json text_flag = testing::function_envelope("fa-orders", "", "node", false, "sub-1", "rg-int");
+    text_flag["isDisabled"] = "true";
+    text_flag.erase("language");
+    json nested = testing::function_envelope("a/b", "Timer", "", false, "sub-1", "rg-int");
+    nested["language"] = nullptr;
+    FakeAz az(rules({{{"argv", kListFunctions},
+                      {"stdout_json", json::array({testing::function_envelope(
+                                                       "fa-orders", "HttpTrigger1",
+                                                       "dotnet-isolated", false, "sub-1", "rg-int"),
+                                                   bare, text_flag, nested})}}}));
     auto functions = list_functions("sub-1", "rg-int", "fa-orders");
     ASSERT_TRUE(functions.ok()) << functions.error();
     const std::vector<FunctionDetail> expected{
@@ -295,31 +280,39 @@ TEST(FunctionApps, NamesStayInsideTheirQueryLiterals) {
     }
 }
 
-TEST(FunctionApps, ActionsRunTheirWords) {
+TEST(FunctionApps, ActionsRunTheirCommands) {
+    const auto app = [](const char* verb) {
+        return Argv{"functionapp",      verb,     "--subscription", "sub-1",
+                    "--resource-group", "rg-int", "--name",         "fa/orders"};
+    };
+    // az has no trigger-sync command: the site's ARM action is posted, every name one segment.
+    const Argv sync{"rest", "--method", "POST", "--url",
+                    "https://management.azure.com/subscriptions/sub-1/resourceGroups/rg-int/"
+                    "providers/Microsoft.Web/sites/fa%2Forders/syncfunctiontriggers?"
+                    "api-version=2023-12-01"};
     const struct {
         FunctionAppAction action;
-        const char* verb;
+        Argv argv;
+        const char* prefix;
     } cases[] = {
-        {FunctionAppAction::Start, "start"},
-        {FunctionAppAction::Stop, "stop"},
-        {FunctionAppAction::Restart, "restart"},
-        {FunctionAppAction::SyncTriggers, "sync-function-triggers"},
+        {FunctionAppAction::Start, app("start"), "functionapp start: "},
+        {FunctionAppAction::Stop, app("stop"), "functionapp stop: "},
+        {FunctionAppAction::Restart, app("restart"), "functionapp restart: "},
+        {FunctionAppAction::SyncTriggers, sync, "az rest syncfunctiontriggers: "},
     };
     for (const auto& c : cases) {
-        const Argv argv{"functionapp",      c.verb,   "--subscription", "sub-1",
-                        "--resource-group", "rg-int", "--name",         "fa-orders"};
+        EXPECT_EQ(functionapp_action_arguments(c.action, "sub-1", "rg-int", "fa/orders"), c.argv);
         // Output is ignored: az may print nothing or a warning document.
-        FakeAz az(rules({answer(argv, "")}));
-        auto done = run_functionapp_action(c.action, "sub-1", "rg-int", "fa-orders");
-        EXPECT_TRUE(done.ok()) << c.verb << ": " << done.error();
-        EXPECT_EQ(az.argvs(), std::vector<Argv>{argv});
+        FakeAz az(rules({answer(c.argv, "")}));
+        auto done = run_functionapp_action(c.action, "sub-1", "rg-int", "fa/orders");
+        EXPECT_TRUE(done.ok()) << c.prefix << done.error();
+        EXPECT_EQ(az.argvs(), std::vector<Argv>{c.argv});
 
         NoAzOnPath no_az;
-        auto missing = run_functionapp_action(c.action, "sub-1", "rg-int", "fa-orders");
-        const std::string prefix = std::string("functionapp ") + c.verb + ": ";
+        auto missing = run_functionapp_action(c.action, "sub-1", "rg-int", "fa/orders");
         ASSERT_FALSE(missing.ok());
-        EXPECT_TRUE(missing.error().starts_with(prefix)) << missing.error();
-        EXPECT_GT(missing.error().size(), prefix.size());
+        EXPECT_TRUE(missing.error().starts_with(c.prefix)) << missing.error();
+        EXPECT_GT(missing.error().size(), std::string_view(c.prefix).size());
     }
     FakeAz az(rules({}));
     auto unknown =
@@ -347,7 +340,7 @@ TEST(FunctionApps, FailureCases) {
              return error_of(run_functionapp_action(FunctionAppAction::SyncTriggers, "sub-1",
                                                     "rg-int", "fa-orders"));
          },
-         "functionapp sync-function-triggers", Stderr::Trimmed, false},
+         "az rest syncfunctiontriggers", Stderr::Trimmed, false},
     });
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../../support/az_failures.hpp"
+#include "../../support/azure_shapes.hpp"
 #include "../../support/fake_az.hpp"
 #include "../../support/function_app_reads.hpp"
 #include "services/azure/role_assignments.hpp"
@@ -19,6 +20,7 @@ using testing::FakeAz;
 using testing::NoAzOnPath;
 using testing::rules;
 using Argv = std::vector<std::string>;
+using nlohmann::json;
 
 constexpr const char* kPrincipal = "5b8c2f0e-1a4d-4c3e-9f61-0d2b7a9e4c11";
 constexpr const char* kStorageScope =
@@ -29,8 +31,10 @@ const Argv kList = testing::role_list_argv("sub-1", kPrincipal);
 const Argv kAssign{"role",
                    "assignment",
                    "create",
-                   "--assignee",
+                   "--assignee-object-id",
                    kPrincipal,
+                   "--assignee-principal-type",
+                   "ServicePrincipal",
                    "--role",
                    "Storage Blob Data Contributor",
                    "--scope",
@@ -60,26 +64,20 @@ const Argv kLocation{"webapp",           "show",     "--subscription", "sub-1",
                      "--query",          "location", "--output",       "tsv"};
 
 TEST(RoleAssignments, ListsRolesOfAnIdentity) {
-    FakeAz az(rules({answer(kList, std::string(R"([
-  {
-    "roleName": "Storage Blob Data Contributor",
-    "scope": ")") + kStorageScope + R"("
-  },
-  {
-    "roleName": null,
-    "scope": "/subscriptions/0f3c9a52-7e1b-4d2a-b8c4-6a1e2f3d4b5c"
-  },
-  {
-    "roleName": "",
-    "scope": null
-  },
-  {
-    "roleName": "Azure Service Bus Data Receiver",
-    "scope": "/subscriptions/0f3c9a52-7e1b-4d2a-b8c4-6a1e2f3d4b5c"
-  },
-  []
-]
-)")}));
+    const std::string subscription_scope = "/subscriptions/0f3c9a52-7e1b-4d2a-b8c4-6a1e2f3d4b5c";
+    json unnamed = testing::role_assignment(kPrincipal, "", subscription_scope);
+    unnamed["roleDefinitionName"] = nullptr;
+    json scopeless = testing::role_assignment(kPrincipal, "", subscription_scope);
+    scopeless.erase("scope");
+    FakeAz az(rules(
+        {{{"argv", kList},
+          {"stdout_json",
+           json::array({testing::role_assignment(kPrincipal, "Storage Blob Data Contributor",
+                                                 kStorageScope),
+                        unnamed, scopeless,
+                        testing::role_assignment(kPrincipal, "Azure Service Bus Data Receiver",
+                                                 subscription_scope),
+                        "not an object"})}}}));
     auto roles = list_role_assignments("sub-1", kPrincipal);
     ASSERT_TRUE(roles.ok()) << roles.error();
     const std::vector<RoleAssignment> expected{
@@ -153,6 +151,20 @@ TEST(RoleAssignments, PrincipalIdAndLocation) {
         }
         EXPECT_EQ(az.argvs(), (std::vector<Argv>{kPrincipalId, kLocation}));
     }
+}
+
+// The identity and the site as az prints them, read through the program's own queries.
+TEST(RoleAssignments, PrincipalIdAndLocationOfWholeResources) {
+    const json site =
+        testing::function_app_site("la-orders", "Running", kPrincipal, "sub-1", "rg-int");
+    FakeAz az(rules({{{"argv", kPrincipalId}, {"stdout_json", site["identity"]}},
+                     {{"argv", kLocation}, {"stdout_json", site}}}));
+    EXPECT_EQ(get_webapp_principal_id("sub-1", "rg-int", "la-orders").value(), kPrincipal);
+    EXPECT_EQ(get_webapp_location("sub-1", "rg-int", "la-orders").value(), "West Europe");
+
+    // A site without an identity: az prints nothing for it.
+    az.set_scenario(rules({{{"argv", kPrincipalId}, {"stdout_json", nullptr}}}));
+    EXPECT_EQ(get_webapp_principal_id("sub-1", "rg-int", "la-orders").value(), "");
 }
 
 TEST(RoleAssignments, FailureCases) {

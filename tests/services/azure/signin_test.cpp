@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "../../support/az_failures.hpp"
+#include "../../support/azure_shapes.hpp"
 #include "../../support/fake_az.hpp"
 #include "services/azure/signin.hpp"
 
@@ -18,6 +19,7 @@ using testing::failure;
 using testing::FakeAz;
 using testing::rules;
 using Argv = std::vector<std::string>;
+using nlohmann::json;
 namespace fs = std::filesystem;
 
 const Argv kShow{"account", "show", "--output", "json"};
@@ -246,18 +248,22 @@ TEST(ListSubscriptions, ReadsTheToolsList) {
     EXPECT_EQ(az.argvs(), std::vector<Argv>{kList});
 }
 
-TEST(ListLogicAppSites, ReadsTheProjectedList) {
-    FakeAz az(rules({answer(kSites, R"([
-  {
-    "name": "la-orders-prod",
-    "resource_group": "rg-integration-prod"
-  },
-  {
-    "name": "la-billing-prod",
-    "resource_group": "rg-billing"
-  }
-]
-)")}));
+// Sites as az lists them: only Logic App Standard sites ("workflowapp" in their kind) are read.
+TEST(ListLogicAppSites, ReadsTheWorkflowApps) {
+    const auto site = [](const std::string& name, const std::string& group,
+                         const std::string& kind) {
+        json out = testing::function_app_site(name, "Running", std::nullopt,
+                                              "3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c", group);
+        out["kind"] = kind;
+        return out;
+    };
+    FakeAz az(rules(
+        {{{"argv", kSites},
+          {"stdout_json",
+           json::array({site("la-orders-prod", "rg-integration-prod", "functionapp,workflowapp"),
+                        site("fa-ingest", "rg-integration-prod", "functionapp,linux"),
+                        site("la-billing-prod", "rg-billing",
+                             "functionapp,linux,container,workflowapp")})}}}));
     auto sites = list_logic_app_sites("3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c");
     ASSERT_TRUE(sites.ok()) << sites.error();
     EXPECT_EQ(sites.value(), (std::vector<LogicAppSite>{{"la-orders-prod", "rg-integration-prod"},

@@ -212,6 +212,13 @@ ui::Task send_task(AzConfig config, QueuePanelSignals panels, SendJob job) {
 
 }  // namespace
 
+ui::Task load_templates_task(std::string local_dir,
+                             ui::Signal<std::vector<MessageTemplate>> templates) {
+    auto job = ui::blocking([local_dir] { return load_message_templates(local_dir).templates; });
+    auto loaded = co_await job;
+    if (loaded.ok()) templates.set(std::move(loaded).value());
+}
+
 void start_queue_job(const AzConfig& config, const QueuePanelSignals& panels, QueueJob job) {
     std::visit(
         [&](auto& j) {

@@ -30,9 +30,12 @@ QueuePanelSignals use_queue_panel_signals(const records::AzConfig& config,
     p.pending_queue_action = ui::use_signal(PendingQueueAction{});
     p.queue_action_result = ui::use_signal(std::optional<QueueActionResult>{});
     p.queue_action_running = ui::use_signal(false);
-    // The templates are read once, when the view is first built; their error lines are dropped.
-    p.message_templates = ui::use_signal_with<std::vector<MessageTemplate>>(
-        [&] { return load_message_templates(config.local_dir).templates; });
+    // The templates are read once, in a blocking job when the view is first built; their error
+    // lines are dropped.
+    p.message_templates = ui::use_signal(std::vector<MessageTemplate>{});
+    ui::use_coroutine([local_dir = config.local_dir, templates = p.message_templates] {
+        return load_templates_task(local_dir, templates);
+    });
     p.template_filename = ui::use_signal(std::string());
     p.send_body = ui::use_signal(std::string());
     p.sending = ui::use_signal(false);

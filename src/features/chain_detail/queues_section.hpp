@@ -68,8 +68,8 @@ struct QueuePanelSignals {
 };
 
 // A hook: call it in the chain detail view's render, on every render. It loads the message
-// templates of the profile's workspace on the first render, and starts the jobs the section asks
-// for as tasks of the calling component.
+// templates of the profile's workspace in a blocking job started on the first render, and starts
+// the jobs the section asks for as tasks of the calling component.
 QueuePanelSignals use_queue_panel_signals(const records::AzConfig& config,
                                           services::HttpOptions http = {});
 

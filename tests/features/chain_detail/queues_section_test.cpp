@@ -448,6 +448,7 @@ TEST_F(QueuesSectionTest, SendPanelComposesFromTemplatesAndSends) {
                               R"({"name":"Other","queue":"Orders","match":"x","body":1})");
     zolm::testing::FakeAz az(scenario());
     mount({"orders"});
+    host().settle();  // the templates are read in a blocking job
     click(within(row("orders"), "sb-send-btn"));
     EXPECT_EQ(text_of("sb-send-header"), "Send to orders (sb-orders)");
     // Only the template of this queue, by exact name.

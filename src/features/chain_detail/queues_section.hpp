@@ -37,7 +37,15 @@ struct SendJob {
     std::string body;
     bool operator==(const SendJob&) const = default;
 };
-using QueueJob = std::variant<PeekJob, MaintenanceJob, SendJob>;
+// Fills the send body from a template, off the UI thread: a body can be as large as its file.
+struct ComposeJob {
+    std::string template_name;
+    std::string file_name;
+    bool operator==(const ComposeJob&) const = default;
+};
+using QueueJob = std::variant<PeekJob, MaintenanceJob, SendJob, ComposeJob>;
+// The templates of the workspace, shared with the jobs that apply them.
+using MessageTemplates = std::shared_ptr<const std::vector<MessageTemplate>>;
 
 // The state of the tab's panels. The chain detail view creates it once, so an open panel is shown
 // again after switching tabs.
@@ -53,7 +61,7 @@ struct QueuePanelSignals {
     ui::Signal<PendingQueueAction> pending_queue_action;  // the confirmation dialog
     ui::Signal<std::optional<QueueActionResult>> queue_action_result;
     ui::Signal<bool> queue_action_running;
-    ui::Signal<std::vector<MessageTemplate>> message_templates;  // loaded once
+    ui::Signal<MessageTemplates> message_templates;  // loaded once
     ui::Signal<std::string> template_filename;
     ui::Signal<std::string> send_body;
     ui::Signal<bool> sending;

@@ -460,12 +460,14 @@ TEST_F(QueuesSectionTest, SendPanelComposesFromTemplatesAndSends) {
     EXPECT_EQ(text_of("sb-send-status"), "Enter a filename first");
     host().input(one("sb-send-tpl-input"), "  in/orders_20240115.csv ");
     click(button("⚡ Daily"));
+    host().settle();  // composed in a blocking job
     EXPECT_EQ(text_of("sb-send-status"), "Composed from 'Daily' — review, then Send");
     const std::string body =
         "{\n  \"day\": \"2024-01-15T00:00:00.000Z\",\n  \"file\": \"in/orders_20240115.csv\"\n}";
     EXPECT_EQ(one("sb-send-body")->value, body);
     host().input(one("sb-send-tpl-input"), "no digits");
     click(button("⚡ Daily"));
+    host().settle();
     EXPECT_EQ(text_of("sb-send-status"), "❌ 'no digits' does not match template 'Daily'");
     EXPECT_EQ(one("sb-send-body")->value, body);
 

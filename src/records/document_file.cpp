@@ -15,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include "base/regular_file.hpp"
 #include "base/utf8.hpp"
 
 namespace zolm::records {
@@ -116,39 +117,10 @@ FileStamp file_stamp(const fs::path& path) {
 }
 
 Result<FileText> read_document_text(const fs::path& path) {
-    // Non-blocking, so that opening a FIFO without a writer returns at once.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0) return Error{fmt::format("cannot open: {}", std::strerror(errno))};
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) {
-        return Error{fmt::format("cannot inspect: {}", std::strerror(errno))};
-    }
-    if (!S_ISREG(info.st_mode)) return Error{"not a regular file"};
-    if (static_cast<std::uint64_t>(info.st_size) > kMaxDocumentBytes) {
-        return Error{fmt::format("{} bytes is beyond the limit of {} bytes", info.st_size,
-                                 kMaxDocumentBytes)};
-    }
-    FileText file{{}, stamp_of(info)};
-    // One byte more than the size, so that the end of the file is seen without growing the text;
-    // the file may still grow while read, up to the limit.
-    file.text.resize(static_cast<std::size_t>(info.st_size) + 1);
-    std::size_t length = 0;
-    for (;;) {
-        if (length == file.text.size()) {
-            if (length > kMaxDocumentBytes) return Error{"grew beyond the limit while read"};
-            file.text.resize(std::min(kMaxDocumentBytes + 1, length + 65536));
-        }
-        const ssize_t got = ::read(fd.get(), file.text.data() + length, file.text.size() - length);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return Error{fmt::format("read error: {}", std::strerror(errno))};
-        }
-        if (got == 0) break;
-        length += static_cast<std::size_t>(got);
-    }
-    file.text.resize(length);
-    if (!is_valid_utf8(file.text)) return Error{"not valid UTF-8"};
-    return file;
+    auto file = read_regular_file(path, kMaxDocumentBytes);
+    if (!file) return Error{file.error()};
+    if (!is_valid_utf8(file->bytes)) return Error{"not valid UTF-8"};
+    return FileText{std::move(file->bytes), stamp_of(file->info)};
 }
 
 std::optional<std::string> read_text_file(const fs::path& path) {

@@ -2,14 +2,12 @@
 
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include <fmt/format.h>
 
 #include "base/text.hpp"
-#include "base/utf8.hpp"
+#include "records/document_file.hpp"
 
 namespace zolm::services {
 
@@ -56,13 +54,6 @@ bool is_quote(char c) {
 }
 bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-bool read_text(const fs::path& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
 }
 
 }  // namespace
@@ -141,7 +132,6 @@ PipelineScan scan_pipeline_variables(const std::string& root) {
         return scan;
     }
     std::vector<fs::path> stack{fs::path(root)};
-    std::string text;
     while (!stack.empty()) {
         const fs::path folder = std::move(stack.back());
         stack.pop_back();
@@ -175,15 +165,13 @@ PipelineScan scan_pipeline_variables(const std::string& root) {
                 continue;
             }
             if (!is_pipeline_file_name(name)) continue;
-            if (!read_text(entry.path(), text)) {
-                problems.add(fmt::format("{} could not be read.", entry.path().string()));
+            const auto file = records::read_document_text(entry.path());
+            if (!file) {
+                problems.add(
+                    fmt::format("{} could not be read: {}.", entry.path().string(), file.error()));
                 continue;
             }
-            if (!is_valid_utf8(text)) {
-                problems.add(fmt::format("{} is not UTF-8 text.", entry.path().string()));
-                continue;
-            }
-            collect_pipeline_references(text, scan.names);
+            collect_pipeline_references(file->text, scan.names);
         }
         if (ec) {
             problems.add(fmt::format("Folder {} could not be read to the end: {}", folder.string(),

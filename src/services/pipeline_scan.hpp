@@ -28,8 +28,9 @@ bool is_pipeline_file_name(std::string_view name);
 void collect_pipeline_references(std::string_view text, std::unordered_set<std::string>& names);
 
 // An empty root did not run (not complete). Symbolic links to folders are not followed, and each
-// one makes the scan incomplete, as does a folder, entry or file that cannot be read and a file
-// that is not UTF-8.
+// one makes the scan incomplete, as does a folder or entry that cannot be read and a file that
+// does not read as a document (`records::read_document_text`: not a regular file, a FIFO or a
+// device included, too large, not UTF-8), which is never opened for more than a look.
 PipelineScan scan_pipeline_variables(const std::string& root);
 
 }  // namespace zolm::services

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 
+#include "../support/bad_files.hpp"
 #include "../support/temp_dir.hpp"
 #include "records/activity_log.hpp"
 #include "records/az_config.hpp"
@@ -26,16 +26,11 @@ namespace zolm::records {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::bad_files;
+using testing::kHugeBytes;
+using testing::peak_rss_kib;
 using testing::read_file;
 using testing::write_file;
-
-constexpr std::uintmax_t kHugeBytes = 100u << 20;
-
-long peak_rss_kib() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 // One data file of the program: where it is, how it is read and how it is written.
 struct DataFile {
@@ -71,42 +66,6 @@ std::vector<DataFile> data_files(const std::string& folder) {
         {"resource-health cache", [=] { return profile() / "resource_health_cache.json"; },
          [] { load_resource_health_cache("s", "rg", "app"); },
          [] { save_resource_health_cache("s", "rg", "app", {}); }},
-    };
-}
-
-// What the case puts at the path; the old bytes, when it is a file with content.
-struct BadFile {
-    const char* what;
-    std::function<void(const fs::path&)> make;
-    std::string bytes;
-};
-
-std::vector<BadFile> bad_files() {
-    const auto content = [](std::string bytes) {
-        return [bytes](const fs::path& path) { write_file(path, bytes); };
-    };
-    return {
-        {"a folder",
-         [](const fs::path& path) { write_file(path / "inside", "kept"); }, ""},
-        {"a FIFO", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }, ""},
-        {"a link to a file",
-         [](const fs::path& path) {
-             write_file(path.parent_path() / "target", "not a document");
-             fs::create_symlink("target", path);
-         },
-         "not a document"},
-        {"a link to /dev/zero",
-         [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }, ""},
-        {"a 100 MB file",
-         [](const fs::path& path) {
-             write_file(path, "");
-             fs::resize_file(path, kHugeBytes);
-         },
-         ""},
-        {"a byte-order mark", content("\xEF\xBB\xBF{}"), "\xEF\xBB\xBF{}"},
-        {"binary", content(std::string("\x00\xFF\xFE\x01[{", 6)), std::string("\x00\xFF\xFE\x01[{", 6)},
-        {"truncated", content(R"({"chains": {"A": [{"ts": 1, "dead)"),
-         R"({"chains": {"A": [{"ts": 1, "dead)"},
     };
 }
 

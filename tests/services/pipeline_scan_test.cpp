@@ -124,7 +124,8 @@ TEST(PipelineScan, SaysWhenItDidNotSeeEverything) {
     EXPECT_FALSE(scan.complete);
     EXPECT_EQ(sorted(scan.names), std::set<std::string>{"Good"});
     ASSERT_EQ(scan.problems.size(), 1u);
-    EXPECT_NE(scan.problems[0].find("latin1.yml is not UTF-8 text."), std::string::npos);
+    EXPECT_NE(scan.problems[0].find("latin1.yml could not be read: not valid UTF-8."),
+              std::string::npos);
     fs::remove(root / "sub" / "latin1.yml");
 
     // A linked folder is not followed (a loop would never end); it is reported, not walked.

@@ -4,6 +4,8 @@
 
 #include "base/text.hpp"
 #include "base/utf8.hpp"
+#include "features/api_test/request_store.hpp"
+#include "features/api_test/sample_payload.hpp"
 #include "records/activity_log.hpp"
 #include "services/azure/workflows.hpp"
 #include "ui/task.hpp"
@@ -155,6 +157,20 @@ ui::Task send_trigger_task(std::string url, std::string payload, std::string wor
 }
 
 }  // namespace
+
+ui::Task read_sample_payload_task(std::string local_dir, std::string workflow,
+                                  ui::Signal<std::string> initial,
+                                  ui::Signal<std::string> payload) {
+    if (local_dir.empty()) co_return;
+    auto job = ui::blocking([local_dir, workflow] {
+        auto sample = build_sample_payload(local_dir, workflow);
+        return sample == "{}" ? default_cloud_event() : sample;
+    });
+    auto read = co_await job;
+    const std::string sample = read.ok() ? std::move(read).value() : default_cloud_event();
+    initial.set(sample);
+    if (payload.peek().empty()) payload.set(sample);
+}
 
 Result<azure::CurlResponse> send_curl_request(const records::SavedRequest& request,
                                               std::chrono::seconds limit) {

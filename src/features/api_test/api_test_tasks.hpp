@@ -15,6 +15,7 @@
 #include "services/azure/curl_post.hpp"
 #include "ui/hooks.hpp"
 #include "ui/reactive.hpp"
+#include "ui/task.hpp"
 
 namespace zolm::features {
 
@@ -56,6 +57,12 @@ void start_fetch_apim_key(const ApimLookupState& state, std::string subscription
 void start_fetch_callback_url(records::AzConfig config, std::string workflow,
                               ui::Signal<std::optional<std::string>> callback_url,
                               ui::Signal<bool> fetching);
+
+// Reads the workflow's sample payload from the workspace (the default event when it gives none)
+// into `initial`, and into `payload` unless something was typed there meanwhile. Nothing is read
+// without a workspace.
+ui::Task read_sample_payload_task(std::string local_dir, std::string workflow,
+                                  ui::Signal<std::string> initial, ui::Signal<std::string> payload);
 
 // Posts the payload to the callback address, logs and shows the outcome, and calls
 // `on_triggered` 3 seconds after a 2xx answer.

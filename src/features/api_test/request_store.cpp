@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/folder_entries.hpp"
 #include "base/utf8.hpp"
 #include "features/api_test/api_test_state.hpp"
 #include "records/data_folders.hpp"
@@ -24,14 +25,8 @@ constexpr std::string_view kPayloadsFolder = ".zolm-monitor-payloads";
 // The stems of the ".json" entries of one folder, sorted byte-wise; empty when it does not list.
 std::vector<std::string> json_stems(const fs::path& folder) {
     std::vector<std::string> names;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec) return names;
-    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-        if (ec) break;
-        if (auto stem = json_file_stem(to_utf8_lossy(it->path().filename().native()))) {
-            names.push_back(std::move(*stem));
-        }
+    for (const auto& entry : folder_entry_names(folder).value_or(std::vector<std::string>{})) {
+        if (auto stem = json_file_stem(to_utf8_lossy(entry))) names.push_back(std::move(*stem));
     }
     std::sort(names.begin(), names.end());
     return names;

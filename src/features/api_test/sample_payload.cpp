@@ -1,9 +1,10 @@
 #include "features/api_test/sample_payload.hpp"
 
 #include <filesystem>
-#include <regex>
+#include <set>
 
 #include "records/document_file.hpp"
+#include "records/json_reader.hpp"
 #include "services/unicode_case.hpp"
 
 namespace zolm::features {
@@ -65,19 +66,37 @@ std::string pretty_or_empty(const json& value) {
     }
 }
 
-// The names read by one "triggerBody()..." expression, outermost first.
-std::vector<std::vector<std::string>> trigger_body_paths(const std::string& text) {
-    static const std::regex expression(R"(triggerBody\(\)\??(?:\[?'([^']+)'\]?\??)+)");
-    static const std::regex step(R"(\[?'([^']+)'\]?)");
+// The step of a "triggerBody()" path that starts at `at`: an optional "[", a name in single
+// quotes, an optional "]" and an optional "?". Moves `at` past it; none when there is no step.
+std::optional<std::string> path_step(std::string_view text, std::size_t& at) {
+    std::size_t i = at;
+    if (i < text.size() && text[i] == '[') ++i;
+    if (i >= text.size() || text[i] != '\'') return std::nullopt;
+    const std::size_t close = text.find('\'', i + 1);
+    if (close == std::string_view::npos || close == i + 1) return std::nullopt;
+    std::string name(text.substr(i + 1, close - i - 1));
+    i = close + 1;
+    if (i < text.size() && text[i] == ']') ++i;
+    if (i < text.size() && text[i] == '?') ++i;
+    at = i;
+    return name;
+}
+
+// The names read by each "triggerBody()['a']?['b']..." expression, outermost first, each path
+// once. Paths longer than kMaxJsonDepth are left out: the sample could not be written.
+std::vector<std::vector<std::string>> trigger_body_paths(std::string_view text) {
+    constexpr std::string_view kCall = "triggerBody()";
     std::vector<std::vector<std::string>> paths;
-    for (std::sregex_iterator it(text.begin(), text.end(), expression), end; it != end; ++it) {
-        const std::string tail = it->str().substr(13);
+    std::set<std::vector<std::string>> seen;
+    for (std::size_t at = text.find(kCall); at != std::string_view::npos;
+         at = text.find(kCall, at)) {
+        at += kCall.size();
+        if (at < text.size() && text[at] == '?') ++at;
         std::vector<std::string> path;
-        for (std::sregex_iterator s(tail.begin(), tail.end(), step); s != end; ++s) {
-            path.push_back((*s)[1].str());
-        }
-        if (path.empty() || std::find(paths.begin(), paths.end(), path) != paths.end()) continue;
-        paths.push_back(std::move(path));
+        while (auto step = path_step(text, at))
+            path.push_back(std::move(*step));
+        if (path.empty() || path.size() >= records::kMaxJsonDepth) continue;
+        if (seen.insert(path).second) paths.push_back(std::move(path));
     }
     return paths;
 }
@@ -90,7 +109,10 @@ json sample_from_schema(const std::string& name, const json& schema) {
     const bool has_properties = properties && properties->is_object();
     if (type == "array") {
         const json* items = member(schema, "items");
-        return json::array({sample_from_schema("item", items ? *items : json())});
+        static const json kNoSchema;
+        json array = json::array();
+        array.push_back(sample_from_schema("item", items ? *items : kNoSchema));
+        return array;
     }
     if (type == "integer" || type == "number") return 0;
     if (type == "boolean") return false;
@@ -194,14 +216,17 @@ std::optional<json> find_parse_json_schema(const json& actions) {
 }
 
 void insert_sample_path(json& target, const std::vector<std::string>& path) {
-    if (path.empty() || !target.is_object()) return;
-    if (path.size() == 1) {
-        if (!target.contains(path.front())) target[path.front()] = example_leaf_value(path.front());
-        return;
+    json* at = &target;
+    for (std::size_t i = 0; i < path.size() && at->is_object(); ++i) {
+        const std::string& name = path[i];
+        if (i + 1 == path.size()) {
+            if (!at->contains(name)) (*at)[name] = example_leaf_value(name);
+            return;
+        }
+        json& next = (*at)[name];
+        if (next.is_null()) next = json::object();
+        at = &next;
     }
-    json& next = target[path.front()];
-    if (next.is_null()) next = json::object();
-    if (next.is_object()) insert_sample_path(next, {path.begin() + 1, path.end()});
 }
 
 std::string build_sample_payload(const std::string& local_dir, const std::string& workflow) {
@@ -213,8 +238,13 @@ std::string build_sample_payload(const std::string& local_dir, const std::string
         root /= "logic-apps";
     }
     const auto text = records::read_text_file(root / workflow / "workflow.json");
-    if (!text) return "{}";
-    const json document = json::parse(*text, nullptr, false);
+    return text ? sample_payload_from_definition(*text) : "{}";
+}
+
+std::string sample_payload_from_definition(std::string_view text) {
+    // Nesting within the reader's limit keeps the walks below within the stack.
+    if (records::json_text_error(text)) return "{}";
+    const json document = json::parse(text, nullptr, false);
     if (document.is_discarded()) return "{}";
 
     const json* inner = member(document, "definition");
@@ -246,7 +276,7 @@ std::string build_sample_payload(const std::string& local_dir, const std::string
         if (is_nonempty_object(schema)) return pretty_or_empty(sample_from_schema("", *schema));
     }
     json sample = json::object();
-    for (const auto& path : trigger_body_paths(*text)) insert_sample_path(sample, path);
+    for (const auto& path : trigger_body_paths(text)) insert_sample_path(sample, path);
     return pretty_or_empty(sample);
 }
 

@@ -3,7 +3,9 @@
 // so that the trigger panel starts with a body shaped like the messages the workflow reads.
 // Tried in order: the schema of the first Parse JSON action that reads the trigger's body (for a
 // Service Bus trigger without its "contentData" wrapper), the schema of the first trigger, and the
-// properties that "triggerBody()['a']['b']" expressions read. Pure and synchronous.
+// properties that "triggerBody()['a']['b']" expressions read. Pure and synchronous: it reads a
+// workspace file, so the trigger panel runs it in a blocking job. A definition nested deeper
+// than the JSON reader allows gives no sample.
 
 #include <optional>
 #include <string>
@@ -16,6 +18,9 @@ namespace zolm::features {
 
 // The sample as JSON with two-space indentation and keys in byte order; "{}" when none is found.
 std::string build_sample_payload(const std::string& local_dir, const std::string& workflow);
+
+// The same for the text of a workflow definition.
+std::string sample_payload_from_definition(std::string_view text);
 
 // An example value of one schema node standing under `name` (empty for the root).
 nlohmann::json sample_from_schema(const std::string& name, const nlohmann::json& schema);

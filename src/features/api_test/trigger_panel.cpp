@@ -6,7 +6,6 @@
 #include "features/api_test/api_test_tasks.hpp"
 #include "features/api_test/request_store.hpp"
 #include "features/api_test/response_view.hpp"
-#include "features/api_test/sample_payload.hpp"
 
 namespace zolm::features {
 
@@ -16,12 +15,6 @@ using ui::el;
 using ui::Event;
 using ui::Node;
 using ui::text;
-
-std::string initial_payload(const TriggerPanelProps& props) {
-    if (props.local_dir.empty()) return default_cloud_event();
-    auto sample = build_sample_payload(props.local_dir, props.workflow);
-    return sample == "{}" ? default_cloud_event() : sample;
-}
 
 // An address whose look-up failed reads "ERROR: {reason}" and can never be sent to.
 bool usable_url(const std::optional<std::string>& url) {
@@ -40,8 +33,13 @@ Node url_element(bool fetching, const std::optional<std::string>& url) {
 // afresh and the tasks of the old one end with it, so a late answer for the old workflow is never
 // shown for the new one.
 Node TriggerPanelBody(const TriggerPanelProps& props) {
-    const std::string initial = initial_payload(props);
-    auto payload = ui::use_signal(initial);
+    // Without a workspace the default event; otherwise the editor is empty until the sample is
+    // read from the workspace.
+    auto initial = ui::use_signal(default_cloud_event());
+    auto payload = ui::use_signal(props.local_dir.empty() ? default_cloud_event() : std::string());
+    ui::use_coroutine([local_dir = props.local_dir, workflow = props.workflow, initial, payload] {
+        return read_sample_payload_task(local_dir, workflow, initial, payload);
+    });
     auto callback_url = ui::use_signal(std::optional<std::string>{});
     auto fetching = ui::use_signal(false);
     auto response = ui::use_signal(std::optional<azure::CurlResponse>{});
@@ -95,7 +93,7 @@ Node TriggerPanelBody(const TriggerPanelProps& props) {
                         }
                     })(text("Format")),
                     el("button").cls("btn btn-small").on_click([payload, initial](const Event&) {
-                        payload.set(initial);
+                        payload.set(initial.peek());
                     })(text("Reset")))),
             el("textarea")
                 .cls("trigger-editor")

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/text.hpp"
+#include "records/json_reader.hpp"
 #include "services/unicode_case.hpp"
 
 namespace zolm::features {
@@ -87,34 +88,46 @@ Result<std::string> render_template(std::string_view text, const TemplateVariabl
     }
 }
 
-Result<nlohmann::json> render_json_template(const nlohmann::json& value,
-                                            const TemplateVariables& variables) {
+namespace {
+
+// One level of nesting per call, at most kMaxJsonDepth deep: a body nested deeper (loading already
+// refuses such files) is refused instead of running out of stack here or in the writer.
+Result<nlohmann::json> render_json_value(const nlohmann::json& value,
+                                         const TemplateVariables& variables, std::size_t depth) {
     if (value.is_string()) {
         auto text = render_template(value.get_ref<const std::string&>(), variables);
         if (!text) return Error{text.error()};
         return nlohmann::json(std::move(text).value());
     }
+    if (!value.is_structured()) return value;
+    if (depth == records::kMaxJsonDepth) {
+        return Error{fmt::format("the body nests deeper than {} levels", records::kMaxJsonDepth)};
+    }
     if (value.is_array()) {
         auto out = nlohmann::json::array();
         for (const auto& element : value) {
-            auto rendered = render_json_template(element, variables);
+            auto rendered = render_json_value(element, variables, depth + 1);
             if (!rendered) return rendered;
             out.push_back(std::move(rendered).value());
         }
         return out;
     }
-    if (value.is_object()) {
-        auto out = nlohmann::json::object();
-        for (const auto& [key, member] : value.items()) {
-            auto name = render_template(key, variables);
-            if (!name) return Error{name.error()};
-            auto rendered = render_json_template(member, variables);
-            if (!rendered) return rendered;
-            out[name.value()] = std::move(rendered).value();
-        }
-        return out;
+    auto out = nlohmann::json::object();
+    for (const auto& [key, member] : value.items()) {
+        auto name = render_template(key, variables);
+        if (!name) return Error{name.error()};
+        auto rendered = render_json_value(member, variables, depth + 1);
+        if (!rendered) return rendered;
+        out[name.value()] = std::move(rendered).value();
     }
-    return value;
+    return out;
+}
+
+}  // namespace
+
+Result<nlohmann::json> render_json_template(const nlohmann::json& value,
+                                            const TemplateVariables& variables) {
+    return render_json_value(value, variables, 0);
 }
 
 Result<std::string> apply_message_template(const MessageTemplate& t, std::string_view file_name,

@@ -29,7 +29,8 @@ struct TemplateContext {
 // lower and iso8601.
 Result<std::string> render_template(std::string_view text, const TemplateVariables& variables);
 
-// Every string and every member name of the value rendered; other values unchanged.
+// Every string and every member name of the value rendered; other values unchanged. A value
+// nested deeper than records::kMaxJsonDepth is refused.
 Result<nlohmann::json> render_json_template(const nlohmann::json& value,
                                             const TemplateVariables& variables);
 

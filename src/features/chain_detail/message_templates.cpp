@@ -10,7 +10,9 @@
 
 #include <fmt/format.h>
 
+#include "base/folder_entries.hpp"
 #include "records/document_file.hpp"
+#include "records/json_reader.hpp"
 
 namespace zolm::features {
 
@@ -38,8 +40,92 @@ std::optional<fs::path> templates_folder(const std::string& start_folder) {
     return std::nullopt;
 }
 
-// The template of one file's text, or the reason it is rejected.
-std::variant<MessageTemplate, std::string> read_template(const std::string& text) {
+// RE2's \d, \w and \s stand for ASCII only. Their Unicode meanings: decimal digits; letters,
+// marks that join them, decimal digits and connector punctuation; white space and separators.
+constexpr std::string_view kDigit = "\\p{Nd}";
+constexpr std::string_view kWord = "\\p{L}\\p{Mn}\\p{Nd}\\p{Pc}";
+constexpr std::string_view kSpace = "\\t\\n\\v\\f\\r\\p{Z}\\x{85}";
+
+// The class an escape letter stands for in Unicode, written for where it stands; none for other
+// letters. Inside brackets a negated word or space class has no RE2 spelling and keeps RE2's.
+std::optional<std::string> unicode_class(char letter, bool in_brackets) {
+    const auto set = [in_brackets](std::string_view members, bool negated) -> std::string {
+        if (in_brackets) return std::string(members);
+        return fmt::format("[{}{}]", negated ? "^" : "", members);
+    };
+    switch (letter) {
+        case 'd':
+            return std::string(kDigit);
+        case 'D':
+            return "\\P{Nd}";
+        case 'w':
+            return set(kWord, false);
+        case 's':
+            return set(kSpace, false);
+        case 'W':
+            return in_brackets ? std::nullopt : std::optional(set(kWord, true));
+        case 'S':
+            return in_brackets ? std::nullopt : std::optional(set(kSpace, true));
+        default:
+            return std::nullopt;
+    }
+}
+
+// The pattern with \d, \w, \s and their negations made Unicode-aware; escaped backslashes,
+// \Q...\E literals and [:name:] classes are left as they are.
+std::string with_unicode_classes(std::string_view pattern) {
+    std::string out;
+    out.reserve(pattern.size());
+    bool in_brackets = false;
+    bool bracket_start = false;  // just after "[" or "[^", where "]" is a member
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '\\' && i + 1 < pattern.size()) {
+            const char letter = pattern[i + 1];
+            bracket_start = false;
+            if (letter == 'Q') {
+                const auto end = pattern.find("\\E", i + 2);
+                const std::size_t stop = end == std::string_view::npos ? pattern.size() : end + 2;
+                out.append(pattern.substr(i, stop - i));
+                i = stop - 1;
+                continue;
+            }
+            if (auto replaced = unicode_class(letter, in_brackets)) {
+                out += *replaced;
+            } else {
+                out.append(pattern.substr(i, 2));
+            }
+            ++i;
+            continue;
+        }
+        if (!in_brackets) {
+            out += c;
+            if (c == '[') {
+                in_brackets = bracket_start = true;
+                if (i + 1 < pattern.size() && pattern[i + 1] == '^') out += pattern[++i];
+            }
+            continue;
+        }
+        if (c == '[' && i + 1 < pattern.size() && pattern[i + 1] == ':') {
+            const auto end = pattern.find(":]", i + 2);
+            const std::size_t stop = end == std::string_view::npos ? i + 1 : end + 2;
+            out.append(pattern.substr(i, stop - i));
+            i = stop - 1;
+        } else {
+            if (c == ']' && !bracket_start) in_brackets = false;
+            out += c;
+        }
+        bracket_start = false;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::variant<MessageTemplate, std::string> read_message_template(const std::string& text) {
+    // Checked first against the reader's depth and size limits, so that a document nested beyond
+    // them is refused before a value is built (and later rendered) from it.
+    if (auto error = records::json_text_error(text)) return fmt::format("invalid JSON: {}", *error);
     nlohmann::json doc;
     try {
         doc = nlohmann::json::parse(text);
@@ -65,17 +151,15 @@ std::variant<MessageTemplate, std::string> read_template(const std::string& text
     if (body == doc.end()) return missing("body");
     t.name = *name;
     t.queue = *queue;
-    t.body = *body;
+    t.body = std::move(*body);
     return t;
 }
-
-}  // namespace
 
 std::shared_ptr<const re2::RE2> compile_template_pattern(const std::string& pattern,
                                                          std::string* error) {
     re2::RE2::Options options;  // UTF-8, case-sensitive, "." stops at a line break
     options.set_log_errors(false);
-    auto re = std::make_shared<const re2::RE2>(pattern, options);
+    auto re = std::make_shared<const re2::RE2>(with_unicode_classes(pattern), options);
     if (re->ok()) return re;
     if (error) *error = re->error();
     return nullptr;
@@ -85,22 +169,17 @@ LoadedTemplates load_message_templates(const std::string& start_folder) {
     LoadedTemplates out;
     const auto folder = templates_folder(start_folder);
     if (!folder) return out;
-    std::error_code ec;
-    fs::directory_iterator it(*folder, ec);
-    if (ec) return out;
-    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-        if (ec) break;
-        const fs::path path = it->path();
-        const std::string file_name = path.filename().string();
+    for (const auto& entry : folder_entry_names(*folder).value_or(std::vector<std::string>{})) {
         // "x.json" exactly: not "x.JSON", not "x.json.bak", not ".json" alone.
-        if (file_name.size() <= 5 || !file_name.ends_with(".json")) continue;
+        if (entry.size() <= 5 || !entry.ends_with(".json")) continue;
+        const fs::path path = *folder / entry;
         const std::string shown = path.string();
         auto text = records::read_document_text(path);
         if (!text) {
             out.errors.push_back(fmt::format("{}: {}", shown, text.error()));
             continue;
         }
-        auto read = read_template(text->text);
+        auto read = read_message_template(text->text);
         if (auto* reason = std::get_if<std::string>(&read)) {
             out.errors.push_back(fmt::format("{}: {}", shown, *reason));
             continue;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -37,12 +38,16 @@ struct LoadedTemplates {
     std::vector<std::string> errors;         // "{path}: {reason}", one per rejected file
 };
 
+// The template of one file's text, or the reason it is rejected.
+std::variant<MessageTemplate, std::string> read_message_template(const std::string& text);
+
 // Looks for the templates folder in `start_folder`, else in its parent, never higher, and loads
 // every "*.json" file in it. A missing folder gives two empty lists.
 LoadedTemplates load_message_templates(const std::string& start_folder);
 
-// The pattern as compiled with the options every template uses; its error text when it does not
-// compile.
+// The pattern as compiled for every template: UTF-8, case-sensitive, with Unicode-aware \d, \w
+// and \s (and their negations; inside brackets \W and \S keep RE2's ASCII meaning); its error
+// text when it does not compile.
 std::shared_ptr<const re2::RE2> compile_template_pattern(const std::string& pattern,
                                                          std::string* error);
 

@@ -1,11 +1,14 @@
 #include "features/chain_detail/queue_tasks.hpp"
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 #include <variant>
 
 #include <fmt/format.h>
 
+#include "features/chain_detail/message_template_render.hpp"
+#include "features/common/job_outcome.hpp"
 #include "records/activity_log.hpp"
 #include "services/azure/dead_letter_requeue.hpp"
 #include "services/azure/service_bus_admin.hpp"
@@ -210,7 +213,34 @@ ui::Task send_task(AzConfig config, QueuePanelSignals panels, SendJob job) {
     panels.sending.set(false);
 }
 
+ui::Task compose_task(QueuePanelSignals panels, ComposeJob job) {
+    auto compose = ui::blocking([templates = panels.message_templates.peek(), job] {
+        const auto it =
+            std::find_if(templates->begin(), templates->end(),
+                         [&](const MessageTemplate& t) { return t.name == job.template_name; });
+        if (it == templates->end()) return Result<std::string>(Error{"template not found"});
+        return apply_message_template(*it, job.file_name, TemplateContext{});
+    });
+    auto body = job_outcome(co_await compose);
+    if (!body) {
+        panels.send_status.set(fmt::format("❌ {}", body.error()));
+        co_return;
+    }
+    panels.send_body.set(std::move(body).value());
+    panels.send_status.set(
+        fmt::format("Composed from '{}' — review, then Send", job.template_name));
+}
+
 }  // namespace
+
+ui::Task load_templates_task(std::string local_dir, ui::Signal<MessageTemplates> templates) {
+    auto job = ui::blocking([local_dir] {
+        return std::make_shared<const std::vector<MessageTemplate>>(
+            load_message_templates(local_dir).templates);
+    });
+    auto loaded = co_await job;
+    if (loaded.ok()) templates.set(std::move(loaded).value());
+}
 
 void start_queue_job(const AzConfig& config, const QueuePanelSignals& panels, QueueJob job) {
     std::visit(
@@ -220,7 +250,8 @@ void start_queue_job(const AzConfig& config, const QueuePanelSignals& panels, Qu
                 if constexpr (std::is_same_v<J, PeekJob>) return peek_task(config, panels, j);
                 else if constexpr (std::is_same_v<J, MaintenanceJob>)
                     return maintenance_task(config, panels, j);
-                else return send_task(config, panels, j);
+                else if constexpr (std::is_same_v<J, SendJob>) return send_task(config, panels, j);
+                else return compose_task(panels, j);
             });
         },
         job);

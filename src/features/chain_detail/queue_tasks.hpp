@@ -6,8 +6,12 @@
 
 #include "features/chain_detail/queues_section.hpp"
 #include "records/az_config.hpp"
+#include "ui/task.hpp"
 
 namespace zolm::features {
+
+// Reads the message templates of the workspace into `templates`; none when the read fails.
+ui::Task load_templates_task(std::string local_dir, ui::Signal<MessageTemplates> templates);
 
 // Starts the job as a task of the running component.
 void start_queue_job(const records::AzConfig& config, const QueuePanelSignals& panels,

@@ -4,7 +4,6 @@
 
 #include "base/text.hpp"
 #include "features/chain_detail/dead_letter_row.hpp"
-#include "features/chain_detail/message_template_render.hpp"
 #include "features/chain_detail/queue_tasks.hpp"
 #include "features/common/click_handlers.hpp"
 #include "services/azure/portal_links.hpp"
@@ -30,9 +29,12 @@ QueuePanelSignals use_queue_panel_signals(const records::AzConfig& config,
     p.pending_queue_action = ui::use_signal(PendingQueueAction{});
     p.queue_action_result = ui::use_signal(std::optional<QueueActionResult>{});
     p.queue_action_running = ui::use_signal(false);
-    // The templates are read once, when the view is first built; their error lines are dropped.
-    p.message_templates = ui::use_signal_with<std::vector<MessageTemplate>>(
-        [&] { return load_message_templates(config.local_dir).templates; });
+    // The templates are read once, in a blocking job when the view is first built; their error
+    // lines are dropped.
+    p.message_templates = ui::use_signal(std::make_shared<const std::vector<MessageTemplate>>());
+    ui::use_coroutine([local_dir = config.local_dir, templates = p.message_templates] {
+        return load_templates_task(local_dir, templates);
+    });
     p.template_filename = ui::use_signal(std::string());
     p.send_body = ui::use_signal(std::string("{}"));
     p.sending = ui::use_signal(false);
@@ -192,26 +194,13 @@ void apply_template(const QueuePanelSignals& p, const std::string& name) {
         p.send_status.set("Enter a filename first");
         return;
     }
-    const auto& templates = p.message_templates.peek();
-    const auto it = std::find_if(templates.begin(), templates.end(),
-                                 [&](const MessageTemplate& t) { return t.name == name; });
-    if (it == templates.end()) {
-        p.send_status.set("❌ template not found");
-        return;
-    }
-    auto body = apply_message_template(*it, file_name, TemplateContext{});
-    if (!body) {
-        p.send_status.set(fmt::format("❌ {}", body.error()));
-        return;
-    }
-    p.send_body.set(std::move(body).value());
-    p.send_status.set(fmt::format("Composed from '{}' — review, then Send", name));
+    ask(p, ComposeJob{name, file_name});
 }
 
 Node send_panel(const QueuesSectionProps& props, const std::string& queue) {
     const auto& p = props.panels;
     std::vector<Node> template_buttons;
-    for (const auto& t : p.message_templates.get()) {
+    for (const auto& t : *p.message_templates.get()) {
         if (t.queue != queue) continue;
         template_buttons.push_back(el("button")
                                        .cls("btn btn-small")

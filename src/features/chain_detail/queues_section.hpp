@@ -37,7 +37,15 @@ struct SendJob {
     std::string body;
     bool operator==(const SendJob&) const = default;
 };
-using QueueJob = std::variant<PeekJob, MaintenanceJob, SendJob>;
+// Fills the send body from a template, off the UI thread: a body can be as large as its file.
+struct ComposeJob {
+    std::string template_name;
+    std::string file_name;
+    bool operator==(const ComposeJob&) const = default;
+};
+using QueueJob = std::variant<PeekJob, MaintenanceJob, SendJob, ComposeJob>;
+// The templates of the workspace, shared with the jobs that apply them.
+using MessageTemplates = std::shared_ptr<const std::vector<MessageTemplate>>;
 
 // The state of the tab's panels. The chain detail view creates it once, so an open panel is shown
 // again after switching tabs.
@@ -53,7 +61,7 @@ struct QueuePanelSignals {
     ui::Signal<PendingQueueAction> pending_queue_action;  // the confirmation dialog
     ui::Signal<std::optional<QueueActionResult>> queue_action_result;
     ui::Signal<bool> queue_action_running;
-    ui::Signal<std::vector<MessageTemplate>> message_templates;  // loaded once
+    ui::Signal<MessageTemplates> message_templates;  // loaded once
     ui::Signal<std::string> template_filename;
     ui::Signal<std::string> send_body;
     ui::Signal<bool> sending;
@@ -68,8 +76,8 @@ struct QueuePanelSignals {
 };
 
 // A hook: call it in the chain detail view's render, on every render. It loads the message
-// templates of the profile's workspace on the first render, and starts the jobs the section asks
-// for as tasks of the calling component.
+// templates of the profile's workspace in a blocking job started on the first render, and starts
+// the jobs the section asks for as tasks of the calling component.
 QueuePanelSignals use_queue_panel_signals(const records::AzConfig& config,
                                           services::HttpOptions http = {});
 

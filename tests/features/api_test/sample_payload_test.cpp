@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <nlohmann/json.hpp>
 
 #include "../../support/temp_dir.hpp"
@@ -137,6 +139,46 @@ TEST_F(SamplePayload, FoldersAndFailuresGiveEmptyObject) {
     EXPECT_EQ(build_sample_payload(bare.path().string(), "missing"), "{}");
     testing::write_file(bare.path() / "broken" / "workflow.json", "{not json");
     EXPECT_EQ(build_sample_payload(bare.path().string(), "broken"), "{}");
+}
+
+TEST_F(SamplePayload, HostileDefinitionsEndQuicklyWithoutASample) {
+    const auto write = [&](const std::string& text) {
+        testing::write_file(dir_.path() / "logic_apps" / "wf" / "workflow.json", text);
+        return build_sample_payload(dir_.path().string(), "wf");
+    };
+    // An expression left open: once it ran a backtracking matcher out of stack.
+    const std::string open_path = R"({"x": "@{triggerBody()[')" + std::string(50'000, 'a') + "\"}";
+    EXPECT_EQ(write(open_path), "{}");
+    // A path longer than a sample can be nested is left out; the short one beside it is not.
+    std::string long_path = R"({"x": "@{triggerBody())";
+    for (int i = 0; i < 50'000; ++i)
+        long_path += "['a']";
+    long_path += R"(}", "y": "@{triggerBody()?['id']}"})";
+    EXPECT_EQ(write(long_path), "{\n  \"id\": \"TEST-001\"\n}");
+
+    // A schema nested beyond the reader's depth gives no sample (it took minutes and gigabytes).
+    std::string deep = R"({"triggers": {"t": {"inputs": {"schema": )";
+    for (int i = 0; i < 4'000; ++i)
+        deep += R"({"type": "array", "items": )";
+    deep += R"({"type": "integer"})" + std::string(4'000, '}') + "}}}}";
+    EXPECT_EQ(write(deep), "{}");
+}
+
+TEST(SampleValues, DeepSchemasTakeTimeInProportionToTheirDepth) {
+    // Every level of items used to copy the sample below it: 4,000 levels took 49 s and 2.4 GB.
+    json schema = {{"type", "integer"}};
+    for (int i = 0; i < 4'000; ++i) {
+        json outer = {{"type", "array"}};
+        outer["items"] = std::move(schema);
+        schema = std::move(outer);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    json sample = sample_from_schema("", schema);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    int depth = 0;
+    for (const json* at = &sample; at->is_array(); at = &at->front())
+        ++depth;
+    EXPECT_EQ(depth, 4'000);
 }
 
 TEST(SampleValues, TextExamplesByPropertyName) {

@@ -8,6 +8,8 @@
 #include <regex>
 #include <string>
 
+#include <fmt/format.h>
+
 namespace zolm::features {
 namespace {
 
@@ -171,6 +173,58 @@ TEST(ApplyMessageTemplate, BodiesOfEveryKindAndAGroupHidingABuiltIn) {
         const auto out = apply_message_template(make(c.pattern, c.body), "orders.csv", {});
         ASSERT_TRUE(out) << c.body << ": " << out.error();
         EXPECT_EQ(out.value(), c.expected) << c.body;
+    }
+}
+
+TEST(ApplyMessageTemplate, ClassesAreUnicodeAware) {
+    struct Case {
+        const char* pattern;
+        const char* file;
+        const char* value;  // of the group v; none: no match
+    };
+    const Case cases[] = {
+        {R"((?P<v>\d+))", "day_٠١٢٣.csv", "٠١٢٣"},  // Arabic-Indic digits
+        {R"((?P<v>\w+)\.csv)", "café.csv", "café"},
+        {R"((?P<v>\w+)\.csv)", "naïve_Ωmega.csv", "naïve_Ωmega"},
+        {R"(_(?P<v>\D+)\.)", "a_߀x٣_éé.csv", "éé"},       // NKo and Arabic-Indic digits
+        {R"(^(?P<v>\S+)\s)", "résumé\u3000x", "résumé"},  // ideographic space
+        {R"(x(?P<v>\W+)y)", "xé-y x--y", "--"},
+        {R"((?P<v>[\d\w-]+)\.)", "ab-٣é.csv", "ab-٣é"},  // inside brackets too
+        {R"((?P<v>[^\d]+)٣)", "éé٣x٣", "éé"},
+        {R"(\\d(?P<v>x))", "\\dx", "x"},           // an escaped backslash stays
+        {R"(\Q\w\E(?P<v>.))", "\\wz", "z"},        // a literal stays
+        {R"((?P<v>[[:digit:]]+))", "a٣12", "12"},  // POSIX classes keep their meaning
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const auto out = apply_message_template(make(c.pattern, R"("{{v}}")"), c.file, {});
+        ASSERT_TRUE(out) << out.error();
+        EXPECT_EQ(out.value(), fmt::format("\"{}\"", c.value));
+    }
+}
+
+TEST(RenderJsonTemplate, NestingIsBounded) {
+    // Built without parsing: the reader would refuse such a document before it got here.
+    const auto nested = [](std::size_t depth) {
+        nlohmann::json value = "{{filename}}";
+        for (std::size_t i = 0; i < depth; ++i) {
+            nlohmann::json outer = nlohmann::json::array();
+            outer.push_back(std::move(value));
+            value = std::move(outer);
+        }
+        return value;
+    };
+    const TemplateVariables vars = {{"filename", "f"}};
+    const auto within = render_json_template(nested(512), vars);
+    ASSERT_TRUE(within) << within.error();
+    const nlohmann::json* leaf = &within.value();
+    while (leaf->is_array())
+        leaf = &leaf->front();
+    EXPECT_EQ(*leaf, "f");
+    for (const std::size_t depth : {513u, 20'000u}) {
+        const auto beyond = render_json_template(nested(depth), vars);
+        ASSERT_FALSE(beyond) << depth;
+        EXPECT_EQ(beyond.error(), "the body nests deeper than 512 levels");
     }
 }
 

@@ -99,8 +99,14 @@ TEST_F(MessageTemplates, OnlyLowerCaseJsonFilesAreRead) {
 
 TEST_F(MessageTemplates, EachRejectedFileGivesItsFirstReason) {
     struct Case {
-        const char* text;
+        std::string text;
         std::optional<std::string> reason;  // what follows "{path}: "; none: the file loads
+    };
+    // A body nested as deep as the reader allows (with the document's own object, 512 levels),
+    // and one far deeper, which once ran the loader and the renderer out of stack.
+    const auto nested_body = [](std::size_t depth) {
+        return R"({"name":"n","queue":"q","match":"x","body":)" + std::string(depth, '[') +
+               std::string(depth, ']') + "}";
     };
     const std::vector<Case> cases = {
         {R"({"name":"n","queue":"q","match":"x","body":null})", std::nullopt},
@@ -117,9 +123,12 @@ TEST_F(MessageTemplates, EachRejectedFileGivesItsFirstReason) {
         {R"({"name":"n","queue":"q","match":"x"})", "missing \"body\""},
         {R"({"name":"n",)", "invalid JSON: "},
         {"\xff\xfe", std::string()},  // not UTF-8: the reader's own reason
+        {nested_body(511), std::nullopt},
+        {nested_body(20'000), "invalid JSON: nesting deeper than 512 levels"},
+        {nested_body(200'000), "invalid JSON: nesting deeper than 512 levels"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.text.substr(0, 80));
         fs::remove_all(workspace_);
         put(workspace_, "t.json", c.text);
         const auto loaded = load_message_templates(workspace_.string());

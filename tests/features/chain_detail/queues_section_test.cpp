@@ -448,6 +448,7 @@ TEST_F(QueuesSectionTest, SendPanelComposesFromTemplatesAndSends) {
                               R"({"name":"Other","queue":"Orders","match":"x","body":1})");
     zolm::testing::FakeAz az(scenario());
     mount({"orders"});
+    host().settle();  // the templates are read in a blocking job
     click(within(row("orders"), "sb-send-btn"));
     EXPECT_EQ(text_of("sb-send-header"), "Send to orders (sb-orders)");
     // An untouched body is an empty JSON object, never an empty message.
@@ -461,12 +462,14 @@ TEST_F(QueuesSectionTest, SendPanelComposesFromTemplatesAndSends) {
     EXPECT_EQ(text_of("sb-send-status"), "Enter a filename first");
     host().input(one("sb-send-tpl-input"), "  in/orders_20240115.csv ");
     click(button("⚡ Daily"));
+    host().settle();  // composed in a blocking job
     EXPECT_EQ(text_of("sb-send-status"), "Composed from 'Daily' — review, then Send");
     const std::string body =
         "{\n  \"day\": \"2024-01-15T00:00:00.000Z\",\n  \"file\": \"in/orders_20240115.csv\"\n}";
     EXPECT_EQ(one("sb-send-body")->value, body);
     host().input(one("sb-send-tpl-input"), "no digits");
     click(button("⚡ Daily"));
+    host().settle();
     EXPECT_EQ(text_of("sb-send-status"), "❌ 'no digits' does not match template 'Daily'");
     EXPECT_EQ(one("sb-send-body")->value, body);
 

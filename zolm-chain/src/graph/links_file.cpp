@@ -4,14 +4,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <random>
 
 #include "graph/link_line.hpp"
 #include "graph/text.hpp"
 
+#include "base/regular_file.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
 
@@ -21,17 +20,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The whole file as UTF-8 text; nothing when it is missing, unreadable or not UTF-8. Only
-// regular files are read: a FIFO or a device placed where the links file is expected would
-// otherwise block discovery or feed it without end.
+// Far beyond any real links file (a line is a few dozen bytes).
+constexpr std::size_t kMaxLinksFileBytes = std::size_t{4} << 20;
+
+// The whole file as UTF-8 text; nothing when it is missing, unreadable, larger than
+// kMaxLinksFileBytes or not UTF-8. Only regular files are read: a FIFO or a device placed where
+// the links file is expected would otherwise block discovery or feed it without end.
 std::optional<std::string> read_text_file(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad() || !zolm::is_valid_utf8(text)) return std::nullopt;
-    return text;
+    auto file = zolm::read_regular_file(path, kMaxLinksFileBytes);
+    if (!file || !zolm::is_valid_utf8(file->bytes)) return std::nullopt;
+    return std::move(file->bytes);
 }
 
 std::vector<std::string> link_lines(std::string_view text) {

@@ -147,7 +147,8 @@ TEST(Diff, DuplicateKeysAreReportedEachRenderAndTheListStillRenders) {
         EXPECT_EQ(host.dom().root().text_content(), "xx");
         for (const auto& step : steps) {
             reports.clear();
-            g_keys.set(step.keys);
+            // update, not set: the same keys again still render again.
+            g_keys.update([&](auto& keys) { keys = step.keys; });
             host.run_ready();
             std::vector<std::string> expected;
             for (const auto& key : step.reported)

@@ -173,8 +173,13 @@ bool append_file(const fs::path& path, std::string_view bytes) {
 namespace {
 
 std::atomic<std::uint64_t> g_files_replaced{0};
+std::atomic<TemporaryWriter> g_temporary_writer{write_all};
 
 }  // namespace
+
+TemporaryWriter set_temporary_writer(TemporaryWriter writer) {
+    return g_temporary_writer.exchange(writer ? writer : write_all);
+}
 
 std::uint64_t files_replaced() {
     return g_files_replaced.load();
@@ -201,7 +206,7 @@ bool replace_file(const fs::path& path, std::string_view bytes, MissingFolder mi
     Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (fd.get() < 0) return false;
     const bool written = (!had_file || ::fchmod(fd.get(), old.st_mode & 07777) == 0) &&
-                         write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+                         g_temporary_writer.load()(fd.get(), bytes) && ::fsync(fd.get()) == 0;
     if (!fd.close() || !written || std::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;

@@ -262,6 +262,7 @@ TEST_F(SignIn, ASignInThatCannotStartIsShownAndNothingWaits) {
         std::optional<PathOverride> no_tool;
         if (c.tool_gone) no_tool.emplace(empty_bin.path());
         click("Connect to Azure");
+        host->settle();
 
         EXPECT_EQ(status_text(), "Not logged in");
         EXPECT_NE(dom().by_text("p", c.error), nullptr);
@@ -277,7 +278,6 @@ TEST_F(SignIn, ASignInThatCannotStartIsShownAndNothingWaits) {
 
         no_tool.reset();
         host->advance(30s);
-        std::this_thread::sleep_for(100ms);
         EXPECT_EQ(calls_starting({"login"}).size(), 0u);
         EXPECT_EQ(calls_starting({"account", "show"}).size(), 1u);
         host.reset();

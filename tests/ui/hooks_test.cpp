@@ -8,10 +8,10 @@
 #include <set>
 #include <thread>
 
+#include "../support/render_fault_capture.hpp"
 #include "base/version.hpp"
 #include "ui/hooks.hpp"
 #include "ui/node.hpp"
-#include "ui/render_faults.hpp"
 #include "ui/testing/test_host.hpp"
 #include "ui/window_services.hpp"
 
@@ -239,9 +239,8 @@ TEST(Hooks, AWriteAfterTheOwnerIsGoneIsReportedInADebugBuild) {
 #ifdef NDEBUG
     GTEST_SKIP() << "only debug builds report writes after the owner";
 #endif
-    std::vector<std::string> reports;
-    const auto previous =
-        set_render_fault_reporter([&](const std::string& text) { reports.push_back(text); });
+    zolm::testing::RenderFaultCapture faults;
+    auto& reports = faults.reports;
     TestHost host([] { return component(HolderOwner, std::monostate{}); });
     g_orphan.set(1);
     EXPECT_TRUE(reports.empty());
@@ -257,7 +256,6 @@ TEST(Hooks, AWriteAfterTheOwnerIsGoneIsReportedInADebugBuild) {
     Signal<int>().set(3);
     EXPECT_TRUE(reports.empty());
     g_orphan = {};
-    set_render_fault_reporter(previous);
 }
 
 // ---- equal props skip a child ----
@@ -372,9 +370,7 @@ TEST(Hooks, ATaskCancelledAtUnmountWritesNothing) {
 
 Node Jobs(const std::monostate&) {
     auto results = use_signal(std::set<std::string>{});  // in order whichever ends first
-    auto push = [results](std::string line) {
-        results.update([&](auto& v) { v.insert(line); });
-    };
+    auto push = [results](std::string line) { results.update([&](auto& v) { v.insert(line); }); };
     return el("div")(el("button").on_click([push](const Event&) {
         spawn([push]() -> Task {
             auto slow = co_await blocking([] {

@@ -186,6 +186,7 @@ TEST_F(SignIn, ConnectStartsTheSignInAndTheWaitProbesEveryFiveSecondsUntilSigned
     click("+ New Profile");
     type("Tenant ID (optional — for multi-tenant)", " contoso.onmicrosoft.com ");
     click("Connect to Azure");
+    host->settle();  // the sign-in starts from a blocking job
     EXPECT_EQ(status_text(), "Checking Azure login...");
     EXPECT_EQ(
         login_calls(1),
@@ -223,6 +224,7 @@ TEST_F(SignIn, ConnectStartsTheSignInAndTheWaitProbesEveryFiveSecondsUntilSigned
 TEST_F(SignIn, AnUnfinishedSignInIsProbedTwentyFourTimes) {
     start(scenario({not_signed_in_rules(), login_rule()}));
     click("Connect to Azure");
+    host->settle();
     EXPECT_EQ(login_calls(1), (std::vector<Argv>{{"login"}}));
     EXPECT_EQ(activity("Opened az login").at(0).target, "default tenant");
 

@@ -17,7 +17,7 @@ packages=(
   libre2-dev
   libwebkit2gtk-4.1-dev libgtk-3-dev
   fonts-noto-color-emoji fonts-symbola
-  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format-14
   xvfb xauth imagemagick libx11-dev
   python3 python3-jmespath dbus libglib2.0-bin gsettings-desktop-schemas
 )

@@ -40,7 +40,7 @@ ui::Task follow_system_theme_task(ui::Signal<bool> light_theme, ui::Signal<bool>
         auto read = co_await ui::blocking([] { return system_uses_light_theme(); });
         const bool light = read.ok() ? read.value() : light_theme.peek();
         // A choice the user made while the desktop was being read wins.
-        if (!theme_user_set.peek() && light != light_theme.peek()) light_theme.set(light);
+        if (!theme_user_set.peek()) light_theme.set(light);
     }
 }
 

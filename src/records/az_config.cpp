@@ -5,14 +5,6 @@
 
 namespace zolm::records {
 
-Result<AzConfig> deserialize_az_config(std::string_view json) {
-    return read_json<AzConfig>(json);
-}
-
-std::string serialize_az_config(const AzConfig& profile) {
-    return write_json(profile, JsonStyle::Compact);
-}
-
 std::string serialize_profile_list(const std::vector<AzConfig>& profiles) {
     return write_json(profiles, JsonStyle::Pretty);
 }

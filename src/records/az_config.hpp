@@ -43,10 +43,6 @@ struct RecordSchema<AzConfig> {
     };
 };
 
-Result<AzConfig> deserialize_az_config(std::string_view json);
-// One profile as a compact JSON object with all ten members in field order.
-std::string serialize_az_config(const AzConfig& profile);
-
 // The profile list as the file holds it: one pretty JSON array, "[]" when empty.
 std::string serialize_profile_list(const std::vector<AzConfig>& profiles);
 Result<std::vector<AzConfig>> deserialize_profile_list(std::string_view json);

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 #include "base/no_destructor.hpp"
@@ -123,13 +122,6 @@ void append_history_point(const std::string& folder, const std::string& chain_la
                           const HealthPoint& point) {
     const ChainPoint one{chain_label, point};
     append_history_points(folder, {&one, 1});
-}
-
-void history_append_thread(std::string folder, std::string chain_label, HealthPoint point) {
-    if (folder.empty()) return;
-    std::thread([folder = std::move(folder), label = std::move(chain_label), point] {
-        append_history_point(folder, label, point);
-    }).detach();
 }
 
 }  // namespace zolm::records

@@ -121,7 +121,4 @@ void append_history_points(const std::string& folder, std::span<const ChainPoint
 void append_history_point(const std::string& folder, const std::string& chain_label,
                           const HealthPoint& point);
 
-// Runs `append_history_point` on a detached thread of its own; nothing when the folder is empty.
-void history_append_thread(std::string folder, std::string chain_label, HealthPoint point);
-
 }  // namespace zolm::records

@@ -145,8 +145,13 @@ bool append_file(const fs::path& path, std::string_view bytes) {
 namespace {
 
 std::atomic<std::uint64_t> g_files_replaced{0};
+std::atomic<TemporaryWriter> g_temporary_writer{write_all};
 
 }  // namespace
+
+TemporaryWriter set_temporary_writer(TemporaryWriter writer) {
+    return g_temporary_writer.exchange(writer ? writer : write_all);
+}
 
 std::uint64_t files_replaced() {
     return g_files_replaced.load();
@@ -177,7 +182,7 @@ bool replace_file(const fs::path& path, std::string_view bytes, MissingFolder mi
     if (fd.get() < 0) return false;
     const bool permitted = owner_only ? ::fchmod(fd.get(), 0600) == 0
                                       : !had_file || ::fchmod(fd.get(), old.st_mode & 07777) == 0;
-    const bool written = permitted && write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+    const bool written = permitted && g_temporary_writer.load()(fd.get(), bytes) && ::fsync(fd.get()) == 0;
     if (!fd.close() || !written || std::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;

@@ -62,6 +62,12 @@ bool replace_file(const std::filesystem::path& path, std::string_view bytes,
                   MissingFolder missing_folder = MissingFolder::Create,
                   Permissions permissions = Permissions::Kept);
 
+// What writes a document's bytes into its temporary file (every byte, or false): the plain
+// write by default. A test puts in one that fails, as a full disk would, to see what a write
+// that fails after the temporary exists leaves behind. Returns the writer used before.
+using TemporaryWriter = bool (*)(int fd, std::string_view bytes);
+TemporaryWriter set_temporary_writer(TemporaryWriter writer);
+
 // How many files `replace_file` has replaced in this process so far: a view that keeps a copy of
 // some documents reads them again when this moves, instead of reading them at every render.
 std::uint64_t files_replaced();

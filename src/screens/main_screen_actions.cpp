@@ -5,13 +5,13 @@
 #include <fmt/format.h>
 
 #include "records/activity_log.hpp"
+#include "screens/az_login_job.hpp"
 #include "screens/check_all.hpp"
 #include "screens/main_screen_state.hpp"
 #include "services/azure/eventgrid.hpp"
 #include "services/azure/portal_links.hpp"
 #include "services/azure/role_assignments.hpp"
 #include "services/azure/service_bus_admin.hpp"
-#include "services/azure/signin.hpp"
 #include "services/remote_chain.hpp"
 
 namespace zolm::screens {
@@ -66,10 +66,8 @@ void start_discovery(const MainState& s, DiscoveryKind kind) {
 }
 
 void start_sign_in(const MainState& s) {
-    std::optional<std::string_view> tenant;
-    if (!s.config.tenant.empty()) tenant = s.config.tenant;
     // The sign-in goes on in its own window; whether it starts is not reported here.
-    (void)azure::az_login(tenant);
+    start_az_login_job(s.config.tenant);
     s.discovery_error.set(std::nullopt);
 }
 

@@ -16,12 +16,9 @@ void select_tab(const MainState& s, MainTab tab) {
 
 void mount_opened_tab(const MainState& s) {
     const MainTab tab = s.active_tab.get();
-    const bool graph = tab == MainTab::Graph;
-    if (s.graph_tab_active.peek() != graph) s.graph_tab_active.set(graph);
+    s.graph_tab_active.set(tab == MainTab::Graph);
     // A flag only ever goes up: the panel it creates then stays mounted while hidden.
-    if (const auto index = lazy_tab_index(tab); index && !s.tab_opened[*index].peek()) {
-        s.tab_opened[*index].set(true);
-    }
+    if (const auto index = lazy_tab_index(tab)) s.tab_opened[*index].set(true);
 }
 
 ui::Task minute_tick_task(MainState s) {

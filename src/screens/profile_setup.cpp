@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "base/text.hpp"
+#include "features/common/job_outcome.hpp"
 #include "records/activity_log.hpp"
+#include "screens/az_login_job.hpp"
 #include "screens/profiles_store.hpp"
 #include "screens/welcome_state.hpp"
 #include "ui/window_services.hpp"
@@ -169,10 +171,12 @@ void open_saved_profile(const WelcomeState& s, AzConfig profile) {
             s.open_error.set(std::move(*refusal));
             return;
         }
-        if (auto started = azure::az_login(profile.tenant); !started) {
-            records::log_activity(ActivityLevel::Error, "az login spawn failed", profile.tenant,
-                                  started.error());
-        }
+        ui::spawn([tenant = profile.tenant]() -> ui::Task {
+            if (auto started = features::job_outcome(co_await az_login_job(tenant)); !started) {
+                records::log_activity(ActivityLevel::Error, "az login spawn failed", tenant,
+                                      started.error());
+            }
+        });
     }
     // The profile names its subscription; the account's current one only stands in for a
     // profile saved without any.

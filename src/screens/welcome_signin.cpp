@@ -5,7 +5,9 @@
 #include <chrono>
 #include <utility>
 
+#include "features/common/job_outcome.hpp"
 #include "records/activity_log.hpp"
+#include "screens/az_login_job.hpp"
 #include "screens/welcome_state.hpp"
 #include "services/azure/signin.hpp"
 
@@ -115,30 +117,32 @@ ui::Task refresh_sites_task(WelcomeState s, std::string subscription) {
 
 void start_az_login(const WelcomeState& s) {
     // Passed exactly as typed: one argument, never split or trimmed.
-    const std::string tenant = s.form_tenant.peek();
+    std::string tenant = s.form_tenant.peek();
     s.login_error.set(std::nullopt);
-    auto started =
-        azure::az_login(tenant.empty() ? std::nullopt : std::optional<std::string_view>(tenant));
-    if (!started) {
-        records::log_activity(ActivityLevel::Error, "az login spawn failed", "", started.error());
-        s.login_error.set(started.error());
-        return;
-    }
-    records::log_activity(ActivityLevel::Info, "Opened az login",
-                          tenant.empty() ? "default tenant" : tenant, "");
-    s.az_status.set(std::nullopt);
-    ui::spawn([s] { return login_wait_task(s, true); });
+    ui::spawn([s, tenant = std::move(tenant)]() -> ui::Task {
+        auto started = features::job_outcome(co_await az_login_job(tenant));
+        if (!started) {
+            records::log_activity(ActivityLevel::Error, "az login spawn failed", "",
+                                  started.error());
+            s.login_error.set(started.error());
+            co_return;
+        }
+        records::log_activity(ActivityLevel::Info, "Opened az login",
+                              tenant.empty() ? "default tenant" : tenant, "");
+        s.az_status.set(std::nullopt);
+        ui::spawn([s] { return login_wait_task(s, true); });
+    });
 }
 
 void switch_account(const WelcomeState& s) {
     s.az_status.set(std::nullopt);
     // The wait that follows shows the outcome, also when the sign-in could not start.
-    (void)azure::az_login(std::nullopt);
+    start_az_login_job("");
     ui::spawn([s] { return login_wait_task(s, false); });
 }
 
 void log_in_again(const WelcomeState& s) {
-    (void)azure::az_login(std::nullopt);
+    start_az_login_job("");
     s.az_status.set(std::nullopt);
     ui::spawn([s] { return login_wait_task(s, false); });
 }

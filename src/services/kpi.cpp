@@ -151,13 +151,6 @@ RunKpis run_kpis(const std::vector<azure::WorkflowRun>& runs) {
     return run_kpis(runs, KpiClock::now());
 }
 
-std::vector<StuckRun> find_stuck_runs(const std::vector<azure::WorkflowRun>& runs,
-                                      KpiClock::time_point now, double p95_secs) {
-    return stuck_runs_at(
-        runs, [&runs](std::size_t i) { return parse_instant(runs[i].start_time); }, from_clock(now),
-        p95_secs);
-}
-
 std::optional<Regression> detect_regression(std::string_view chain,
                                             const std::vector<records::HealthPoint>& history) {
     std::vector<double> rates;

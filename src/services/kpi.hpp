@@ -62,10 +62,6 @@ std::string age_label(std::int64_t age_secs);
 RunKpis run_kpis(const std::vector<azure::WorkflowRun>& runs, KpiClock::time_point now);
 RunKpis run_kpis(const std::vector<azure::WorkflowRun>& runs);
 
-// Running runs whose time since their start is strictly beyond `p95_secs`, in list order.
-std::vector<StuckRun> find_stuck_runs(const std::vector<azure::WorkflowRun>& runs,
-                                      KpiClock::time_point now, double p95_secs);
-
 // `history` is one chain's samples, oldest first. A regression when the mean of the earlier rates
 // lies more than 10 points above the latest; at least three rates are needed.
 std::optional<Regression> detect_regression(std::string_view chain,

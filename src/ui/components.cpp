@@ -40,6 +40,13 @@ void Runtime::State::destroy_scope(Scope& scope) {
     for (const TaskId id : std::vector<TaskId>(scope.tasks))
         destroy_task(id);
     scope.tasks.clear();
+    {
+        Enter enter(this, &scope, 0);
+        for (const ObserverId id : scope.observers) {
+            if (auto it = observers.find(id); it != observers.end() && it->second.effect)
+                clean_up_effect(*it->second.effect);
+        }
+    }
     for (const ObserverId id : scope.observers)
         remove_observer(id);
     scope.observers.clear();

@@ -1,4 +1,4 @@
-// The hooks' slots in a component's scope, and the effect and memo hooks.
+// The hooks' slots in a component's scope, and the effect hook.
 
 #include <typeinfo>
 
@@ -9,25 +9,16 @@ namespace zolm::ui {
 
 using detail::EffectRecord;
 using detail::fatal;
-using detail::MemoRecord;
 using detail::ObserverEntry;
-using detail::ObserverId;
 using detail::ObserverKind;
 using detail::Scope;
 using detail::t_scope;
 using detail::t_state;
-using detail::Tracking;
 
 struct detail::EffectHook final : detail::HookBase {
     EffectRecord record;
     Runtime::State* state = nullptr;
     ~EffectHook() override;
-};
-
-struct detail::MemoHook final : detail::HookBase {
-    MemoRecord record;
-    Runtime::State* state = nullptr;
-    ~MemoHook() override;
 };
 
 detail::HookBase& detail::hook_slot(const std::type_info& type,
@@ -53,11 +44,7 @@ detail::EffectHook::~EffectHook() {
     if (state) state->remove_observer(record.id);
 }
 
-detail::MemoHook::~MemoHook() {
-    if (state) state->remove_observer(record.id);
-}
-
-void detail::use_effect_slot(std::function<void()> fn) {
+void detail::use_effect_slot(EffectRun fn) {
     auto& hook = static_cast<EffectHook&>(hook_slot(typeid(EffectHook), [&] {
         auto h = std::make_unique<EffectHook>();
         h->state = t_state;
@@ -72,26 +59,6 @@ void detail::use_effect_slot(std::function<void()> fn) {
     // Every render hands over its closure; the next run, whenever a signal asks for it, uses the
     // newest. Renders and effects take turns within a flush, so this never replaces a running one.
     hook.record.fn = std::move(fn);
-}
-
-ObserverId detail::register_memo(std::function<bool()> recompute) {
-    auto& hook = static_cast<MemoHook&>(hook_slot(typeid(MemoHook), [&] {
-        auto h = std::make_unique<MemoHook>();
-        h->state = t_state;
-        h->record.scope = t_scope;
-        h->record.recompute = std::move(recompute);
-        ObserverEntry entry{ObserverKind::Memo, t_scope};
-        entry.memo = &h->record;
-        h->record.id = t_state->add_observer(std::move(entry));
-        t_scope->observers.push_back(h->record.id);
-        return h;
-    }));
-    return hook.record.id;
-}
-
-void detail::track_memo(ObserverId memo, const std::function<void()>& first_compute) {
-    Tracking tracking(*t_state, memo);
-    first_compute();
 }
 
 }  // namespace zolm::ui

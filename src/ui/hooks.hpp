@@ -31,11 +31,9 @@ HookBase& hook_slot(const std::type_info& type,
 bool first_render();
 
 struct EffectHook;
-struct MemoHook;
-void use_effect_slot(std::function<void()> fn);
-// Registers a memo whose `recompute` returns whether the value changed.
-ObserverId register_memo(std::function<bool()> recompute);
-void track_memo(ObserverId memo, const std::function<void()>& first_compute);
+// An effect's run, which returns its cleanup (or an empty function).
+using EffectRun = std::function<std::function<void()>()>;
+void use_effect_slot(EffectRun run);
 
 }  // namespace detail
 
@@ -68,37 +66,21 @@ Signal<T> use_signal(T initial) {
 //   use_effect([id = props.id, rows] { if (rows.get().empty()) load(id); });  // the current id
 //
 // Only signals read inside the effect make it run; a captured prop that changes does not.
-inline void use_effect(std::function<void()> fn) {
-    detail::use_effect_slot(std::move(fn));
-}
-
-// A value derived from signals, recomputed when they change. The computation is the one of the
-// first render: what it depends on reaches it through signals, not through captured props.
+// An effect may return a cleanup, a function run before its next run and when its component
+// unmounts (or the window closes), to undo what the run set up:
+//
+//   use_effect([lines] { auto tail = start_tail(lines); return [tail] { tail->stop(); }; });
 template <class F>
-auto use_memo(F compute) {
-    using T = std::decay_t<decltype(compute())>;
-    struct State {
-        std::shared_ptr<detail::Cell<T>> cell;
-    };
-    auto& state = use_hook([] { return State{}; });
-    const bool fresh = !state.cell;
-    if (fresh) state.cell = std::make_shared<detail::Cell<T>>(detail::current_reactor(), T{});
-    std::weak_ptr<detail::Cell<T>> weak = state.cell;
-    // Called on every render so the hooks keep their order; it registers only the first time.
-    const detail::ObserverId id = detail::register_memo([weak, compute]() mutable {
-        auto cell = weak.lock();
-        if (!cell) return false;
-        T next = compute();
-        if (next == cell->value) return false;
-        cell->value = std::move(next);
-        cell->notify();
-        return true;
-    });
-    if (fresh) {
-        state.cell->memo = id;
-        detail::track_memo(id, [&] { state.cell->value = compute(); });
+void use_effect(F fn) {
+    if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
+        detail::use_effect_slot([fn = std::move(fn)]() mutable -> std::function<void()> {
+            fn();
+            return {};
+        });
+    } else {
+        detail::use_effect_slot(
+            [fn = std::move(fn)]() mutable -> std::function<void()> { return fn(); });
     }
-    return Memo<T>(state.cell);
 }
 
 // A handler whose identity is stable across renders (so props holding it stay equal) while it

@@ -1,15 +1,20 @@
 #pragma once
-// Signals: values that components, effects and memos read and tasks and handlers write.
-// Reading with get() inside a render, an effect or a memo subscribes it; set() marks every
-// subscriber dirty, and the runtime renders, re-runs or recomputes them in its next flush.
-// A Signal is a handle: copies refer to the same value and compare equal. Writes after the
-// component that owns the value is gone are harmless no-ops.
+// Signals: values that components and effects read and tasks and handlers write.
+// Reading with get() inside a render or an effect subscribes it; set() of a different value
+// marks every subscriber dirty, and the runtime renders or re-runs them in its next flush; set()
+// of a value equal to the one held (for a type with ==) changes nothing and notifies no one.
+// A Signal is a handle: copies refer to the same value and compare equal. A write after the
+// component that owns the value is gone changes nothing; a debug build reports it through
+// render_faults.hpp, since it means a task or handler outlived what it writes to.
 
+#include <concepts>
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <typeinfo>
 #include <utility>
 #include <vector>
+
+#include "ui/render_faults.hpp"
 
 namespace zolm::ui {
 
@@ -23,12 +28,10 @@ class CellBase;
 class Reactor {
   public:
     virtual ~Reactor() = default;
-    // The render, effect or memo running now (0 when none).
+    // The render or effect running now (0 when none).
     virtual ObserverId tracking() const = 0;
     virtual void depend(ObserverId observer, std::weak_ptr<CellBase> cell) = 0;
     virtual void mark_dirty(ObserverId observer) = 0;
-    // Recomputes the memo now when it is dirty.
-    virtual void refresh_memo(ObserverId memo) = 0;
     // The effect running now: its own writes do not re-run it.
     virtual ObserverId running_effect_id() const = 0;
 };
@@ -56,7 +59,6 @@ class Cell final : public CellBase {
   public:
     Cell(Reactor* reactor, T initial) : CellBase(reactor), value(std::move(initial)) {}
     T value;
-    ObserverId memo = 0;  // set for the value of a memo
 };
 
 template <class T>
@@ -64,6 +66,9 @@ const T& empty_value() {
     static const T value{};
     return value;
 }
+
+// A write to a signal whose owner is gone: reported in a debug build, nothing otherwise.
+void report_write_after_owner(const std::type_info& value_type);
 
 }  // namespace detail
 
@@ -73,7 +78,7 @@ class Signal {
     Signal() = default;
     explicit Signal(std::shared_ptr<detail::Cell<T>> cell) : cell_(cell) {}
 
-    // The value, subscribing the running render, effect or memo.
+    // The value, subscribing the running render or effect.
     const T& get() const {
         auto cell = cell_.lock();
         if (!cell) return detail::empty_value<T>();
@@ -85,19 +90,23 @@ class Signal {
         auto cell = cell_.lock();
         return cell ? cell->value : detail::empty_value<T>();
     }
+    // Stores the value and notifies the subscribers, unless it equals the value held.
     void set(T value) const {
-        if (auto cell = cell_.lock()) {
-            cell->value = std::move(value);
-            cell->notify();
+        auto cell = cell_.lock();
+        if (!cell) return dropped_write();
+        if constexpr (std::equality_comparable<T>) {
+            if (cell->value == value) return;
         }
+        cell->value = std::move(value);
+        cell->notify();
     }
-    // Changes the value in place, then notifies.
+    // Changes the value in place, then notifies (whether or not `change` changed it).
     template <class F>
     void update(F&& change) const {
-        if (auto cell = cell_.lock()) {
-            change(cell->value);
-            cell->notify();
-        }
+        auto cell = cell_.lock();
+        if (!cell) return dropped_write();
+        change(cell->value);
+        cell->notify();
     }
     bool alive() const { return !cell_.expired(); }
 
@@ -106,35 +115,15 @@ class Signal {
     }
 
   private:
-    std::weak_ptr<detail::Cell<T>> cell_;
-};
-
-// A derived value: recomputed when a signal it read changes; its readers are notified only when
-// the new value differs (operator==).
-template <class T>
-class Memo {
-  public:
-    Memo() = default;
-    explicit Memo(std::shared_ptr<detail::Cell<T>> cell) : cell_(cell) {}
-
-    const T& get() const {
-        auto cell = cell_.lock();
-        if (!cell) return detail::empty_value<T>();
-        cell->reactor()->refresh_memo(cell->memo);
-        cell->track();
-        return cell->value;
-    }
-    const T& peek() const {
-        auto cell = cell_.lock();
-        if (!cell) return detail::empty_value<T>();
-        cell->reactor()->refresh_memo(cell->memo);
-        return cell->value;
-    }
-    friend bool operator==(const Memo& a, const Memo& b) {
-        return !a.cell_.owner_before(b.cell_) && !b.cell_.owner_before(a.cell_);
+    // A handle never bound to a value (default-constructed) has nothing to lose; one whose value
+    // is gone does.
+    void dropped_write() const {
+        if (cell_.owner_before(std::weak_ptr<detail::Cell<T>>{}) ||
+            std::weak_ptr<detail::Cell<T>>{}.owner_before(cell_)) {
+            detail::report_write_after_owner(typeid(T));
+        }
     }
 
-  private:
     std::weak_ptr<detail::Cell<T>> cell_;
 };
 

@@ -1,7 +1,8 @@
-// Reactivity: which render, effect or memo read which signal, what a write makes dirty, and the
-// flush that brings everything dirty up to date.
+// Reactivity: which render or effect read which signal, what a write makes dirty, and the flush
+// that brings everything dirty up to date.
 
 #include <algorithm>
+#include <utility>
 
 #include "ui/runtime_state.hpp"
 
@@ -9,7 +10,6 @@ namespace zolm::ui {
 
 using detail::EffectRecord;
 using detail::Enter;
-using detail::MemoRecord;
 using detail::ObserverEntry;
 using detail::ObserverId;
 using detail::ObserverKind;
@@ -63,9 +63,6 @@ void Runtime::State::mark_dirty(ObserverId id) {
         case ObserverKind::Effect:
             pending_effects.insert(id);
             break;
-        case ObserverKind::Memo:
-            dirty_memos.insert(id);
-            break;
     }
     request_flush();
 }
@@ -83,18 +80,6 @@ void Runtime::State::remove_observer(ObserverId id) {
     clear_deps(id);
     observers.erase(id);
     pending_effects.erase(id);
-    dirty_memos.erase(id);
-}
-
-void Runtime::State::recompute_memo(ObserverId id) {
-    auto it = observers.find(id);
-    if (it == observers.end()) return;
-    MemoRecord& memo = *it->second.memo;
-    clear_deps(id);
-    Enter enter(this, memo.scope, 0);
-    Tracking tracking(*this, id);
-    // A changed value notifies the memo's readers from inside the recompute.
-    memo.recompute();
 }
 
 void Runtime::State::run_effect(ObserverId id) {
@@ -103,11 +88,22 @@ void Runtime::State::run_effect(ObserverId id) {
     EffectRecord& effect = *it->second.effect;
     clear_deps(id);
     Enter enter(this, effect.scope, 0);
-    Tracking tracking(*this, id);
     const ObserverId previous = running_effect;
     running_effect = id;
-    effect.fn();
+    clean_up_effect(effect);
+    {
+        Tracking tracking(*this, id);
+        effect.cleanup = effect.fn();
+    }
     running_effect = previous;
+}
+
+void Runtime::State::clean_up_effect(EffectRecord& effect) {
+    // Taken out first: a cleanup runs once, even when it writes a signal that runs the effect.
+    if (auto cleanup = std::exchange(effect.cleanup, nullptr)) {
+        Tracking untracked(*this, 0);
+        cleanup();
+    }
 }
 
 void Runtime::State::request_flush() {
@@ -126,12 +122,6 @@ void Runtime::State::flush() {
     if (flushing || closing) return;
     flushing = true;
     for (int round = 0; round < 100000; ++round) {
-        if (!dirty_memos.empty()) {
-            const ObserverId id = *dirty_memos.begin();
-            dirty_memos.erase(dirty_memos.begin());
-            recompute_memo(id);
-            continue;
-        }
         if (!dirty_scopes.empty()) {
             const auto [depth, id] = *dirty_scopes.begin();
             dirty_scopes.erase(dirty_scopes.begin());
@@ -155,10 +145,6 @@ void Runtime::State::depend(ObserverId observer, std::weak_ptr<detail::CellBase>
     if (auto it = observers.find(observer); it != observers.end()) {
         it->second.deps.push_back(std::move(cell));
     }
-}
-
-void Runtime::State::refresh_memo(ObserverId id) {
-    if (dirty_memos.erase(id)) recompute_memo(id);
 }
 
 ObserverId Runtime::State::add_observer(ObserverEntry entry) {

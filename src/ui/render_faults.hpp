@@ -1,7 +1,7 @@
 #pragma once
-// Faults in what components render that the renderer notices but survives: in a debug build,
-// duplicate keys among siblings (node.hpp). Each is reported as one line of text and the window
-// keeps working.
+// Faults of components that the runtime notices but survives: in a debug build, duplicate keys
+// among siblings (node.hpp) and writes to a signal whose owner is gone (reactive.hpp). Each is
+// reported as one line of text and the window keeps working.
 
 #include <functional>
 #include <string>

@@ -60,28 +60,22 @@ struct Scope {
     bool dirty = false;
     std::unique_ptr<Mounted> root;
     std::vector<TaskId> tasks;
-    std::vector<ObserverId> observers;  // its effects and memos
+    std::vector<ObserverId> observers;  // its effects
 };
 
 struct EffectRecord {
     ObserverId id = 0;
     Scope* scope = nullptr;
-    std::function<void()> fn;  // the closure of the newest render
+    EffectRun fn;                   // the closure of the newest render
+    std::function<void()> cleanup;  // what the last run returned
 };
 
-struct MemoRecord {
-    ObserverId id = 0;
-    Scope* scope = nullptr;
-    std::function<bool()> recompute;
-};
-
-enum class ObserverKind { Scope, Effect, Memo };
+enum class ObserverKind { Scope, Effect };
 
 struct ObserverEntry {
     ObserverKind kind;
     Scope* scope = nullptr;
     EffectRecord* effect = nullptr;
-    MemoRecord* memo = nullptr;
     std::vector<std::weak_ptr<CellBase>> deps;
 };
 
@@ -113,7 +107,6 @@ struct Runtime::State final : detail::Reactor, std::enable_shared_from_this<Runt
     std::unordered_map<ObserverId, detail::ObserverEntry> observers;
     std::set<std::pair<int, ObserverId>> dirty_scopes;  // parent first: by depth
     std::set<ObserverId> pending_effects;               // in creation order
-    std::set<ObserverId> dirty_memos;
     ObserverId tracking_id = 0;
     ObserverId running_effect = 0;
 
@@ -129,14 +122,13 @@ struct Runtime::State final : detail::Reactor, std::enable_shared_from_this<Runt
     ObserverId tracking() const override { return tracking_id; }
     void depend(ObserverId observer, std::weak_ptr<detail::CellBase> cell) override;
     void mark_dirty(ObserverId id) override;
-    void refresh_memo(ObserverId id) override;
     ObserverId running_effect_id() const override { return running_effect; }
 
     ObserverId add_observer(detail::ObserverEntry entry);
     void clear_deps(ObserverId id);
     void remove_observer(ObserverId id);
-    void recompute_memo(ObserverId id);
     void run_effect(ObserverId id);
+    void clean_up_effect(detail::EffectRecord& effect);
     void request_flush();
     void flush();
 

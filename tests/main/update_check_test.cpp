@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "base/version.hpp"
 #include "update_check/update_check.hpp"
 
 namespace zolm::update_check {
@@ -57,19 +58,32 @@ private:
 };
 
 TEST(UpdateCheck, WhatTheFeedSays) {
+    // Versions around the one this build is, so that the cases hold whatever it is.
+    const Version now = parse_version(kVersion).value();
+    const auto text = [](std::uint32_t major, std::uint32_t minor, std::uint32_t patch) {
+        return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+    };
+    const std::string same = text(now[0], now[1], now[2]);
+    const std::string next_patch = text(now[0], now[1], now[2] + 1);
+    const std::string older = now[2] > 0   ? text(now[0], now[1], now[2] - 1)
+                              : now[1] > 0 ? text(now[0], now[1] - 1, 99)
+                                           : text(now[0] - 1, 99, 99);
+    const auto offer = [](const std::string& version) {
+        return R"({"version":")" + version + R"(","tag":"t"})";
+    };
     const struct {
         int status;
-        const char* body;
+        std::string body;
         bool banner;
     } cases[] = {
-        {200, R"({"version":"0.3.19","tag":"v0.3.19"})", true},
-        {200, R"({"version":"v0.4.0","tag":"t","notes":"x"})", true},
-        {200, R"({"version":"1.0.0","tag":"t"})", true},
-        {404, R"({"version":"0.3.19","tag":"t"})", true},  // the status is not looked at
-        {200, R"({"version":"0.3.18","tag":"t"})", false},
-        {200, R"({"version":"0.3.17","tag":"t"})", false},
-        {200, R"({"version":"0.2.99","tag":"t"})", false},
-        {200, R"({"version":"0.3.18-rc.1","tag":"t"})", false},
+        {200, offer(next_patch), true},
+        {200, R"({"version":"v)" + text(now[0], now[1] + 1, 0) + R"(","tag":"t","notes":"x"})",
+         true},
+        {200, offer(text(now[0] + 1, 0, 0)), true},
+        {404, offer(next_patch), true},  // the status is not looked at
+        {200, offer(same), false},
+        {200, offer(older), false},
+        {200, offer(same + "-rc.1"), false},
         {200, R"({"version":"9.9.9"})", false},  // no tag: not a feed document
         {200, R"(<html>oops</html>)", false},
     };
@@ -81,7 +95,7 @@ TEST(UpdateCheck, WhatTheFeedSays) {
             EXPECT_EQ(found->url, "https://example.test/en/apps");
         }
     }
-    Feed slow(200, R"({"version":"0.3.19","tag":"t"})", std::chrono::milliseconds(1500));
+    Feed slow(200, offer(next_patch), std::chrono::milliseconds(1500));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(check_for_update(slow.settings()).has_value());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1400));

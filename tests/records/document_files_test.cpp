@@ -105,6 +105,21 @@ TEST(DocumentFiles, FailedReplaceLeavesOldFileAndNoTemporary) {
     // A folder standing where the file should be cannot be renamed over.
     fs::create_directories(dir.path() / "blocked.json" / "x");
     EXPECT_FALSE(replace_file(dir.path() / "blocked.json", "new"));
+    // A write that fails once the temporary exists, after some of the bytes or none.
+    const TemporaryWriter failing[] = {
+        [](int fd, std::string_view bytes) {
+            [[maybe_unused]] const auto half = ::write(fd, bytes.data(), bytes.size() / 2);
+            return false;
+        },
+        [](int, std::string_view) { return false; },
+    };
+    for (const TemporaryWriter writer : failing) {
+        const TemporaryWriter previous = set_temporary_writer(writer);
+        EXPECT_FALSE(replace_file(target, "new and longer"));
+        set_temporary_writer(previous);
+        EXPECT_EQ(testing::read_file(target), "old");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+    }
     EXPECT_TRUE(replace_file(target, "new"));
     EXPECT_EQ(testing::read_file(target), "new");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);

@@ -103,14 +103,10 @@ TEST(History, ConcurrentAppendsLoseNoPoint) {
     }
     for (auto& t : threads)
         t.join();
-    history_append_thread(folder, "detached", point(99));
-    for (int i = 0; i < 200 && !load_history(folder).chains.count("detached"); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
     const auto history =
         read_json<HistorySnapshot>(testing::read_file(dir.path() / "history.json"));
     ASSERT_TRUE(history.ok());
-    EXPECT_EQ(history->chains.size(), 9u);
+    EXPECT_EQ(history->chains.size(), 8u);
     for (int t = 0; t < 8; ++t) {
         EXPECT_EQ(history->chains.at("chain-" + std::to_string(t)).size(), 3u);
     }

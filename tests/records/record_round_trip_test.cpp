@@ -72,7 +72,7 @@ TEST(RecordForms, ProfileListIsPrettyWithAllTenKeys) {
               "    \"label\": \"\",\n    \"local_dir\": \"\",\n    \"app_config_store\": \"\",\n"
               "    \"devops_org\": \"\",\n    \"devops_project\": \"\"\n  }\n]");
     EXPECT_EQ(serialize_profile_list({}), "[]");
-    EXPECT_EQ(serialize_az_config(AzConfig{}),
+    EXPECT_EQ(write_json(AzConfig{}, JsonStyle::Compact),
               R"({"subscription":"","resource_group":"","app_name":"","sb_namespace":"",)"
               R"("tenant":"","label":"","local_dir":"","app_config_store":"","devops_org":"",)"
               R"("devops_project":""})");
@@ -91,8 +91,8 @@ TEST(RecordForms, ProfileReadingCases) {
         deserialize_profile_list(
             R"([{"subscription":"s","resource_group":"r","app_name":"a","sb_namespace":"","tenant":null}])")
             .ok());
-    EXPECT_FALSE(deserialize_az_config(R"({"subscription":"s","resource_group":"r","app_name":"a",)"
-                                       R"("sb_namespace":"","label":"x","label":"y"})")
+    EXPECT_FALSE(read_json<AzConfig>(R"({"subscription":"s","resource_group":"r","app_name":"a",)"
+                                     R"("sb_namespace":"","label":"x","label":"y"})")
                      .ok());
 }
 

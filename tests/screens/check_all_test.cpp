@@ -22,6 +22,7 @@
 #include "records/record_codec.hpp"
 #include "screens/check_all.hpp"
 #include "ui/hooks.hpp"
+#include "ui/job_pool.hpp"
 #include "ui/node.hpp"
 #include "ui/testing/test_host.hpp"
 
@@ -540,10 +541,11 @@ TEST_F(CheckAll, AScreenClosedDuringTheCheckDropsIt) {
     host.reset();
 
     // The job in flight reads the rest of its chain and ends into nothing; no other chain is read.
+    ASSERT_TRUE(az->wait_for_answers(queue_argv("qa"), 1));
     const auto until = std::chrono::steady_clock::now() + 5s;
-    while (az->argvs().size() < 3 && std::chrono::steady_clock::now() < until)
+    while (ui::jobs_in_flight() > 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(10ms);
-    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(ui::jobs_in_flight(), 0u);
     EXPECT_EQ(az->argvs(), (std::vector<Argv>{runs_argv("A1"), runs_argv("A2"), queue_argv("qa")}));
     EXPECT_EQ(entries(), std::vector<Entry>{started(3)});
 }

@@ -165,7 +165,7 @@ TEST_F(Profiles, OpenKeepsTheSavedSubscriptionAndSignsInToTheProfilesTenant) {
     click_row(0, "Open →");
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[1], four_profiles()[0]);
-    std::this_thread::sleep_for(100ms);
+    host->settle();
     EXPECT_EQ(calls_starting({"login"}).size(), 1u);
     EXPECT_EQ(file_profiles(), four_profiles());
     // The status line is not touched: the sign-in goes on in the background.
@@ -178,6 +178,7 @@ TEST_F(Profiles, ASignInThatCannotStartIsLoggedAndTheWindowOpensAllTheSame) {
     {
         const zolm::testing::NoAzOnPath no_az;
         click_row(2, "Open →");
+        host->settle();
     }
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], four_profiles()[2]);
@@ -200,7 +201,7 @@ TEST_F(Profiles, ATenantAzWouldReadAsAnOptionOrAFileIsRefusedOnOpen) {
         EXPECT_EQ(errors[0]->text_content(),
                   "Refused to start 'az login': the tenant must not start with \"-\" or \"@\", "
                   "which az would read as an option or a file name.");
-        std::this_thread::sleep_for(100ms);
+        host->settle();
         EXPECT_TRUE(calls_starting({"login"}).empty());
         // Editing the profile clears the message.
         click_row(0, "Edit");

@@ -186,6 +186,7 @@ TEST_F(SignIn, ConnectStartsTheSignInAndTheWaitProbesEveryFiveSecondsUntilSigned
     click("+ New Profile");
     type("Tenant ID (optional — for multi-tenant)", " contoso.onmicrosoft.com ");
     click("Connect to Azure");
+    host->settle();  // the sign-in starts from a blocking job
     EXPECT_EQ(status_text(), "Checking Azure login...");
     EXPECT_EQ(
         login_calls(1),
@@ -223,6 +224,7 @@ TEST_F(SignIn, ConnectStartsTheSignInAndTheWaitProbesEveryFiveSecondsUntilSigned
 TEST_F(SignIn, AnUnfinishedSignInIsProbedTwentyFourTimes) {
     start(scenario({not_signed_in_rules(), login_rule()}));
     click("Connect to Azure");
+    host->settle();
     EXPECT_EQ(login_calls(1), (std::vector<Argv>{{"login"}}));
     EXPECT_EQ(activity("Opened az login").at(0).target, "default tenant");
 
@@ -262,6 +264,7 @@ TEST_F(SignIn, ASignInThatCannotStartIsShownAndNothingWaits) {
         std::optional<PathOverride> no_tool;
         if (c.tool_gone) no_tool.emplace(empty_bin.path());
         click("Connect to Azure");
+        host->settle();
 
         EXPECT_EQ(status_text(), "Not logged in");
         EXPECT_NE(dom().by_text("p", c.error), nullptr);
@@ -277,7 +280,6 @@ TEST_F(SignIn, ASignInThatCannotStartIsShownAndNothingWaits) {
 
         no_tool.reset();
         host->advance(30s);
-        std::this_thread::sleep_for(100ms);
         EXPECT_EQ(calls_starting({"login"}).size(), 0u);
         EXPECT_EQ(calls_starting({"account", "show"}).size(), 1u);
         host.reset();

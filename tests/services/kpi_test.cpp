@@ -144,7 +144,7 @@ TEST(RunKpis, RunningRunsBeyondTheP95AreStuck) {
     EXPECT_EQ(kpis.stuck, (std::vector<StuckRun>{{"over", 20.0, 19.0}}));
 
     // One millisecond later it is, listed in run-list order.
-    EXPECT_EQ(find_stuck_runs(runs, now + 1ms, 19.0),
+    EXPECT_EQ(run_kpis(runs, now + 1ms).stuck,
               (std::vector<StuckRun>{{"exact", 19.001, 19.0}, {"over", 20.001, 19.0}}));
 }
 

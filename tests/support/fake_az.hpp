@@ -33,12 +33,14 @@ class FakeAz {
         ::setenv("ZOLM_FAKE_AZ_SCENARIO", scenario_path().c_str(), 1);
         ::setenv("ZOLM_FAKE_AZ_LOG", log_path().c_str(), 1);
         ::setenv("ZOLM_FAKE_AZ_STATE", (dir_.path() / "state.json").c_str(), 1);
+        ::setenv("ZOLM_FAKE_AZ_EVENTS", events_path().c_str(), 1);
     }
     ~FakeAz() {
         ::setenv("PATH", saved_path_.c_str(), 1);
         ::unsetenv("ZOLM_FAKE_AZ_SCENARIO");
         ::unsetenv("ZOLM_FAKE_AZ_LOG");
         ::unsetenv("ZOLM_FAKE_AZ_STATE");
+        ::unsetenv("ZOLM_FAKE_AZ_EVENTS");
     }
     FakeAz(const FakeAz&) = delete;
     FakeAz& operator=(const FakeAz&) = delete;
@@ -90,11 +92,36 @@ class FakeAz {
         return found;
     }
 
+    // The calls whose arguments start with `prefix` that have answered (after any delay).
+    std::size_t answered(const std::vector<std::string>& prefix) const {
+        std::size_t count = 0;
+        std::ifstream in(events_path());
+        for (std::string line; std::getline(in, line);) {
+            const auto event = nlohmann::json::parse(line);
+            const auto argv = event["argv"].get<std::vector<std::string>>();
+            count += event["event"] == "answer" && argv.size() >= prefix.size() &&
+                     std::equal(prefix.begin(), prefix.end(), argv.begin());
+        }
+        return count;
+    }
+
+    // Waits (up to 10 s) until `expected` such calls have answered: whatever a test expects not
+    // to happen after an answer has then had its moment. False when they did not.
+    bool wait_for_answers(const std::vector<std::string>& prefix, std::size_t expected) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (answered(prefix) < expected) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
     const std::filesystem::path& dir() const { return dir_.path(); }
 
   private:
     std::filesystem::path scenario_path() const { return dir_.path() / "scenario.json"; }
     std::filesystem::path log_path() const { return dir_.path() / "calls.jsonl"; }
+    std::filesystem::path events_path() const { return dir_.path() / "events.jsonl"; }
 
     TempDir dir_;
     std::string saved_path_;

@@ -5,10 +5,10 @@
 
 #include <memory>
 
+#include "../support/render_fault_capture.hpp"
 #include "random_tree.hpp"
 #include "ui/hooks.hpp"
 #include "ui/node.hpp"
-#include "ui/render_faults.hpp"
 #include "ui/testing/test_host.hpp"
 
 namespace zolm::ui {
@@ -118,9 +118,8 @@ TEST(Diff, DuplicateKeysAreReportedEachRenderAndTheListStillRenders) {
 #ifdef NDEBUG
     GTEST_SKIP() << "only debug builds report duplicate keys";
 #endif
-    std::vector<std::string> reports;
-    const auto previous =
-        set_render_fault_reporter([&](const std::string& text) { reports.push_back(text); });
+    zolm::testing::RenderFaultCapture faults;
+    auto& reports = faults.reports;
     struct Step {
         std::vector<std::string> keys;
         std::vector<std::string> reported;  // the repeated keys with their counts
@@ -147,7 +146,8 @@ TEST(Diff, DuplicateKeysAreReportedEachRenderAndTheListStillRenders) {
         EXPECT_EQ(host.dom().root().text_content(), "xx");
         for (const auto& step : steps) {
             reports.clear();
-            g_keys.set(step.keys);
+            // update, not set: the same keys again still render again.
+            g_keys.update([&](auto& keys) { keys = step.keys; });
             host.run_ready();
             std::vector<std::string> expected;
             for (const auto& key : step.reported)
@@ -159,7 +159,6 @@ TEST(Diff, DuplicateKeysAreReportedEachRenderAndTheListStillRenders) {
             EXPECT_EQ(host.dom().root().text_content(), shown);
         }
     }
-    set_render_fault_reporter(previous);
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
-// What the hooks mean: signals, effects, memos, props equality, keys and tasks.
+// What the hooks mean: signals, effects and their cleanups, props equality, keys and tasks.
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <thread>
 
+#include "../support/render_fault_capture.hpp"
 #include "base/version.hpp"
 #include "ui/hooks.hpp"
 #include "ui/node.hpp"
@@ -128,7 +132,133 @@ TEST(Hooks, EffectsRunAfterRenderInCreationOrderAndIgnoreTheirOwnWrites) {
     g_log = nullptr;
 }
 
-// ---- equal props skip a child; memo ----
+// ---- a write of an equal value notifies no one ----
+
+Node Named(const std::monostate&) {
+    auto name = use_signal(std::string("a"));
+    note("render " + name.get());
+    use_effect([name] { note("effect " + name.get()); });
+    return el("div")(el("button").on_click([name](const Event&) { name.set("a"); })(text("a")),
+                     el("button").on_click([name](const Event&) { name.set("b"); })(text("b")),
+                     el("button").on_click([name](const Event&) {
+                         name.update([](std::string&) {});
+                     })(text("touch")));
+}
+
+TEST(Hooks, SetNotifiesOnlyWhenTheValueChangesAndUpdateAlways) {
+    Log log;
+    g_log = &log;
+    TestHost host([] { return component(Named, std::monostate{}); });
+    const std::vector<std::pair<std::string, std::vector<std::string>>> steps = {
+        {"a", {}},
+        {"b", {"render b", "effect b"}},
+        {"b", {}},
+        {"touch", {"render b", "effect b"}},
+        {"a", {"render a", "effect a"}},
+    };
+    for (const auto& [button, expected] : steps) {
+        log.lines.clear();
+        host.click(host.dom().by_text("button", button));
+        EXPECT_EQ(log.lines, expected) << button;
+    }
+    g_log = nullptr;
+}
+
+// ---- an effect's cleanup ----
+
+struct Source {
+    Signal<int> value;
+    bool operator==(const Source&) const = default;
+};
+
+Node Follower(const Source& props) {
+    use_effect([value = props.value] {
+        const int seen = value.get();
+        note("run " + std::to_string(seen));
+        return [seen] { note("clean " + std::to_string(seen)); };
+    });
+    return text("follower");
+}
+
+Node FollowerOwner(const std::monostate&) {
+    auto shown = use_signal(true);
+    auto value = use_signal(0);
+    return el("div")(
+        when(shown.get(), component(Follower, Source{value})),
+        el("button").on_click([value](const Event&) { value.set(value.peek() + 1); })(text("next")),
+        el("button").on_click([shown](const Event&) { shown.set(false); })(text("hide")));
+}
+
+TEST(Hooks, AnEffectsCleanupRunsBeforeItsNextRunAndWhenItsComponentGoes) {
+    Log log;
+    g_log = &log;
+    TestHost host([] { return component(FollowerOwner, std::monostate{}); });
+    EXPECT_EQ(log.lines, std::vector<std::string>{"run 0"});
+    const std::vector<std::pair<std::string, std::vector<std::string>>> steps = {
+        {"next", {"clean 0", "run 1"}},
+        {"next", {"clean 1", "run 2"}},
+        {"hide", {"clean 2"}},
+        {"next", {}},
+    };
+    for (const auto& [button, expected] : steps) {
+        log.lines.clear();
+        host.click(host.dom().by_text("button", button));
+        EXPECT_EQ(log.lines, expected) << button;
+    }
+    g_log = nullptr;
+}
+
+TEST(Hooks, ClosingTheWindowRunsTheEffectsCleanups) {
+    Log log;
+    g_log = &log;
+    TestHost host([] { return component(FollowerOwner, std::monostate{}); });
+    host.click(host.dom().by_text("button", "next"));
+    log.lines.clear();
+    host.close();
+    EXPECT_EQ(log.lines, std::vector<std::string>{"clean 1"});
+    g_log = nullptr;
+}
+
+// ---- a write to a signal whose owner is gone ----
+
+Signal<int> g_orphan;
+
+Node Holder(const std::monostate&) {
+    g_orphan = use_signal(0);
+    return text("holder");
+}
+
+Node HolderOwner(const std::monostate&) {
+    auto shown = use_signal(true);
+    return el("div")(
+        when(shown.get(), component(Holder, std::monostate{})),
+        el("button").on_click([shown](const Event&) { shown.set(false); })(text("hide")));
+}
+
+TEST(Hooks, AWriteAfterTheOwnerIsGoneIsReportedInADebugBuild) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "only debug builds report writes after the owner";
+#endif
+    zolm::testing::RenderFaultCapture faults;
+    auto& reports = faults.reports;
+    TestHost host([] { return component(HolderOwner, std::monostate{}); });
+    g_orphan.set(1);
+    EXPECT_TRUE(reports.empty());
+    host.click(host.dom().by_text("button", "hide"));
+    EXPECT_FALSE(g_orphan.alive());
+    g_orphan.set(2);
+    g_orphan.update([](int& v) { ++v; });
+    EXPECT_EQ(reports,
+              std::vector<std::string>(2, "a signal of int was written after its owner was gone"));
+    EXPECT_EQ(g_orphan.peek(), 0);
+    // A handle never bound to a value is not a write that got lost.
+    reports.clear();
+    Signal<int>().set(3);
+    EXPECT_TRUE(reports.empty());
+    g_orphan = {};
+}
+
+// ---- equal props skip a child ----
 
 struct Label {
     std::string text;
@@ -142,10 +272,9 @@ Node Child(const Label& label) {
 
 Node Parent(const std::monostate&) {
     auto n = use_signal(0);
-    auto parity =
-        use_memo([n] { return n.get() % 2 == 0 ? std::string("even") : std::string("odd"); });
+    const std::string parity = n.get() % 2 == 0 ? "even" : "odd";
     note("parent " + std::to_string(n.get()));
-    return el("div")(component(Child, Label{parity.get()}),
+    return el("div")(component(Child, Label{parity}),
                      el("button").on_click([n](const Event&) { n.set(n.peek() + 2); })(text("+2")),
                      el("button").on_click([n](const Event&) { n.set(n.peek() + 1); })(text("+1")));
 }
@@ -240,10 +369,8 @@ TEST(Hooks, ATaskCancelledAtUnmountWritesNothing) {
 // ---- blocking jobs: values and failures; overlapping tasks ----
 
 Node Jobs(const std::monostate&) {
-    auto results = use_signal(std::vector<std::string>{});
-    auto push = [results](std::string line) {
-        results.update([&](auto& v) { v.push_back(line); });
-    };
+    auto results = use_signal(std::set<std::string>{});  // in order whichever ends first
+    auto push = [results](std::string line) { results.update([&](auto& v) { v.insert(line); }); };
     return el("div")(el("button").on_click([push](const Event&) {
         spawn([push]() -> Task {
             auto slow = co_await blocking([] {
@@ -257,14 +384,54 @@ Node Jobs(const std::monostate&) {
             push(bad.ok() ? "bad ok" : "bad failed: " + bad.failure());
         });
     })(text("go")),
-                     el("ul")(text(std::to_string(results.get().size()))));
+                     el("ul")(text(fmt::format("{}", fmt::join(results.get(), "|")))));
 }
 
 TEST(Hooks, OverlappingTasksAndJobFailures) {
     TestHost host([] { return component(Jobs, std::monostate{}); });
     host.click(host.dom().by_text("button", "go"));
     host.settle();
-    EXPECT_EQ(host.dom().find([](const auto& n) { return n.tag == "ul"; })->text_content(), "2");
+    // The failing job's exception text is its failure.
+    EXPECT_EQ(host.dom().find([](const auto& n) { return n.tag == "ul"; })->text_content(),
+              "bad failed: boom|slow 1");
+}
+
+// ---- next_turn: the rest of a task runs on a later turn of the loop ----
+
+TEST(Hooks, NextTurnLetsWorkPostedMeanwhileRunFirst) {
+    Log log;
+    g_log = &log;
+    static TestHost* loop = nullptr;
+    TestHost host(
+        [] {
+            return component(
+                +[](const std::monostate&) {
+                    auto stage = use_signal(0);
+                    use_coroutine([stage]() -> Task {
+                        stage.set(1);
+                        loop->post([] { note("posted meanwhile"); });
+                        co_await next_turn();
+                        note("resumed");
+                        stage.set(2);
+                    });
+                    return el("p")(text(std::to_string(stage.get())));
+                },
+                std::monostate{});
+        },
+        false);
+    loop = &host;
+    host.start();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"posted meanwhile", "resumed"}));
+    // The first part's write reached the page before the task went on.
+    std::vector<std::string> shown;
+    for (const auto& batch : host.batch_log()) {
+        if (batch.find("\"1\"") != std::string::npos) shown.push_back("1");
+        if (batch.find("\"2\"") != std::string::npos) shown.push_back("2");
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(host.dom().find([](const auto& n) { return n.tag == "p"; })->text_content(), "2");
+    loop = nullptr;
+    g_log = nullptr;
 }
 
 // ---- window services ----

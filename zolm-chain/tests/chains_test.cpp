@@ -177,61 +177,6 @@ TEST(Chains, Folding) {
     }
 }
 
-TEST(Chains, DfsChainKeepsToTheVisitedSetItIsGiven) {
-    const auto graph = graph_of(
-        {"A", "B", "C", "D"},
-        {{"A", "B", "queue:1"}, {"B", "C", "queue:2"}, {"A", "D", "invoke"}, {"D", "C", "manual"}});
-    std::vector<ChainStep> steps;
-    std::set<std::string, std::less<>> visited{"B"};
-    dfs_chain(graph, "A", "start", steps, visited);
-    EXPECT_EQ(steps, (std::vector<ChainStep>{{"A", "start"}, {"D", "invoke"}, {"C", "manual"}}));
-    EXPECT_EQ(visited, (std::set<std::string, std::less<>>{"A", "B", "C", "D"}));
-
-    dfs_chain(graph, "C", "", steps, visited);  // already visited: nothing more
-    EXPECT_EQ(steps.size(), 3u);
-}
-
-// discover_chains walks a numbered copy of the graph; dfs_chain walks the graph itself. Both must
-// give the same steps for every root of a tangled graph.
-TEST(Chains, DfsChainAgreesWithDiscovery) {
-    std::set<std::string, std::less<>> nodes;
-    std::vector<Edge> edges;
-    const char* labels[] = {"queue:a", "queue:b", "EventGrid", "function:f", "invoke", "manual"};
-    unsigned seed = 12345;
-    const auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) & 0x7fff;
-    };
-    for (int i = 0; i < 300; ++i) {
-        nodes.insert("wf" + std::to_string(i));
-    }
-    for (int i = 0; i < 500; ++i) {
-        const auto a = next() % 300;
-        const auto b = next() % 300;
-        // Mostly forward edges, so that there are roots; the backward ones make cycles.
-        const bool backward = next() % 8 == 0;
-        edges.push_back({"wf" + std::to_string(backward ? std::max(a, b) : std::min(a, b)),
-                         "wf" + std::to_string(backward ? std::min(a, b) : std::max(a, b)),
-                         labels[next() % 6]});
-    }
-    auto graph = graph_of(nodes, edges);
-    for (auto& [source, list] : graph.edges) {
-        list.erase(std::unique(list.begin(), list.end()), list.end());
-    }
-
-    const auto chains = discover_chains(graph);
-    ASSERT_GT(chains.size(), 10u);
-    std::size_t long_chains = 0;
-    for (const auto& c : chains) {
-        std::vector<ChainStep> steps;
-        std::set<std::string, std::less<>> visited;
-        dfs_chain(graph, c.steps.front().workflow, "", steps, visited);
-        EXPECT_EQ(steps, c.steps);
-        long_chains += c.steps.size() > 5 ? 1 : 0;
-    }
-    EXPECT_GT(long_chains, 0u);
-}
-
 TEST(Chains, VeryLongChainsDoNotExhaustTheStack) {
     constexpr int kLength = 100000;
     std::set<std::string, std::less<>> nodes;
@@ -246,11 +191,6 @@ TEST(Chains, VeryLongChainsDoNotExhaustTheStack) {
     ASSERT_EQ(chains.size(), 1u);
     EXPECT_EQ(chains[0].steps.size(), static_cast<std::size_t>(kLength));
     EXPECT_EQ(chains[0].steps.back().workflow, "w" + std::to_string(kLength - 1));
-
-    std::vector<ChainStep> steps;
-    std::set<std::string, std::less<>> visited;
-    dfs_chain(graph, "w0", "", steps, visited);
-    EXPECT_EQ(steps, chains[0].steps);
 }
 
 }  // namespace

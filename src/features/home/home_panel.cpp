@@ -567,8 +567,7 @@ ui::Node HomePanel(const HomePanelProps& props) {
     ui::use_effect([chains = s.chains, poll] {
         const auto& list = chains.get();
         if (list.empty() || poll.interval_user_set.get()) return;
-        const std::uint64_t interval = recommended_poll_interval(sweep_call_count(list));
-        if (interval != poll.poll_interval_secs.get()) poll.poll_interval_secs.set(interval);
+        poll.poll_interval_secs.set(recommended_poll_interval(sweep_call_count(list)));
     });
     // The files are read off the UI thread, again within a second of this process replacing one
     // (a check's history, the health cache, the Functions tab's cache).

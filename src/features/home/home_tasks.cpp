@@ -287,7 +287,7 @@ ui::Task home_sweep_task(std::shared_ptr<const SweepRun> run) {
     const std::uint64_t interval = poll.poll_interval_secs.peek();
     const std::uint64_t old_backoff = poll.poll_backoff_secs.peek();
     const std::uint64_t backoff = next_backoff(tally.error_class, interval, old_backoff);
-    if (backoff != old_backoff) poll.poll_backoff_secs.set(backoff);
+    poll.poll_backoff_secs.set(backoff);
     if (tally.error_class) {
         auto entry = poll_class_entry(*tally.error_class, backoff + interval);
         records::log_activity(entry.level, std::move(entry.action),

@@ -13,17 +13,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#ifdef _WIN32
-constexpr AzCandidate kCandidates[] = {
-    {"ProgramFiles(x86)", "Microsoft SDKs\\Azure\\CLI2\\wbin\\az.cmd"},
-    {"ProgramFiles", "Microsoft SDKs\\Azure\\CLI2\\wbin\\az.cmd"},
-    {"LOCALAPPDATA", "Programs\\Azure CLI\\wbin\\az.cmd"},
-};
-constexpr char kPathListSeparator = ';';
-#else
 constexpr std::span<const AzCandidate> kCandidates{};
 constexpr char kPathListSeparator = ':';
-#endif
 
 // The options of ours that take no value: anything else starting with "-" right after any other
 // option is that option's value.

@@ -313,13 +313,6 @@ SasToken make_sas_token(std::string_view host, std::string_view key_name, std::s
     return token;
 }
 
-std::string service_bus_sas_token(std::string_view host, std::string_view key_name,
-                                  std::string_view key, std::string_view entity) {
-    return make_sas_token(host, key_name, key, entity,
-                          unix_seconds_now() + kSasTokenLifetimeSeconds)
-        .text;
-}
-
 // ---------------------------------------------------------------------------------------------
 
 ServiceBusClient::ServiceBusClient(ServiceBusConnection connection, HttpOptions options)

@@ -64,10 +64,6 @@ struct SasToken {
 SasToken make_sas_token(std::string_view host, std::string_view key_name, std::string_view key,
                         std::string_view entity, std::uint64_t expiry);
 
-// The token for one entity of a namespace, valid for 300 seconds from now.
-std::string service_bus_sas_token(std::string_view host, std::string_view key_name,
-                                  std::string_view key, std::string_view entity);
-
 // One message as the broker handed it out.
 struct SbMessage {
     std::string entity;  // where it came from

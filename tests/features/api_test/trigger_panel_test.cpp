@@ -10,7 +10,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 #include "../../support/dom_queries.hpp"
 #include "../../support/fake_az.hpp"
@@ -233,7 +232,9 @@ TEST_F(TriggerPanelTest, ANewWorkflowStartsAfreshAndIgnoresTheOldLookup) {
     EXPECT_EQ(one("trigger-url")->attr("title"), mask_url_secrets(server_.url("/status/202?sig=other")));
 
     // The first workflow's answer arrives late and changes nothing.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    ASSERT_TRUE(az.wait_for_answers({"rest", "--method", "GET", "--url",
+                                     kWorkflows + "order-intake/triggers?api-version=2024-04-01"},
+                                    1));
     host().settle();
     EXPECT_EQ(one("trigger-url")->attr("title"), mask_url_secrets(server_.url("/status/202?sig=other")));
     EXPECT_EQ(text_of("trigger-title"), "Trigger: bill-order");

@@ -21,6 +21,8 @@
 #include "../../support/fake_az.hpp"
 #include "../../support/temp_dir.hpp"
 #include "../../support/test_session.hpp"
+#include "base/clock.hpp"
+#include "features/chain_detail/chain_detail_state.hpp"
 #include "records/chain_health.hpp"
 #include "records/chain_names.hpp"
 #include "records/record_codec.hpp"
@@ -194,8 +196,11 @@ TEST_F(ChainDetailTest, CheckReadsOneAfterAnotherAndWritesViewSessionAndHistory)
     EXPECT_EQ(texts_of("kpi-value"), (std::vector<std::string>{"10.0s", "0"}));
     EXPECT_EQ(texts_of("detail-tab"),
               (std::vector<std::string>{"Workflows · 2", "Queues · 23 DL"}));
+    // The last cell: the newest run's start on the machine's clock.
     EXPECT_EQ(step_row(0)->text_content(),
-              "✅▶ A🔗trigger95%19/2010.0s0" + step_row(0)->children.back()->text_content());
+              "✅▶ A🔗trigger95%19/2010.0s0" +
+                  clock_time_label("2024-05-01T10:00:00Z",
+                                   static_cast<std::int64_t>(unix_seconds_now())));
     EXPECT_EQ(step_row(1)->children.at(2)->attr("class"), "col col-link link-queue");
 
     const auto& health = s.chain_health.peek().at("orders");

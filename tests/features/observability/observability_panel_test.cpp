@@ -202,11 +202,9 @@ TEST_F(ObservabilityPanelTest, ANewerTailNeverShowsTheOldTailsLateLines) {
     host().click(button("fa-billing"));
     EXPECT_EQ(pane(), "Waiting for log output…");
     ASSERT_TRUE(pump_until([&] { return pane_has("billing 1"); }));
-    // Well past the moment the first tail would have printed its late line.
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    host().settle();
+    // Once the first tail is gone, nothing it printed or would print can still come.
+    ASSERT_TRUE(pump_until([&] { return !testing::process_alive(first); }));
     EXPECT_EQ(pane(), "billing 1");
-    EXPECT_FALSE(testing::process_alive(first));
 }
 
 TEST_F(ObservabilityPanelTest, AFailingTailShowsWhatItWroteToItsErrorStream) {

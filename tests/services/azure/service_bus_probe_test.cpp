@@ -46,10 +46,15 @@ TEST(ServiceBusProbe, TheBodyCarriesTheIdAndNothingElse) {
 TEST(ServiceBusProbe, ARoundTripOnAnEmptyQueueLeavesItEmpty) {
     ServiceBusServer server;
     FakeAz az(rules({queue_counts(0), connection_string(server)}));
+    // The completion's answer comes late: the round trip includes it, and no more than the call.
+    server.set_fault({.pass = 2, .times = 1, .late = std::chrono::milliseconds(200)});
+    const auto before = std::chrono::steady_clock::now();
     auto elapsed = probe_service_bus_queue("sub-1", "rg-int", "sb-int", "probe-queue",
                                            server.client_options());
+    const auto call = std::chrono::steady_clock::now() - before;
     ASSERT_TRUE(elapsed.ok()) << elapsed.error();
-    EXPECT_GE(elapsed.value().count(), 0);
+    EXPECT_GE(elapsed.value(), std::chrono::milliseconds(200));
+    EXPECT_LE(elapsed.value(), call);
     EXPECT_TRUE(server.active("probe-queue").empty());
     // Sent once, received under a lock and completed: never a receive-and-delete.
     std::vector<std::string> methods;

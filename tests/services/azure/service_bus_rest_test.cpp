@@ -64,16 +64,6 @@ TEST(SasToken, ByteForByteAgainstIndependentVectors) {
               "&sig=cCkYS9MeOvq8Zq6JzeBkmcNLQ%2bOON9r36%2fq5WZAEGaE%3d&se=1700000300&skn=");
 }
 
-TEST(SasToken, ExpiresThreeHundredSecondsFromNow) {
-    const auto before = unix_seconds_now();
-    const auto token = service_bus_sas_token("ns.servicebus.windows.net", "k", "key", "q");
-    const auto after = unix_seconds_now();
-    const auto se_at = token.find("&se=") + 4;
-    const auto se = std::stoull(token.substr(se_at, token.find('&', se_at) - se_at));
-    EXPECT_GE(se, before + 300);
-    EXPECT_LE(se, after + 300);
-}
-
 TEST(EntityAddressPath, EncodesEachSegmentAndKeepsTheSubQueue) {
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"orders", "orders"},         {"orders/$DeadLetterQueue", "orders/$DeadLetterQueue"},
@@ -141,6 +131,19 @@ TEST_F(ServiceBusRest, SendPostsTheBodyUnchangedWithTheDiagnosticLines) {
     EXPECT_NE(diagnostics.find("%2forders\\n"), std::string::npos);
     EXPECT_NE(diagnostics.find("[SB Send] response: 201 Created \n"), std::string::npos);
     expect_no_secret(diagnostics);
+}
+
+TEST_F(ServiceBusRest, TheTokenSentExpiresThreeHundredSecondsFromNow) {
+    const auto before = unix_seconds_now();
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(sb_send_task(server.connection_string(), "q", "x", options));
+    ::testing::internal::GetCapturedStderr();
+    const auto after = unix_seconds_now();
+    const auto token = server.requests().at(0).headers.find("Authorization")->second;
+    const auto se_at = token.find("&se=") + 4;
+    const auto se = std::stoull(token.substr(se_at, token.find('&', se_at) - se_at));
+    EXPECT_GE(se, before + 300);
+    EXPECT_LE(se, after + 300);
 }
 
 TEST_F(ServiceBusRest, SendRefusesAnIncompleteConnectionStringBeforeAnyDiagnostic) {

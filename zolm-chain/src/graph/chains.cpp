@@ -46,11 +46,6 @@ void order_for_walk(std::vector<Edge>& edges, auto target_name) {
     });
 }
 
-struct NamedEdge {
-    std::string_view target;
-    std::string_view label;
-};
-
 // The graph with every name replaced by a number and every edge list in walk order, so that the
 // walks from many roots neither compare names nor sort again.
 struct IndexedGraph {
@@ -104,26 +99,6 @@ int edge_rank(std::string_view label) {
     if (label == "EventGrid") return 1;
     if (label.starts_with("function:")) return 2;
     return 3;
-}
-
-void dfs_chain(const WorkflowGraph& graph, std::string_view workflow, std::string_view via,
-               std::vector<ChainStep>& steps, std::set<std::string, std::less<>>& visited) {
-    const auto enter = [&](std::string_view name, std::string_view label) {
-        if (!visited.emplace(name).second) return false;
-        steps.push_back({std::string(name), std::string(label)});
-        return true;
-    };
-    const auto ordered_edges = [&](std::string_view name) {
-        std::vector<NamedEdge> out;
-        if (const auto it = graph.edges.find(name); it != graph.edges.end()) {
-            for (const auto& edge : it->second) {
-                out.push_back({edge.target, edge.label});
-            }
-        }
-        order_for_walk(out, [](const NamedEdge& e) { return e.target; });
-        return out;
-    };
-    walk_depth_first(workflow, via, enter, ordered_edges);
 }
 
 std::vector<DiscoveredChain> discover_chains(const WorkflowGraph& graph) {

@@ -30,12 +30,6 @@ struct DiscoveredChain {
 // "function:" 2, everything else 3 (also a call edge's "function", which has no colon).
 int edge_rank(std::string_view label);
 
-// Appends `workflow` reached through `via` and then, depth-first, every workflow it feeds that is
-// not yet in `visited`: edges by rank, then by target, then by label. Walks with its own stack, so
-// a long chain cannot exhaust the call stack.
-void dfs_chain(const WorkflowGraph& graph, std::string_view workflow, std::string_view via,
-               std::vector<ChainStep>& steps, std::set<std::string, std::less<>>& visited);
-
 // One chain per root (a node that no edge targets), each walked with a fresh visited set; longer
 // chains first, equal lengths by root name; then the folds. Workflows on a cycle that no root
 // reaches belong to no chain.

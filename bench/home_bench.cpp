@@ -55,7 +55,9 @@ Json run_list() {
     for (int i = 0; i < 10; ++i) {
         value.push_back({{"name", fmt::format("08584{:015}", i)},
                          {"properties",
-                          {{"status", i == 0 ? "Failed" : i == 1 ? "Running" : "Succeeded"},
+                          {{"status", i == 0   ? "Failed"
+                                      : i == 1 ? "Running"
+                                               : "Succeeded"},
                            {"startTime", fmt::format("2026-12-14T10:{:02}:00.1234567Z", 59 - i)},
                            {"endTime", fmt::format("2026-12-14T10:{:02}:04.7654321Z", 59 - i)}}}});
     }

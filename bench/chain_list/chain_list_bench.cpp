@@ -75,9 +75,8 @@ void BM_OneChainHealthChanges(benchmark::State& state) {
     const auto label = "orders-" + std::to_string(count / 2) + "-wf";
     int n = 0;
     for (auto _ : state) {
-        g_health.update([&](auto& health) {
-            health[label].success_rate = (++n % 2) ? 42.0 : 99.0;
-        });
+        g_health.update(
+            [&](auto& health) { health[label].success_rate = (++n % 2) ? 42.0 : 99.0; });
         host.run_ready();
     }
     report_batch(state, host);
@@ -97,8 +96,12 @@ void filter_step(benchmark::State& state, bool widen) {
     }
     report_batch(state, host);
 }
-void BM_FilterNarrows(benchmark::State& state) { filter_step(state, false); }
-void BM_FilterWidens(benchmark::State& state) { filter_step(state, true); }
+void BM_FilterNarrows(benchmark::State& state) {
+    filter_step(state, false);
+}
+void BM_FilterWidens(benchmark::State& state) {
+    filter_step(state, true);
+}
 BENCHMARK(BM_FilterNarrows)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterWidens)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -50,7 +50,8 @@ ui::Node Root(const RootProps& props) {
 }
 
 std::string type_filter(const char* text) {
-    return std::string("(function(){var i=document.querySelector('.chain-filter-input');i.value='") +
+    return std::string(
+               "(function(){var i=document.querySelector('.chain-filter-input');i.value='") +
            text + "';i.dispatchEvent(new Event('input',{bubbles:true}));})();";
 }
 
@@ -68,8 +69,10 @@ struct Bench : zolm::bench::PageRun {
 
     void open_next() {
         if (!more_sizes()) return;
-        window = &desktop.open_window(ui::WindowRequest{
-            "chain list", [out = &session] { return ui::component(Root, RootProps{out}, "Root"); }});
+        window = &desktop.open_window(ui::WindowRequest{"chain list", [out = &session] {
+                                                            return ui::component(
+                                                                Root, RootProps{out}, "Root");
+                                                        }});
         const int count = sizes[next];
         const auto rows = std::to_string(count);
         steps = {

@@ -41,7 +41,8 @@ zolm::session::ChainList chains_of(int nodes) {
         zolm::records::ChainDetail chain;
         chain.label = "intake-" + std::to_string(c);
         for (int s = 0; s < kSteps && c * kSteps + s < nodes; ++s) {
-            const auto name = s == 0 ? chain.label : "stage-" + std::to_string(c) + "-" + std::to_string(s);
+            const auto name =
+                s == 0 ? chain.label : "stage-" + std::to_string(c) + "-" + std::to_string(s);
             chain.steps.push_back({name, s == 0 ? "" : "queue:q-" + std::to_string(c * kSteps + s),
                                    s == 0 ? "http request" : "queue"});
         }
@@ -73,7 +74,8 @@ std::string read_text(const char* path) {
 // The same layout in plain node: "[ms,ticks]", or the reason it could not run.
 std::string node_ticks(const std::string& json) {
     // D3 sets its global only where no module system is about.
-    std::string program = "globalThis.window = globalThis;\n(function (exports, module, define) {\n";
+    std::string program =
+        "globalThis.window = globalThis;\n(function (exports, module, define) {\n";
     program += zolm::web::d3_js();
     program += "\n})();\n" + read_text(ZOLM_GRAPH_SCRIPT) + "\n";
     // The graph script's message channel would keep node running.
@@ -94,9 +96,9 @@ struct RootProps {
 zolm::ui::Node Root(const RootProps& props) {
     auto tab = zolm::ui::use_signal(false);
     if (zolm::ui::detail::first_render()) *props.tab_out = tab;
-    return zolm::ui::el("div").style("display:flex; height:100vh;")(zolm::ui::component(
-        zolm::features::GraphPanel, zolm::features::GraphPanelProps{props.chains, tab},
-        "GraphPanel"));
+    return zolm::ui::el("div").style("display:flex; height:100vh;")(
+        zolm::ui::component(zolm::features::GraphPanel,
+                            zolm::features::GraphPanelProps{props.chains, tab}, "GraphPanel"));
 }
 
 struct Bench : zolm::bench::PageRun {
@@ -149,8 +151,8 @@ struct Bench : zolm::bench::PageRun {
                 }
                 if (placed > 0 && settled) {
                     std::printf("nodes %d links %d first-draw-ms %ld settled-ms %ld frames %d",
-                                sizes[next], links, first_draw_ms,
-                                zolm::bench::ms_since(shown), frames);
+                                sizes[next], links, first_draw_ms, zolm::bench::ms_since(shown),
+                                frames);
                     page_ticks();
                     return;
                 }

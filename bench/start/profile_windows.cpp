@@ -39,9 +39,10 @@ std::string site_name(int site) {
 }
 
 std::string site_path(int site) {
-    return fmt::format("https://management.azure.com/subscriptions/{}/resourceGroups/{}/providers/"
-                       "Microsoft.Web/sites/{}",
-                       kSubscription, kResourceGroup, site_name(site));
+    return fmt::format(
+        "https://management.azure.com/subscriptions/{}/resourceGroups/{}/providers/"
+        "Microsoft.Web/sites/{}",
+        kSubscription, kResourceGroup, site_name(site));
 }
 
 json rest_get(const char* flag, const std::string& url) {
@@ -52,8 +53,8 @@ json workflow_file(json triggers, json actions) {
     return {{"properties",
              {{"files",
                {{"workflow.json",
-                 {{"definition", {{"triggers", std::move(triggers)},
-                                  {"actions", std::move(actions)}}}}}}}}}};
+                 {{"definition",
+                   {{"triggers", std::move(triggers)}, {"actions", std::move(actions)}}}}}}}}}};
 }
 
 // The fake az's answers for one site (the fake reads every rule on each call, so it is given
@@ -68,18 +69,19 @@ json scenario(int site) {
             const std::string entry = fmt::format("intake-{:03}", c);
             const std::string worker = fmt::format("process-{:03}", c);
             listing.push_back({{"name", entry}, {"triggers", {{"manual", json::object()}}}});
-            listing.push_back({{"name", worker}, {"triggers", {{"When_messages_arrive", json::object()}}}});
+            listing.push_back(
+                {{"name", worker}, {"triggers", {{"When_messages_arrive", json::object()}}}});
             rules.push_back(
                 {{"argv", rest_get("--uri", fmt::format("{}/workflows/{}?api-version=2023-12-01",
                                                         site_path(site), entry))},
                  {"stdout_json",
-                  workflow_file(
-                      {{"manual", {{"type", "Request"}, {"kind", "Http"}}}},
-                      {{"Send_message",
-                        {{"type", "ServiceProvider"},
-                         {"inputs",
-                          {{"parameters", {{"entityName", queue}}},
-                           {"serviceProviderConfiguration", {{"operationId", "sendMessage"}}}}}}}})}});
+                  workflow_file({{"manual", {{"type", "Request"}, {"kind", "Http"}}}},
+                                {{"Send_message",
+                                  {{"type", "ServiceProvider"},
+                                   {"inputs",
+                                    {{"parameters", {{"entityName", queue}}},
+                                     {"serviceProviderConfiguration",
+                                      {{"operationId", "sendMessage"}}}}}}}})}});
             rules.push_back(
                 {{"argv", rest_get("--uri", fmt::format("{}/workflows/{}?api-version=2023-12-01",
                                                         site_path(site), worker))},
@@ -93,13 +95,15 @@ json scenario(int site) {
                             {{"operationId", "peekLockQueueMessages"}}}}}}}},
                       {{"Compose", {{"type", "Compose"}, {"inputs", "@triggerBody()"}}}})}});
         }
-        rules.push_back({{"argv", rest_get("--url", site_path(site) +
-                                                        "/hostruntime/runtime/webhooks/workflow/api/"
-                                                        "management/workflows?api-version=2024-04-01")},
-                         {"stdout_json", {{"value", listing}}}});
+        rules.push_back(
+            {{"argv",
+              rest_get("--url", site_path(site) + "/hostruntime/runtime/webhooks/workflow/api/"
+                                                  "management/workflows?api-version=2024-04-01")},
+             {"stdout_json", {{"value", listing}}}});
     }
     // Everything else (sign-in state, queues, Event Grid, ...) fails at once, as without access.
-    return {{"rules", rules}, {"default", {{"stderr", "ERROR: (AuthorizationFailed) no access"}, {"exit", 1}}}};
+    return {{"rules", rules},
+            {"default", {{"stderr", "ERROR: (AuthorizationFailed) no access"}, {"exit", 1}}}};
 }
 
 zolm::records::AzConfig profile(int site) {
@@ -171,19 +175,26 @@ int main() {
     }
     zolm::platform::Desktop& desktop = *created.value();
     Bench bench{az, desktop};
-    bench.welcome = &desktop.open_window(zolm::ui::WindowRequest{config.title, [] {
-        return zolm::ui::component(zolm::app::WindowRoot, zolm::app::WindowRootProps{},
-                                   "WindowRoot");
-    }});
+    bench.welcome = &desktop.open_window(zolm::ui::WindowRequest{
+        config.title, [] {
+            return zolm::ui::component(zolm::app::WindowRoot, zolm::app::WindowRootProps{},
+                                       "WindowRoot");
+        }});
     bench.report_when([&bench] { return bench.welcome->page_ready(); }, 0);
-    g_unix_signal_add(SIGUSR1, +[](gpointer data) -> gboolean {
-        static_cast<Bench*>(data)->open_next();
-        return G_SOURCE_CONTINUE;
-    }, &bench);
-    g_unix_signal_add(SIGTERM, +[](gpointer data) -> gboolean {
-        static_cast<zolm::platform::Desktop*>(data)->loop().quit();
-        return G_SOURCE_REMOVE;
-    }, &desktop);
+    g_unix_signal_add(
+        SIGUSR1,
+        +[](gpointer data) -> gboolean {
+            static_cast<Bench*>(data)->open_next();
+            return G_SOURCE_CONTINUE;
+        },
+        &bench);
+    g_unix_signal_add(
+        SIGTERM,
+        +[](gpointer data) -> gboolean {
+            static_cast<zolm::platform::Desktop*>(data)->loop().quit();
+            return G_SOURCE_REMOVE;
+        },
+        &desktop);
     desktop.run();
     return 0;
 }

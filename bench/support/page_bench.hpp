@@ -26,7 +26,8 @@ inline long ms_since(PageClock::time_point start) {
 // The sizes given as arguments, or `defaults` when none is.
 inline std::vector<int> sizes_from(int argc, char** argv, std::vector<int> defaults) {
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
     return sizes.empty() ? std::move(defaults) : sizes;
 }
 

@@ -26,9 +26,9 @@ float pulse_height(float t) {
 bool on_emblem(int x, int y) {
     const float d = std::fabs(static_cast<float>(x) - 32.0f);
     const float fy = static_cast<float>(y);
-    if ((y == 11 || y == 12) && d < 20.48f) return true;             // shield top
+    if ((y == 11 || y == 12) && d < 20.48f) return true;              // shield top
     if (y >= 12 && y <= 35 && d > 17.92f && d < 20.48f) return true;  // shield sides
-    if (y >= 36 && y <= 52) {                                          // shield point
+    if (y >= 36 && y <= 52) {                                         // shield point
         const float w = ((fy - 35.2f) / -17.28f + 1.0f) * 20.48f;
         if (w > 1.28f && d < w && d > w - 2.56f) return true;
     }

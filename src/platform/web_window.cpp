@@ -232,13 +232,12 @@ WebWindow::WebWindow(const WindowParts& parts, const std::string& title, WindowE
     webkit_user_content_manager_register_script_message_handler(impl.content_manager.get(), "zolm");
     // A related view brings its own context along; WebKit refuses to be given both.
     impl.view = retain(WEBKIT_WEB_VIEW(
-        parts.related_view
-            ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", parts.related_view, "settings",
-                           parts.settings, "user-content-manager", impl.content_manager.get(),
-                           nullptr)
-            : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", parts.context, "settings",
-                           parts.settings, "user-content-manager", impl.content_manager.get(),
-                           nullptr)));
+        parts.related_view ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", parts.related_view,
+                                          "settings", parts.settings, "user-content-manager",
+                                          impl.content_manager.get(), nullptr)
+                           : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", parts.context,
+                                          "settings", parts.settings, "user-content-manager",
+                                          impl.content_manager.get(), nullptr)));
 
     impl.window = retain(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     GtkWindow* window = GTK_WINDOW(impl.window.get());

@@ -16,7 +16,7 @@ struct WindowParts {
     // One set of settings for every view, given at creation: a page of the shared web process
     // must not start with settings that differ from the process's (WebKit ends the process).
     WebKitSettings* settings;
-    GdkPixbuf* icon;            // null: no icon
+    GdkPixbuf* icon;  // null: no icon
     ui::Loop& loop;
     const LinkLauncher& launch_link;
 };

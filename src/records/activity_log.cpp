@@ -223,9 +223,13 @@ ActivityFolderScope::ActivityFolderScope(std::string folder)
     if (!folder_.empty()) t_scoped_folder = &folder_;
 }
 
-ActivityFolderScope::~ActivityFolderScope() { t_scoped_folder = previous_; }
+ActivityFolderScope::~ActivityFolderScope() {
+    t_scoped_folder = previous_;
+}
 
-std::string scoped_activity_folder() { return t_scoped_folder ? *t_scoped_folder : std::string(); }
+std::string scoped_activity_folder() {
+    return t_scoped_folder ? *t_scoped_folder : std::string();
+}
 
 void flush_activity_writes() {
     store().writer.wait_idle();

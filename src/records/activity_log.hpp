@@ -71,13 +71,13 @@ std::uint64_t activity_change_count();
 // process-wide log is bound to: a window's handlers, tasks and jobs log into its own profile, so
 // two profile windows never write into each other's file. Empty text changes nothing.
 class ActivityFolderScope {
-public:
+  public:
     explicit ActivityFolderScope(std::string folder);
     ~ActivityFolderScope();
     ActivityFolderScope(const ActivityFolderScope&) = delete;
     ActivityFolderScope& operator=(const ActivityFolderScope&) = delete;
 
-private:
+  private:
     std::string folder_;
     const std::string* previous_;
 };

@@ -182,7 +182,8 @@ bool replace_file(const fs::path& path, std::string_view bytes, MissingFolder mi
     if (fd.get() < 0) return false;
     const bool permitted = owner_only ? ::fchmod(fd.get(), 0600) == 0
                                       : !had_file || ::fchmod(fd.get(), old.st_mode & 07777) == 0;
-    const bool written = permitted && g_temporary_writer.load()(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+    const bool written =
+        permitted && g_temporary_writer.load()(fd.get(), bytes) && ::fsync(fd.get()) == 0;
     if (!fd.close() || !written || std::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;

@@ -102,8 +102,7 @@ Node functions_tab(const MainState& s) {
 }
 
 Node graph_tab(const MainState& s) {
-    return component(GraphPanel, GraphPanelProps{s.chains.get(), s.graph_tab_active},
-                     "GraphPanel");
+    return component(GraphPanel, GraphPanelProps{s.chains.get(), s.graph_tab_active}, "GraphPanel");
 }
 
 Node api_test_tab(const MainState& s) {

@@ -63,8 +63,8 @@ struct ChainPollResult {
     // The same failures by what was read, each with the text as Azure gave it.
     std::map<std::string, std::string> workflow_errors;
     std::map<std::string, std::string> queue_errors;
-    RunsMap runs;                     // the chain's workflows that were read
-    TallyMap queue_counts;            // the chain's queues that were read
+    RunsMap runs;           // the chain's workflows that were read
+    TallyMap queue_counts;  // the chain's queues that were read
     std::optional<PollErrorClass> error_class;
 
     bool operator==(const ChainPollResult&) const = default;

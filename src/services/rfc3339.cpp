@@ -221,9 +221,8 @@ std::optional<Rfc3339Time> parse_rfc1123(std::string_view text) {
     if (*hour > 23 || *minute > 59 || *second > 60 || !real_date(*year, month_number, *day)) {
         return std::nullopt;
     }
-    return Rfc3339Time{
-        epoch_secs(*year, month_number, *day, *hour, *minute, *second) - offset_secs, 0,
-        static_cast<std::int32_t>(offset_secs)};
+    return Rfc3339Time{epoch_secs(*year, month_number, *day, *hour, *minute, *second) - offset_secs,
+                       0, static_cast<std::int32_t>(offset_secs)};
 }
 
 }  // namespace zolm::services

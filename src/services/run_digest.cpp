@@ -47,7 +47,8 @@ RunDigest digest_runs(const std::vector<azure::WorkflowRun>& runs) {
     return digest;
 }
 
-WorkflowDigests digest_workflows(const std::map<std::string, std::vector<azure::WorkflowRun>>& runs) {
+WorkflowDigests digest_workflows(
+    const std::map<std::string, std::vector<azure::WorkflowRun>>& runs) {
     WorkflowDigests digests;
     for (const auto& [workflow, list] : runs)
         digests.emplace_hint(digests.end(), workflow, digest_runs(list));

@@ -41,6 +41,7 @@ using WorkflowDigests = std::map<std::string, RunDigest>;
 
 // Finished runs are the failed and succeeded ones with a readable start.
 RunDigest digest_runs(const std::vector<azure::WorkflowRun>& runs);
-WorkflowDigests digest_workflows(const std::map<std::string, std::vector<azure::WorkflowRun>>& runs);
+WorkflowDigests digest_workflows(
+    const std::map<std::string, std::vector<azure::WorkflowRun>>& runs);
 
 }  // namespace zolm::services

@@ -425,8 +425,8 @@ class ServiceBusServer {
     // An answer whose connection closes after the headers: the client sees no complete answer.
     static void drop_answer(httplib::Response& res) {
         res.status = 200;
-        res.set_content_provider(64, "text/plain",
-                                 [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+        res.set_content_provider(
+            64, "text/plain", [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
     }
 
     // A send or a completion that the random faults refuse or drop; true when one did.
@@ -434,7 +434,8 @@ class ServiceBusServer {
         if (!random_) return false;
         const std::string path = req.target.substr(0, req.target.find('?'));
         const bool send = req.method == "POST" && path.ends_with("/messages");
-        const bool complete = req.method == "DELETE" && path.find("/messages/") != std::string::npos &&
+        const bool complete = req.method == "DELETE" &&
+                              path.find("/messages/") != std::string::npos &&
                               !path.ends_with("/messages/head");
         if (!send && !complete) return false;
         std::uniform_real_distribution<double> chance(0.0, 1.0);

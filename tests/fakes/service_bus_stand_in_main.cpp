@@ -28,8 +28,8 @@
 namespace {
 
 using nlohmann::json;
-using zolm::testing::ServiceBusServer;
 using zolm::testing::SbStoredMessage;
+using zolm::testing::ServiceBusServer;
 
 // "orders-done" -> "orders": the business object the queue's messages are about.
 std::string subject_of(const std::string& queue) {
@@ -56,9 +56,8 @@ std::string body_of(const std::string& queue, int n, bool without_customer = fal
         {"createdAt", fmt::format("2026-12-14T16:{:02}:{:02}.{:03}Z", (n * 7) % 60, (n * 23) % 60,
                                   (n * 137) % 1000)},
         {"amount", {{"value", 19.9 + n * 12.5}, {"currency", kCurrencies[n % 3]}}},
-        {"lines",
-         json::array({{{"sku", fmt::format("SKU-{:05}", 3100 + n)}, {"qty", 1 + n % 4}},
-                      {{"sku", fmt::format("SKU-{:05}", 5200 + n * 3)}, {"qty", 2}}})},
+        {"lines", json::array({{{"sku", fmt::format("SKU-{:05}", 3100 + n)}, {"qty", 1 + n % 4}},
+                               {{"sku", fmt::format("SKU-{:05}", 5200 + n * 3)}, {"qty", 2}}})},
     };
     if (without_customer) body.erase("customerId");
     return body.dump();
@@ -106,8 +105,8 @@ void seed(ServiceBusServer& server, const json& queues) {
         }
         for (int n = 0; n < dead; ++n)
             // The schema failure among the reasons below is the message without a customer.
-            dead_letter_details(server.add_dead_letter(queue, body_of(queue, n, n % 4 == 2)),
-                                queue, n);
+            dead_letter_details(server.add_dead_letter(queue, body_of(queue, n, n % 4 == 2)), queue,
+                                n);
     }
 }
 

@@ -15,21 +15,22 @@ TEST(UpdateCheck, ParseVersion) {
         const char* text;
         std::optional<Version> version;
     } cases[] = {
-        {"v1.2.3", Version{1, 2, 3}},     {"vv1.2.3", Version{1, 2, 3}},
-        {"0.3.18", Version{0, 3, 18}},    {"1.2.3-beta.1", Version{1, 2, 3}},
-        {"1.2.3+45", Version{1, 2, 3}},   {"1.2.3.4", Version{1, 2, 3}},
-        {"+1.+2.3", Version{1, 2, 3}},    {"4294967295.0.0", Version{4294967295u, 0, 0}},
-        {"1.2", std::nullopt},            {"V1.2.3", std::nullopt},
-        {"1..3", std::nullopt},           {"1.2.x", std::nullopt},
-        {"1.2.-3", std::nullopt},         {"4294967296.0.0", std::nullopt},
-        {" 1.2.3", std::nullopt},         {"", std::nullopt},
+        {"v1.2.3", Version{1, 2, 3}},   {"vv1.2.3", Version{1, 2, 3}},
+        {"0.3.18", Version{0, 3, 18}},  {"1.2.3-beta.1", Version{1, 2, 3}},
+        {"1.2.3+45", Version{1, 2, 3}}, {"1.2.3.4", Version{1, 2, 3}},
+        {"+1.+2.3", Version{1, 2, 3}},  {"4294967295.0.0", Version{4294967295u, 0, 0}},
+        {"1.2", std::nullopt},          {"V1.2.3", std::nullopt},
+        {"1..3", std::nullopt},         {"1.2.x", std::nullopt},
+        {"1.2.-3", std::nullopt},       {"4294967296.0.0", std::nullopt},
+        {" 1.2.3", std::nullopt},       {"", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(parse_version(c.text), c.version) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(parse_version(c.text), c.version) << c.text;
 }
 
 // A feed on 127.0.0.1 answering with a fixed status and body.
 class Feed {
-public:
+  public:
     Feed(int status, std::string body, std::chrono::milliseconds stall = {}) {
         server_.Get("/latest.json", [=](const httplib::Request&, httplib::Response& res) {
             if (stall.count()) std::this_thread::sleep_for(stall);
@@ -51,7 +52,7 @@ public:
         return s;
     }
 
-private:
+  private:
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;

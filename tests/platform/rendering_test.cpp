@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "platform/rendering.hpp"
 #include "../support/temp_dir.hpp"
+#include "platform/rendering.hpp"
 
 namespace zolm::platform {
 namespace {

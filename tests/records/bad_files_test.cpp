@@ -16,8 +16,8 @@
 #include "records/az_config.hpp"
 #include "records/chain_health.hpp"
 #include "records/chain_names.hpp"
-#include "records/document_file.hpp"
 #include "records/data_folders.hpp"
+#include "records/document_file.hpp"
 #include "records/event_grid.hpp"
 #include "records/function_app.hpp"
 #include "records/resource_health.hpp"
@@ -47,7 +47,9 @@ std::vector<DataFile> data_files(const std::string& folder) {
         {"profiles", [] { return profile_list_path(); }, [] { load_profile_list(); }, nullptr},
         {"history", [=] { return fs::path(folder) / "history.json"; },
          [=] { load_history(folder); },
-         [=] { append_history_point(folder, "A", {1, 90.0, 0, 0, 0}); }},
+         [=] {
+             append_history_point(folder, "A", {1, 90.0, 0, 0, 0});
+         }},
         {"health cache", [=] { return fs::path(folder) / "health_cache.json"; },
          [=] { load_health_cache(folder); }, [=] { save_health_cache(folder, {}); }},
         {"activity log", [=] { return fs::path(folder) / "activity.jsonl"; },
@@ -55,7 +57,9 @@ std::vector<DataFile> data_files(const std::string& folder) {
              open_activity_log(folder);
              open_activity_log("");
          },
-         [=] { append_activity_lines(folder, {&event, 1}); }},
+         [=] {
+             append_activity_lines(folder, {&event, 1});
+         }},
         {"names", [=] { return fs::path(folder) / ".zolm-monitor-names"; },
          [=] { load_chain_names(folder); }, [=] { rename_chain(folder, "a", "A"); }},
         {"Event Grid cache", [] { return eg_cache_path("rg"); }, [] { load_eg_cache("rg"); },
@@ -110,14 +114,12 @@ TEST(BadFiles, NoCrashNoHangBoundedMemoryNothingLost) {
                 EXPECT_TRUE(bytes_kept(where, bad.bytes));
             }
             if (std::string_view(bad.what) == "a folder") {
-                EXPECT_TRUE(some_entry(where, [](const fs::path& p) {
-                    return read_file(p / "inside") == "kept";
-                }));
+                EXPECT_TRUE(some_entry(
+                    where, [](const fs::path& p) { return read_file(p / "inside") == "kept"; }));
             }
             if (std::string_view(bad.what) == "a FIFO") {
-                EXPECT_TRUE(some_entry(where, [](const fs::path& p) {
-                    return fs::is_fifo(fs::symlink_status(p));
-                }));
+                EXPECT_TRUE(some_entry(
+                    where, [](const fs::path& p) { return fs::is_fifo(fs::symlink_status(p)); }));
             }
             if (std::string_view(bad.what) == "a 100 MB file") {
                 EXPECT_TRUE(some_entry(where, [](const fs::path& p) {

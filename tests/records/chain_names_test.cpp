@@ -82,7 +82,8 @@ TEST(ChainNames, RenamesOfTwoWindowsBothSurvive) {
 
     // A file that cannot be read is kept under another name, not saved over.
     write_file(dir.path() / ".zolm-monitor-names", "a = \xff\n");
-    EXPECT_EQ(rename_chain(folder, "d", "Delta"), (std::map<std::string, std::string>{{"d", "Delta"}}));
+    EXPECT_EQ(rename_chain(folder, "d", "Delta"),
+              (std::map<std::string, std::string>{{"d", "Delta"}}));
     int kept = 0;
     for (const auto& entry : fs::directory_iterator(dir.path())) {
         if (entry.path().filename().string().starts_with(".zolm-monitor-names.unreadable-")) {

@@ -249,9 +249,7 @@ TEST(DocumentFiles, AnAppendStartsOnAFreshLine) {
         const char* before;
         const char* after;
     } cases[] = {
-        {"", "b\n"},
-        {"a\n", "a\nb\n"},
-        {"{\"cut", "{\"cut\nb\n"},  // a writer killed mid-line
+        {"", "b\n"}, {"a\n", "a\nb\n"}, {"{\"cut", "{\"cut\nb\n"},  // a writer killed mid-line
     };
     for (const auto& c : cases) {
         testing::write_file(file, c.before);

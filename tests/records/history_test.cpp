@@ -72,9 +72,7 @@ TEST(History, CacheAnswersUntilTheFileIsReplaced) {
     const auto written = fs::last_write_time(file);
     std::string text = testing::read_file(file);
     text[text.find("\"X\"") + 1] = 'Y';
-    {
-        std::fstream(file, std::ios::in | std::ios::out | std::ios::binary) << text;
-    }
+    { std::fstream(file, std::ios::in | std::ios::out | std::ios::binary) << text; }
     fs::last_write_time(file, written);
     EXPECT_EQ(load_history(a).chains.count("X"), 1u);
     // Another writer's file (a new file) is read again, and so is a removal.

@@ -91,8 +91,8 @@ std::vector<Kind> kinds(const std::string& folder) {
          }},
         {"activity log", "activity.jsonl",
          [folder](int version) {
-             const ActivityEvent event{"10:00:00", version, ActivityLevel::Info,
-                                       std::string(200, 'a'), "t", ""};
+             const ActivityEvent event{
+                 "10:00:00", version, ActivityLevel::Info, std::string(200, 'a'), "t", ""};
              append_activity_lines(folder, {&event, 1});
          },
          [](const std::string& text) {
@@ -103,7 +103,6 @@ std::vector<Kind> kinds(const std::string& folder) {
          }},
     };
 }
-
 
 bool has_temporaries(const fs::path& folder) {
     for (const auto& entry : fs::directory_iterator(folder)) {

@@ -411,8 +411,9 @@ TEST(RemoteChains, ADefinitionNestedBeyondTheBoundIsReportedAsUnreadable) {
     FakeAz az(scenario);
     const auto failed = discover();
     ASSERT_FALSE(failed.ok());
-    EXPECT_NE(failed.error().find("1 workflow(s): the definition is nested deeper than 1000 levels"),
-              std::string::npos)
+    EXPECT_NE(
+        failed.error().find("1 workflow(s): the definition is nested deeper than 1000 levels"),
+        std::string::npos)
         << failed.error();
 }
 

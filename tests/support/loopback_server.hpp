@@ -55,7 +55,8 @@ class LoopbackServer {
         server_.Post(R"(/slow/(\d+))", slow);
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!server_.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~LoopbackServer() {
         server_.stop();
@@ -74,9 +75,10 @@ class LoopbackServer {
 
   private:
     void remember(const httplib::Request& req) {
-        SeenRequest seen{req.method, req.target, req.get_header_value("Content-Type"), {},
-                         req.body};
-        for (const auto& [name, value] : req.headers) seen.headers.emplace_back(name, value);
+        SeenRequest seen{
+            req.method, req.target, req.get_header_value("Content-Type"), {}, req.body};
+        for (const auto& [name, value] : req.headers)
+            seen.headers.emplace_back(name, value);
         std::lock_guard lock(mutex_);
         seen_.push_back(std::move(seen));
     }

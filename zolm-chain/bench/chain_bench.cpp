@@ -184,7 +184,8 @@ void BM_ScanWarmDefinitions(benchmark::State& state) {
 std::vector<std::string> definition_texts(const Site& site) {
     std::vector<std::string> texts;
     texts.reserve(site.definitions.size());
-    for (const auto& definition : site.definitions) texts.push_back(definition.dump());
+    for (const auto& definition : site.definitions)
+        texts.push_back(definition.dump());
     return texts;
 }
 

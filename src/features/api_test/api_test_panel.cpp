@@ -28,7 +28,7 @@ Node spinner_label(bool busy, const char* busy_text, const char* idle_text) {
 // An input of header row `i`: the name or the value of that pair (a row past the end changes
 // nothing, and the list is set all the same).
 std::function<void(const std::string&)> edit_header(ui::Signal<HeaderList> headers, std::size_t i,
-                                                   std::string HeaderList::value_type::*part) {
+                                                    std::string HeaderList::value_type::*part) {
     return [headers, i, part](const std::string& v) {
         auto copy = headers.peek();
         if (i < copy.size()) copy[i].*part = v;
@@ -212,7 +212,8 @@ ui::Node ApiTestPanel(const ApiTestPanelProps& props) {
 
     const auto empty_values = empty_value_header_names(headers_now);
     std::string empty_list;
-    for (const auto& name : empty_values) empty_list += (empty_list.empty() ? "" : ", ") + name;
+    for (const auto& name : empty_values)
+        empty_list += (empty_list.empty() ? "" : ", ") + name;
 
     return el("div").cls("trigger-panel")(
         apim_block(apim, props.subscription),
@@ -251,8 +252,8 @@ ui::Node ApiTestPanel(const ApiTestPanelProps& props) {
                 .value(body_now)
                 .on_input([body](const std::string& v) { body.set(v); })),
         save_row({"request name...", props.profile_dir.empty(), save_name, save_error,
-                  [dir = props.profile_dir, method, url, headers, body, saved_names](
-                      const std::string& name) {
+                  [dir = props.profile_dir, method, url, headers, body,
+                   saved_names](const std::string& name) {
                       auto refused = save_saved_request(
                           dir, name, {method.peek(), url.peek(), headers.peek(), body.peek()});
                       saved_names.set(list_saved_requests(dir));
@@ -261,9 +262,8 @@ ui::Node ApiTestPanel(const ApiTestPanelProps& props) {
         el("div").cls("api-preview-wrap")(
             el("span").cls("trigger-label")(text("Request preview")),
             el("pre").cls("api-preview")(text(curl_preview_text(method_now, url_now, headers_now))),
-            ui::when(!empty_values.empty(),
-                     el("div").cls("api-preview-warn")(
-                         text(fmt::format("⚠ empty value for: {}", empty_list))))),
+            ui::when(!empty_values.empty(), el("div").cls("api-preview-warn")(text(fmt::format(
+                                                "⚠ empty value for: {}", empty_list))))),
         el("div").cls("trigger-action-row")(
             el("button")
                 .cls("btn-primary trigger-btn")

@@ -131,7 +131,8 @@ std::string shorten_callback_url(std::string_view url) {
         if ((static_cast<unsigned char>(url[i]) & 0xC0) != 0x80) starts.push_back(i);
     }
     if (starts.size() <= 80) return std::string(url);
-    return fmt::format("{}...{}", url.substr(0, starts[40]), url.substr(starts[starts.size() - 30]));
+    return fmt::format("{}...{}", url.substr(0, starts[40]),
+                       url.substr(starts[starts.size() - 30]));
 }
 
 std::string mask_url_secrets(std::string_view url) {

@@ -50,9 +50,8 @@ ui::Task api_test_task(records::SavedRequest request,
 }
 
 ui::Task find_rg_task(ApimLookupState state, std::string subscription, std::string service) {
-    auto job = ui::blocking([subscription, service] {
-        return azure::find_apim_resource_group(subscription, service);
-    });
+    auto job = ui::blocking(
+        [subscription, service] { return azure::find_apim_resource_group(subscription, service); });
     auto outcome = co_await job;
     if (!outcome.ok()) {
         state.resource_group_error.set(outcome.failure());
@@ -213,10 +212,9 @@ void start_list_apim_subscriptions(const ApimLookupState& state, std::string sub
     std::string service = state.service_name.peek();
     state.listing.set(true);
     state.message.set(std::nullopt);
-    ui::spawn([state, subscription = std::move(subscription), group = std::move(group),
-               service = std::move(service)] {
-        return list_task(state, subscription, group, service);
-    });
+    ui::spawn(
+        [state, subscription = std::move(subscription), group = std::move(group),
+         service = std::move(service)] { return list_task(state, subscription, group, service); });
 }
 
 void start_fetch_apim_key(const ApimLookupState& state, std::string subscription,
@@ -235,8 +233,9 @@ void start_fetch_callback_url(records::AzConfig config, std::string workflow,
                               ui::Signal<std::optional<std::string>> callback_url,
                               ui::Signal<bool> fetching) {
     fetching.set(true);
-    ui::spawn([config = std::move(config), workflow = std::move(workflow), callback_url,
-               fetching] { return callback_url_task(config, workflow, callback_url, fetching); });
+    ui::spawn([config = std::move(config), workflow = std::move(workflow), callback_url, fetching] {
+        return callback_url_task(config, workflow, callback_url, fetching);
+    });
 }
 
 void start_send_trigger(std::string url, std::string payload, std::string workflow,
@@ -245,8 +244,8 @@ void start_send_trigger(std::string url, std::string payload, std::string workfl
                         ui::Signal<bool> sending) {
     sending.set(true);
     response.set(std::nullopt);
-    ui::spawn([url = std::move(url), payload = std::move(payload),
-               workflow = std::move(workflow), on_triggered, response, sending] {
+    ui::spawn([url = std::move(url), payload = std::move(payload), workflow = std::move(workflow),
+               on_triggered, response, sending] {
         return send_trigger_task(url, payload, workflow, on_triggered, response, sending);
     });
 }

@@ -22,8 +22,8 @@ namespace zolm::features {
 // Sends the tester's request through curl and waits for it (at most `limit`). A request curl
 // refused, a curl that cannot start, no answer in time and curl's own error report are errors; an
 // answer of any status, and no answer with nothing said, are responses.
-Result<azure::CurlResponse> send_curl_request(
-    const records::SavedRequest& request, std::chrono::seconds limit = azure::kCurlTimeLimit);
+Result<azure::CurlResponse> send_curl_request(const records::SavedRequest& request,
+                                              std::chrono::seconds limit = azure::kCurlTimeLimit);
 
 // The Send task: runs the request, logs the outcome (the address without its query) and sets
 // `response`, then `sending` to false.

@@ -86,8 +86,7 @@ std::optional<records::SavedRequest> load_saved_request(const std::string& profi
                                               fmt::format("{}.json", name));
 }
 
-std::optional<std::string> save_saved_request(const std::string& profile_dir,
-                                              std::string_view name,
+std::optional<std::string> save_saved_request(const std::string& profile_dir, std::string_view name,
                                               const records::SavedRequest& request) {
     if (profile_dir.empty()) return "This profile has no folder to save in.";
     if (auto refused = saved_name_refusal(name)) return refused;
@@ -138,7 +137,8 @@ std::optional<std::string> save_payload(const std::string& profile_dir, std::str
     if (profile_dir.empty()) return "This profile has no folder to save in.";
     if (auto refused = saved_name_refusal(workflow)) return refused;
     if (auto refused = saved_name_refusal(name)) return refused;
-    return write_private(payload_folder(profile_dir, workflow) / fmt::format("{}.json", name), text);
+    return write_private(payload_folder(profile_dir, workflow) / fmt::format("{}.json", name),
+                         text);
 }
 
 std::string default_cloud_event() {

@@ -29,8 +29,7 @@ std::vector<std::string> list_saved_requests(const std::string& profile_dir);
 std::optional<records::SavedRequest> load_saved_request(const std::string& profile_dir,
                                                         std::string_view name);
 // The refusal or the failure, none when written.
-std::optional<std::string> save_saved_request(const std::string& profile_dir,
-                                              std::string_view name,
+std::optional<std::string> save_saved_request(const std::string& profile_dir, std::string_view name,
                                               const records::SavedRequest& request);
 
 std::optional<records::SavedRequest> load_last_request(const std::string& profile_dir);

@@ -45,7 +45,8 @@ bool contains(const std::string& text, std::string_view part) {
 
 json property_samples(const json& properties) {
     json out = json::object();
-    for (const auto& [key, schema] : properties.items()) out[key] = sample_for_property(key, schema);
+    for (const auto& [key, schema] : properties.items())
+        out[key] = sample_for_property(key, schema);
     return out;
 }
 
@@ -276,7 +277,8 @@ std::string sample_payload_from_definition(std::string_view text) {
         if (is_nonempty_object(schema)) return pretty_or_empty(sample_from_schema("", *schema));
     }
     json sample = json::object();
-    for (const auto& path : trigger_body_paths(text)) insert_sample_path(sample, path);
+    for (const auto& path : trigger_body_paths(text))
+        insert_sample_path(sample, path);
     return pretty_or_empty(sample);
 }
 

@@ -79,10 +79,10 @@ Node TriggerPanelBody(const TriggerPanelProps& props) {
             .attr("title", props.workflow)(text(fmt::format("Trigger: {}", props.workflow))),
         el("div").cls("trigger-url-row")(el("span").cls("trigger-label")(text("Callback URL")),
                                          url_element(fetching.get(), url)),
-        ui::when(!saved_names.get().empty(),
-                 el("div").cls("trigger-saved")(
-                     el("span").cls("trigger-label")(text("Saved payloads")),
-                     el("div").cls("trigger-pills")(std::move(pills)))),
+        ui::when(
+            !saved_names.get().empty(),
+            el("div").cls("trigger-saved")(el("span").cls("trigger-label")(text("Saved payloads")),
+                                           el("div").cls("trigger-pills")(std::move(pills)))),
         el("div").cls("trigger-editor-wrap")(
             el("div").cls("trigger-editor-header")(
                 el("span").cls("trigger-label")(text("Payload (JSON)")),
@@ -114,8 +114,8 @@ Node TriggerPanelBody(const TriggerPanelProps& props) {
                 .on_click([callback_url, payload, workflow = props.workflow,
                            on_triggered = props.on_triggered, response, sending](const Event&) {
                     if (!usable_url(callback_url.peek())) return;
-                    start_send_trigger(*callback_url.peek(), payload.peek(), workflow,
-                                       on_triggered, response, sending);
+                    start_send_trigger(*callback_url.peek(), payload.peek(), workflow, on_triggered,
+                                       response, sending);
                 })(text(is_sending ? "Sending..." : "Send"))),
         response_view(response.get()));
 }

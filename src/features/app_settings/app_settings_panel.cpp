@@ -155,17 +155,16 @@ Node AppSettingsPanel(const AppSettingsPanelProps& props) {
     const bool is_loading = loading.get();
     const TableContext context{s, resetting, revealed, config, has_store, reload};
     const auto& results = checks.get();
-    Node body = function_app_cards(
-        is_loading, "Loading app settings…", error.get(), apps.get(),
-        [&](const records::FunctionApp& app) {
-            const AppSettingChecks* result = nullptr;
-            for (const auto& entry : results)
-                if (entry.app == app.name) {
-                    result = &entry;
-                    break;
-                }
-            return app_card(context, app.name, result);
-        });
+    Node body = function_app_cards(is_loading, "Loading app settings…", error.get(), apps.get(),
+                                   [&](const records::FunctionApp& app) {
+                                       const AppSettingChecks* result = nullptr;
+                                       for (const auto& entry : results)
+                                           if (entry.app == app.name) {
+                                               result = &entry;
+                                               break;
+                                           }
+                                       return app_card(context, app.name, result);
+                                   });
 
     return el("div").cls("func-panel")(
         el("div").cls("func-header")(el("h2")(text("App Settings & Config Drift")),

@@ -63,12 +63,12 @@ ui::Task check_task(DetailRef state) {
         state->control->again = false;
         const auto& s = state->session;
         // The runs first, shown as soon as they are in: queue reads can be slow.
-        auto runs_job = ui::blocking(
-            [config = s.config, workflows = services::step_workflow_names(state->chain.steps),
-             depth = s.run_depth.peek()] {
-                return services::run_poll_sweep(config.subscription, config.resource_group,
-                                                config.app_name, "", workflows, {}, depth);
-            });
+        auto runs_job = ui::blocking([config = s.config,
+                                      workflows = services::step_workflow_names(state->chain.steps),
+                                      depth = s.run_depth.peek()] {
+            return services::run_poll_sweep(config.subscription, config.resource_group,
+                                            config.app_name, "", workflows, {}, depth);
+        });
         auto runs_outcome = co_await runs_job;
         if (!runs_outcome.ok()) {
             // Nothing was read: every figure stays as it was.

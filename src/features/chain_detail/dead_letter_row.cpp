@@ -16,10 +16,10 @@ using ui::text;
 namespace {
 
 Node detail_block(const azure::DeadLetterMessage& m) {
-    Node error = ui::when(!m.dead_letter_error_description.empty(),
-                          el("div").cls("sb-dl-error-block")(
-                              el("div").cls("sb-dl-label")(text("Error description")),
-                              el("pre")(text(m.dead_letter_error_description))));
+    Node error = ui::when(
+        !m.dead_letter_error_description.empty(),
+        el("div").cls("sb-dl-error-block")(el("div").cls("sb-dl-label")(text("Error description")),
+                                           el("pre")(text(m.dead_letter_error_description))));
     Node message_id =
         ui::when(!m.message_id.empty(),
                  el("span").cls("sb-dl-mid")(text(fmt::format("MessageId: {}", m.message_id))));
@@ -53,13 +53,12 @@ Node DeadLetterRow(const DeadLetterRowProps& props) {
                     .cls("sb-dl-reason")
                     .attr("title", "DeadLetterReason")(
                         text(m.dead_letter_reason.empty() ? "—" : m.dead_letter_reason)),
-                el("span").cls("sb-dl-when")(
-                    text(m.enqueued_time_utc.empty() ? std::string()
-                                                     : relative_time_label(m.enqueued_time_utc))),
+                el("span").cls("sb-dl-when")(text(m.enqueued_time_utc.empty()
+                                                      ? std::string()
+                                                      : relative_time_label(m.enqueued_time_utc))),
                 el("span")
                     .cls("sb-dl-delivery")
-                    .attr("title", "Delivery count")(
-                        text(fmt::format("⤴ {}", m.delivery_count))),
+                    .attr("title", "Delivery count")(text(fmt::format("⤴ {}", m.delivery_count))),
                 el("span").cls("sb-dl-expand-hint")(text(open ? "▼" : "▶")));
     return ui::fragment(ui::nodes(std::move(line), ui::when(open, detail_block(m))));
 }

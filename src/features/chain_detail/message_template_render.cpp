@@ -25,15 +25,15 @@ const std::string* lookup(const TemplateVariables& variables, std::string_view n
 Result<std::string> iso8601(const std::string& value) {
     const std::string d = ascii_digits(value);
     if (d.size() == 14) {
-        return fmt::format("{}-{}-{}T{}:{}:{}.000Z", d.substr(0, 4), d.substr(4, 2),
-                           d.substr(6, 2), d.substr(8, 2), d.substr(10, 2), d.substr(12, 2));
+        return fmt::format("{}-{}-{}T{}:{}:{}.000Z", d.substr(0, 4), d.substr(4, 2), d.substr(6, 2),
+                           d.substr(8, 2), d.substr(10, 2), d.substr(12, 2));
     }
     if (d.size() == 8) {
         return fmt::format("{}-{}-{}T00:00:00.000Z", d.substr(0, 4), d.substr(4, 2),
                            d.substr(6, 2));
     }
-    return Error{fmt::format("iso8601 expects 8 or 14 digits, got '{}' ({} digits)", value,
-                             d.size())};
+    return Error{
+        fmt::format("iso8601 expects 8 or 14 digits, got '{}' ({} digits)", value, d.size())};
 }
 
 Result<std::string> apply_filter(std::string_view filter, const std::string& value) {
@@ -143,7 +143,8 @@ Result<std::string> apply_message_template(const MessageTemplate& t, std::string
     // Named groups in the order of their opening parentheses; one that took no part adds nothing.
     for (const auto& [index, name] : re.CapturingGroupNames()) {
         const auto& piece = found[static_cast<std::size_t>(index)];
-        if (piece.data() != nullptr) variables.emplace_back(name, std::string(piece.data(), piece.size()));
+        if (piece.data() != nullptr)
+            variables.emplace_back(name, std::string(piece.data(), piece.size()));
     }
     variables.emplace_back("filename", std::string(file_name));
     variables.emplace_back("env", context.env);

@@ -186,8 +186,9 @@ LoadedTemplates load_message_templates(const std::string& start_folder) {
         }
         out.templates.push_back(std::move(std::get<MessageTemplate>(read)));
     }
-    std::stable_sort(out.templates.begin(), out.templates.end(),
-                     [](const MessageTemplate& a, const MessageTemplate& b) { return a.name < b.name; });
+    std::stable_sort(
+        out.templates.begin(), out.templates.end(),
+        [](const MessageTemplate& a, const MessageTemplate& b) { return a.name < b.name; });
     return out;
 }
 

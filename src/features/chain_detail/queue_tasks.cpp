@@ -70,11 +70,12 @@ Result<std::string> resolve_sb_connection_string(const AzConfig& config,
 ui::Task peek_task(AzConfig config, QueuePanelSignals panels, PeekJob job) {
     const auto cached = panels.sb_connection_string.peek();
     const auto superseded = [&] { return *panels.peek_generation != job.generation; };
-    auto lookup = ui::blocking([config, cached] { return resolve_sb_connection_string(config, cached); });
+    auto lookup =
+        ui::blocking([config, cached] { return resolve_sb_connection_string(config, cached); });
     auto found = co_await lookup;
     if (!found.ok() || !found.value()) {
-        const std::string text = found.ok() ? found.value().error()
-                                            : fmt::format("Auth: {}", found.failure());
+        const std::string text =
+            found.ok() ? found.value().error() : fmt::format("Auth: {}", found.failure());
         if (!superseded()) {
             panels.peek_error.set(text);
             panels.peeking.set(false);
@@ -113,27 +114,28 @@ Result<std::string> run_maintenance(const std::string& connection, const std::st
     switch (action) {
         case QueueAction::PurgeActive:
         case QueueAction::ClearDeadLetters: {
-            const std::string entity = action == QueueAction::PurgeActive
-                                           ? queue
-                                           : azure::dead_letter_entity(queue);
-            auto removed = azure::sb_receive_delete_task(connection, entity, azure::kRequeueLimit,
-                                                         http);
+            const std::string entity =
+                action == QueueAction::PurgeActive ? queue : azure::dead_letter_entity(queue);
+            auto removed =
+                azure::sb_receive_delete_task(connection, entity, azure::kRequeueLimit, http);
             if (!removed) return Error{removed.error()};
             return purge_text(action, removed.value());
         }
         case QueueAction::RequeueDeadLetters:
             break;
     }
-    return requeue_result(azure::requeue_dead_letters(connection, queue, azure::kRequeueLimit, http));
+    return requeue_result(
+        azure::requeue_dead_letters(connection, queue, azure::kRequeueLimit, http));
 }
 
 ui::Task maintenance_task(AzConfig config, QueuePanelSignals panels, MaintenanceJob job) {
     const auto cached = panels.sb_connection_string.peek();
-    auto lookup = ui::blocking([config, cached] { return resolve_sb_connection_string(config, cached); });
+    auto lookup =
+        ui::blocking([config, cached] { return resolve_sb_connection_string(config, cached); });
     auto found = co_await lookup;
     if (!found.ok() || !found.value()) {
-        const std::string text = found.ok() ? found.value().error()
-                                            : fmt::format("Auth: {}", found.failure());
+        const std::string text =
+            found.ok() ? found.value().error() : fmt::format("Auth: {}", found.failure());
         panels.queue_action_result.set(QueueActionResult{false, text});
         panels.queue_action_running.set(false);
         co_return;
@@ -141,9 +143,10 @@ ui::Task maintenance_task(AzConfig config, QueuePanelSignals panels, Maintenance
     const std::string connection = found.value().value();
     panels.sb_connection_string.set(connection);
 
-    auto run = ui::blocking([connection, queue = job.queue, action = job.action, http = panels.http] {
-        return run_maintenance(connection, queue, action, *http);
-    });
+    auto run =
+        ui::blocking([connection, queue = job.queue, action = job.action, http = panels.http] {
+            return run_maintenance(connection, queue, action, *http);
+        });
     auto result = co_await run;
     Result<std::string> outcome = result.ok() ? std::move(result).value() : Error{result.failure()};
     const std::string label(queue_action_texts(job.action).label);
@@ -172,11 +175,11 @@ ui::Task send_task(AzConfig config, QueuePanelSignals panels, SendJob job) {
     if (config.sb_namespace.empty()) panels.send_status.set("Discovering SB namespace…");
     auto listing = ui::blocking([config] { return find_namespace(config); });
     auto ns = co_await listing;
-    const std::string ns_failure =
-        !ns.ok()                       ? ns.failure()
-        : !ns.value().failure.empty() ? ns.value().failure
-        : ns.value().name.empty()     ? std::string("No SB namespace found in this resource group")
-                                      : std::string();
+    const std::string ns_failure = !ns.ok()                      ? ns.failure()
+                                   : !ns.value().failure.empty() ? ns.value().failure
+                                   : ns.value().name.empty()
+                                       ? std::string("No SB namespace found in this resource group")
+                                       : std::string();
     if (!ns_failure.empty()) {
         panels.send_status.set(fmt::format("❌ {}", ns_failure));
         panels.sending.set(false);
@@ -247,11 +250,14 @@ void start_queue_job(const AzConfig& config, const QueuePanelSignals& panels, Qu
         [&](auto& j) {
             using J = std::decay_t<decltype(j)>;
             ui::spawn([config, panels, j = std::move(j)]() -> ui::Task {
-                if constexpr (std::is_same_v<J, PeekJob>) return peek_task(config, panels, j);
+                if constexpr (std::is_same_v<J, PeekJob>)
+                    return peek_task(config, panels, j);
                 else if constexpr (std::is_same_v<J, MaintenanceJob>)
                     return maintenance_task(config, panels, j);
-                else if constexpr (std::is_same_v<J, SendJob>) return send_task(config, panels, j);
-                else return compose_task(panels, j);
+                else if constexpr (std::is_same_v<J, SendJob>)
+                    return send_task(config, panels, j);
+                else
+                    return compose_task(panels, j);
             });
         },
         job);

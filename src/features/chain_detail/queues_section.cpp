@@ -69,15 +69,16 @@ Node name_cell(const QueuesSectionProps& props, const std::string& queue,
     std::string ns = config.sb_namespace;
     if (ns.empty()) ns = props.session.found_namespace.get().value_or("");
     Node portal = ui::when(
-        !ns.empty(), el("button")
-                         .cls("portal-link")
-                         .attr("title", "Open queue in Azure Portal (peek messages, DL contents, …)")
-                         .on_click([open = portal_link_click(azure::queue_portal_url(
-                                        config.tenant, config.subscription, config.resource_group,
-                                        ns, queue))](const Event& e) {
-                             e.stop_propagation();
-                             open(e);
-                         })(text("🔗")));
+        !ns.empty(),
+        el("button")
+            .cls("portal-link")
+            .attr("title", "Open queue in Azure Portal (peek messages, DL contents, …)")
+            .on_click([open = portal_link_click(azure::queue_portal_url(
+                           config.tenant, config.subscription, config.resource_group, ns, queue))](
+                          const Event& e) {
+                e.stop_propagation();
+                open(e);
+            })(text("🔗")));
     return el("div")
         .cls("qcol qcol-name")
         .attr("title", error ? fmt::format("{}\n\n⚠ {}", queue, *error) : queue)(
@@ -143,16 +144,17 @@ Node peek_panel(const QueuePanelSignals& p, const std::string& queue) {
     } else {
         std::vector<Node> rows;
         for (std::size_t i = 0; i < messages.size(); ++i) {
-            rows.push_back(ui::component(DeadLetterRow, DeadLetterRowProps{messages[i], i},
-                                         "DeadLetterRow")
-                               .key(fmt::format("{}#{}", messages[i].message_id, i)));
+            rows.push_back(
+                ui::component(DeadLetterRow, DeadLetterRowProps{messages[i], i}, "DeadLetterRow")
+                    .key(fmt::format("{}#{}", messages[i].message_id, i)));
         }
         body = ui::fragment(std::move(rows));
     }
     Node outcome;
     if (const auto& result = p.queue_action_result.get()) {
-        outcome = result->ok ? el("div").cls("sb-peek-loading")(text(fmt::format("✅ {}", result->text)))
-                             : el("div").cls("sb-peek-error")(text(fmt::format("❌ {}", result->text)));
+        outcome = result->ok
+                      ? el("div").cls("sb-peek-loading")(text(fmt::format("✅ {}", result->text)))
+                      : el("div").cls("sb-peek-error")(text(fmt::format("❌ {}", result->text)));
     }
     return el("div").cls("sb-peek-panel")(
         el("div").cls("sb-peek-header")(
@@ -168,24 +170,27 @@ Node confirm_dialog(const QueuePanelSignals& p, const std::string& queue, QueueA
         .cls("modal-backdrop")
         .on_click([p](const Event&) {
             if (!p.queue_action_running.peek()) p.pending_queue_action.set(std::nullopt);
-        })(el("div").cls("modal-card").on_click(stop_propagation_handler())(
-            el("h3").cls("modal-title")(text(fmt::format("{}?", t.label))),
-            el("p").cls("modal-body")(text("Queue: "), el("code")(text(queue)), el("br"),
-                                      text(std::string(t.description))),
-            el("div").cls("modal-actions")(
-                el("button")
-                    .cls("btn btn-small")
-                    .attr_if(running, "disabled")
-                    .on_click([p](const Event&) { p.pending_queue_action.set(std::nullopt); })(
-                        text("Cancel")),
-                el("button")
-                    .cls("btn btn-small btn-primary")
-                    .attr_if(running, "disabled")
-                    .on_click([p, queue, action](const Event&) {
-                        p.queue_action_running.set(true);
-                        p.queue_action_result.set(std::nullopt);
-                        ask(p, MaintenanceJob{queue, action});
-                    })(text(running ? "Running…" : std::string(t.label))))));
+        })(el("div")
+               .cls("modal-card")
+               .on_click(stop_propagation_handler())(
+                   el("h3").cls("modal-title")(text(fmt::format("{}?", t.label))),
+                   el("p").cls("modal-body")(text("Queue: "), el("code")(text(queue)), el("br"),
+                                             text(std::string(t.description))),
+                   el("div").cls("modal-actions")(
+                       el("button")
+                           .cls("btn btn-small")
+                           .attr_if(running, "disabled")
+                           .on_click([p](const Event&) {
+                               p.pending_queue_action.set(std::nullopt);
+                           })(text("Cancel")),
+                       el("button")
+                           .cls("btn btn-small btn-primary")
+                           .attr_if(running, "disabled")
+                           .on_click([p, queue, action](const Event&) {
+                               p.queue_action_running.set(true);
+                               p.queue_action_result.set(std::nullopt);
+                               ask(p, MaintenanceJob{queue, action});
+                           })(text(running ? "Running…" : std::string(t.label))))));
 }
 
 void apply_template(const QueuePanelSignals& p, const std::string& name) {
@@ -223,10 +228,9 @@ Node send_panel(const QueuesSectionProps& props, const std::string& queue) {
     const bool sending = p.sending.get();
     const auto& status = p.send_status.get();
     return el("div").cls("sb-send-panel")(
-        el("div").cls("sb-send-header")(
-            text("Send to "), el("b")(text(queue)),
-            el("span").cls("sb-send-ns")(
-                text(fmt::format(" ({})", props.session.config.sb_namespace)))),
+        el("div").cls("sb-send-header")(text("Send to "), el("b")(text(queue)),
+                                        el("span").cls("sb-send-ns")(text(fmt::format(
+                                            " ({})", props.session.config.sb_namespace)))),
         std::move(templates),
         el("textarea")
             .cls("sb-send-body")
@@ -243,10 +247,9 @@ Node send_panel(const QueuesSectionProps& props, const std::string& queue) {
                     p.send_status.set("Sending…");
                     ask(p, SendJob{queue, p.send_body.peek()});
                 })(text(sending ? "Sending…" : "▶ Send")),
-            el("button")
-                .cls("btn btn-small")
-                .on_click([p](const Event&) { p.send_open_queue.set(std::nullopt); })(
-                    text("Cancel")),
+            el("button").cls("btn btn-small").on_click([p](const Event&) {
+                p.send_open_queue.set(std::nullopt);
+            })(text("Cancel")),
             ui::when(status.has_value(),
                      el("span").cls("sb-send-status")(text(status.value_or(""))))));
 }
@@ -263,18 +266,18 @@ Node queue_rows(const QueuesSectionProps& props, const std::string& queue) {
     Node row = el("div").cls("queue-row")(
         name_cell(props, queue,
                   error == errors.end() ? std::nullopt : std::optional<std::string>(error->second)),
-        el("div").cls(active < 0 ? "qcol qcol-active qcol-pending" : "qcol qcol-active")(
-            text(count_text(active))),
-        el("div").cls(dead < 0    ? "qcol qcol-dl qcol-pending"
-                      : dead > 0  ? "qcol qcol-dl warn"
-                                  : "qcol qcol-dl")(text(count_text(dead))),
+        el("div").cls(active < 0 ? "qcol qcol-active qcol-pending"
+                                 : "qcol qcol-active")(text(count_text(active))),
+        el("div").cls(dead < 0   ? "qcol qcol-dl qcol-pending"
+                      : dead > 0 ? "qcol qcol-dl warn"
+                                 : "qcol qcol-dl")(text(count_text(dead))),
         actions_cell(p, queue, dead));
     const auto& pending = p.pending_queue_action.get();
-    return ui::fragment(ui::nodes(
-        std::move(row), ui::when(p.peek_open_queue.get() == queue, peek_panel(p, queue)),
-        pending && pending->first == queue ? confirm_dialog(p, queue, pending->second)
-                                           : ui::placeholder(),
-        ui::when(p.send_open_queue.get() == queue, send_panel(props, queue))));
+    return ui::fragment(
+        ui::nodes(std::move(row), ui::when(p.peek_open_queue.get() == queue, peek_panel(p, queue)),
+                  pending && pending->first == queue ? confirm_dialog(p, queue, pending->second)
+                                                     : ui::placeholder(),
+                  ui::when(p.send_open_queue.get() == queue, send_panel(props, queue))));
 }
 
 }  // namespace
@@ -287,7 +290,9 @@ Node QueuesSection(const QueuesSectionProps& props) {
         el("div").cls("queues-header")(
             el("div").cls("qcol qcol-name")(text("Queue")),
             el("div").cls("qcol qcol-active").attr("title", "Active messages")(text("Active")),
-            el("div").cls("qcol qcol-dl").attr("title", "Dead-letter messages")(text("Dead-Letter")),
+            el("div")
+                .cls("qcol qcol-dl")
+                .attr("title", "Dead-letter messages")(text("Dead-Letter")),
             el("div").cls("qcol qcol-actions")),
         std::move(rows));
 }

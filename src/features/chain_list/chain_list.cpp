@@ -53,21 +53,20 @@ Node ChainRow(const ChainRowProps& row) {
     return el("div")
         .cls(row.selected ? "chain-item selected" : "chain-item")
         .attr_if(row.hidden, "hidden")
-        .on_click([on_select = row.on_select, label = row.label](const Event&) {
-            on_select(label);
-        })(el("div").cls("chain-header")(
-               ui::when(row.health.has_value(),
-                        el("span").cls(row.health ? health_dot_class(*row.health) : "")()),
-               el("span").cls("chain-name").attr("title", shown_name)(text(shown_name)),
-               el("span").cls("chain-badge")(text(count_of(row.steps, "step"))),
-               ui::when(row.queues > 0, el("span").cls("chain-badge queue-badge")(
-                                            text(count_of(row.queues, "queue"))))),
-           ui::when(row.health.has_value(), row.health ? health_block(row) : ui::placeholder()),
-           ui::when(row.display_name.has_value(),
-                    el("div")
-                        .cls("chain-trigger chain-original")
-                        .attr("title", row.label)(text(row.label))),
-           el("div").cls("chain-trigger")(text(row.root_trigger)));
+        .on_click(
+            [on_select = row.on_select, label = row.label](const Event&) { on_select(label); })(
+            el("div").cls("chain-header")(
+                ui::when(row.health.has_value(),
+                         el("span").cls(row.health ? health_dot_class(*row.health) : "")()),
+                el("span").cls("chain-name").attr("title", shown_name)(text(shown_name)),
+                el("span").cls("chain-badge")(text(count_of(row.steps, "step"))),
+                ui::when(row.queues > 0, el("span").cls("chain-badge queue-badge")(
+                                             text(count_of(row.queues, "queue"))))),
+            ui::when(row.health.has_value(), row.health ? health_block(row) : ui::placeholder()),
+            ui::when(row.display_name.has_value(), el("div")
+                                                       .cls("chain-trigger chain-original")
+                                                       .attr("title", row.label)(text(row.label))),
+            el("div").cls("chain-trigger")(text(row.root_trigger)));
 }
 
 // The histories handed to the rows, by label: a history that did not change keeps its pointer, so
@@ -146,8 +145,10 @@ Node ChainList(const ChainListProps& props) {
         row.on_select = props.on_select;
         rows.push_back(ui::component(ChainRow, std::move(row), "ChainRow").key(chain.label));
     };
-    for (const auto* chain : shown) add_row(*chain, false);
-    for (const auto* chain : hidden) add_row(*chain, true);
+    for (const auto* chain : shown)
+        add_row(*chain, false);
+    for (const auto* chain : hidden)
+        add_row(*chain, true);
 
     return el("div").cls("chain-list")(
         el("div").cls("chain-list-header")(

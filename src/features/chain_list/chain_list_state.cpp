@@ -128,9 +128,12 @@ std::string health_dot_class(const records::ChainHealth& health) {
         return "dot error";
     if (!health.success_rate) return "dot ok";
     switch (rate_band(*health.success_rate)) {
-        case RateBand::Good: return "dot ok";
-        case RateBand::Warn: return "dot warn";
-        case RateBand::Bad: break;
+        case RateBand::Good:
+            return "dot ok";
+        case RateBand::Warn:
+            return "dot warn";
+        case RateBand::Bad:
+            break;
     }
     return "dot error";
 }
@@ -140,12 +143,17 @@ std::vector<HealthBadge> health_badges(const records::ChainHealth& health) {
     if (health.success_rate) {
         const char* band = "health-bad";
         switch (rate_band(*health.success_rate)) {
-            case RateBand::Good: band = "health-good"; break;
-            case RateBand::Warn: band = "health-warn"; break;
-            case RateBand::Bad: break;
+            case RateBand::Good:
+                band = "health-good";
+                break;
+            case RateBand::Warn:
+                band = "health-warn";
+                break;
+            case RateBand::Bad:
+                break;
         }
-        badges.push_back({fmt::format("health-badge {}", band),
-                          whole_number(*health.success_rate) + "%"});
+        badges.push_back(
+            {fmt::format("health-badge {}", band), whole_number(*health.success_rate) + "%"});
     }
     if (health.dead_letters > 0)
         badges.push_back({"health-badge health-bad", fmt::format("DL:{}", health.dead_letters)});

@@ -23,22 +23,21 @@ ui::Node Sparkline(const SparklineProps& props) {
                 .attr("width", width)
                 .attr("height", fmt::format("{}", kSparkHeight))
                 .attr("viewBox", fmt::format("0 0 {} {}", kSparkWidth, kSparkHeight))
-                .attr("preserveAspectRatio", "none")(
-                    svg_el("line")
-                        .attr("x1", "0")
-                        .attr("y1", baseline)
-                        .attr("x2", width)
-                        .attr("y2", baseline)
-                        .cls("spark-baseline"),
-                    svg_el("path")
-                        .attr("d", sparkline_path(points))
-                        .cls("spark-line")
-                        .attr("fill", "none"),
-                    svg_el("circle")
-                        .attr("cx", width)
-                        .attr("cy", sparkline_cy(points))
-                        .attr("r", "1.6")
-                        .cls("spark-dot")));
+                .attr("preserveAspectRatio", "none")(svg_el("line")
+                                                         .attr("x1", "0")
+                                                         .attr("y1", baseline)
+                                                         .attr("x2", width)
+                                                         .attr("y2", baseline)
+                                                         .cls("spark-baseline"),
+                                                     svg_el("path")
+                                                         .attr("d", sparkline_path(points))
+                                                         .cls("spark-line")
+                                                         .attr("fill", "none"),
+                                                     svg_el("circle")
+                                                         .attr("cx", width)
+                                                         .attr("cy", sparkline_cy(points))
+                                                         .attr("r", "1.6")
+                                                         .cls("spark-dot")));
 }
 
 }  // namespace zolm::features

@@ -17,7 +17,8 @@ ui::Node function_app_cards(bool loading, std::string_view loading_text,
     }
     std::vector<ui::Node> cards;
     cards.reserve(apps.size());
-    for (const auto& app : apps) cards.push_back(card(app));
+    for (const auto& app : apps)
+        cards.push_back(card(app));
     return ui::fragment(std::move(cards));
 }
 

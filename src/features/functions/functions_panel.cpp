@@ -228,14 +228,14 @@ Node app_card(const AzConfig& config, const FunctionsSignals& s, const FunctionA
     const auto& metrics = metrics_of(s.metrics.get(), app.name);
     const auto& list_errors = s.function_errors.get();
     const auto list_error = list_errors.find(app.name);
-    Node functions_body =
-        functions.empty() ? el("div").cls("func-empty-small")(text("No functions discovered"))
-                          : function_table(config, s, app, functions, metrics);
+    Node functions_body = functions.empty()
+                              ? el("div").cls("func-empty-small")(text("No functions discovered"))
+                              : function_table(config, s, app, functions, metrics);
     if (list_error != list_errors.end()) {
-        functions_body = ui::fragment(ui::nodes(
-            el("div").cls("az-error func-list-error")(
-                text("The functions could not be read: " + list_error->second)),
-            functions.empty() ? ui::placeholder() : std::move(functions_body)));
+        functions_body = ui::fragment(
+            ui::nodes(el("div").cls("az-error func-list-error")(
+                          text("The functions could not be read: " + list_error->second)),
+                      functions.empty() ? ui::placeholder() : std::move(functions_body)));
     }
     const bool running = app.state == "Running";
     auto action_button = [&](FunctionAppAction action, bool disabled, const char* tooltip) {
@@ -268,8 +268,7 @@ Node app_card(const AzConfig& config, const FunctionsSignals& s, const FunctionA
                     action_button(FunctionAppAction::SyncTriggers, false,
                                   "Force the host to re-read trigger bindings without a full "
                                   "restart"))),
-            std::move(functions_body),
-            when(!metrics.empty(), summary(metrics)));
+            std::move(functions_body), when(!metrics.empty(), summary(metrics)));
 }
 
 Node action_dialog(const AzConfig& config, const FunctionsSignals& s,
@@ -370,9 +369,9 @@ Node FunctionsPanel(const FunctionsPanelProps& props) {
             insights_error
                 ? el("div").cls("az-error func-insights-error")(
                       text("Application Insights could not be read: " + *insights_error))
-                : when(!insights.has_value(),
-                       el("div").cls("func-note")(text("No Application Insights found in this "
-                                                       "resource group. Metrics are unavailable."))),
+                : when(!insights.has_value(), el("div").cls("func-note")(text(
+                                                  "No Application Insights found in this "
+                                                  "resource group. Metrics are unavailable."))),
             ui::fragment(std::move(cards))));
     } else {
         body = el("div").cls("func-empty")(text("No function apps found in this resource group."));

@@ -47,7 +47,8 @@ struct PendingAction {
 struct FunctionsSignals {
     ui::Signal<std::vector<records::FunctionApp>> func_apps;
     ui::Signal<AppFunctions> functions;
-    ui::Signal<std::map<std::string, std::string>> function_errors;  // app -> why its listing failed
+    ui::Signal<std::map<std::string, std::string>>
+        function_errors;  // app -> why its listing failed
     ui::Signal<AppMetrics> metrics;
     ui::Signal<std::optional<std::string>> app_insights_name;
     ui::Signal<std::optional<std::string>> insights_error;  // the component could not be read

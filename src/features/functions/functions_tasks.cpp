@@ -100,8 +100,7 @@ ui::Task fetch_function_errors_task(records::AzConfig config, std::string insigh
                                     ui::Signal<ErrorDrill> drill) {
     auto job = ui::blocking([config, insights_name, function, days] {
         return azure::query_function_failures(config.subscription, config.resource_group,
-                                              insights_name, function.first, function.second,
-                                              days);
+                                              insights_name, function.first, function.second, days);
     });
     auto queried_done = co_await job;
     auto queried = job_outcome(std::move(queried_done));

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace zolm::features {
 
@@ -59,7 +59,8 @@ std::optional<GraphModel> build_graph_model(const session::ChainList& chains) {
     for (const auto& chain : chains) {
         if (chain.steps.size() < 2) continue;
         GraphChainGroup group{chain.label, {}, chain.steps.size()};
-        for (const auto& step : chain.steps) group.members.insert(step.workflow);
+        for (const auto& step : chain.steps)
+            group.members.insert(step.workflow);
         model.groups.push_back(std::move(group));
     }
     return model;

@@ -48,8 +48,8 @@ struct GraphChainGroup {
 };
 
 struct GraphModel {
-    std::vector<GraphNode> nodes;  // sorted by id, byte order
-    std::vector<GraphLink> links;  // in order of first appearance
+    std::vector<GraphNode> nodes;         // sorted by id, byte order
+    std::vector<GraphLink> links;         // in order of first appearance
     std::vector<GraphChainGroup> groups;  // in chain order
 
     bool operator==(const GraphModel&) const = default;
@@ -78,8 +78,7 @@ struct EnumNames<features::NodeGroup> {
 template <>
 struct EnumNames<features::LinkKind> {
     static constexpr std::string_view name = "a link kind";
-    static constexpr std::array<std::string_view, 4> names{"queue", "invoke", "eventgrid",
-                                                           "other"};
+    static constexpr std::array<std::string_view, 4> names{"queue", "invoke", "eventgrid", "other"};
 };
 
 template <>

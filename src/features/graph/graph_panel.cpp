@@ -68,11 +68,16 @@ ui::Task draw_graph(std::shared_ptr<DrawState> state, std::uint64_t run, ModelRe
 
 const char* group_class(NodeGroup group) {
     switch (group) {
-        case NodeGroup::Http: return "graph-dot graph-dot-http";
-        case NodeGroup::Queue: return "graph-dot graph-dot-queue";
-        case NodeGroup::Blob: return "graph-dot graph-dot-blob";
-        case NodeGroup::Recurrence: return "graph-dot graph-dot-recurrence";
-        case NodeGroup::Generic: break;
+        case NodeGroup::Http:
+            return "graph-dot graph-dot-http";
+        case NodeGroup::Queue:
+            return "graph-dot graph-dot-queue";
+        case NodeGroup::Blob:
+            return "graph-dot graph-dot-blob";
+        case NodeGroup::Recurrence:
+            return "graph-dot graph-dot-recurrence";
+        case NodeGroup::Generic:
+            break;
     }
     return "graph-dot graph-dot-generic";
 }
@@ -108,7 +113,8 @@ Node chip_row(const ChipsView& v) {
                         .on_click([sel = v.selected_group](const Event&) {
                             sel.set(std::string(kAllGroups));
                         })(text("All"))
-                        .key("\x01" "all"));
+                        .key("\x01"
+                             "all"));
     const auto cut = cut_chips(v.model.groups.size(), v.expanded);
     for (std::size_t i = 0; i < cut.shown; ++i) {
         const auto& group = v.model.groups[i];
@@ -126,14 +132,17 @@ Node chip_row(const ChipsView& v) {
                             .cls("graph-chip graph-chip-more")
                             .on_click([open = v.groups_expanded](const Event&) { open.set(true); })(
                                 text(fmt::format("+{} more", cut.more)))
-                            .key("\x01" "more"));
+                            .key("\x01"
+                                 "more"));
     }
     if (cut.less) {
         chips.push_back(el("button")
                             .cls("graph-chip graph-chip-more")
-                            .on_click([open = v.groups_expanded](const Event&) { open.set(false); })(
-                                text("less"))
-                            .key("\x01" "less"));
+                            .on_click([open = v.groups_expanded](const Event&) {
+                                open.set(false);
+                            })(text("less"))
+                            .key("\x01"
+                                 "less"));
     }
     return el("div").cls("graph-chips")(std::move(chips));
 }
@@ -147,11 +156,11 @@ Node filter_popover(const ModelRef& ref, const Hidden& hidden, const std::string
 
     std::vector<Node> actions;
     if (!hidden.empty()) {
-        actions.push_back(el("button")
-                              .cls("graph-link-btn graph-link-btn-accent")
-                              .on_click([hidden_nodes](const Event&) { hidden_nodes.set({}); })(
-                                  text("Show all"))
-                              .key("show"));
+        actions.push_back(
+            el("button")
+                .cls("graph-link-btn graph-link-btn-accent")
+                .on_click([hidden_nodes](const Event&) { hidden_nodes.set({}); })(text("Show all"))
+                .key("show"));
     }
     const bool all_hidden = hidden.size() == total;
     actions.push_back(el("button")
@@ -162,7 +171,8 @@ Node filter_popover(const ModelRef& ref, const Hidden& hidden, const std::string
                                   return;
                               }
                               Hidden every;
-                              for (const auto& node : ref.model->nodes) every.insert(node.id);
+                              for (const auto& node : ref.model->nodes)
+                                  every.insert(node.id);
                               hidden_nodes.set(std::move(every));
                           })(text(all_hidden ? "Show all" : "Hide all"))
                           .key("toggle"));
@@ -194,9 +204,9 @@ Node filter_popover(const ModelRef& ref, const Hidden& hidden, const std::string
     Node empty = ui::when(rows.empty(), el("div").cls("graph-no-match")(text("No matches")));
 
     return el("div").cls("graph-popover")(
-        el("div").cls("graph-popover-head")(el("span").cls("graph-popover-title")(text(title)),
-                                            el("div").cls("graph-popover-actions")(
-                                                std::move(actions))),
+        el("div").cls("graph-popover-head")(
+            el("span").cls("graph-popover-title")(text(title)),
+            el("div").cls("graph-popover-actions")(std::move(actions))),
         el("div").cls("graph-search")(
             el("input")
                 .cls("graph-search-input")
@@ -230,8 +240,7 @@ Node GraphPanel(const GraphPanelProps& props) {
         if (!(next == model.peek())) model.set(std::move(next));
     }
 
-    ui::use_effect([model, selected_group, hidden_nodes, tab = props.graph_tab_active,
-                    draw_state] {
+    ui::use_effect([model, selected_group, hidden_nodes, tab = props.graph_tab_active, draw_state] {
         const bool active = tab.get();
         auto ref = model.get();
         auto group = selected_group.get();
@@ -240,8 +249,7 @@ Node GraphPanel(const GraphPanelProps& props) {
         const auto run = ++draw_state->latest;
         ui::spawn([draw_state, run, ref = std::move(ref), group = std::move(group),
                    hidden = std::move(hidden)]() mutable {
-            return draw_graph(draw_state, run, std::move(ref), std::move(group),
-                              std::move(hidden));
+            return draw_graph(draw_state, run, std::move(ref), std::move(group), std::move(hidden));
         });
     });
 
@@ -264,8 +272,8 @@ Node GraphPanel(const GraphPanelProps& props) {
                 .attr("title", "Show / hide nodes")
                 .on_click([filter_open](const Event&) { filter_open.set(!filter_open.peek()); })(
                     text(filter_label)),
-            chip_row(ChipsView{m, selected, groups_expanded.get(), selected_group,
-                               groups_expanded})),
+            chip_row(
+                ChipsView{m, selected, groups_expanded.get(), selected_group, groups_expanded})),
         legend(),
         open ? filter_popover(ref, hidden, node_search.get(), hidden_nodes, node_search)
              : ui::placeholder(),

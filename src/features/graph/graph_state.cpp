@@ -51,16 +51,16 @@ ChipCut cut_chips(std::size_t groups, bool expanded) {
 std::vector<std::string> search_terms(std::string_view search) {
     std::vector<std::string> terms;
     const auto lowered = services::unicode_lower(search);
-    for (auto word : split_whitespace(lowered)) terms.emplace_back(word);
+    for (auto word : split_whitespace(lowered))
+        terms.emplace_back(word);
     return terms;
 }
 
 bool node_matches_search(std::string_view id, const std::vector<std::string>& terms) {
     if (terms.empty()) return true;
     const auto lowered = services::unicode_lower(id);
-    return std::ranges::any_of(terms, [&](const std::string& term) {
-        return lowered.find(term) != std::string::npos;
-    });
+    return std::ranges::any_of(
+        terms, [&](const std::string& term) { return lowered.find(term) != std::string::npos; });
 }
 
 }  // namespace zolm::features

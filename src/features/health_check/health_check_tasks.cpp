@@ -72,10 +72,9 @@ ui::Task identity_auth_check_task(std::string subscription, std::string resource
     for (const auto& app : *apps) {
         IdentityCheck check{app.name, app.principal_id, {}, std::nullopt};
         if (!app.principal_id.empty()) {
-            auto roles_job = ui::blocking(
-                [subscription, principal = app.principal_id] {
-                    return azure::list_role_assignments(subscription, principal);
-                });
+            auto roles_job = ui::blocking([subscription, principal = app.principal_id] {
+                return azure::list_role_assignments(subscription, principal);
+            });
             auto done = co_await roles_job;
             auto roles = job_outcome(std::move(done));
             if (roles) {

@@ -107,22 +107,26 @@ Node poll_bar(const View& v) {
     parts.push_back(text(fmt::format(
         "chains {} · checks {} · functions {}",
         home_unix_time_label(static_cast<std::int64_t>(v.newest_check), v.clock),
-        home_unix_time_label(static_cast<std::int64_t>(v.overview.resource_health_at.get()), v.clock),
+        home_unix_time_label(static_cast<std::int64_t>(v.overview.resource_health_at.get()),
+                             v.clock),
         home_unix_time_label(static_cast<std::int64_t>(v.files.functions.last_fetched), v.clock))));
     // A warning at the end of the bar, explained by its title.
     auto warning = [](std::string title, std::string label) {
-        return el("span").cls("func-errors has-errors").attr("title", std::move(title))(
-            text(std::move(label)));
+        return el("span")
+            .cls("func-errors has-errors")
+            .attr("title", std::move(title))(text(std::move(label)));
     };
     if (const auto count = p.poll_error_count.get(); count != 0) {
-        parts.push_back(warning("Some workflows or queues failed to read on the last sweep — "
-                                "full detail is in the Activity log.",
-                                fmt::format(" · {} read error(s)", count)));
+        parts.push_back(
+            warning("Some workflows or queues failed to read on the last sweep — "
+                    "full detail is in the Activity log.",
+                    fmt::format(" · {} read error(s)", count)));
     }
     if (const auto backoff = p.poll_backoff_secs.get(); backoff != 0) {
-        parts.push_back(warning("Azure is throttling or resetting connections, so polling has "
-                                "backed off to reduce load.",
-                                fmt::format(" · backing off ({}s)", backoff)));
+        parts.push_back(
+            warning("Azure is throttling or resetting connections, so polling has "
+                    "backed off to reduce load.",
+                    fmt::format(" · backing off ({}s)", backoff)));
     }
     return el("span").cls("home-asof")(std::move(parts));
 }
@@ -132,22 +136,21 @@ Node interval_chooser(const View& v) {
     const std::uint64_t current = v.poll.poll_interval_secs.get();
     std::vector<Node> buttons;
     for (const auto& [label, secs] : kIntervals) {
-        buttons.push_back(
-            el("button")
-                .key(label)
-                .cls(secs == current ? "btn btn-small btn-primary" : "btn btn-small")
-                .on_click([poll = v.poll, secs = secs](const ui::Event&) {
-                    poll.interval_user_set.set(true);
-                    poll.poll_interval_secs.set(secs);
-                })(text(label)));
+        buttons.push_back(el("button")
+                              .key(label)
+                              .cls(secs == current ? "btn btn-small btn-primary" : "btn btn-small")
+                              .on_click([poll = v.poll, secs = secs](const ui::Event&) {
+                                  poll.interval_user_set.set(true);
+                                  poll.poll_interval_secs.set(secs);
+                              })(text(label)));
     }
     return el("div")
         .cls("home-window-picker")
         .attr("title", fmt::format("Chain-poll interval. A sweep costs {} Azure call(s); {}s keeps "
                                    "that under {}/second. Faster settings risk throttling the "
                                    "whole subscription.",
-                                   calls, recommended_poll_interval(calls), kMaxCallsPerSecond))(
-            std::move(buttons));
+                                   calls, recommended_poll_interval(calls),
+                                   kMaxCallsPerSecond))(std::move(buttons));
 }
 
 Node header(const View& v) {
@@ -175,13 +178,14 @@ Node notice_box(const View& v) {
         if (errors.empty()) return ui::placeholder();
         std::vector<Node> lines;
         for (std::size_t i = 0; i < errors.size() && i < 3; ++i) {
-            lines.push_back(el("div").key(fmt::format("e{}", i)).cls("home-poll-error-line")(
-                text(home_error_first_line(errors[i]))));
+            lines.push_back(
+                el("div")
+                    .key(fmt::format("e{}", i))
+                    .cls("home-poll-error-line")(text(home_error_first_line(errors[i]))));
         }
         if (errors.size() > 3) {
-            lines.push_back(
-                el("div").key("more").cls("home-poll-error-line home-poll-error-hint")(text(
-                    fmt::format("…and {} more — see the Activity log.", errors.size() - 3))));
+            lines.push_back(el("div").key("more").cls("home-poll-error-line home-poll-error-hint")(
+                text(fmt::format("…and {} more — see the Activity log.", errors.size() - 3))));
         }
         return el("div").cls("az-error home-poll-errors")(std::move(lines));
     }
@@ -198,17 +202,17 @@ Node notice_box(const View& v) {
                                     clock = v.props.clock](const ui::Event&) {
                              sign_in_again(s, poll, overview, clock);
                          })(text("Sign in again")))),
-        ui::when(cls == services::PollErrorClass::MissingRole,
-                 el("div")
-                     .cls("home-poll-error-line home-poll-error-hint")
-                     .style("margin-top:4px;")(
-                         text("Check with: "),
-                         el("code")
-                             .style("font-family:monospace; background:var(--bg2); padding:1px "
-                                    "5px; border-radius:3px;")(
-                                 text("az role assignment list --assignee <you> --scope <logic "
-                                      "app id> --include-inherited")),
-                         text(" — Reader is not enough for hostruntime calls; Contributor is."))));
+        ui::when(
+            cls == services::PollErrorClass::MissingRole,
+            el("div")
+                .cls("home-poll-error-line home-poll-error-hint")
+                .style("margin-top:4px;")(
+                    text("Check with: "),
+                    el("code").style("font-family:monospace; background:var(--bg2); padding:1px "
+                                     "5px; border-radius:3px;")(
+                        text("az role assignment list --assignee <you> --scope <logic "
+                             "app id> --include-inherited")),
+                    text(" — Reader is not enough for hostruntime calls; Contributor is."))));
 }
 
 Node overview_errors(const View& v) {
@@ -244,7 +248,8 @@ Node failing_card(const View& v, const std::vector<FailingRow>& rows, std::size_
         std::vector<Node> trs;
         for (std::size_t i = 0; i < shown_rows(v, "failing", rows.size()); ++i) {
             const FailingRow& row = rows[i];
-            const bool on = selected && selected->first == row.workflow && selected->second == row.run;
+            const bool on =
+                selected && selected->first == row.workflow && selected->second == row.run;
             auto open = portal_link_click(workflow_link(v, row.workflow));
             trs.push_back(
                 el("tr")
@@ -276,10 +281,9 @@ Node failing_card(const View& v, const std::vector<FailingRow>& rows, std::size_
                                      text(home_time_label(row.failed_at, v.clock))),
                                  el("span").cls("home-rel")(
                                      text(" " + home_paren_age_label(row.failed_at, v.clock)))),
-                        el("td")
-                            .attr("title", fmt::format("{} consecutive failure(s)",
-                                                       row.consecutive_failures))(
-                                text(std::to_string(row.consecutive_failures)))));
+                        el("td").attr("title", fmt::format("{} consecutive failure(s)",
+                                                           row.consecutive_failures))(
+                            text(std::to_string(row.consecutive_failures)))));
         }
         body = ui::fragment(ui::nodes(
             el("div").cls(body_class(v, "failing"))(el("table").cls("func-table home-table")(
@@ -308,16 +312,16 @@ Node failing_card(const View& v, const std::vector<FailingRow>& rows, std::size_
         }
         body = el("div").cls("func-empty-small")(text(std::move(message)));
     }
-    return card("Still failing",
-                ui::fragment(ui::nodes(
-                    el("span")
-                        .cls("func-app-count")
-                        .attr("title",
-                              "Workflows whose most recent finished run failed, with no "
-                              "successful run since. Recovered failures are excluded.")(
-                            text("no success since")),
-                    window_picker(v))),
-                std::move(body));
+    return card(
+        "Still failing",
+        ui::fragment(ui::nodes(el("span")
+                                   .cls("func-app-count")
+                                   .attr("title",
+                                         "Workflows whose most recent finished run failed, with no "
+                                         "successful run since. Recovered failures are excluded.")(
+                                       text("no success since")),
+                               window_picker(v))),
+        std::move(body));
 }
 
 Node running_card(const View& v, const std::vector<LiveRun>& live, std::size_t checked) {
@@ -337,33 +341,37 @@ Node running_card(const View& v, const std::vector<LiveRun>& live, std::size_t c
             const std::string chain_text =
                 chain_names.size() > 1 ? fmt::format("{} +{}", first, chain_names.size() - 1)
                                        : first;
-            trs.push_back(el("tr").key(fmt::format("{}\n{}", run.workflow, run.run)).cls("func-row")(
-                el("td").cls("func-name")(
-                    el("span").cls("home-live-dot")(),
-                    el("div").cls("home-wf-cell")(
-                        el("div").cls("home-wf-line")(
-                            el("span")
-                                .cls("home-wf-name")
-                                .attr("title", std::string(run.workflow))(
-                                    text(std::string(run.workflow))),
-                            portal_button(portal_link_click(workflow_link(v, run.workflow)))),
-                        el("span")
-                            .cls("home-wf-chain")
-                            .attr("title", fmt::format("{}", fmt::join(chain_names, ", ")))(
-                                text(chain_text)))),
-                el("td")(text(home_time_label(run.started, v.clock))),
-                el("td")(text(home_duration_label(run.started, v.clock)))));
+            trs.push_back(
+                el("tr")
+                    .key(fmt::format("{}\n{}", run.workflow, run.run))
+                    .cls("func-row")(
+                        el("td").cls("func-name")(
+                            el("span").cls("home-live-dot")(),
+                            el("div").cls("home-wf-cell")(
+                                el("div").cls("home-wf-line")(
+                                    el("span")
+                                        .cls("home-wf-name")
+                                        .attr("title", std::string(run.workflow))(
+                                            text(std::string(run.workflow))),
+                                    portal_button(
+                                        portal_link_click(workflow_link(v, run.workflow)))),
+                                el("span")
+                                    .cls("home-wf-chain")
+                                    .attr("title", fmt::format("{}", fmt::join(chain_names, ", ")))(
+                                        text(chain_text)))),
+                        el("td")(text(home_time_label(run.started, v.clock))),
+                        el("td")(text(home_duration_label(run.started, v.clock)))));
         }
         body = ui::fragment(ui::nodes(
             el("div").cls(body_class(v, "live_runs"))(el("table").cls("func-table home-table")(
                 table_head({"Workflow", "Started", "Elapsed"}), el("tbody")(std::move(trs)))),
             show_more(v, "live_runs", live.size())));
     }
-    return card("Workflows running",
-                el("span").cls("func-app-count")(text(fmt::format(
-                    "as of {}",
-                    home_unix_time_label(static_cast<std::int64_t>(v.newest_check), v.clock)))),
-                std::move(body));
+    return card(
+        "Workflows running",
+        el("span").cls("func-app-count")(text(fmt::format(
+            "as of {}", home_unix_time_label(static_cast<std::int64_t>(v.newest_check), v.clock)))),
+        std::move(body));
 }
 
 Node dead_letter_card(const View& v, const std::vector<DeadLetterRow>& rows) {
@@ -371,24 +379,27 @@ Node dead_letter_card(const View& v, const std::vector<DeadLetterRow>& rows) {
     std::vector<Node> trs;
     for (std::size_t i = 0; i < shown_rows(v, "dlq", rows.size()); ++i) {
         const DeadLetterRow& row = rows[i];
-        trs.push_back(el("tr").key(row.chain + "\n" + row.queue).cls("func-row")(
-            el("td").cls("func-name")(el("div").cls("home-wf-cell")(
-                el("span").cls("home-wf-name").attr("title", row.queue)(text(row.queue)),
-                el("span")
-                    .cls("home-wf-chain")
-                    .attr("title", display_name(v.names, row.chain))(
-                        text(display_name(v.names, row.chain))))),
-            el("td")(el("span").cls("func-errors has-errors")(
-                text(std::to_string(row.dead_letters))))));
+        trs.push_back(
+            el("tr")
+                .key(row.chain + "\n" + row.queue)
+                .cls("func-row")(
+                    el("td").cls("func-name")(el("div").cls("home-wf-cell")(
+                        el("span").cls("home-wf-name").attr("title", row.queue)(text(row.queue)),
+                        el("span")
+                            .cls("home-wf-chain")
+                            .attr("title", display_name(v.names, row.chain))(
+                                text(display_name(v.names, row.chain))))),
+                    el("td")(el("span").cls("func-errors has-errors")(
+                        text(std::to_string(row.dead_letters))))));
     }
     return card(
         "Dead-letter backlog",
         el("span").cls("func-app-count")(text(fmt::format(
             "as of {}", home_unix_time_label(static_cast<std::int64_t>(v.newest_check), v.clock)))),
-        ui::fragment(ui::nodes(
-            el("div").cls(body_class(v, "dlq"))(el("table").cls("func-table home-table")(
-                table_head({"Queue", "Messages"}), el("tbody")(std::move(trs)))),
-            show_more(v, "dlq", rows.size()))));
+        ui::fragment(
+            ui::nodes(el("div").cls(body_class(v, "dlq"))(el("table").cls("func-table home-table")(
+                          table_head({"Queue", "Messages"}), el("tbody")(std::move(trs)))),
+                      show_more(v, "dlq", rows.size()))));
 }
 
 std::string percent(double value) {
@@ -401,8 +412,10 @@ Node regression_card(const View& v, const std::vector<services::Regression>& lis
     for (std::size_t i = 0; i < shown_rows(v, "regressions", list.size()); ++i) {
         const services::Regression& r = list[i];
         trs.push_back(el("tr").key(r.chain).cls("func-row")(
-            el("td").cls("func-name").attr("title", display_name(v.names, r.chain))(
-                text(display_name(v.names, r.chain))),
+            el("td")
+                .cls("func-name")
+                .attr("title",
+                      display_name(v.names, r.chain))(text(display_name(v.names, r.chain))),
             el("td")(el("span").cls("func-errors has-errors")(text(percent(r.latest)))),
             el("td")(text(percent(r.mean)))));
     }
@@ -413,9 +426,9 @@ Node regression_card(const View& v, const std::vector<services::Regression>& lis
             .attr("title",
                   "Chains whose latest success rate is more than 10 points below their own recent "
                   "average.")(text(fmt::format(
-                "as of {}", home_unix_time_label(
-                                static_cast<std::int64_t>(newest_history_at(v.files.history)),
-                                v.clock)))),
+                "as of {}",
+                home_unix_time_label(static_cast<std::int64_t>(newest_history_at(v.files.history)),
+                                     v.clock)))),
         ui::fragment(ui::nodes(
             el("div").cls(body_class(v, "regressions"))(el("table").cls("func-table home-table")(
                 table_head({"Chain", "Now", "Avg"}), el("tbody")(std::move(trs)))),
@@ -441,8 +454,8 @@ Node partial_tile(std::string label, const std::optional<PartialCount>& figure, 
     if (!figure) return tile(std::move(label), "—", std::move(sub), false);
     std::string left_out;
     if (figure->left_out != 0)
-        left_out = fmt::format("Leaves out {} {} could not be read.", figure->left_out,
-                               left_out_what);
+        left_out =
+            fmt::format("Leaves out {} {} could not be read.", figure->left_out, left_out_what);
     const std::string value = partial_count_figure(*figure);
     return tile(std::move(label), value, std::move(sub), value != "—" && figure->count != 0,
                 std::move(left_out));
@@ -464,10 +477,14 @@ Node console_card(const View& v) {
         for (std::size_t i = 0; i < actions.size(); ++i) {
             const auto& action = actions[i];
             if (action.status != "Failed") continue;
-            failed.push_back(el("div").key(fmt::format("{}\n{}", i, action.name)).cls("home-console-err")(
-                el("div").cls("home-console-name").attr("title", action.name)(text(action.name)),
-                el("pre").cls("home-console-body")(
-                    text(action.error.value_or("(no error message returned)")))));
+            failed.push_back(el("div")
+                                 .key(fmt::format("{}\n{}", i, action.name))
+                                 .cls("home-console-err")(
+                                     el("div")
+                                         .cls("home-console-name")
+                                         .attr("title", action.name)(text(action.name)),
+                                     el("pre").cls("home-console-body")(text(
+                                         action.error.value_or("(no error message returned)")))));
         }
         if (!failed.empty()) {
             parts.push_back(el("div").cls("home-section-label")(text("Failed actions")));
@@ -479,10 +496,13 @@ Node console_card(const View& v) {
             const char* status_class = action.status == "Failed"      ? "func-errors has-errors"
                                        : action.status == "Succeeded" ? "func-badge-active"
                                                                       : "func-no-data";
-            trs.push_back(el("tr").key(fmt::format("{}\n{}", i, action.name)).cls("func-row")(
-                el("td").cls("func-name").attr("title", action.name)(text(action.name)),
-                el("td")(el("span").cls(status_class)(text(action.status))),
-                el("td").cls("home-console-detail")(text(action.error.value_or("—")))));
+            trs.push_back(
+                el("tr")
+                    .key(fmt::format("{}\n{}", i, action.name))
+                    .cls("func-row")(
+                        el("td").cls("func-name").attr("title", action.name)(text(action.name)),
+                        el("td")(el("span").cls(status_class)(text(action.status))),
+                        el("td").cls("home-console-detail")(text(action.error.value_or("—")))));
         }
         parts.push_back(el("div").cls("home-section-label")(text("All actions")));
         parts.push_back(el("table").cls("func-table home-table")(
@@ -508,10 +528,12 @@ Node console_card(const View& v) {
 ui::Node StatTile(const StatTileProps& props) {
     std::string cls = props.bad ? "home-tile home-tile-bad" : "home-tile";
     if (!props.left_out.empty()) cls += " home-tile-warn";
-    return el("div").cls(std::move(cls)).attr_if(!props.left_out.empty(), "title", props.left_out)(
-        el("div").cls("home-tile-label")(text(props.label)),
-        el("div").cls("home-tile-value")(text(props.value)),
-        el("div").cls("home-tile-sub")(text(props.sub)));
+    return el("div")
+        .cls(std::move(cls))
+        .attr_if(!props.left_out.empty(), "title", props.left_out)(
+            el("div").cls("home-tile-label")(text(props.label)),
+            el("div").cls("home-tile-value")(text(props.value)),
+            el("div").cls("home-tile-sub")(text(props.sub)));
 }
 
 ui::Node ShowMore(const ShowMoreProps& props) {
@@ -551,8 +573,7 @@ ui::Node HomePanel(const HomePanelProps& props) {
         use_signal(std::optional<azure::MonthToDateCost>{}),
         use_signal(std::vector<std::string>{})};
     const HomeConsoleSignals console{use_signal(std::optional<ConsoleRun>{}),
-                                     use_signal(std::vector<azure::RunAction>{}),
-                                     use_signal(false),
+                                     use_signal(std::vector<azure::RunAction>{}), use_signal(false),
                                      use_signal(std::optional<std::string>{})};
     const HomeFilesSignals files{use_signal(std::optional<HomeFiles>{})};
     const auto window_days = use_signal(3);
@@ -596,8 +617,9 @@ ui::Node HomePanel(const HomePanelProps& props) {
     const auto regressions = regressions_list(f.history);
     const std::size_t checked = runs_checked(runs);
 
-    const View v{props,  s,      clock,       poll,  overview, console, window_days,
-                 expanded, f, s.chain_names.get(), newest_check};
+    const View v{props,       s,           clock,    poll, overview,
+                 console,     window_days, expanded, f,    s.chain_names.get(),
+                 newest_check};
 
     // Tiles.
     std::int64_t dead_letters = 0;
@@ -617,7 +639,8 @@ ui::Node HomePanel(const HomePanelProps& props) {
             function_errors += m.errors;
     }
 
-    std::optional<std::pair<std::size_t, std::size_t>> unhealthy = overview.unhealthy_resources.get();
+    std::optional<std::pair<std::size_t, std::size_t>> unhealthy =
+        overview.unhealthy_resources.get();
     std::uint64_t unhealthy_at = overview.resource_health_at.get();
     if (!unhealthy && !f.resource_health.rows.empty()) {
         unhealthy = std::pair{unhealthy_resource_count(f.resource_health.rows),
@@ -637,30 +660,30 @@ ui::Node HomePanel(const HomePanelProps& props) {
                          fmt::format("{} chain(s)", running_chain_count(live)), false));
     tiles.push_back(tile("Dead letters", std::to_string(dead_letters),
                          fmt::format("{} queue(s)", dead_rows.size()), dead_letters > 0));
-    tiles.push_back(tile(
-        "Unhealthy res.", unhealthy ? std::to_string(unhealthy->first) : "—",
-        // A read that found no resources is a figure too, not a load still under way.
-        unhealthy ? fmt::format("of {} · {}", unhealthy->second, home_age_label(unhealthy_at, clock))
-                  : "loading…",
-        unhealthy && unhealthy->first != 0));
+    tiles.push_back(
+        tile("Unhealthy res.", unhealthy ? std::to_string(unhealthy->first) : "—",
+             // A read that found no resources is a figure too, not a load still under way.
+             unhealthy
+                 ? fmt::format("of {} · {}", unhealthy->second, home_age_label(unhealthy_at, clock))
+                 : "loading…",
+             unhealthy && unhealthy->first != 0));
     tiles.push_back(tile("Function errors", std::to_string(function_errors),
                          f.functions.last_fetched != 0
                              ? home_age_label(f.functions.last_fetched, clock)
                              : "see Functions tab",
                          function_errors > 0));
-    tiles.push_back(partial_tile(
-        "Config drift", drift,
-        trim(s.config.app_config_store).empty() ? "no store set" : "vs App Config",
-        "Function App(s) whose settings"));
-    tiles.push_back(partial_tile("RBAC gaps", gaps, "identities, no roles",
-                                 "identity(ies) whose roles"));
+    tiles.push_back(
+        partial_tile("Config drift", drift,
+                     trim(s.config.app_config_store).empty() ? "no store set" : "vs App Config",
+                     "Function App(s) whose settings"));
+    tiles.push_back(
+        partial_tile("RBAC gaps", gaps, "identities, no roles", "identity(ies) whose roles"));
     tiles.push_back(tile("Stuck runs", std::to_string(stuck), "all chains", stuck != 0));
-    tiles.push_back(tile("Cost MTD",
-                         // Adding 0.0 turns a rounded -0 into 0.
-                         cost ? fmt::format("{} {}", std::nearbyint(cost->total) + 0.0,
-                                            cost->currency)
-                              : "—",
-                         "this res. group", false));
+    tiles.push_back(
+        tile("Cost MTD",
+             // Adding 0.0 turns a rounded -0 into 0.
+             cost ? fmt::format("{} {}", std::nearbyint(cost->total) + 0.0, cost->currency) : "—",
+             "this res. group", false));
 
     return el("div").cls("func-panel home-panel")(
         header(v), notice_box(v),

@@ -165,7 +165,8 @@ void SweepTally::note(std::string text, std::optional<services::PollErrorClass> 
     ++count;
     if (!error_class) error_class = read_class;
     if (text.empty()) return;
-    if (texts.size() < kStoredPollErrors && std::find(texts.begin(), texts.end(), text) == texts.end())
+    if (texts.size() < kStoredPollErrors &&
+        std::find(texts.begin(), texts.end(), text) == texts.end())
         texts.push_back(std::move(text));
 }
 
@@ -254,8 +255,9 @@ std::vector<FailingRow> failing_rows(const session::RunDigestsByChain& runs,
             rows.push_back({chain, workflow, failure->run, failure->streak, failure->started});
         }
     }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const FailingRow& a, const FailingRow& b) { return a.failed_at > b.failed_at; });
+    std::stable_sort(rows.begin(), rows.end(), [](const FailingRow& a, const FailingRow& b) {
+        return a.failed_at > b.failed_at;
+    });
     return rows;
 }
 

@@ -122,8 +122,8 @@ ChainWrites chain_writes(const SweepRun& run, const services::RunsMap& runs,
     for (const auto& chain : run.chains) {
         const auto names = services::step_workflow_names(chain.steps);
         auto result = services::chain_health_for(names, chain.queues, runs, counts);
-        const bool complete = holds_all(runs, names) &&
-                              (run.no_namespace || holds_all(counts, chain.queues));
+        const bool complete =
+            holds_all(runs, names) && (run.no_namespace || holds_all(counts, chain.queues));
         // A workflow without runs has no entry; a partial write still needs it, to drop the
         // runs held from before.
         if (complete) {
@@ -237,17 +237,17 @@ ui::Task home_sweep_task(std::shared_ptr<const SweepRun> run) {
         }
         for (std::size_t first = 0; first < jobs.size(); first += kReadsInFlight) {
             const std::size_t last = std::min(first + kReadsInFlight, jobs.size());
-            auto reads = ui::blocking_all(std::vector<ReadJob>(jobs.begin() + first,
-                                                               jobs.begin() + last));
+            auto reads =
+                ui::blocking_all(std::vector<ReadJob>(jobs.begin() + first, jobs.begin() + last));
             auto outcomes = co_await reads;
             fold_reads(outcomes, tally, runs, counts);
             if (tally.error_class) break;
         }
     }
 
-    auto shares_job = ui::blocking(
-        [run, runs = std::make_shared<const services::RunsMap>(std::move(runs)),
-         counts = std::make_shared<const services::TallyMap>(std::move(counts))] {
+    auto shares_job =
+        ui::blocking([run, runs = std::make_shared<const services::RunsMap>(std::move(runs)),
+                      counts = std::make_shared<const services::TallyMap>(std::move(counts))] {
             return chain_writes(*run, *runs, *counts);
         });
     auto shares = co_await shares_job;
@@ -333,9 +333,8 @@ ui::Task home_overview_load_task(records::AzConfig config, HomeOverviewSignals o
                                       health.ok() ? health.value().error() : health.failure()));
     }
 
-    auto apps_job = ui::blocking([config] {
-        return azure::list_function_apps(config.subscription, config.resource_group);
-    });
+    auto apps_job = ui::blocking(
+        [config] { return azure::list_function_apps(config.subscription, config.resource_group); });
     auto apps = co_await apps_job;
     if (!apps.ok() || !apps.value().ok()) {
         // Without the list neither figure is known: they keep what they showed.
@@ -375,9 +374,9 @@ ui::Task home_overview_load_task(records::AzConfig config, HomeOverviewSignals o
                 drift.count += *result.value().drift;
             } else {
                 ++drift.left_out;
-                errors.push_back(failure_line(
-                    fmt::format("Settings of {}", app.name),
-                    result.ok() ? result.value().error : result.failure()));
+                errors.push_back(
+                    failure_line(fmt::format("Settings of {}", app.name),
+                                 result.ok() ? result.value().error : result.failure()));
             }
         }
         overview.config_drift_count.set(drift);
@@ -386,8 +385,8 @@ ui::Task home_overview_load_task(records::AzConfig config, HomeOverviewSignals o
         for (const auto& app : list) {
             if (app.principal_id.empty()) continue;
             ++gaps.reads;
-            auto roles_job = ui::blocking(
-                [subscription = config.subscription, principal = app.principal_id] {
+            auto roles_job =
+                ui::blocking([subscription = config.subscription, principal = app.principal_id] {
                     return azure::list_role_assignments(subscription, principal);
                 });
             auto roles = co_await roles_job;
@@ -395,8 +394,9 @@ ui::Task home_overview_load_task(records::AzConfig config, HomeOverviewSignals o
                 // Unread roles are not "no roles": the identity is left out of the count, and
                 // named.
                 ++gaps.left_out;
-                errors.push_back(failure_line(fmt::format("Roles of {}", app.name),
-                                              roles.ok() ? roles.value().error() : roles.failure()));
+                errors.push_back(
+                    failure_line(fmt::format("Roles of {}", app.name),
+                                 roles.ok() ? roles.value().error() : roles.failure()));
             } else if (roles.value().value().empty()) {
                 ++gaps.count;
             }
@@ -408,21 +408,19 @@ ui::Task home_overview_load_task(records::AzConfig config, HomeOverviewSignals o
                 drift.left_out));
         }
         if (gaps.left_out != 0) {
-            errors.push_back(fmt::format(
-                "RBAC gaps leave out {} identity(ies) whose roles could not be read.",
-                gaps.left_out));
+            errors.push_back(
+                fmt::format("RBAC gaps leave out {} identity(ies) whose roles could not be read.",
+                            gaps.left_out));
         }
     }
 
-    auto cost_job = ui::blocking([config] {
-        return azure::month_to_date_cost(config.subscription, config.resource_group);
-    });
+    auto cost_job = ui::blocking(
+        [config] { return azure::month_to_date_cost(config.subscription, config.resource_group); });
     auto cost = co_await cost_job;
     if (cost.ok() && cost.value().ok()) {
         overview.month_cost.set(cost.value().value());
     } else {
-        errors.push_back(
-            failure_line("Cost", cost.ok() ? cost.value().error() : cost.failure()));
+        errors.push_back(failure_line("Cost", cost.ok() ? cost.value().error() : cost.failure()));
     }
 
     overview.errors.set(std::move(errors));
@@ -434,8 +432,8 @@ ui::Task home_overview_load_task(records::AzConfig config, HomeOverviewSignals o
 ui::Task home_run_actions_task(records::AzConfig config, HomeConsoleSignals console,
                                ConsoleRun selected) {
     auto job = ui::blocking([config, selected] {
-        return azure::list_run_actions(config.subscription, config.resource_group,
-                                       config.app_name, selected.first, selected.second);
+        return azure::list_run_actions(config.subscription, config.resource_group, config.app_name,
+                                       selected.first, selected.second);
     });
     auto result = co_await job;
     // A late answer for a run no longer shown is dropped: it must not appear under another run.
@@ -493,9 +491,8 @@ void start_home_sweep(const session::ProfileSession& session, const HomePollSign
     run->no_namespace = run->namespace_name.empty() && session.no_namespace_found.peek();
     run->deeper = deeper_reads(session.runs_by_chain.peek());
     poll.sweep_running.set(true);
-    ui::spawn([run = std::shared_ptr<const SweepRun>(std::move(run))] {
-        return home_sweep_task(run);
-    });
+    ui::spawn(
+        [run = std::shared_ptr<const SweepRun>(std::move(run))] { return home_sweep_task(run); });
 }
 
 void start_home_poll_tasks(const session::ProfileSession& session, const HomePollSignals& poll,
@@ -504,8 +501,8 @@ void start_home_poll_tasks(const session::ProfileSession& session, const HomePol
         for (;;) {
             if (poll.polling_enabled.peek() && !poll.sweep_running.peek() &&
                 !session.chains.peek().empty() &&
-                sweep_due(unix_now(clock), poll.last_sweep_at.peek(), poll.poll_interval_secs.peek(),
-                          poll.poll_backoff_secs.peek())) {
+                sweep_due(unix_now(clock), poll.last_sweep_at.peek(),
+                          poll.poll_interval_secs.peek(), poll.poll_backoff_secs.peek())) {
                 start_home_sweep(session, poll, clock);
             }
             co_await ui::sleep(2s);

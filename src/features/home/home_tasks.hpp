@@ -29,9 +29,9 @@ struct HomePollSignals {
     ui::Signal<bool> polling_enabled;
     ui::Signal<std::uint64_t> poll_interval_secs;
     ui::Signal<bool> interval_user_set;
-    ui::Signal<std::size_t> poll_error_count;        // failed reads of the last sweep
+    ui::Signal<std::size_t> poll_error_count;          // failed reads of the last sweep
     ui::Signal<std::vector<std::string>> poll_errors;  // up to five distinct texts
-    ui::Signal<std::uint8_t> poll_error_class;       // services::PollErrorClass, or 255
+    ui::Signal<std::uint8_t> poll_error_class;         // services::PollErrorClass, or 255
     ui::Signal<double> sweep_duration_secs;
     ui::Signal<std::uint64_t> poll_backoff_secs;
     ui::Signal<std::uint64_t> clock_tick;  // moves every 15 seconds

@@ -222,17 +222,16 @@ Node RbacPanel(const RbacPanelProps& props) {
                               config.resource_group};
     const bool is_loading = loading.get();
     const auto& reads = assignments.get();
-    Node body = function_app_cards(
-        is_loading, "Loading role assignments…", error.get(), apps.get(),
-        [&](const FunctionApp& app) {
-            const IdentityAssignments* read = nullptr;
-            for (const auto& entry : reads)
-                if (entry.app == app.name) {
-                    read = &entry;
-                    break;
-                }
-            return rbac_identity_view(context, app, read);
-        });
+    Node body = function_app_cards(is_loading, "Loading role assignments…", error.get(), apps.get(),
+                                   [&](const FunctionApp& app) {
+                                       const IdentityAssignments* read = nullptr;
+                                       for (const auto& entry : reads)
+                                           if (entry.app == app.name) {
+                                               read = &entry;
+                                               break;
+                                           }
+                                       return rbac_identity_view(context, app, read);
+                                   });
 
     Node dialog;
     if (const auto& p = pending.get()) {

@@ -22,10 +22,9 @@ ui::Task load_role_assignments_task(RbacLoadSignals s, std::string subscription,
     for (const auto& app : *apps) {
         IdentityAssignments entry{app.name, std::nullopt, {}};
         if (!app.principal_id.empty()) {
-            auto read = ui::blocking(
-                [subscription, principal = app.principal_id] {
-                    return azure::list_role_assignments(subscription, principal);
-                });
+            auto read = ui::blocking([subscription, principal = app.principal_id] {
+                return azure::list_role_assignments(subscription, principal);
+            });
             auto roles = job_outcome(co_await read);
             if (roles) {
                 entry.roles = std::move(roles).value();
@@ -42,11 +41,10 @@ ui::Task load_role_assignments_task(RbacLoadSignals s, std::string subscription,
 ui::Task assign_role_task(RbacAssignSignals s, PendingAssignment p, std::string subscription,
                           std::string resource_group, std::function<void()> reload) {
     auto run = ui::blocking([p, subscription, resource_group] {
-        return p.is_cosmos
-                   ? azure::assign_cosmos_sql_role(subscription, resource_group, p.cosmos_account,
-                                                   p.principal_id, p.role_definition_id,
-                                                   p.cosmos_scope)
-                   : azure::assign_role(p.principal_id, p.role, p.scope);
+        return p.is_cosmos ? azure::assign_cosmos_sql_role(subscription, resource_group,
+                                                           p.cosmos_account, p.principal_id,
+                                                           p.role_definition_id, p.cosmos_scope)
+                           : azure::assign_role(p.principal_id, p.role, p.scope);
     });
     auto done = job_outcome(co_await run);
     if (done) {

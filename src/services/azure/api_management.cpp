@@ -55,9 +55,9 @@ std::string service_path(std::string_view subscription, std::string_view resourc
 }
 
 Result<nlohmann::json> rest_json(std::string method, std::string url, std::string_view bad_json) {
-    auto text = run_az_text({"rest", "--method", std::move(method), "--url", std::move(url),
-                             "--output", "json"},
-                            "az rest failed", Stderr::AsIs);
+    auto text = run_az_text(
+        {"rest", "--method", std::move(method), "--url", std::move(url), "--output", "json"},
+        "az rest failed", Stderr::AsIs);
     if (!text) return Error{text.error()};
     try {
         return nlohmann::json::parse(text.value());
@@ -110,8 +110,7 @@ Result<std::string> find_apim_resource_group(std::string_view subscription,
             auto text = run_az_text(
                 {"resource", "list", "--subscription", subscription, "--resource-type",
                  "Microsoft.ApiManagement/service", "--query",
-                 fmt::format("[?name=='{}'] | [0].resourceGroup", service_name), "--output",
-                 "tsv"},
+                 fmt::format("[?name=='{}'] | [0].resourceGroup", service_name), "--output", "tsv"},
                 "az resource list failed", Stderr::AsIs);
             if (!text) return Error{text.error()};
             const auto group = trim(text.value());
@@ -145,7 +144,8 @@ Result<std::vector<ApimSubscription>> list_apim_subscriptions(std::string_view s
             std::vector<ApimSubscription> out;
             const auto value = document.value().find("value");
             if (value != document.value().end() && value->is_array()) {
-                for (const auto& element : *value) out.push_back(apim_subscription_from_json(element));
+                for (const auto& element : *value)
+                    out.push_back(apim_subscription_from_json(element));
             }
             return out;
         },
@@ -188,11 +188,13 @@ ApimSubscription apim_subscription_from_json(const nlohmann::json& element) {
     const auto properties = element.find("properties");
     if (properties == element.end() || !properties->is_object()) return out;
     if (const auto shown = properties->find("displayName");
-        shown != properties->end() && shown->is_string() && !shown->get_ref<const std::string&>().empty()) {
+        shown != properties->end() && shown->is_string() &&
+        !shown->get_ref<const std::string&>().empty()) {
         out.display_name = shown->get<std::string>();
         return out;
     }
-    if (const auto scope = properties->find("scope"); scope != properties->end() && scope->is_string()) {
+    if (const auto scope = properties->find("scope");
+        scope != properties->end() && scope->is_string()) {
         const auto& text = scope->get_ref<const std::string&>();
         const auto slash = text.rfind('/');
         auto last = slash == std::string::npos ? text : text.substr(slash + 1);

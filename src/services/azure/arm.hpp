@@ -13,7 +13,9 @@ inline constexpr std::string_view kArmEndpoint = "https://management.azure.com";
 inline constexpr std::string_view kPortalEndpoint = "https://portal.azure.com";
 
 // One path segment built from outside text.
-inline std::string seg(std::string_view text) { return percent_encode_segment(text); }
+inline std::string seg(std::string_view text) {
+    return percent_encode_segment(text);
+}
 
 // "/subscriptions/{s}/resourceGroups/{rg}/providers/Microsoft.Web/sites/{site}", encoded.
 inline std::string site_path(std::string_view subscription, std::string_view resource_group,

@@ -62,8 +62,10 @@ RequeueOutcome requeue_dead_letters(ServiceBusClient& client, std::string_view q
                     "still in the dead-letter queue. Fix the underlying issue before retrying.",
                     out.moved + 1, error, out.moved);
             }
-            if (!released) *out.failure += " Its lock could not be given back: it reappears "
-                                           "when the lock lapses.";
+            if (!released)
+                *out.failure +=
+                    " Its lock could not be given back: it reappears "
+                    "when the lock lapses.";
             break;
         }
         ++out.moved;

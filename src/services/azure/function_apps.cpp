@@ -137,11 +137,10 @@ Result<std::vector<records::FunctionDetail>> list_functions(std::string_view sub
 
 Result<std::vector<std::string>> list_app_insights_names(std::string_view subscription,
                                                          std::string_view resource_group) {
-    auto document = run_az_array(
-        {"monitor", "app-insights", "component", "show", "--subscription",
-         std::string(subscription), "--resource-group", std::string(resource_group), "--query",
-         "[].name", "-o", "json"},
-        "az monitor app-insights");
+    auto document = run_az_array({"monitor", "app-insights", "component", "show", "--subscription",
+                                  std::string(subscription), "--resource-group",
+                                  std::string(resource_group), "--query", "[].name", "-o", "json"},
+                                 "az monitor app-insights");
     if (!document) return Error{document.error()};
     // An empty list is a resource group without a component; a name that is not text means the
     // answer is not the list of names, and reading it as "no component" would hide the failure.
@@ -149,20 +148,17 @@ Result<std::vector<std::string>> list_app_insights_names(std::string_view subscr
     names.reserve(document->size());
     for (const auto& element : document.value()) {
         if (!element.is_string()) {
-            return Error{fmt::format("parse: expected a component name, found {}",
-                                     element.type_name())};
+            return Error{
+                fmt::format("parse: expected a component name, found {}", element.type_name())};
         }
         names.push_back(element.get<std::string>());
     }
     return names;
 }
 
-Result<std::vector<FunctionFailure>> query_function_failures(std::string_view subscription,
-                                                             std::string_view resource_group,
-                                                             std::string_view insights_name,
-                                                             std::string_view role_name,
-                                                             std::string_view operation_name,
-                                                             std::uint32_t days) {
+Result<std::vector<FunctionFailure>> query_function_failures(
+    std::string_view subscription, std::string_view resource_group, std::string_view insights_name,
+    std::string_view role_name, std::string_view operation_name, std::uint32_t days) {
     const auto role = kusto_literal_content(role_name);
     const auto operation = kusto_literal_content(operation_name);
     if (!role || !operation) return Error{std::string(kRefusedQueryName)};

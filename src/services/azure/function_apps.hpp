@@ -47,12 +47,9 @@ Result<std::vector<std::string>> list_app_insights_names(std::string_view subscr
                                                          std::string_view resource_group);
 
 // The newest (at most 50) failed requests of one function of one app over the last `days` days.
-Result<std::vector<FunctionFailure>> query_function_failures(std::string_view subscription,
-                                                             std::string_view resource_group,
-                                                             std::string_view insights_name,
-                                                             std::string_view role_name,
-                                                             std::string_view operation_name,
-                                                             std::uint32_t days);
+Result<std::vector<FunctionFailure>> query_function_failures(
+    std::string_view subscription, std::string_view resource_group, std::string_view insights_name,
+    std::string_view role_name, std::string_view operation_name, std::uint32_t days);
 
 // Successful and failed request counts and the last request time per function of one app over
 // the last `days` days, in ascending function-name order.

@@ -28,18 +28,15 @@ Result<std::monostate> assign_role(std::string_view principal_id, std::string_vi
                      "az role assignment create");
 }
 
-Result<std::monostate> assign_cosmos_sql_role(std::string_view subscription,
-                                              std::string_view resource_group,
-                                              std::string_view account_name,
-                                              std::string_view principal_id,
-                                              std::string_view role_definition_id,
-                                              std::string_view scope) {
-    return run_grant({"cosmosdb", "sql", "role", "assignment", "create", "--subscription",
-                      std::string(subscription), "--resource-group", std::string(resource_group),
-                      "--account-name", std::string(account_name), "--principal-id",
-                      std::string(principal_id), "--role-definition-id",
-                      std::string(role_definition_id), "--scope", std::string(scope)},
-                     "az cosmosdb sql role assignment create");
+Result<std::monostate> assign_cosmos_sql_role(
+    std::string_view subscription, std::string_view resource_group, std::string_view account_name,
+    std::string_view principal_id, std::string_view role_definition_id, std::string_view scope) {
+    return run_grant(
+        {"cosmosdb", "sql", "role", "assignment", "create", "--subscription",
+         std::string(subscription), "--resource-group", std::string(resource_group),
+         "--account-name", std::string(account_name), "--principal-id", std::string(principal_id),
+         "--role-definition-id", std::string(role_definition_id), "--scope", std::string(scope)},
+        "az cosmosdb sql role assignment create");
 }
 
 Result<std::vector<RoleAssignment>> list_role_assignments(std::string_view subscription,

@@ -24,12 +24,9 @@ struct RoleAssignment {
 Result<std::monostate> assign_role(std::string_view principal_id, std::string_view role,
                                    std::string_view scope);
 
-Result<std::monostate> assign_cosmos_sql_role(std::string_view subscription,
-                                              std::string_view resource_group,
-                                              std::string_view account_name,
-                                              std::string_view principal_id,
-                                              std::string_view role_definition_id,
-                                              std::string_view scope);
+Result<std::monostate> assign_cosmos_sql_role(
+    std::string_view subscription, std::string_view resource_group, std::string_view account_name,
+    std::string_view principal_id, std::string_view role_definition_id, std::string_view scope);
 
 // Every assignment of the identity at any scope of the subscription, in the tool's order. An empty
 // id has none (and az is not asked: without an assignee it would list everyone's).

@@ -169,8 +169,8 @@ Result<json> get_workflow_definition(std::string_view subscription, std::string_
         kRestFailed, Stderr::AsIs);
     if (!document) return document;
     if (!depth_within(document.value(), kMaxDefinitionDepth)) {
-        return Error{fmt::format("the definition is nested deeper than {} levels",
-                                 kMaxDefinitionDepth)};
+        return Error{
+            fmt::format("the definition is nested deeper than {} levels", kMaxDefinitionDepth)};
     }
     if (const json* definition =
             json_at(document.value(), {"properties", "files", "workflow.json"})) {

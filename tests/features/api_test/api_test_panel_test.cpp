@@ -58,14 +58,17 @@ class ApiTestPanelTest : public ::testing::Test {
     TestHost& host() { return *host_; }
     std::vector<DomNode*> all(std::string_view cls) { return host().dom().by_class(cls); }
     DomNode* one(std::string_view cls) { return testing::first_with_class(host().dom(), cls); }
-    std::string text_of(std::string_view cls) { return testing::text_with_class(host().dom(), cls); }
+    std::string text_of(std::string_view cls) {
+        return testing::text_with_class(host().dom(), cls);
+    }
     DomNode* button(const std::string& label) {
         return testing::button_labelled(host().dom(), label);
     }
     bool disabled(DomNode* node) { return node && node->attr("disabled").has_value(); }
     std::vector<std::string> warnings() {
         std::vector<std::string> out;
-        for (auto* n : all("api-preview-warn")) out.push_back(n->text_content());
+        for (auto* n : all("api-preview-warn"))
+            out.push_back(n->text_content());
         return out;
     }
 
@@ -147,9 +150,8 @@ TEST_F(ApiTestPanelTest, SendsLogsWithoutSecretsAndShowsTheAnswer) {
 
     EXPECT_EQ(server.seen().back().method, "POST");
     EXPECT_EQ(server.seen().back().body, "{\"b\":1,\"a\":[]}");
-    const auto pill = host().dom().find([](const DomNode& n) {
-        return n.tag == "span" && n.has_class("trigger-status");
-    });
+    const auto pill = host().dom().find(
+        [](const DomNode& n) { return n.tag == "span" && n.has_class("trigger-status"); });
     EXPECT_EQ(pill->attr("class"), "trigger-status warn");
     EXPECT_EQ(pill->text_content(), "404");
     EXPECT_EQ(text_of("trigger-response-body"), "{\n  \"a\": [],\n  \"b\": 1\n}");
@@ -243,19 +245,27 @@ TEST_F(ApiTestPanelTest, FastTypingLeavesTheLastRequestAsTyped) {
 }
 
 TEST_F(ApiTestPanelTest, ApimKeyLookupFillsTheHeaderAndMasksIt) {
-    const Argv find = {"resource", "list", "--subscription", kSub, "--resource-type",
-                       "Microsoft.ApiManagement/service", "--query",
-                       "[?name=='orders'] | [0].resourceGroup", "--output", "tsv"};
-    const Argv list = {"rest", "--method", "GET", "--url",
-                       kService + "/subscriptions?api-version=2022-08-01", "--output", "json"};
-    const Argv secrets = {"rest", "--method", "POST", "--url",
+    const Argv find = {"resource",        "list",
+                       "--subscription",  kSub,
+                       "--resource-type", "Microsoft.ApiManagement/service",
+                       "--query",         "[?name=='orders'] | [0].resourceGroup",
+                       "--output",        "tsv"};
+    const Argv list = {
+        "rest",     "--method", "GET", "--url", kService + "/subscriptions?api-version=2022-08-01",
+        "--output", "json"};
+    const Argv secrets = {"rest",
+                          "--method",
+                          "POST",
+                          "--url",
                           kService + "/subscriptions/sub-1/listSecrets?api-version=2022-08-01",
-                          "--output", "json"};
-    FakeAz az(rules({answer(find, "rg-apim\n"),
-                     answer(list, R"({"value":[{"name":"sub-1","properties":{"displayName":"Starter"}}]})"),
-                     {{"argv", secrets},
-                      {"stdout", json{{"primaryKey", kApimKey}}.dump()},
-                      {"delay_ms", 300}}}));
+                          "--output",
+                          "json"};
+    FakeAz az(rules(
+        {answer(find, "rg-apim\n"),
+         answer(list, R"({"value":[{"name":"sub-1","properties":{"displayName":"Starter"}}]})"),
+         {{"argv", secrets},
+          {"stdout", json{{"primaryKey", kApimKey}}.dump()},
+          {"delay_ms", 300}}}));
     mount();
     EXPECT_TRUE(disabled(button("Find RG")));
     host().input(one("api-url-input"), "https://orders.azure-api.net/orders/v1");
@@ -298,8 +308,7 @@ TEST_F(ApiTestPanelTest, ApimKeyLookupFillsTheHeaderAndMasksIt) {
     records::flush_activity_writes();
     for (const auto& event : records::activity_snapshot())
         EXPECT_EQ((event.target + event.detail).find(kApimKey), std::string::npos);
-    EXPECT_EQ(testing::read_file(dir_.path() / "activity.jsonl").find(kApimKey),
-              std::string::npos);
+    EXPECT_EQ(testing::read_file(dir_.path() / "activity.jsonl").find(kApimKey), std::string::npos);
 }
 
 TEST_F(ApiTestPanelTest, ApimNamesOutsideTheRulesAreRefusedInThePanel) {

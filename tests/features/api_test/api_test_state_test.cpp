@@ -26,17 +26,46 @@ TEST(ApiTestRequest, TrimsUpperCasesAndAddsTheBodyOnlyWhereItBelongs) {
     } cases[] = {
         {"GET never carries a body", "get", "https://h/x", {}, "{}", "GET", {}, std::nullopt},
         {"HEAD neither", "head", "https://h/x", {}, "{}", "HEAD", {}, std::nullopt},
-        {"a body gets a JSON content type", " post ", "https://h/x", {}, "{}", "POST",
-         {{"Content-Type", "application/json"}}, "{}"},
-        {"a given content type is kept, its name trimmed", "PUT", "https://h/x",
-         {{" content-TYPE ", "text/plain"}}, "a b", "PUT", {{"content-TYPE", "text/plain"}},
+        {"a body gets a JSON content type",
+         " post ",
+         "https://h/x",
+         {},
+         "{}",
+         "POST",
+         {{"Content-Type", "application/json"}},
+         "{}"},
+        {"a given content type is kept, its name trimmed",
+         "PUT",
+         "https://h/x",
+         {{" content-TYPE ", "text/plain"}},
+         "a b",
+         "PUT",
+         {{"content-TYPE", "text/plain"}},
          "a b"},
-        {"a blank name drops the pair; a blank value is sent as typed", "DELETE", "https://h/x",
-         {{"  ", "lost"}, {"X-Blank", "   "}}, "", "DELETE", {{"X-Blank", "   "}}, std::nullopt},
-        {"a body of blanks is no body", "POST", "https://h/x", {}, "  \n ", "POST", {},
+        {"a blank name drops the pair; a blank value is sent as typed",
+         "DELETE",
+         "https://h/x",
+         {{"  ", "lost"}, {"X-Blank", "   "}},
+         "",
+         "DELETE",
+         {{"X-Blank", "   "}},
          std::nullopt},
-        {"the body is sent untrimmed", "patch", "https://h/x", {}, " {\"a\":1}\n", "PATCH",
-         {{"Content-Type", "application/json"}}, " {\"a\":1}\n"},
+        {"a body of blanks is no body",
+         "POST",
+         "https://h/x",
+         {},
+         "  \n ",
+         "POST",
+         {},
+         std::nullopt},
+        {"the body is sent untrimmed",
+         "patch",
+         "https://h/x",
+         {},
+         " {\"a\":1}\n",
+         "PATCH",
+         {{"Content-Type", "application/json"}},
+         " {\"a\":1}\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -62,16 +91,29 @@ TEST(CurlPreview, OneOptionPerLineWithSecretsMasked) {
         HeaderList headers;
         std::string expected;
     } cases[] = {
-        {"the first opening", "POST", "", {{"Content-Type", "application/json"}},
+        {"the first opening",
+         "POST",
+         "",
+         {{"Content-Type", "application/json"}},
          "curl -X POST \\\n  -H \"Content-Type: application/json\" \\\n  <url>"},
-        {"an empty method previews as POST; no headers", "", "https://h/x", {},
+        {"an empty method previews as POST; no headers",
+         "",
+         "https://h/x",
+         {},
          "curl -X POST \\\n  https://h/x"},
-        {"a method outside the list is shown as stored", "get", "https://h/x", {},
+        {"a method outside the list is shown as stored",
+         "get",
+         "https://h/x",
+         {},
          "curl -X get \\\n  https://h/x"},
-        {"blank names are left out, names and values as typed", "PUT", "https://h/a b",
+        {"blank names are left out, names and values as typed",
+         "PUT",
+         "https://h/a b",
          {{" ", "x"}, {" X-Test ", "   "}, {"Q", "say \"hi\""}},
          "curl -X PUT \\\n  -H \" X-Test :    \" \\\n  -H \"Q: say \"hi\"\" \\\n  https://h/a b"},
-        {"keys and tokens are masked", "GET", "https://h/x",
+        {"keys and tokens are masked",
+         "GET",
+         "https://h/x",
          {{"Ocp-Apim-Subscription-Key", "k-123"},
           {"authorization", "Bearer abc"},
           {"x-functions-key", "fk"},
@@ -80,11 +122,16 @@ TEST(CurlPreview, OneOptionPerLineWithSecretsMasked) {
          "curl -X GET \\\n  -H \"Ocp-Apim-Subscription-Key: ••••••••\" \\\n"
          "  -H \"authorization: ••••••••\" \\\n  -H \"x-functions-key: ••••••••\" \\\n"
          "  -H \"X-Api-Token: ••••••••\" \\\n  -H \"Accept: text/plain\" \\\n  https://h/x"},
-        {"a signature and a function key in the address are masked", "POST",
-         "https://h/api/x?api-version=1&sp=%2Frun&sig=S1gn&code=K3y#f", {},
+        {"a signature and a function key in the address are masked",
+         "POST",
+         "https://h/api/x?api-version=1&sp=%2Frun&sig=S1gn&code=K3y#f",
+         {},
          "curl -X POST \\\n  https://h/api/x?api-version=1&sp=%2Frun&sig=••••••••&code=••••••••#f"},
-        {"a blank key is not hidden, so its warning makes sense", "GET", "https://h/x",
-         {{"Authorization", ""}}, "curl -X GET \\\n  -H \"Authorization: \" \\\n  https://h/x"},
+        {"a blank key is not hidden, so its warning makes sense",
+         "GET",
+         "https://h/x",
+         {{"Authorization", ""}},
+         "curl -X GET \\\n  -H \"Authorization: \" \\\n  https://h/x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -103,11 +150,12 @@ TEST(ResponseHelpers, StatusPillClasses) {
         std::uint16_t status;
         const char* expected;
     } cases[] = {
-        {200, "trigger-status ok"},   {204, "trigger-status ok"},    {299, "trigger-status ok"},
-        {0, "trigger-status error"},  {199, "trigger-status warn"},  {300, "trigger-status warn"},
-        {404, "trigger-status warn"}, {500, "trigger-status warn"},  {1, "trigger-status warn"},
+        {200, "trigger-status ok"},   {204, "trigger-status ok"},   {299, "trigger-status ok"},
+        {0, "trigger-status error"},  {199, "trigger-status warn"}, {300, "trigger-status warn"},
+        {404, "trigger-status warn"}, {500, "trigger-status warn"}, {1, "trigger-status warn"},
     };
-    for (const auto& c : cases) EXPECT_EQ(status_pill_class(c.status), c.expected) << c.status;
+    for (const auto& c : cases)
+        EXPECT_EQ(status_pill_class(c.status), c.expected) << c.status;
 }
 
 TEST(ResponseHelpers, PrettyJsonSortsMembersAndRefusesOtherText) {
@@ -139,11 +187,13 @@ TEST(ResponseHelpers, JsonFileStems) {
         std::string name;
         std::optional<std::string> stem;
     } cases[] = {
-        {"B.json", "B"},   {"a.json", "a"},        {"c.txt", std::nullopt},
-        {"x.JSON", std::nullopt}, {".json", ""},   {"a b .json", "a b "},
-        {"json", std::nullopt},   {"x.json.bak", std::nullopt},
+        {"B.json", "B"},         {"a.json", "a"},
+        {"c.txt", std::nullopt}, {"x.JSON", std::nullopt},
+        {".json", ""},           {"a b .json", "a b "},
+        {"json", std::nullopt},  {"x.json.bak", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(json_file_stem(c.name), c.stem) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(json_file_stem(c.name), c.stem) << c.name;
 }
 
 TEST(SetHeader, ReplacesTheFirstCaseInsensitiveMatchElseAppends) {
@@ -153,9 +203,14 @@ TEST(SetHeader, ReplacesTheFirstCaseInsensitiveMatchElseAppends) {
         HeaderList after;
     } cases[] = {
         {"lower-case name keeps its spelling",
-         {{"Accept", "*"}, {"ocp-apim-subscription-key", "old"}, {"Ocp-Apim-Subscription-Key", "2"}},
-         {{"Accept", "*"}, {"ocp-apim-subscription-key", "new"}, {"Ocp-Apim-Subscription-Key", "2"}}},
-        {"appended last", {{"Accept", "*"}},
+         {{"Accept", "*"},
+          {"ocp-apim-subscription-key", "old"},
+          {"Ocp-Apim-Subscription-Key", "2"}},
+         {{"Accept", "*"},
+          {"ocp-apim-subscription-key", "new"},
+          {"Ocp-Apim-Subscription-Key", "2"}}},
+        {"appended last",
+         {{"Accept", "*"}},
          {{"Accept", "*"}, {"Ocp-Apim-Subscription-Key", "new"}}},
         {"a stored leading space does not match",
          {{" Ocp-Apim-Subscription-Key", "old"}},
@@ -184,23 +239,27 @@ TEST(GatewayName, FromTheHostOfAGatewayAddress) {
         {"https://orders.azure-api.net.evil.com/x", std::nullopt},
         {"https://.azure-api.net/", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(apim_name_from_url(c.url), c.name) << c.url;
+    for (const auto& c : cases)
+        EXPECT_EQ(apim_name_from_url(c.url), c.name) << c.url;
 }
 
 TEST(CallbackUrl, ShortenedPastEightyCharacters) {
     const std::string eighty(80, 'a');
     EXPECT_EQ(shorten_callback_url(eighty), eighty);
-    std::string long_url = std::string(40, 'h') + "MIDDLE" + std::string(5, 'm') +
-                           std::string(30, 't');
+    std::string long_url =
+        std::string(40, 'h') + "MIDDLE" + std::string(5, 'm') + std::string(30, 't');
     ASSERT_EQ(long_url.size(), 81u);
     EXPECT_EQ(shorten_callback_url(long_url), std::string(40, 'h') + "..." + std::string(30, 't'));
     // Counted in characters: a cut never splits one.
     std::string wide;
-    for (int i = 0; i < 81; ++i) wide += "é";
+    for (int i = 0; i < 81; ++i)
+        wide += "é";
     std::string expected;
-    for (int i = 0; i < 40; ++i) expected += "é";
+    for (int i = 0; i < 40; ++i)
+        expected += "é";
     expected += "...";
-    for (int i = 0; i < 30; ++i) expected += "é";
+    for (int i = 0; i < 30; ++i)
+        expected += "é";
     EXPECT_EQ(shorten_callback_url(wide), expected);
 }
 
@@ -216,7 +275,8 @@ TEST(ShownUrl, SignaturesAndKeysMasked) {
         {"https://h/x?signature=1&sig", "https://h/x?signature=1&sig"},
         {"https://h/x", "https://h/x"},
     };
-    for (const auto& c : cases) EXPECT_EQ(mask_url_secrets(c.url), c.shown) << c.url;
+    for (const auto& c : cases)
+        EXPECT_EQ(mask_url_secrets(c.url), c.shown) << c.url;
 }
 
 TEST(LoggedUrl, WithoutQueryFragmentOrCredentials) {
@@ -231,7 +291,8 @@ TEST(LoggedUrl, WithoutQueryFragmentOrCredentials) {
         {"https://h/a@b", "https://h/a@b"},
         {"no address?x=1", "no address"},
     };
-    for (const auto& c : cases) EXPECT_EQ(url_for_log(c.url), c.logged) << c.url;
+    for (const auto& c : cases)
+        EXPECT_EQ(url_for_log(c.url), c.logged) << c.url;
 }
 
 }  // namespace

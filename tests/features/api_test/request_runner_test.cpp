@@ -38,22 +38,48 @@ TEST_F(RequestRunner, EachMethodWithItsHeadersAndBody) {
         std::string content_type;
         azure::CurlResponse answer;
     } cases[] = {
-        {"GET sends no body", {"get", server_.url("/status/200"), {{"Accept", "a/b"}}, "{}"},
-         "GET", "", "<none>", {200, ""}},
-        {"POST with JSON", {" post ", server_.url("/status/201"), {}, R"({"a":1})"}, "POST",
-         R"({"a":1})", "application/json", {201, R"({"a":1})"}},
+        {"GET sends no body",
+         {"get", server_.url("/status/200"), {{"Accept", "a/b"}}, "{}"},
+         "GET",
+         "",
+         "<none>",
+         {200, ""}},
+        {"POST with JSON",
+         {" post ", server_.url("/status/201"), {}, R"({"a":1})"},
+         "POST",
+         R"({"a":1})",
+         "application/json",
+         {201, R"({"a":1})"}},
         {"PUT with its own content type",
          {"PUT", server_.url("/status/200"), {{" content-TYPE ", "text/plain"}}, "plain words"},
-         "PUT", "plain words", "text/plain", {200, "plain words"}},
-        {"PATCH", {"PATCH", server_.url("/status/204"), {}, "{}"}, "PATCH", "{}",
-         "application/json", {204, ""}},
-        {"DELETE without body", {"DELETE", server_.url("/status/200"), {}, "  "}, "DELETE", "",
-         "<none>", {200, ""}},
-        {"a non-2xx answer is an answer", {"POST", server_.url("/status/503"), {}, "down"},
-         "POST", "down", "application/json", {503, "down"}},
+         "PUT",
+         "plain words",
+         "text/plain",
+         {200, "plain words"}},
+        {"PATCH",
+         {"PATCH", server_.url("/status/204"), {}, "{}"},
+         "PATCH",
+         "{}",
+         "application/json",
+         {204, ""}},
+        {"DELETE without body",
+         {"DELETE", server_.url("/status/200"), {}, "  "},
+         "DELETE",
+         "",
+         "<none>",
+         {200, ""}},
+        {"a non-2xx answer is an answer",
+         {"POST", server_.url("/status/503"), {}, "down"},
+         "POST",
+         "down",
+         "application/json",
+         {503, "down"}},
         {"a body that starts with @ is text, never a file",
-         {"POST", server_.url("/status/200"), {}, "@/etc/passwd"}, "POST", "@/etc/passwd",
-         "application/json", {200, "@/etc/passwd"}},
+         {"POST", server_.url("/status/200"), {}, "@/etc/passwd"},
+         "POST",
+         "@/etc/passwd",
+         "application/json",
+         {200, "@/etc/passwd"}},
     };
     std::size_t count = 0;
     for (const auto& c : cases) {
@@ -69,19 +95,19 @@ TEST_F(RequestRunner, EachMethodWithItsHeadersAndBody) {
     }
     // Headers arrive with trimmed names and values as typed; a blank-named pair is not sent.
     // (An empty value goes as "Name;", which the argument tests of the curl form cover.)
-    auto outcome = send_curl_request({"GET", server_.url("/status/200"),
-                                      {{" X-One ", "v 1"}, {"  ", "lost"}},
-                                      ""});
+    auto outcome = send_curl_request(
+        {"GET", server_.url("/status/200"), {{" X-One ", "v 1"}, {"  ", "lost"}}, ""});
     ASSERT_TRUE(outcome.ok()) << outcome.error();
     const auto seen = server_.seen().back();
     EXPECT_EQ(header(seen, "X-One"), "v 1");
-    for (const auto& [name, value] : seen.headers) EXPECT_NE(value, "lost") << name;
+    for (const auto& [name, value] : seen.headers)
+        EXPECT_NE(value, "lost") << name;
 }
 
 TEST_F(RequestRunner, NoAnswerWithinTheLimitIsAFailure) {
     const auto started = std::chrono::steady_clock::now();
-    auto outcome = send_curl_request({"GET", server_.url("/slow/5000"), {}, ""},
-                                     std::chrono::seconds(1));
+    auto outcome =
+        send_curl_request({"GET", server_.url("/slow/5000"), {}, ""}, std::chrono::seconds(1));
     const auto took = std::chrono::steady_clock::now() - started;
     ASSERT_FALSE(outcome.ok());
     EXPECT_EQ(outcome.error(), "No answer within 1 s.");

@@ -39,8 +39,8 @@ class RequestStore : public ::testing::Test {
 };
 
 TEST_F(RequestStore, SavedRequestsRoundTripOwnerOnly) {
-    const SavedRequest request{"PATCH", "https://h/x?code=K", {{"A", "1"}, {"", ""}, {"é", "\"q\"\n"}},
-                               " {\"a\": 1}\n"};
+    const SavedRequest request{
+        "PATCH", "https://h/x?code=K", {{"A", "1"}, {"", ""}, {"é", "\"q\"\n"}}, " {\"a\": 1}\n"};
     EXPECT_EQ(save_saved_request(dir(), "orders call", request), std::nullopt);
     EXPECT_EQ(load_saved_request(dir(), "orders call"), request);
     EXPECT_EQ(mode_of(dir_.path() / "_api-requests" / "orders call.json"), 0600u);
@@ -105,8 +105,9 @@ TEST_F(RequestStore, NamesThatLeaveTheirFolderAreRefused) {
     const auto profile = root / "profile";
     testing::write_file(root / "profiles.json", "[\"kept\"]");
     testing::write_file(profile / "_api-requests" / "ok.json", "{}");
-    const std::vector<std::string> names = {"../../profiles", "../profiles", "..", ".", "",
-                                            "a/b", "a\\b", "a\nb", std::string("a\0b", 3)};
+    const std::vector<std::string> names = {
+        "../../profiles", "../profiles",         "..", ".", "", "a/b", "a\\b",
+        "a\nb",           std::string("a\0b", 3)};
     for (const auto& name : names) {
         SCOPED_TRACE(name);
         const auto refused = save_saved_request(profile.string(), name, {"GET", "u", {}, ""});
@@ -120,7 +121,8 @@ TEST_F(RequestStore, NamesThatLeaveTheirFolderAreRefused) {
     }
     EXPECT_EQ(testing::read_file(root / "profiles.json"), "[\"kept\"]");
     std::size_t files = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) files += entry.is_regular_file();
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        files += entry.is_regular_file();
     EXPECT_EQ(files, 2u) << "nothing was written anywhere";
 }
 

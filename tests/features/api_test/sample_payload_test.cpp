@@ -20,10 +20,12 @@ using testing::TempDir;
 
 const json kServiceBusTrigger = {
     {"type", "ServiceProvider"},
-    {"inputs", {{"serviceProviderConfiguration", {{"serviceProviderId", "/serviceProviders/serviceBus"}}}}}};
+    {"inputs",
+     {{"serviceProviderConfiguration", {{"serviceProviderId", "/serviceProviders/serviceBus"}}}}}};
 
 json parse_json_action(std::string content, json schema) {
-    return {{"type", "ParseJson"}, {"inputs", {{"content", std::move(content)}, {"schema", std::move(schema)}}}};
+    return {{"type", "ParseJson"},
+            {"inputs", {{"content", std::move(content)}, {"schema", std::move(schema)}}}};
 }
 
 class SamplePayload : public ::testing::Test {
@@ -52,8 +54,9 @@ TEST_F(SamplePayload, SourcesInOrder) {
           {"amount", {{"type", "number"}}},
           {"customer", {{"type", "object"}, {"properties", {{"name", {{"type", "string"}}}}}}}}}};
     const json http_trigger = {{"type", "Request"}, {"inputs", {{"schema", trigger_schema}}}};
-    const std::string reads = "@{triggerBody()?['order']?['id']} @triggerBody()?['order']?['errorMessage'] "
-                              "@{triggerBody()?['order']?['id']}";
+    const std::string reads =
+        "@{triggerBody()?['order']?['id']} @triggerBody()?['order']?['errorMessage'] "
+        "@{triggerBody()?['order']?['id']}";
 
     const struct {
         const char* what;
@@ -68,18 +71,19 @@ TEST_F(SamplePayload, SourcesInOrder) {
         {"another provider keeps the wrapper",
          {{"definition",
            {{"triggers",
-             {{"t", {{"inputs", {{"serviceProviderConfiguration",
-                                  {{"serviceProviderId", "/serviceProviders/serviceBusX"}}}}}}}}},
+             {{"t",
+               {{"inputs",
+                 {{"serviceProviderConfiguration",
+                   {{"serviceProviderId", "/serviceProviders/serviceBusX"}}}}}}}}},
             {"actions", {{"Parse", parse_json_action("@triggerBody()", content_schema)}}}}}},
          wrapped},
         {"a second key keeps the wrapper",
          {{"triggers", {{"t", kServiceBusTrigger}}},
           {"actions",
            {{"Parse",
-             parse_json_action("@triggerBody()",
-                               {{"properties",
-                                 {{"contentData", {{"type", "integer"}}},
-                                  {"other", {{"type", "boolean"}}}}}})}}}},
+             parse_json_action("@triggerBody()", {{"properties",
+                                                   {{"contentData", {{"type", "integer"}}},
+                                                    {"other", {{"type", "boolean"}}}}}})}}}},
          {{"contentData", 0}, {"other", false}}},
         {"a parse action reading another action is passed over for the trigger's schema",
          {{"definition",
@@ -94,7 +98,8 @@ TEST_F(SamplePayload, SourcesInOrder) {
            {{"actions",
              {{"A_scope",
                {{"type", "Scope"},
-                {"actions", {{"Inner", parse_json_action("@items('Loop')", {{"type", "boolean"}})}}}}},
+                {"actions",
+                 {{"Inner", parse_json_action("@items('Loop')", {{"type", "boolean"}})}}}}},
               {"B_parse", parse_json_action("@triggerBody()", content_schema)}}}}}},
          false},
         {"branches: else, cases and default are walked",
@@ -102,19 +107,28 @@ TEST_F(SamplePayload, SourcesInOrder) {
            {{"If",
              {{"type", "If"},
               {"actions", json::object()},
-              {"else", {{"actions", {{"P", parse_json_action("@triggerOutputs()", {{"type", "array"}, {"items", {{"type", "string"}}}})}}}}}}}}}},
+              {"else",
+               {{"actions",
+                 {{"P", parse_json_action(
+                            "@triggerOutputs()",
+                            {{"type", "array"}, {"items", {{"type", "string"}}}})}}}}}}}}}},
          json::array({"text"})},
         {"trigger-body paths: nested, merged, written twice counts once",
          {{"definition", {{"actions", {{"Compose", {{"inputs", reads}}}}}}}},
          {{"order", {{"errorMessage", "Something went wrong"}, {"id", "TEST-001"}}}}},
         {"a shorter path first keeps its leaf",
-         {{"actions", {{"C", {{"inputs", "@triggerBody()?['order'] @triggerBody()?['order']?['id']"}}}}}},
+         {{"actions",
+           {{"C", {{"inputs", "@triggerBody()?['order'] @triggerBody()?['order']?['id']"}}}}}},
          {{"order", "text"}}},
-        {"triggerOutputs() gives no path", {{"actions", {{"C", {{"inputs", "@triggerOutputs()?['body']"}}}}}},
+        {"triggerOutputs() gives no path",
+         {{"actions", {{"C", {{"inputs", "@triggerOutputs()?['body']"}}}}}},
          json::object()},
         {"only the first trigger's schema counts",
          {{"triggers",
-           {{"a_first", {{"inputs", {{"schema", {{"type", "object"}, {"properties", {{"x", {{"type", "integer"}}}}}}}}}}},
+           {{"a_first",
+             {{"inputs",
+               {{"schema",
+                 {{"type", "object"}, {"properties", {{"x", {{"type", "integer"}}}}}}}}}}},
             {"b_second", http_trigger}}}},
          {{"x", 0}}},
     };
@@ -127,7 +141,12 @@ TEST_F(SamplePayload, SourcesInOrder) {
 }
 
 TEST_F(SamplePayload, FoldersAndFailuresGiveEmptyObject) {
-    const json doc = {{"triggers", {{"t", {{"inputs", {{"schema", {{"type", "object"}, {"properties", {{"k", {{"type", "boolean"}}}}}}}}}}}}}};
+    const json doc = {
+        {"triggers",
+         {{"t",
+           {{"inputs",
+             {{"schema",
+               {{"type", "object"}, {"properties", {{"k", {{"type", "boolean"}}}}}}}}}}}}}};
     EXPECT_EQ(build(doc, "logic-apps"), "{\n  \"k\": false\n}");
     // Both folders: logic_apps wins.
     testing::write_file(dir_.path() / "logic_apps" / "wf" / "workflow.json", "{}");
@@ -203,19 +222,40 @@ TEST(SampleValues, TextExamplesByPropertyName) {
         {"count", {{"type", json::array({"null", "integer"})}}, 0},
         {"orderId", {{"type", json::array({"null", "string"})}}, "TEST-001"},
         {"untyped", {{"properties", {{"a", {{"type", "integer"}}}}}}, "text"},
-        {"cloudEvent", {{"type", "object"}},
-         {{"data", {{"msg", {{"content", json::object()}, {"correlationId", "TEST-001"}, {"identifier", "TEST-001"}, {"parentId", ""}, {"schema", ""}}}}},
-          {"id", "TEST-001"}, {"source", "manual"}, {"specversion", "1.0"},
-          {"time", "2026-01-01T00:00:00Z"}, {"type", "com.sample.event"}}},
-        {"data", {{"type", "object"}},
-         {{"msg", {{"content", json::object()}, {"correlationId", "TEST-001"}, {"identifier", "TEST-001"}, {"parentId", ""}}}}},
+        {"cloudEvent",
+         {{"type", "object"}},
+         {{"data",
+           {{"msg",
+             {{"content", json::object()},
+              {"correlationId", "TEST-001"},
+              {"identifier", "TEST-001"},
+              {"parentId", ""},
+              {"schema", ""}}}}},
+          {"id", "TEST-001"},
+          {"source", "manual"},
+          {"specversion", "1.0"},
+          {"time", "2026-01-01T00:00:00Z"},
+          {"type", "com.sample.event"}}},
+        {"data",
+         {{"type", "object"}},
+         {{"msg",
+           {{"content", json::object()},
+            {"correlationId", "TEST-001"},
+            {"identifier", "TEST-001"},
+            {"parentId", ""}}}}},
         {"payload", {{"type", "object"}}, json::object()},
         {"tags", {{"type", "array"}, {"items", {{"type", "string"}}}}, json::array({"text"})},
-        {"rows", {{"type", "array"}, {"items", {{"type", "object"}}}}, json::array({json::object()})},
+        {"rows",
+         {{"type", "array"}, {"items", {{"type", "object"}}}},
+         json::array({json::object()})},
     };
-    for (const auto& c : cases) EXPECT_EQ(sample_for_property(c.name, c.schema), c.expected) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(sample_for_property(c.name, c.schema), c.expected) << c.name;
     // A root without a type but with properties is the object of its properties.
-    EXPECT_EQ(sample_from_schema("", {{"properties", {{"Zeta", {{"type", "boolean"}}}, {"alpha", {{"type", "number"}}}}}}).dump(),
+    EXPECT_EQ(sample_from_schema(
+                  "", {{"properties",
+                        {{"Zeta", {{"type", "boolean"}}}, {"alpha", {{"type", "number"}}}}}})
+                  .dump(),
               R"({"Zeta":false,"alpha":0})");
     EXPECT_EQ(example_value_for_key("zolm.workflow.error")["workflowStack"][0]["startTime"],
               "2026-01-01T10:00:00Z");
@@ -226,11 +266,15 @@ TEST(SampleValues, LeafExamples) {
         std::string name;
         std::string expected;
     } cases[] = {
-        {"errorCode", "Something went wrong"}, {"Message", "Something went wrong"},
-        {"statusCode", "TEST-001"},            {"apiKey", "TEST-001"},
-        {"createdDate", "2026-04-29T10:00:00Z"}, {"status", "text"},
+        {"errorCode", "Something went wrong"},
+        {"Message", "Something went wrong"},
+        {"statusCode", "TEST-001"},
+        {"apiKey", "TEST-001"},
+        {"createdDate", "2026-04-29T10:00:00Z"},
+        {"status", "text"},
     };
-    for (const auto& c : cases) EXPECT_EQ(example_leaf_value(c.name), c.expected) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(example_leaf_value(c.name), c.expected) << c.name;
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 // new workflow that starts afresh and ignores the old look-up's late answer, saved payloads, and
 // no signature anywhere in the activity log or in the files the panel wrote.
 
-#include "features/api_test/api_test_state.hpp"
 #include "features/api_test/trigger_panel.hpp"
+#include "features/api_test/api_test_state.hpp"
 
 #include <gtest/gtest.h>
 
@@ -40,13 +40,21 @@ const std::string kWorkflows =
     "workflow/api/management/workflows/";
 
 json callback_rules(const std::string& workflow, const std::string& url, int delay_ms = 0) {
-    const Argv list = {"rest", "--method", "GET", "--url",
-                       kWorkflows + workflow + "/triggers?api-version=2024-04-01", "--output",
+    const Argv list = {"rest",
+                       "--method",
+                       "GET",
+                       "--url",
+                       kWorkflows + workflow + "/triggers?api-version=2024-04-01",
+                       "--output",
                        "json"};
     const Argv callback = {
-        "rest", "--method", "POST", "--url",
+        "rest",
+        "--method",
+        "POST",
+        "--url",
         kWorkflows + workflow + "/triggers/manual/listCallbackUrl?api-version=2024-04-01",
-        "--output", "json"};
+        "--output",
+        "json"};
     auto first = answer(list, R"({"value":[{"name":"manual"}]})");
     auto second = answer(callback, json{{"value", url}}.dump());
     if (delay_ms > 0) first["delay_ms"] = delay_ms;
@@ -91,8 +99,7 @@ class TriggerPanelTest : public ::testing::Test {
 
     void mount(const std::string& local_dir = "") {
         host_ = std::make_unique<TestHost>([this, local_dir] {
-            return ui::component(Harness, HarnessProps{profile(), local_dir, &shared_},
-                                 "Harness");
+            return ui::component(Harness, HarnessProps{profile(), local_dir, &shared_}, "Harness");
         });
     }
     std::string profile() const { return (dir_.path() / "profile").string(); }
@@ -101,14 +108,15 @@ class TriggerPanelTest : public ::testing::Test {
     }
     TestHost& host() { return *host_; }
     DomNode* one(std::string_view cls) { return testing::first_with_class(host().dom(), cls); }
-    std::string text_of(std::string_view cls) { return testing::text_with_class(host().dom(), cls); }
+    std::string text_of(std::string_view cls) {
+        return testing::text_with_class(host().dom(), cls);
+    }
     DomNode* button(const std::string& label) {
         return testing::button_labelled(host().dom(), label);
     }
     DomNode* status_pill() {
-        return host().dom().find([](const DomNode& n) {
-            return n.tag == "span" && n.has_class("trigger-status");
-        });
+        return host().dom().find(
+            [](const DomNode& n) { return n.tag == "span" && n.has_class("trigger-status"); });
     }
 
     // Nothing the panel wrote, and no activity entry, holds the signature.
@@ -229,14 +237,16 @@ TEST_F(TriggerPanelTest, ANewWorkflowStartsAfreshAndIgnoresTheOldLookup) {
     EXPECT_EQ(one("trigger-save-input")->value, "");
     EXPECT_EQ(text_of("trigger-pills"), "second");
     host().settle();
-    EXPECT_EQ(one("trigger-url")->attr("title"), mask_url_secrets(server_.url("/status/202?sig=other")));
+    EXPECT_EQ(one("trigger-url")->attr("title"),
+              mask_url_secrets(server_.url("/status/202?sig=other")));
 
     // The first workflow's answer arrives late and changes nothing.
     ASSERT_TRUE(az.wait_for_answers({"rest", "--method", "GET", "--url",
                                      kWorkflows + "order-intake/triggers?api-version=2024-04-01"},
                                     1));
     host().settle();
-    EXPECT_EQ(one("trigger-url")->attr("title"), mask_url_secrets(server_.url("/status/202?sig=other")));
+    EXPECT_EQ(one("trigger-url")->attr("title"),
+              mask_url_secrets(server_.url("/status/202?sig=other")));
     EXPECT_EQ(text_of("trigger-title"), "Trigger: bill-order");
 }
 

@@ -14,8 +14,12 @@ namespace zolm::features {
 namespace {
 
 const TemplateVariables kVars = {
-    {"filename", "a.xlsx"}, {"kind", "A"},       {"date", "Ünïcode-ß"},
-    {"day", "20240115"},    {"stamp", "2024-01-15 08:30:00"}, {"month", "2024-01"},
+    {"filename", "a.xlsx"},
+    {"kind", "A"},
+    {"date", "Ünïcode-ß"},
+    {"day", "20240115"},
+    {"stamp", "2024-01-15 08:30:00"},
+    {"month", "2024-01"},
     {"kind", "shadowed"},
 };
 
@@ -98,7 +102,8 @@ TEST(RenderJsonTemplate, NamesThatRenderAlikeKeepTheLaterOneAndErrorsStopIt) {
     const auto in_name = render_json_template(nlohmann::json::parse(R"({"{{nope}}": 1})"), vars);
     ASSERT_FALSE(in_name);
     EXPECT_EQ(in_name.error(), "unknown variable '{{nope}}'");
-    const auto deep = render_json_template(nlohmann::json::parse(R"([[{"a": "{{x|bad}}"}]])"), vars);
+    const auto deep =
+        render_json_template(nlohmann::json::parse(R"([[{"a": "{{x|bad}}"}]])"), vars);
     ASSERT_FALSE(deep);
     EXPECT_EQ(deep.error(), "unknown filter 'bad'");
 }
@@ -126,9 +131,10 @@ TEST(ApplyMessageTemplate, VariablesFromTheFileNameAndBuiltIns) {
     EXPECT_EQ(doc["blob"], "https://b");
     EXPECT_TRUE(std::regex_match(doc["now"].get<std::string>(),
                                  std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d+)?\+00:00)")));
-    EXPECT_TRUE(std::regex_match(doc["id"].get<std::string>(),
-                                 std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-"
-                                            "[0-9a-f]{12}")));
+    EXPECT_TRUE(
+        std::regex_match(doc["id"].get<std::string>(),
+                         std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-"
+                                    "[0-9a-f]{12}")));
     // Pretty-printed with two spaces, members in name order.
     EXPECT_TRUE(out->starts_with("{\n  \"at\": \"2024-01-15T00:00:00.000Z\",\n  \"blob\""));
 }
@@ -141,7 +147,8 @@ TEST(ApplyMessageTemplate, Failures) {
         const char* error;
     };
     const Case cases[] = {
-        {R"(^(?P<day>\d{8}))", R"("{{day}}")", "x20240115", "'x20240115' does not match template 'Orders'"},
+        {R"(^(?P<day>\d{8}))", R"("{{day}}")", "x20240115",
+         "'x20240115' does not match template 'Orders'"},
         {R"(a(?P<date>\d+)?)", R"({"d": "{{date}}"})", "a.csv", "unknown variable '{{date}}'"},
         {R"(x)", R"({"k": ["{{filename|iso8601}}"]})", "x.csv",
          "iso8601 expects 8 or 14 digits, got 'x.csv' (0 digits)"},

@@ -20,7 +20,8 @@ using zolm::testing::TempDir;
 using zolm::testing::write_file;
 
 std::string template_json(const std::string& name, const std::string& queue = "orders") {
-    return R"({"name":")" + name + R"(","queue":")" + queue + R"j(","match":"(?P<day>\\d{8})","body":{}})j";
+    return R"({"name":")" + name + R"(","queue":")" + queue +
+           R"j(","match":"(?P<day>\\d{8})","body":{}})j";
 }
 
 std::vector<std::string> names(const LoadedTemplates& loaded) {

@@ -184,8 +184,8 @@ TEST_F(QueuesSectionTest, PortalButtonNeedsANamespaceFromTheProfileOrTheLookup) 
 TEST_F(QueuesSectionTest, PeekShowsTheMessagesGivesTheLocksBackAndLogs) {
     zolm::testing::FakeAz az(scenario());
     for (int i = 1; i <= 3; ++i)
-        server_.add_dead_letter("orders", "{\"n\":" + std::to_string(i) + "}", "Reason" +
-                                std::to_string(i), i == 1 ? "" : "boom");
+        server_.add_dead_letter("orders", "{\"n\":" + std::to_string(i) + "}",
+                                "Reason" + std::to_string(i), i == 1 ? "" : "boom");
     mount({"orders"});
     h_.counts.set({{"orders", {0, 3}}});
     host().run_ready();
@@ -359,10 +359,22 @@ TEST_F(QueuesSectionTest, MaintenanceOutcomesInThePanelAndTheLog) {
     for (int i = 1; i <= 3; ++i)
         three.push_back("m" + std::to_string(i));
     const std::vector<Case> cases = {
-        {"Clear DLQ", "Clear all dead-letters", 0, std::nullopt, true,
-         "Cleared 0 dead-letter message(s)", {}, 0},
-        {"Clear DLQ", "Clear all dead-letters", 6, std::nullopt, true,
-         "Cleared 6 dead-letter message(s)", {}, 0},
+        {"Clear DLQ",
+         "Clear all dead-letters",
+         0,
+         std::nullopt,
+         true,
+         "Cleared 0 dead-letter message(s)",
+         {},
+         0},
+        {"Clear DLQ",
+         "Clear all dead-letters",
+         6,
+         std::nullopt,
+         true,
+         "Cleared 6 dead-letter message(s)",
+         {},
+         0},
         {"Requeue DLQ → main", "Requeue dead-letters to main queue", 3, std::nullopt, true,
          "Requeued 3 message(s) to the main queue", three, 0},
         // The fourth send refused: three moved, seven still dead-lettered.

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,8 +56,15 @@ TEST(ChainListFilter, TermsAreLowerCasedAndSplitAtAnyWhiteSpace) {
         {"   \t\n ", {}},
         {"ORD bill", {"ord", "bill"}},
         {"  Ord\t\tBILL  ", {"ord", "bill"}},
-        {"orders\xC2\xA0" "billing", {"orders", "billing"}},           // no-break space
-        {"\xE3\x80\x80Zahl\xE2\x80\x83" "\xC3\x9C" "BER", {"zahl", "\xC3\xBC" "ber"}},  // Ü -> ü
+        {"orders\xC2\xA0"
+         "billing",
+         {"orders", "billing"}},  // no-break space
+        {"\xE3\x80\x80Zahl\xE2\x80\x83"
+         "\xC3\x9C"
+         "BER",
+         {"zahl",
+          "\xC3\xBC"
+          "ber"}},  // Ü -> ü
         {"ΣΟΦΙΑ", {"σοφια"}},
     };
     for (const auto& c : cases) {
@@ -243,8 +250,9 @@ TEST(Sparkline, TrendBandBoundsAndThirtyPoints) {
         double change;
         const char* cls;
     };
-    const Case cases[] = {{-5.0000001, "spark-down"}, {-5.0, "spark-flat"}, {-0.5000001, "spark-flat"},
-                          {-0.5, "spark-up"},         {0.0, "spark-up"},    {42.0, "spark-up"}};
+    const Case cases[] = {{-5.0000001, "spark-down"}, {-5.0, "spark-flat"},
+                          {-0.5000001, "spark-flat"}, {-0.5, "spark-up"},
+                          {0.0, "spark-up"},          {42.0, "spark-up"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.change);
         EXPECT_STREQ(trend_class(c.change), c.cls);

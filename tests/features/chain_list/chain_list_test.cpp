@@ -100,9 +100,9 @@ class ChainListTest : public ::testing::Test {
             names.push_back(child_with_class(r, "chain-name")->text_content());
         return names;
     }
-    std::string count() { return host().dom().find([](const DomNode& n) {
-                                                 return n.tag == "h3";
-                                             })->text_content(); }
+    std::string count() {
+        return host().dom().find([](const DomNode& n) { return n.tag == "h3"; })->text_content();
+    }
     DomNode* filter_input() { return host().dom().by_class("chain-filter-input").front(); }
     std::vector<std::string> selected_rows() {
         std::vector<std::string> names;
@@ -186,7 +186,7 @@ TEST_F(ChainListTest, FilterNarrowsReordersByLabelAndKeepsItsText) {
     const Case cases[] = {
         {"ORDER", "1/3 chains", {"orders-wf"}},
         {"zahl BILL", "3 chains", {"Zahlungen", "billing-wf", "orders-wf"}},  // a step's "Bill"
-        {"queue", "0/3 chains", {}},                 // trigger texts are not searched
+        {"queue", "0/3 chains", {}},  // trigger texts are not searched
         {"   ", "3 chains", {"billing-wf", "orders-wf", "Zahlungen"}},
     };
     for (const auto& c : cases) {
@@ -252,11 +252,12 @@ TEST_F(ChainListTest, NamesCarryTheirFullTextInTheirTitle) {
     mount();
     s_.chain_names.set({{"orders-wf", "Orders of the northern European warehouses"}});
     load_site();
-    const auto* name = child_with_class(row("Orders of the northern European warehouses"),
-                                        "chain-name");
+    const auto* name =
+        child_with_class(row("Orders of the northern European warehouses"), "chain-name");
     EXPECT_EQ(name->attr("title"), "Orders of the northern European warehouses");
-    EXPECT_EQ(child_with_class(row("Orders of the northern European warehouses"),
-                               "chain-original")->attr("title"), "orders-wf");
+    EXPECT_EQ(child_with_class(row("Orders of the northern European warehouses"), "chain-original")
+                  ->attr("title"),
+              "orders-wf");
     EXPECT_EQ(child_with_class(row("billing-wf"), "chain-name")->attr("title"), "billing-wf");
 }
 

@@ -21,9 +21,14 @@ TEST(ChainRename, DraftIsTrimmedAndTheLabelOrNothingRemovesTheName) {
         std::optional<std::string> name;
     };
     const Case cases[] = {
-        {"Orders EU", "Orders EU"},   {"  Orders  ", "Orders"}, {"\xE2\x80\x83Orders\t", "Orders"},
-        {"", std::nullopt},           {"   ", std::nullopt},   {"orders-wf", std::nullopt},
-        {" orders-wf ", std::nullopt}, {"Orders-wf", "Orders-wf"},
+        {"Orders EU", "Orders EU"},
+        {"  Orders  ", "Orders"},
+        {"\xE2\x80\x83Orders\t", "Orders"},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"orders-wf", std::nullopt},
+        {" orders-wf ", std::nullopt},
+        {"Orders-wf", "Orders-wf"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.draft);

@@ -48,9 +48,9 @@ TEST(RelativeTimeLabel, AgesAtTheirExactThresholds) {
         {"08 May 2024 11:00:00 UTC", "1h ago"},        // no day name
         {"Wed, 08 May 2024 11:00:00 UT", "1h ago"},
         // Stamps that do not read: the time part after a date, else the text itself.
-        {"2024-05-01T10:20:30.1234567", "10:20:30"},  // no offset
-        {"2024-13-01T10:20:30Z", "10:20:30Z"},        // no such month
-        {"2024-05-01T.5", "2024-05-01T.5"},           // an empty time part
+        {"2024-05-01T10:20:30.1234567", "10:20:30"},                         // no offset
+        {"2024-13-01T10:20:30Z", "10:20:30Z"},                               // no such month
+        {"2024-05-01T.5", "2024-05-01T.5"},                                  // an empty time part
         {"Wed, 31 Apr 2024 10:00:00 GMT", "Wed, 31 Apr 2024 10:00:00 GMT"},  // no such day
         {"Wed, 08 May 2024 11:00:00 PST", "Wed, 08 May 2024 11:00:00 PST"},  // unknown zone
         {"Wed, 08 May 2024 11:00:00", "Wed, 08 May 2024 11:00:00"},          // no zone

@@ -67,14 +67,23 @@ Argv list_functions_argv(const std::string& app) {
             "json"};
 }
 Argv insights_argv() {
-    return {"monitor", "app-insights",     "component", "show",    "--subscription",
-            "sub-1",   "--resource-group", "rg",        "--query", "[].name",
-            "-o",      "json"};
+    return {"monitor",
+            "app-insights",
+            "component",
+            "show",
+            "--subscription",
+            "sub-1",
+            "--resource-group",
+            "rg",
+            "--query",
+            "[].name",
+            "-o",
+            "json"};
 }
 Argv query_argv(const std::string& query) {
-    return {"monitor",          "app-insights", "query", "--subscription", "sub-1",
-            "--app",            "insights-1",   "--resource-group", "rg",   "--analytics-query",
-            query,              "-o",           "json"};
+    return {"monitor",    "app-insights",     "query", "--subscription",    "sub-1", "--app",
+            "insights-1", "--resource-group", "rg",    "--analytics-query", query,   "-o",
+            "json"};
 }
 std::string metrics_query(const std::string& role_literal, int days) {
     return "requests | where timestamp > ago(" + std::to_string(days) +
@@ -230,9 +239,8 @@ TEST_F(FunctionsPanelTest, AnUnreadableComponentListIsAFailureNotNone) {
         found.back() = c.insights_rule;
         FakeAz az(rules(found));
         if (c.cached) {
-            records::save_functions_cache(
-                "sub-1", "rg", "logic",
-                {{{kApp, "Running", "rg", ""}}, {}, "insights-1", {}, 5});
+            records::save_functions_cache("sub-1", "rg", "logic",
+                                          {{{kApp, "Running", "rg", ""}}, {}, "insights-1", {}, 5});
         }
         mount();
         host().settle();
@@ -257,9 +265,12 @@ TEST_F(FunctionsPanelTest, AFailedFunctionListingIsShownOnItsCard) {
         found[1] = failure(list_functions_argv(kApp), "ERROR: (AuthorizationFailed) denied");
         FakeAz az(rules(found));
         if (cached) {
-            records::save_functions_cache(
-                "sub-1", "rg", "logic",
-                {{{kApp, "Running", "rg", ""}}, {{kApp, {{"Ingest", "dotnet", false}}}}, {}, {}, 5});
+            records::save_functions_cache("sub-1", "rg", "logic",
+                                          {{{kApp, "Running", "rg", ""}},
+                                           {{kApp, {{"Ingest", "dotnet", false}}}},
+                                           {},
+                                           {},
+                                           5});
         }
         mount();
         host().settle();

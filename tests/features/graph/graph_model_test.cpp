@@ -24,13 +24,15 @@ ChainDetail chain(std::vector<StepDetail> steps) {
 
 std::vector<std::string> ids(const GraphModel& m) {
     std::vector<std::string> out;
-    for (const auto& n : m.nodes) out.push_back(n.id);
+    for (const auto& n : m.nodes)
+        out.push_back(n.id);
     return out;
 }
 
 std::vector<std::string> pairs(const GraphModel& m) {
     std::vector<std::string> out;
-    for (const auto& l : m.links) out.push_back(l.source + ">" + l.target);
+    for (const auto& l : m.links)
+        out.push_back(l.source + ">" + l.target);
     return out;
 }
 
@@ -103,23 +105,27 @@ TEST(GraphModel, FirstAppearanceFixesTriggerAndLink) {
         chain({{"A", "", "blob"}, {"B", "invoke", "blob"}}),
     });
     ASSERT_TRUE(model.has_value());
-    EXPECT_EQ(model->nodes,
-              (std::vector<GraphNode>{{"A", "http request", NodeGroup::Http},
-                                      {"B", "queue orders", NodeGroup::Queue}}));
-    EXPECT_EQ(model->links,
-              (std::vector<GraphLink>{{"A", "B", "queue:orders", LinkKind::Queue},
-                                      {"B", "A", "EventGrid", LinkKind::EventGrid}}));
+    EXPECT_EQ(model->nodes, (std::vector<GraphNode>{{"A", "http request", NodeGroup::Http},
+                                                    {"B", "queue orders", NodeGroup::Queue}}));
+    EXPECT_EQ(model->links, (std::vector<GraphLink>{{"A", "B", "queue:orders", LinkKind::Queue},
+                                                    {"B", "A", "EventGrid", LinkKind::EventGrid}}));
 }
 
 TEST(GraphModel, LinkKinds) {
     const std::vector<std::pair<std::string, LinkKind>> cases = {
-        {"queue:orders", LinkKind::Queue},     {"queue:", LinkKind::Queue},
-        {"queue", LinkKind::Other},            {"invoke", LinkKind::Invoke},
-        {"Invoke", LinkKind::Other},           {"EventGrid", LinkKind::EventGrid},
-        {"eventgrid", LinkKind::Other},        {"function:orders-fn", LinkKind::Other},
-        {"", LinkKind::Other},                 {"hand \"written\"\nlink", LinkKind::Other},
+        {"queue:orders", LinkKind::Queue},
+        {"queue:", LinkKind::Queue},
+        {"queue", LinkKind::Other},
+        {"invoke", LinkKind::Invoke},
+        {"Invoke", LinkKind::Other},
+        {"EventGrid", LinkKind::EventGrid},
+        {"eventgrid", LinkKind::Other},
+        {"function:orders-fn", LinkKind::Other},
+        {"", LinkKind::Other},
+        {"hand \"written\"\nlink", LinkKind::Other},
     };
-    for (const auto& [type, kind] : cases) EXPECT_EQ(link_kind(type), kind) << type;
+    for (const auto& [type, kind] : cases)
+        EXPECT_EQ(link_kind(type), kind) << type;
 }
 
 TEST(GraphModel, NodeGroups) {
@@ -135,7 +141,8 @@ TEST(GraphModel, NodeGroups) {
         {"recurrence 5m", NodeGroup::Recurrence},
         {"", NodeGroup::Generic},
     };
-    for (const auto& [trigger, group] : cases) EXPECT_EQ(node_group(trigger), group) << trigger;
+    for (const auto& [trigger, group] : cases)
+        EXPECT_EQ(node_group(trigger), group) << trigger;
 }
 
 }  // namespace

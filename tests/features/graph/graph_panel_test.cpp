@@ -44,7 +44,8 @@ ui::Node Harness(const HarnessProps& props) {
 
 ChainDetail chain(const std::string& root, const std::vector<std::string>& rest) {
     ChainDetail c{root, {{root, "", "http"}}, {}, {}};
-    for (const auto& wf : rest) c.steps.push_back(StepDetail{wf, "queue:" + wf, "queue"});
+    for (const auto& wf : rest)
+        c.steps.push_back(StepDetail{wf, "queue:" + wf, "queue"});
     return c;
 }
 
@@ -92,9 +93,11 @@ class GraphPanelTest : public ::testing::Test {
         for (const auto& script : host().scripts()) {
             if (!script.starts_with(head)) continue;
             const auto literal = script.substr(head.size(), script.size() - head.size() - 2);
-            const auto data = nlohmann::json::parse(nlohmann::json::parse(literal).get<std::string>());
+            const auto data =
+                nlohmann::json::parse(nlohmann::json::parse(literal).get<std::string>());
             std::vector<std::string> ids;
-            for (const auto& n : data["nodes"]) ids.push_back(n["id"]);
+            for (const auto& n : data["nodes"])
+                ids.push_back(n["id"]);
             out.push_back(std::move(ids));
         }
         return out;
@@ -105,7 +108,8 @@ class GraphPanelTest : public ::testing::Test {
 
     std::vector<std::string> texts(std::string_view cls) {
         std::vector<std::string> out;
-        for (auto* n : host().dom().by_class(cls)) out.push_back(n->text_content());
+        for (auto* n : host().dom().by_class(cls))
+            out.push_back(n->text_content());
         return out;
     }
     DomNode* row(std::string_view id) {
@@ -245,7 +249,8 @@ TEST_F(GraphPanelTest, ChoosingAGroupDrawsItsMembersAndKeepsHiddenNodes) {
     // A chain list without the chosen chain: no chip is active and every shown node is drawn.
     click("audit (3)");
     load({chain("orders", {"bill", "ship"})});
-    for (auto* chip : host().dom().by_class("graph-chip")) EXPECT_FALSE(chip->has_class("active"));
+    for (auto* chip : host().dom().by_class("graph-chip"))
+        EXPECT_FALSE(chip->has_class("active"));
     EXPECT_EQ(drawings().back(), (std::vector<std::string>{"bill", "orders"}));
 }
 
@@ -286,7 +291,7 @@ TEST_F(GraphPanelTest, DrawsOnlyWhileTheTabShowsAndOncePerReturn) {
 TEST_F(GraphPanelTest, NewerDrawingSupersedesASlowerOlderOne) {
     load(many_chains(600));
     in_.tab.set(true);
-    host().run_ready();  // the whole graph's drawing starts building
+    host().run_ready();   // the whole graph's drawing starts building
     click("root-7 (2)");  // the group's small drawing starts; both finish in any order
     const auto all = drawings();
     ASSERT_FALSE(all.empty());

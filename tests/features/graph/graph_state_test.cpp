@@ -31,13 +31,15 @@ GraphModel site() {
 
 std::vector<std::string> node_ids(const GraphDrawing& d) {
     std::vector<std::string> out;
-    for (const auto& n : d.nodes) out.push_back(n.id);
+    for (const auto& n : d.nodes)
+        out.push_back(n.id);
     return out;
 }
 
 std::vector<std::string> link_pairs(const GraphDrawing& d) {
     std::vector<std::string> out;
-    for (const auto& l : d.links) out.push_back(l.source + ">" + l.target);
+    for (const auto& l : d.links)
+        out.push_back(l.source + ">" + l.target);
     return out;
 }
 
@@ -50,15 +52,30 @@ TEST(GraphDrawing, GroupAndHiddenNodesSelectWhatIsDrawn) {
         std::vector<std::string> links;
     };
     const std::vector<Case> cases = {
-        {"All draws everything", "All", {}, {"audit", "bill", "orders", "ship", "solo"},
+        {"All draws everything",
+         "All",
+         {},
+         {"audit", "bill", "orders", "ship", "solo"},
          {"orders>bill", "bill>ship", "audit>ship"}},
-        {"a label no group has draws everything", "all", {},
-         {"audit", "bill", "orders", "ship", "solo"}, {"orders>bill", "bill>ship", "audit>ship"}},
-        {"a group draws its members and the links between two of them", "audit", {},
-         {"audit", "ship"}, {"audit>ship"}},
-        {"a hidden node takes its links along", "All", {"bill"},
-         {"audit", "orders", "ship", "solo"}, {"audit>ship"}},
-        {"hidden inside a group", "orders", {"ship", "nobody"}, {"bill", "orders"},
+        {"a label no group has draws everything",
+         "all",
+         {},
+         {"audit", "bill", "orders", "ship", "solo"},
+         {"orders>bill", "bill>ship", "audit>ship"}},
+        {"a group draws its members and the links between two of them",
+         "audit",
+         {},
+         {"audit", "ship"},
+         {"audit>ship"}},
+        {"a hidden node takes its links along",
+         "All",
+         {"bill"},
+         {"audit", "orders", "ship", "solo"},
+         {"audit>ship"}},
+        {"hidden inside a group",
+         "orders",
+         {"ship", "nobody"},
+         {"bill", "orders"},
          {"orders>bill"}},
         {"everything hidden", "All", {"audit", "bill", "orders", "ship", "solo"}, {}, {}},
     };
@@ -75,8 +92,9 @@ TEST(GraphDrawing, GroupAndHiddenNodesSelectWhatIsDrawn) {
 // so a name full of quotes, backslashes, line breaks and a closing script tag is data.
 TEST(GraphDrawing, ScriptCarriesDataOnlyAsOneJsonText) {
     const std::string hostile = "a\"b\\c\nd</script><b>x</b>\xE2\x80\xA8";
-    GraphDrawing drawing{{{hostile, "trigger \"quoted\"\n", NodeGroup::Blob}, {"z", "", NodeGroup::Generic}},
-                         {{hostile, "z", "label ');alert(1);//", LinkKind::Other}}};
+    GraphDrawing drawing{
+        {{hostile, "trigger \"quoted\"\n", NodeGroup::Blob}, {"z", "", NodeGroup::Generic}},
+        {{hostile, "z", "label ');alert(1);//", LinkKind::Other}}};
     const auto script = graph_draw_script(drawing);
     const std::string head = "window.__zolm_graph && window.__zolm_graph.draw(";
     const std::string tail = ");";
@@ -109,8 +127,8 @@ TEST(GraphChips, TenShowThenMoreOrLess) {
         ChipCut cut;
     };
     const std::vector<Case> cases = {
-        {0, false, {0, 0, false}},  {3, true, {3, 0, false}},   {10, false, {10, 0, false}},
-        {10, true, {10, 0, false}}, {11, false, {10, 1, false}}, {11, true, {11, 0, true}},
+        {0, false, {0, 0, false}},    {3, true, {3, 0, false}},    {10, false, {10, 0, false}},
+        {10, true, {10, 0, false}},   {11, false, {10, 1, false}}, {11, true, {11, 0, true}},
         {40, false, {10, 30, false}},
     };
     for (const auto& c : cases) {
@@ -134,7 +152,9 @@ TEST(GraphSearch, TermsMatchAnyLowerCasedSubstring) {
         {"Foo \t  BAR", "BARGAIN", true},
         {"Foo \t  BAR", "baz", false},
         {"\xC3\x84RGER", "\xC3\xA4rger-wf", true},  // non-ASCII letters are lowered too
-        {"orders\xE2\x80\x83" "bill", "billing", true},  // an em space separates terms
+        {"orders\xE2\x80\x83"
+         "bill",
+         "billing", true},  // an em space separates terms
         {"zzz", "orders", false},
     };
     for (const auto& c : cases) {

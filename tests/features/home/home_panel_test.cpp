@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <chrono>
 #include <optional>
 #include <set>
 #include <string>
@@ -80,9 +80,9 @@ ui::Node HomeAndDetail(const HarnessProps& props) {
     std::vector<ui::Node> detail;
     for (const auto& chain : s.chains.get()) {
         if (chain.label != s.selected_chain.get()) continue;
-        detail.push_back(ui::component(ChainDetailView, ChainDetailViewProps{s, chain, {}},
-                                       "ChainDetailView")
-                             .key(chain.label));
+        detail.push_back(
+            ui::component(ChainDetailView, ChainDetailViewProps{s, chain, {}}, "ChainDetailView")
+                .key(chain.label));
     }
     return ui::el("div")(ui::component(HomePanel, HomePanelProps{s, virtual_clock}, "HomePanel"),
                          ui::el("div").cls("detail-pane")(std::move(detail)));
@@ -100,14 +100,20 @@ Argv runs_argv(const std::string& workflow, int top = 10) {
 }
 
 Argv queue_argv(const std::string& queue) {
-    return {"servicebus", "queue", "show", "--subscription", "sub-1", "--namespace-name", kNs,
-            "--resource-group", "rg-1", "--name", queue, "--output", "json"};
+    return {"servicebus", "queue",
+            "show",       "--subscription",
+            "sub-1",      "--namespace-name",
+            kNs,          "--resource-group",
+            "rg-1",       "--name",
+            queue,        "--output",
+            "json"};
 }
 
 Json run_json(const std::string& name, const std::string& status, std::int64_t start) {
     const std::chrono::sys_seconds t{std::chrono::seconds{start}};
     return {{"name", name},
-            {"properties", {{"status", status}, {"startTime", fmt::format("{:%Y-%m-%dT%H:%M:%S}Z", t)}}}};
+            {"properties",
+             {{"status", status}, {"startTime", fmt::format("{:%Y-%m-%dT%H:%M:%S}Z", t)}}}};
 }
 
 Json runs_ok(const std::string& workflow, std::vector<Json> runs, int delay_ms = 0) {
@@ -158,14 +164,16 @@ session::ChainList five_workflows() {
 }
 
 std::vector<Json> all_good(int delay_ms = 0) {
-    return {runs_ok("W1", {run_json("r1", "Failed", kBase - 600), run_json("r0", "Succeeded", kBase - 900)},
-                    delay_ms),
-            runs_ok("W2", {run_json("live", "Running", kBase - 120)}, delay_ms),
-            runs_ok("W3", {run_json("ok", "Succeeded", kBase - 60)}, delay_ms),
-            runs_ok("W4", {run_json("ok", "Succeeded", kBase - 60)}, delay_ms),
-            runs_ok("W5", {run_json("ok", "Succeeded", kBase - 60)}, delay_ms),
-            queue_ok("q1", 2, 0),
-            queue_ok("q2", 1, 7)};
+    return {
+        runs_ok("W1",
+                {run_json("r1", "Failed", kBase - 600), run_json("r0", "Succeeded", kBase - 900)},
+                delay_ms),
+        runs_ok("W2", {run_json("live", "Running", kBase - 120)}, delay_ms),
+        runs_ok("W3", {run_json("ok", "Succeeded", kBase - 60)}, delay_ms),
+        runs_ok("W4", {run_json("ok", "Succeeded", kBase - 60)}, delay_ms),
+        runs_ok("W5", {run_json("ok", "Succeeded", kBase - 60)}, delay_ms),
+        queue_ok("q1", 2, 0),
+        queue_ok("q2", 1, 7)};
 }
 
 using Entry = std::tuple<ActivityLevel, std::string, std::string>;
@@ -179,7 +187,9 @@ class HomePanelTest : public ::testing::Test {
                AzConfig config = profile()) {
         az.emplace(scenario(std::move(rules)));
         host.emplace(
-            [this, config] { return ui::component(Harness, HarnessProps{config, &session}); },
+            [this, config] {
+                return ui::component(Harness, HarnessProps{config, &session});
+            },
             false);
         g_host = &*host;
         host->start();
@@ -235,7 +245,8 @@ TEST_F(HomePanelTest, SweepsAtOnceThenByTheIntervalAndWritesEveryChain) {
     start(all_good(), {});
     advance(6);
     EXPECT_EQ(run_reads(), 0u);  // no chains: nothing to do
-    EXPECT_EQ(text_of("home-asof"), "auto every 10s · chains never · checks never · functions never");
+    EXPECT_EQ(text_of("home-asof"),
+              "auto every 10s · chains never · checks never · functions never");
 
     session.chains.set(five_workflows());
     advance(2);
@@ -244,7 +255,8 @@ TEST_F(HomePanelTest, SweepsAtOnceThenByTheIntervalAndWritesEveryChain) {
     EXPECT_EQ(session.chain_health.peek().at("A"), (records::ChainHealth{50.0, 0, 0, 1}));
     EXPECT_EQ(session.chain_health.peek().at("B"), (records::ChainHealth{100.0, 7, 0, 0}));
     EXPECT_EQ(session.last_checked.peek().at("B"), static_cast<std::uint64_t>(kBase + 8));
-    EXPECT_EQ(session.queue_counts_by_chain.peek().at("B").at("q2"), (std::pair<std::int64_t, std::int64_t>{1, 7}));
+    EXPECT_EQ(session.queue_counts_by_chain.peek().at("B").at("q2"),
+              (std::pair<std::int64_t, std::int64_t>{1, 7}));
     EXPECT_EQ(session.run_digests.peek(), zolm::testing::digested(session.runs_by_chain.peek()));
 
     // The pass at 8 s swept; interval 10: due again at 18 s.
@@ -254,10 +266,12 @@ TEST_F(HomePanelTest, SweepsAtOnceThenByTheIntervalAndWritesEveryChain) {
     EXPECT_EQ(run_reads(), 10u);
 
     // The page: one failing workflow, one live run, the dead-letter card, the tiles.
-    EXPECT_NE(host->dom().find([](const DomNode& n) { return n.text_content() == "Dead-letter backlog"; }),
+    EXPECT_NE(host->dom().find(
+                  [](const DomNode& n) { return n.text_content() == "Dead-letter backlog"; }),
               nullptr);
-    const auto* failing = host->dom().find(
-        [](const DomNode& n) { return n.tag == "tr" && n.attr("title") == "Show this run's action log"; });
+    const auto* failing = host->dom().find([](const DomNode& n) {
+        return n.tag == "tr" && n.attr("title") == "Show this run's action log";
+    });
     ASSERT_NE(failing, nullptr);
     EXPECT_NE(failing->text_content().find("W1"), std::string::npos);
     EXPECT_EQ(entries(), std::vector<Entry>{});
@@ -325,12 +339,13 @@ TEST_F(HomePanelTest, ThrottledReadEndsThePhaseAfterItsChunkAndBacksOff) {
     auto good = all_good();
     rules.insert(rules.end(), good.begin() + 2, good.end());
     start(rules);
-    advance(2);  // the first pass that sees the chains
-    EXPECT_EQ(run_reads(), 2u);  // W3..W5 not read
+    advance(2);                    // the first pass that sees the chains
+    EXPECT_EQ(run_reads(), 2u);    // W3..W5 not read
     EXPECT_EQ(queue_reads(), 0u);  // nor any queue
     EXPECT_EQ(entries(),
-              (std::vector<Entry>{{ActivityLevel::Error, "Home poll read errors", "1 error(s)"},
-                                  {ActivityLevel::Warn, "Azure throttled run-history reads", "rg-1/logic-1"}}));
+              (std::vector<Entry>{
+                  {ActivityLevel::Error, "Home poll read errors", "1 error(s)"},
+                  {ActivityLevel::Warn, "Azure throttled run-history reads", "rg-1/logic-1"}}));
     const auto detail = entry_details("Azure throttled run-history reads").at(0);
     EXPECT_NE(detail.find("Backing off to 70s."), std::string::npos);
     EXPECT_EQ(text_of("home-poll-error-line"),
@@ -458,7 +473,7 @@ TEST_F(HomePanelTest, UnclassifiedFailuresAreCountedAndListed) {
     rules.push_back(queue_ok("q1", 0, 0));
     rules.push_back(queue_ok("q2", 0, 0));
     start(rules);
-    advance(2);  // the first pass that sees the chains
+    advance(2);                  // the first pass that sees the chains
     EXPECT_EQ(run_reads(), 5u);  // no class: every read made
     EXPECT_EQ(entries(),
               (std::vector<Entry>{{ActivityLevel::Error, "Home poll read errors", "5 error(s)"}}));
@@ -474,8 +489,9 @@ TEST_F(HomePanelTest, AClosedCardMountsTheRowsItShowsAndShowAllTheRest) {
     session::update_chain_runs(session, "Z", [](auto& entry) {
         for (int i = 0; i < 7; ++i) {
             const std::chrono::sys_seconds t{std::chrono::seconds{kBase - 60 * (i + 1)}};
-            entry[fmt::format("F{}", i)] = {
-                {fmt::format("r{}", i), "Failed", fmt::format("{:%Y-%m-%dT%H:%M:%S}Z", t), std::nullopt}};
+            entry[fmt::format("F{}", i)] = {{fmt::format("r{}", i), "Failed",
+                                             fmt::format("{:%Y-%m-%dT%H:%M:%S}Z", t),
+                                             std::nullopt}};
         }
     });
     host->run_ready();
@@ -530,7 +546,8 @@ Json actions_answer(const std::string& workflow, const std::string& run, const s
     const std::string url =
         "https://management.azure.com/subscriptions/sub-1/resourceGroups/rg-1/providers/"
         "Microsoft.Web/sites/logic-1/hostruntime/runtime/webhooks/workflow/api/management/"
-        "workflows/" + workflow + "/runs/" + run + "/actions?api-version=2024-04-01";
+        "workflows/" +
+        workflow + "/runs/" + run + "/actions?api-version=2024-04-01";
     return {{"prefix", Argv{"rest", "--method", "GET"}},
             {"delay_ms", delay_ms},
             {"stdout_json",
@@ -603,15 +620,16 @@ TEST_F(HomePanelTest, OverviewFailuresNeverShowAsAllGood) {
     using zolm::testing::app_config_key_value;
     using zolm::testing::function_app_site;
     const Argv apps = zolm::testing::function_app_list_argv("sub-1", "rg-1");
-    const Argv settings{"webapp", "config", "appsettings", "list", "--subscription", "sub-1",
-                        "--resource-group", "rg-1", "--name", "func-b", "--output", "json"};
+    const Argv settings{"webapp",         "config", "appsettings",      "list",
+                        "--subscription", "sub-1",  "--resource-group", "rg-1",
+                        "--name",         "func-b", "--output",         "json"};
     const Json good_apps{{"argv", apps},
                          {"stdout_json", Json::array({function_app_site("func-a", "Running"),
                                                       function_app_site("func-b", "Running")})}};
-    const Json a_settings{{"argv", Argv{"webapp", "config", "appsettings", "list", "--subscription",
-                                        "sub-1", "--resource-group", "rg-1", "--name", "func-a",
-                                        "--output", "json"}},
-                          {"stdout_json", {{{"name", "Mode"}, {"value", "fast"}}}}};
+    const Json a_settings{
+        {"argv", Argv{"webapp", "config", "appsettings", "list", "--subscription", "sub-1",
+                      "--resource-group", "rg-1", "--name", "func-a", "--output", "json"}},
+        {"stdout_json", {{{"name", "Mode"}, {"value", "fast"}}}}};
     auto roles_of = [](const std::string& principal) {
         return zolm::testing::role_list_argv("sub-1", principal);
     };
@@ -630,8 +648,10 @@ TEST_F(HomePanelTest, OverviewFailuresNeverShowAsAllGood) {
         std::string gaps_look = "home-tile | ";
     } cases[] = {
         // No list: the figures are unknown, not zero.
-        {"the app list fails", {Json{{"argv", apps}, {"stderr", "ERROR: denied"}, {"exit", 1}}},
-         "—vs App Config", "—identities, no roles",
+        {"the app list fails",
+         {Json{{"argv", apps}, {"stderr", "ERROR: denied"}, {"exit", 1}}},
+         "—vs App Config",
+         "—identities, no roles",
          {"Function Apps (config drift, RBAC gaps): ERROR: denied"}},
         // func-b's settings do not read: its expected keys are not all "missing".
         // And a resource group without resources: a figure of 0, not a load under way.
@@ -639,7 +659,9 @@ TEST_F(HomePanelTest, OverviewFailuresNeverShowAsAllGood) {
          {good_apps, a_settings,
           Json{{"argv", settings}, {"stderr", "ERROR: settings denied"}, {"exit", 1}},
           Json{{"prefix", Argv{"resource", "list"}}, {"stdout_json", Json::array()}}},
-         "2vs App Config", "0identities, no roles", {"Settings of func-b: ERROR: settings denied"},
+         "2vs App Config",
+         "0identities, no roles",
+         {"Settings of func-b: ERROR: settings denied"},
          "0of 0 · ",
          "home-tile home-tile-bad home-tile-warn | Leaves out 1 Function App(s) whose settings "
          "could not be read."},
@@ -649,10 +671,12 @@ TEST_F(HomePanelTest, OverviewFailuresNeverShowAsAllGood) {
           Json{{"argv", settings}, {"stdout_json", {{{"name", "Mode"}, {"value", "slow"}}}}},
           Json{{"argv", roles_of("p-a")}, {"stdout_json", Json::array()}},
           Json{{"argv", roles_of("p-b")}, {"stderr", "ERROR: roles denied"}, {"exit", 1}}},
-         "3vs App Config", "1identities, no roles",
+         "3vs App Config",
+         "1identities, no roles",
          {"Roles of func-b: ERROR: roles denied",
           "RBAC gaps leave out 1 identity(ies) whose roles could not be read."},
-         "—loading…", "home-tile home-tile-bad | ",
+         "—loading…",
+         "home-tile home-tile-bad | ",
          "home-tile home-tile-bad home-tile-warn | Leaves out 1 identity(ies) whose roles "
          "could not be read."},
         // Nothing read: no figure at all, never "0".
@@ -663,7 +687,8 @@ TEST_F(HomePanelTest, OverviewFailuresNeverShowAsAllGood) {
                {"exit", 1}},
           Json{{"argv", roles_of("p-a")}, {"stderr", "ERROR: roles denied"}, {"exit", 1}},
           Json{{"argv", roles_of("p-b")}, {"stderr", "ERROR: roles denied"}, {"exit", 1}}},
-         "—vs App Config", "—identities, no roles",
+         "—vs App Config",
+         "—identities, no roles",
          {"Config drift leaves out 2 Function App(s) whose settings could not be read.",
           "RBAC gaps leave out 2 identity(ies) whose roles could not be read."},
          "—loading…",
@@ -683,8 +708,11 @@ TEST_F(HomePanelTest, OverviewFailuresNeverShowAsAllGood) {
         config.app_config_store = "store-1";
         az.emplace(scenario(rules));
         host.reset();
-        host.emplace([this, config] { return ui::component(Harness, HarnessProps{config, &session}); },
-                     false);
+        host.emplace(
+            [this, config] {
+                return ui::component(Harness, HarnessProps{config, &session});
+            },
+            false);
         g_host = &*host;
         host->start();
         host->settle();
@@ -697,7 +725,8 @@ TEST_F(HomePanelTest, OverviewFailuresNeverShowAsAllGood) {
         const auto* errors = by_class("az-error");
         ASSERT_NE(errors, nullptr);
         for (const auto& error : c.errors)
-            EXPECT_NE(errors->text_content().find(error), std::string::npos) << errors->text_content();
+            EXPECT_NE(errors->text_content().find(error), std::string::npos)
+                << errors->text_content();
     }
 }
 
@@ -748,14 +777,17 @@ TEST_F(HomePanelTest, TheSweepKeepsTheDepthTheDetailViewReadChainsAt) {
     chain.steps = {{"W1", "", ""}, {"W2", "", ""}};
     std::vector<Json> rules;
     for (const auto& workflow : {"W1", "W2"}) {
-        rules.push_back({{"argv", runs_argv(workflow, 10)},
-                         {"stdout_json", {{"value", run_series(10, 0)}}}});
-        rules.push_back({{"argv", runs_argv(workflow, 20)},
-                         {"stdout_json", {{"value", run_series(20, 1)}}}});
+        rules.push_back(
+            {{"argv", runs_argv(workflow, 10)}, {"stdout_json", {{"value", run_series(10, 0)}}}});
+        rules.push_back(
+            {{"argv", runs_argv(workflow, 20)}, {"stdout_json", {{"value", run_series(20, 1)}}}});
     }
     az.emplace(scenario(rules));
-    host.emplace([this] { return ui::component(HomeAndDetail, HarnessProps{profile(), &session}); },
-                 false);
+    host.emplace(
+        [this] {
+            return ui::component(HomeAndDetail, HarnessProps{profile(), &session});
+        },
+        false);
     g_host = &*host;
     host->start();
     host->settle();

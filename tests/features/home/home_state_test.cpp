@@ -101,13 +101,15 @@ TEST(HomePoll, BackoffGrowsOnFailuresAndDecaysOnCleanSweeps) {
         std::uint64_t start;
         std::vector<Step> steps;
     } cases[] = {
-        {"throttled sweeps", 0,
+        {"throttled sweeps",
+         0,
          {{PollErrorClass::Throttled, 10, 60},
           {PollErrorClass::Throttled, 10, 120},
           {PollErrorClass::Throttled, 10, 240},
           {PollErrorClass::Throttled, 10, 300},
           {PollErrorClass::Throttled, 10, 300}}},
-        {"clean sweeps halve down to the interval", 300,
+        {"clean sweeps halve down to the interval",
+         300,
          {{std::nullopt, 10, 150},
           {std::nullopt, 10, 75},
           {std::nullopt, 10, 37},
@@ -115,11 +117,14 @@ TEST(HomePoll, BackoffGrowsOnFailuresAndDecaysOnCleanSweeps) {
           {std::nullopt, 10, 9},
           {std::nullopt, 10, 0},
           {std::nullopt, 10, 0}}},
-        {"a gateway fault starts at the interval", 0,
+        {"a gateway fault starts at the interval",
+         0,
          {{PollErrorClass::Gateway, 30, 30}, {std::nullopt, 30, 0}}},
-        {"a throttled sweep after a short back-off starts at a minute", 20,
+        {"a throttled sweep after a short back-off starts at a minute",
+         20,
          {{PollErrorClass::Throttled, 10, 60}}},
-        {"session and role failures double from the interval", 0,
+        {"session and role failures double from the interval",
+         0,
          {{PollErrorClass::SessionExpired, 60, 60},
           {PollErrorClass::MissingRole, 60, 120},
           {PollErrorClass::Gateway, 300, 300}}},
@@ -167,7 +172,8 @@ TEST(HomePoll, RecommendedIntervalFromTheCallCount) {
     const struct {
         std::size_t calls;
         std::uint64_t interval;
-    } cases[] = {{0, 10}, {20, 10}, {21, 30}, {22, 30}, {61, 60}, {120, 60}, {121, 300}, {5000, 300}};
+    } cases[] = {{0, 10},  {20, 10},  {21, 30},   {22, 30},
+                 {61, 60}, {120, 60}, {121, 300}, {5000, 300}};
     for (const auto& c : cases)
         EXPECT_EQ(recommended_poll_interval(c.calls), c.interval) << c.calls;
 
@@ -242,11 +248,14 @@ TEST(HomeSections, FailingRowsNeedANewestFinishedFailureInTheWindow) {
          {at("r4", "Cancelled", kNow - 10), at("r3", "Failed", kNow - 20),
           at("r2", "Failed", kNow - 30), at("r1", "Succeeded", kNow - 40)},
          FailingRow{"A", "W", "r3", 2, kNow - 20}},
-        {"recovered", {at("r2", "Succeeded", kNow - 10), at("r1", "Failed", kNow - 20)}, std::nullopt},
+        {"recovered",
+         {at("r2", "Succeeded", kNow - 10), at("r1", "Failed", kNow - 20)},
+         std::nullopt},
         {"failed before the window",
          {at("r2", "Failed", window - 1), at("r1", "Failed", window - 100)},
          std::nullopt},
-        {"failed exactly at the window start", {at("r1", "Failed", window)},
+        {"failed exactly at the window start",
+         {at("r1", "Failed", window)},
          FailingRow{"A", "W", "r1", 1, window}},
         {"only running", {at("r1", "Running", kNow - 10)}, std::nullopt},
         {"unparsable start left out",
@@ -279,7 +288,8 @@ TEST(HomeSections, TodayAfterMidnightAndSharedRuns) {
     const auto clock = fixed_zone(now, 2 * kHour);
     const std::int64_t midnight = now - 30 * 60;
     const session::RunsByChain runs{
-        {"A", {{"W1", {at("a", "Failed", midnight + 60)}}, {"W2", {at("b", "Failed", midnight - 60)}}}},
+        {"A",
+         {{"W1", {at("a", "Failed", midnight + 60)}}, {"W2", {at("b", "Failed", midnight - 60)}}}},
         {"B", {{"W1", {at("a", "Failed", midnight + 60)}}}},
     };
     const auto digests = digested(runs);
@@ -289,8 +299,9 @@ TEST(HomeSections, TodayAfterMidnightAndSharedRuns) {
 
     const session::RunsByChain running{
         {"B", {{"W", {at("x", "Running", kNow - 100)}}}},
-        {"A", {{"W", {at("x", "Running", kNow - 100), at("y", "Running", kNow - 100)}},
-               {"V", {at("z", "Running", kNow - 100), at("old", "Running", kNow - 500)}}}},
+        {"A",
+         {{"W", {at("x", "Running", kNow - 100), at("y", "Running", kNow - 100)}},
+          {"V", {at("z", "Running", kNow - 100), at("old", "Running", kNow - 500)}}}},
         {"C", {{"W", {unparsable("bad", "Running"), at("done", "Succeeded", kNow)}}}},
     };
     const auto running_digests = digested(running);

@@ -21,17 +21,22 @@ constexpr const char* kSub = "3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c";
 const std::string kService =
     "https://management.azure.com/subscriptions/3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c/"
     "resourceGroups/rg-apim/providers/Microsoft.ApiManagement/service/orders-apim";
-const Argv kFind = {"resource",      "list",
-                    "--subscription", kSub,
+const Argv kFind = {"resource",        "list",
+                    "--subscription",  kSub,
                     "--resource-type", "Microsoft.ApiManagement/service",
                     "--query",         "[?name=='orders-apim'] | [0].resourceGroup",
                     "--output",        "tsv"};
-const Argv kList = {"rest", "--method", "GET", "--url",
-                    kService + "/subscriptions?api-version=2022-08-01", "--output", "json"};
+const Argv kList = {
+    "rest",     "--method", "GET", "--url", kService + "/subscriptions?api-version=2022-08-01",
+    "--output", "json"};
 Argv secrets_of(const std::string& encoded_name) {
-    return {"rest", "--method", "POST", "--url",
+    return {"rest",
+            "--method",
+            "POST",
+            "--url",
             kService + "/subscriptions/" + encoded_name + "/listSecrets?api-version=2022-08-01",
-            "--output", "json"};
+            "--output",
+            "json"};
 }
 
 TEST(ApimNames, AzureNamingRules) {
@@ -110,13 +115,14 @@ TEST(ApimLookups, FailuresAsText) {
     EXPECT_EQ(error_of(fetch_apim_subscription_key(kSub, "rg-apim", "orders-apim", "nokey")),
               "primaryKey not found in listSecrets response");
     // A broken answer is reported without repeating it: it may hold the key.
-    const auto broken = error_of(fetch_apim_subscription_key(kSub, "rg-apim", "orders-apim", "broken"));
+    const auto broken =
+        error_of(fetch_apim_subscription_key(kSub, "rg-apim", "orders-apim", "broken"));
     ASSERT_TRUE(broken);
     EXPECT_TRUE(broken->starts_with("bad JSON from listSecrets: ")) << *broken;
     EXPECT_EQ(broken->find("pk-SECRET"), std::string::npos) << *broken;
 
-    az.set_scenario(rules({answer(kFind, "<html><body>502 Bad Gateway</body></html>\n"),
-                           answer(kList, "<html>")}));
+    az.set_scenario(rules(
+        {answer(kFind, "<html><body>502 Bad Gateway</body></html>\n"), answer(kList, "<html>")}));
     EXPECT_EQ(error_of(find_apim_resource_group(kSub, "orders-apim")),
               "az resource list gave no resource group name: unexpected answer");
     const auto listing = error_of(list_apim_subscriptions(kSub, "rg-apim", "orders-apim"));
@@ -167,9 +173,9 @@ TEST(ApimLookups, EveryLookUpGivesUpAfterItsLimit) {
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(error_of(find_apim_resource_group(kSub, "orders-apim", std::chrono::seconds(1))),
               expected);
-    EXPECT_EQ(error_of(list_apim_subscriptions(kSub, "rg-apim", "orders-apim",
-                                               std::chrono::seconds(1))),
-              expected);
+    EXPECT_EQ(
+        error_of(list_apim_subscriptions(kSub, "rg-apim", "orders-apim", std::chrono::seconds(1))),
+        expected);
     EXPECT_EQ(error_of(fetch_apim_subscription_key(kSub, "rg-apim", "orders-apim", "sub-1",
                                                    std::chrono::seconds(1))),
               expected);

@@ -44,8 +44,7 @@ class Requeue : public ::testing::Test {
 
 TEST_F(Requeue, MovesEveryBodyInOrderAndOnlyTheBody) {
     add_dead_letters(5);
-    server.add_dead_letter("orders", "custom")
-        .headers.emplace_back("x-custom", "must not travel");
+    server.add_dead_letter("orders", "custom").headers.emplace_back("x-custom", "must not travel");
     const auto outcome = run();
     EXPECT_EQ(outcome, (RequeueOutcome{6, 0, std::nullopt}));
     EXPECT_TRUE(server.dead_letters("orders").empty());
@@ -117,7 +116,8 @@ TEST_F(Requeue, ADroppedSendKeepsTheMessageAndSaysItMayBeOnTheQueue) {
 
 TEST_F(Requeue, AFailedCompletionLeavesADuplicateNeverALoss) {
     add_dead_letters(10);
-    server.set_fault({.status = 500, .body = "busy", .pass = 11, .times = 1});  // the fourth completion
+    server.set_fault(
+        {.status = 500, .body = "busy", .pass = 11, .times = 1});  // the fourth completion
     const auto outcome = run();
     EXPECT_EQ(outcome, (RequeueOutcome{10, 1, std::nullopt}));
     EXPECT_EQ(server.active_bodies("orders"), bodies(1, 10));
@@ -168,7 +168,8 @@ TEST_F(Requeue, ARunLongerThanATokensLifeRenewsItsTokens) {
     ASSERT_TRUE(client);
     client->set_clock(clock);
 
-    EXPECT_EQ(requeue_dead_letters(client.value(), "orders"), (RequeueOutcome{10, 0, std::nullopt}));
+    EXPECT_EQ(requeue_dead_letters(client.value(), "orders"),
+              (RequeueOutcome{10, 0, std::nullopt}));
     EXPECT_EQ(server.auth_failures(), 0);
     EXPECT_GT(start + 20 * ticks.load(), start + 2 * kSasTokenLifetimeSeconds);
     std::set<std::string> tokens;

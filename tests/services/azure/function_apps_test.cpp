@@ -39,9 +39,18 @@ const Argv kListFunctions{"functionapp",
                           "[].{name:name,language:language,isDisabled:isDisabled}",
                           "-o",
                           "json"};
-const Argv kInsightsNames{"monitor", "app-insights", "component", "show",    "--subscription",
-                          "sub-1",   "--resource-group", "rg-int", "--query", "[].name",
-                          "-o",      "json"};
+const Argv kInsightsNames{"monitor",
+                          "app-insights",
+                          "component",
+                          "show",
+                          "--subscription",
+                          "sub-1",
+                          "--resource-group",
+                          "rg-int",
+                          "--query",
+                          "[].name",
+                          "-o",
+                          "json"};
 
 Argv query_argv(const std::string& query) {
     return {"monitor", "app-insights",     "query",  "--subscription",    "sub-1", "--app",
@@ -149,7 +158,9 @@ TEST(FunctionApps, AppInsightsNamesOrAFailedRead) {
         {"null\n", {}, "parse: expected a JSON array, found null"},
         {"", {}, "parse: "},
         {"[\n  \"ai-int\",\n  null\n]\n", {}, "parse: expected a component name, found null"},
-        {"[\"ai-int\", {\"name\": \"ai-2\"}]", {}, "parse: expected a component name, found object"},
+        {"[\"ai-int\", {\"name\": \"ai-2\"}]",
+         {},
+         "parse: expected a component name, found object"},
         {"{\"name\": \"ai-int\"}\n", {}, "parse: expected a JSON array, found object"},
         {"[\"ai-int\"] trailing", {}, "parse: "},
     };
@@ -226,7 +237,8 @@ TEST(FunctionApps, QueryAnswersWithoutRows) {
     for (const auto& c : cases) {
         FakeAz az(
             rules({{{"prefix", {"monitor", "app-insights", "query"}}, {"stdout", c.output}}}));
-        auto failures = query_function_failures("sub-1", "rg-int", "ai-int", "fa1", "HttpTrigger1", 1);
+        auto failures =
+            query_function_failures("sub-1", "rg-int", "ai-int", "fa1", "HttpTrigger1", 1);
         auto metrics = query_function_metrics("sub-1", "rg-int", "ai-int", "fa1", 1);
         EXPECT_EQ(error_of(failures), c.error) << c.output;
         EXPECT_EQ(error_of(metrics), c.error) << c.output;
@@ -261,7 +273,8 @@ TEST(FunctionApps, NamesStayInsideTheirQueryLiterals) {
     for (const auto& c : cases) {
         FakeAz az(rules({{{"prefix", {"monitor", "app-insights", "query"}},
                           {"stdout", insights_answer("[]")}}}));
-        auto failures = query_function_failures("sub-1", "rg-int", "ai-int", c.role, c.operation, 7);
+        auto failures =
+            query_function_failures("sub-1", "rg-int", "ai-int", c.role, c.operation, 7);
         if (!c.role_in_query) {
             ASSERT_FALSE(failures.ok()) << c.operation;
             EXPECT_EQ(failures.error(),
@@ -330,7 +343,9 @@ TEST(FunctionApps, FailureCases) {
         {"insights names", [] { return error_of(list_app_insights_names("sub-1", "rg-int")); },
          "az monitor app-insights", Stderr::Trimmed, true},
         {"failures query",
-         [] { return error_of(query_function_failures("sub-1", "rg-int", "ai-int", "fa1", "f", 7)); },
+         [] {
+             return error_of(query_function_failures("sub-1", "rg-int", "ai-int", "fa1", "f", 7));
+         },
          "az app-insights query", Stderr::Trimmed, true},
         {"metrics query",
          [] { return error_of(query_function_metrics("sub-1", "rg-int", "ai-int", "fa1", 7)); },

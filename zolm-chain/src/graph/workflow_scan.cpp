@@ -1,8 +1,8 @@
 #include "graph/workflow_scan.hpp"
 
+#include <nlohmann/json.hpp>
 #include <utility>
 #include <vector>
-#include <nlohmann/json.hpp>
 
 #include "graph/text.hpp"
 

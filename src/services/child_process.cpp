@@ -123,24 +123,27 @@ struct Streams {
 constexpr int kFirstInheritedInput = 3;
 
 // The program as a path: one with a "/" as it is, a bare name looked up in the program's PATH
-// (as execvp would, done before the fork because the child may only make system calls).
+// (as execvp would, done before the fork because the child may only make system calls). As with
+// execvp, a name that is there but cannot be run is not missing: without a runnable one, the
+// first such path is given, so that starting it fails with its own reason.
 std::optional<std::string> program_path(const std::string& program) {
     if (program.find('/') != std::string::npos) return program;
     const char* path = std::getenv("PATH");
     const std::string_view folders = path ? path : "/bin:/usr/bin";
+    std::optional<std::string> not_runnable;
     for (std::size_t start = 0; start <= folders.size();) {
         const auto end = std::min(folders.find(':', start), folders.size());
         const std::string_view folder = folders.substr(start, end - start);
         const std::string candidate =
             (folder.empty() ? std::string(".") : std::string(folder)) + "/" + program;
         struct stat info {};
-        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            ::access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
+        if (::stat(candidate.c_str(), &info) == 0) {
+            if (S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+            if (!not_runnable) not_runnable = candidate;
         }
         start = end + 1;
     }
-    return std::nullopt;
+    return not_runnable;
 }
 
 // Reports errno to the parent through `error_fd` and ends the forked child.

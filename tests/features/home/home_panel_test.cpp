@@ -741,8 +741,8 @@ TEST_F(HomePanelTest, CostIsAWholeNumberWithoutASignOfZero) {
         host.reset();
         start({{{"prefix", Argv{"consumption", "usage", "list"}},
                 {"stdout_json",
-                 {{{"id", "/subscriptions/sub-1/resourceGroups/rg-1/providers/x/y/z"},
-                   {"cost", c.total},
+                 {{{"instanceId", "/subscriptions/sub-1/resourceGroups/rg-1/providers/x/y/z"},
+                   {"pretaxCost", c.total},
                    {"currency", "EUR"}}}}}},
               {});
         EXPECT_EQ(tile_text(*host, "Cost MTD"), c.shown + "this res. group");

@@ -520,8 +520,10 @@ class ServiceBusServer {
         const bool dead = segments[queue_end - 1] == "$DeadLetterQueue";
         if (dead) --queue_end;
         std::string queue;
-        for (std::size_t i = 0; i < queue_end; ++i)
-            queue += (i ? "/" : "") + percent_decode(segments[i]);
+        for (std::size_t i = 0; i < queue_end; ++i) {
+            if (i) queue += '/';
+            queue += percent_decode(segments[i]);
+        }
         auto& lists = queues_[queue];
         auto& list = dead ? lists.dead : lists.active;
         const std::string entity_path = path.substr(0, path.rfind("/messages"));

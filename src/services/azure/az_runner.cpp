@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <fmt/format.h>
+
 #include "base/text.hpp"
 #include "base/utf8.hpp"
 
@@ -107,7 +109,7 @@ AzRun run_az(std::vector<std::string> arguments, std::optional<AzFileArgument> f
     auto command = az_command(std::move(arguments));
     if (file) {
         command.args.push_back(std::move(file->option));
-        command.args.push_back("@" + services::inherited_input_path(0));
+        command.args.push_back(fmt::format("@{}", services::inherited_input_path(0)));
         command.inherited_inputs.push_back(std::move(file->text));
     }
     run.child = services::run_child(command);

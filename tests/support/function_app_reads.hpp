@@ -1,6 +1,7 @@
 #pragma once
-// The exact az argument vectors of the Function App reads that several views make (the app
-// listing and an identity's role assignments), for tests that answer or assert them.
+// The exact az argument vectors of the Function App reads that several views and tests make (the
+// app listing, an app's functions, the Application Insights components and an identity's role
+// assignments), for tests that answer or assert them.
 
 #include <string>
 #include <vector>
@@ -17,6 +18,40 @@ inline std::vector<std::string> function_app_list_argv(const std::string& subscr
             resource_group,
             "--query",
             "[].{name:name,state:state,principalId:identity.principalId}",
+            "-o",
+            "json"};
+}
+
+inline std::vector<std::string> function_list_argv(const std::string& subscription,
+                                                   const std::string& resource_group,
+                                                   const std::string& app) {
+    return {"functionapp",
+            "function",
+            "list",
+            "--subscription",
+            subscription,
+            "--resource-group",
+            resource_group,
+            "--name",
+            app,
+            "--query",
+            "[].{name:name,language:language,isDisabled:isDisabled}",
+            "-o",
+            "json"};
+}
+
+inline std::vector<std::string> insights_names_argv(const std::string& subscription,
+                                                    const std::string& resource_group) {
+    return {"monitor",
+            "app-insights",
+            "component",
+            "show",
+            "--subscription",
+            subscription,
+            "--resource-group",
+            resource_group,
+            "--query",
+            "[].name",
             "-o",
             "json"};
 }

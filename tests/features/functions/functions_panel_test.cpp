@@ -14,6 +14,7 @@
 #include "../../support/azure_shapes.hpp"
 #include "../../support/dom_texts.hpp"
 #include "../../support/fake_az.hpp"
+#include "../../support/function_app_reads.hpp"
 #include "../../support/temp_dir.hpp"
 #include "records/activity_log.hpp"
 #include "records/function_app.hpp"
@@ -52,33 +53,10 @@ Argv list_apps_argv() {
             "json"};
 }
 Argv list_functions_argv(const std::string& app) {
-    return {"functionapp",
-            "function",
-            "list",
-            "--subscription",
-            "sub-1",
-            "--resource-group",
-            "rg",
-            "--name",
-            app,
-            "--query",
-            "[].{name:name,language:language,isDisabled:isDisabled}",
-            "-o",
-            "json"};
+    return testing::function_list_argv("sub-1", "rg", app);
 }
 Argv insights_argv() {
-    return {"monitor",
-            "app-insights",
-            "component",
-            "show",
-            "--subscription",
-            "sub-1",
-            "--resource-group",
-            "rg",
-            "--query",
-            "[].name",
-            "-o",
-            "json"};
+    return testing::insights_names_argv("sub-1", "rg");
 }
 Argv query_argv(const std::string& query) {
     return {"monitor",    "app-insights",     "query", "--subscription",    "sub-1", "--app",

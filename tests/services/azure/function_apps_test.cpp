@@ -26,31 +26,8 @@ using Argv = std::vector<std::string>;
 using nlohmann::json;
 
 const Argv kListApps = testing::function_app_list_argv("sub-1", "rg-int");
-const Argv kListFunctions{"functionapp",
-                          "function",
-                          "list",
-                          "--subscription",
-                          "sub-1",
-                          "--resource-group",
-                          "rg-int",
-                          "--name",
-                          "fa-orders",
-                          "--query",
-                          "[].{name:name,language:language,isDisabled:isDisabled}",
-                          "-o",
-                          "json"};
-const Argv kInsightsNames{"monitor",
-                          "app-insights",
-                          "component",
-                          "show",
-                          "--subscription",
-                          "sub-1",
-                          "--resource-group",
-                          "rg-int",
-                          "--query",
-                          "[].name",
-                          "-o",
-                          "json"};
+const Argv kListFunctions = testing::function_list_argv("sub-1", "rg-int", "fa-orders");
+const Argv kInsightsNames = testing::insights_names_argv("sub-1", "rg-int");
 
 Argv query_argv(const std::string& query) {
     return {"monitor", "app-insights",     "query",  "--subscription",    "sub-1", "--app",

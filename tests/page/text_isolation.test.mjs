@@ -21,7 +21,7 @@ const rows = `
   </div>
   <div class="sb-dl-body-header"><span class="sb-dl-mid" id="mid">MessageId: ${RLO}abc</span></div>
   <div class="step-row"><span class="col col-name"><span class="step-name" id="step">▶ ship${RLO}ping</span></span></div>
-  <table class="func-table home-table"><tr><td class="func-name"><div class="home-wf-cell">
+  <table class="data-table home-table"><tr><td class="name-cell"><div class="home-wf-cell">
     <span class="home-wf-name" id="workflow">pay${RLO}ments</span><span class="home-wf-chain" id="wfchain">billing</span>
   </div></td></tr></table>
   <div class="unlinked-banner-row"><span class="unlinked-banner-name" id="unlinked">idle${RLO}</span></div>

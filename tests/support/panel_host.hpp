@@ -50,10 +50,10 @@ inline std::string first_text(ui::testing::TestHost& host, std::string_view cls)
     return found.empty() ? "" : found.front()->text_content();
 }
 
-// The cells' texts of the table rows (class "func-row") below `node`.
+// The cells' texts of the table rows (class "data-row") below `node`.
 inline std::vector<std::vector<std::string>> row_texts(ui::testing::DomNode* node) {
     std::vector<std::vector<std::string>> rows;
-    for (auto* row : below_with_class(node, "func-row")) {
+    for (auto* row : below_with_class(node, "data-row")) {
         std::vector<std::string> cells;
         for (const auto* cell : row->children) {
             if (cell->kind == ui::testing::DomNode::Kind::Element) {

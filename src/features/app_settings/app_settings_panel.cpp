@@ -90,9 +90,9 @@ Node setting_row(const TableContext& c, const std::string& app, const azure::Set
     const std::optional<std::string> live =
         check.live_value.empty() ? std::nullopt : std::optional<std::string>(check.live_value);
     return el("tr")
-        .cls("func-row")
+        .cls("data-row")
         .key(check.name)(
-            el("td").cls("func-name")(text(check.name)),
+            el("td").cls("name-cell")(text(check.name)),
             value_cell(c, app, check.name, "live", live),
             ui::when(c.has_store, value_cell(c, app, check.name, "expected", check.expected)),
             el("td")(el("span").cls(badge.cls).attr("title", badge.tooltip)(text(badge.mark))),
@@ -112,12 +112,12 @@ Node app_card(const TableContext& c, const std::string& app, const AppSettingChe
         body = el("div").cls("az-error settings-unreadable")(
             text("Settings unreadable: " + *result->read_error));
     } else if (count == 0) {
-        body = el("div").cls("func-empty-small")(text("No app settings found."));
+        body = el("div").cls("empty-small")(text("No app settings found."));
     } else {
         std::vector<Node> rows;
         for (const auto& check : result->checks)
             rows.push_back(setting_row(c, app, check));
-        body = el("table").cls("func-table app-settings-table")(
+        body = el("table").cls("data-table app-settings-table")(
             el("thead")(el("tr")(
                 header_cell("Key", "220px", true), header_cell("Live Value", "320px", true),
                 ui::when(c.has_store, header_cell("Expected Value", "320px", true)),
@@ -127,9 +127,9 @@ Node app_card(const TableContext& c, const std::string& app, const AppSettingChe
     const std::string counted =
         result && result->read_error ? "unreadable" : fmt::format("{} settings", count);
     return el("div")
-        .cls("func-app-card")
-        .key(app)(el("div").cls("func-app-header")(el("h3").attr("title", app)(text(app)),
-                                                   el("span").cls("func-app-count")(text(counted))),
+        .cls("app-card")
+        .key(app)(el("div").cls("card-header")(el("h3").attr("title", app)(text(app)),
+                                               el("span").cls("card-count")(text(counted))),
                   std::move(body));
 }
 
@@ -166,11 +166,11 @@ Node AppSettingsPanel(const AppSettingsPanelProps& props) {
                                        return app_card(context, app.name, result);
                                    });
 
-    return el("div").cls("func-panel")(
-        el("div").cls("func-header")(el("h2")(text("App Settings & Config Drift")),
+    return el("div").cls("view-panel")(
+        el("div").cls("view-header")(el("h2")(text("App Settings & Config Drift")),
                                      refresh_button("Refresh", is_loading, reload)),
         ui::when(!has_store,
-                 el("div").cls("func-note")(text(
+                 el("div").cls("panel-note")(text(
                      "No App Configuration store set on this profile — showing live app settings "
                      "only, no expected-value comparison. Edit the profile to add one."))),
         std::move(body));

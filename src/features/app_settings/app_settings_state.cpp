@@ -44,24 +44,24 @@ SettingBadge setting_badge(const azure::SettingStatus& status) {
     using Kind = azure::SettingStatus::Kind;
     switch (status.kind) {
         case Kind::Match:
-            return {"func-badge-active", "=", "Live value matches App Configuration"};
+            return {"badge-active", "=", "Live value matches App Configuration"};
         case Kind::Differs:
-            return {"func-errors has-errors", "≠", "Live value differs from App Configuration"};
+            return {"count-errors has-errors", "≠", "Live value differs from App Configuration"};
         case Kind::KvResolved:
-            return {"func-badge-active", "KV✓", "Key Vault reference resolves successfully"};
+            return {"badge-active", "KV✓", "Key Vault reference resolves successfully"};
         case Kind::KvFailed:
-            return {"func-errors has-errors", "KV✗",
+            return {"count-errors has-errors", "KV✗",
                     "Key Vault reference failed to resolve: " + status.detail};
         case Kind::PartialLiteral:
-            return {"func-badge-disabled", "LITERAL⚠",
+            return {"badge-disabled", "LITERAL⚠",
                     "Looks like a partial connection string — missing '" + status.detail + "='"};
         case Kind::Missing:
-            return {"func-errors has-errors", "MISSING",
+            return {"count-errors has-errors", "MISSING",
                     "Expected in App Configuration but not set live"};
         case Kind::NoExpected:
             break;
     }
-    return {"func-no-data", "—", "No corresponding key in App Configuration"};
+    return {"no-data", "—", "No corresponding key in App Configuration"};
 }
 
 bool can_reset_setting(const azure::SettingCheck& check, bool has_store) {

@@ -10,10 +10,10 @@ ui::Node function_app_cards(bool loading, std::string_view loading_text,
                             const std::function<ui::Node(const records::FunctionApp&)>& card) {
     using ui::el;
     using ui::text;
-    if (loading) return el("div").cls("func-loading")(text(std::string(loading_text)));
+    if (loading) return el("div").cls("loading-note")(text(std::string(loading_text)));
     if (error) return el("div").cls("az-error")(text(*error));
     if (apps.empty()) {
-        return el("div").cls("func-empty")(text("No function apps found in this resource group."));
+        return el("div").cls("empty-note")(text("No function apps found in this resource group."));
     }
     std::vector<ui::Node> cards;
     cards.reserve(apps.size());

@@ -42,7 +42,7 @@ Node run_button(bool running, std::function<void()> start) {
 Node outcome_view(const std::optional<ProbeOutcome>& outcome, const char* success_words) {
     if (!outcome) return ui::placeholder();
     if (outcome->millis) {
-        return el("div").cls("func-summary")(el("span").cls("func-summary-item func-success")(
+        return el("div").cls("summary-bar")(el("span").cls("summary-item count-ok")(
             text(fmt::format("✅ {} {}ms", success_words, *outcome->millis))));
     }
     return el("div").cls("az-error")(text("❌ " + outcome->failure));
@@ -80,22 +80,21 @@ Node DiagnosticsPanel(const DiagnosticsPanelProps& props) {
 
     const bool kv_running = kv.running.get();
     const bool sb_running = sb.running.get();
-    return el("div").cls("func-panel")(
-        el("div").cls("func-header")(el("h2")(text("Diagnostic Probes"))),
-        el("div").cls("func-note")(text(
+    return el("div").cls("view-panel")(
+        el("div").cls("view-header")(el("h2")(text("Diagnostic Probes"))),
+        el("div").cls("panel-note")(text(
             "These run from this machine's current az session, not from inside the Function/Logic "
             "App itself — they check whether the credential and network path work at all, not the "
             "app's exact runtime network path. Cosmos, SQL, and true intra-app connectivity probes "
             "aren't implemented here: the original design calls for a tiny probe function "
             "deployed inside the Function App, which this tool doesn't provision.")),
-        el("div").cls("func-app-card")(
-            el("div").cls("func-app-header")(el("h3")(text("Key Vault: resolve a secret"))),
+        el("div").cls("app-card")(
+            el("div").cls("card-header")(el("h3")(text("Key Vault: resolve a secret"))),
             name_field("Vault name", vault_name), name_field("Secret name", secret_name),
             run_button(kv_running, start_kv_probe), outcome_view(kv.result.get(), "Resolved in")),
-        el("div").cls("func-app-card")(
-            el("div").cls("func-app-header")(
-                el("h3")(text("Service Bus: send/receive round trip"))),
-            el("div").cls("func-note")(text(
+        el("div").cls("app-card")(
+            el("div").cls("card-header")(el("h3")(text("Service Bus: send/receive round trip"))),
+            el("div").cls("panel-note")(text(
                 "Sends a small test message to the queue below, then receives it back and deletes "
                 "it. It runs only on an empty queue, receives under a lock and deletes only its "
                 "own "

@@ -156,7 +156,7 @@ Node function_table(const AzConfig& config, const FunctionsSignals& s, const Fun
             }
         }
         std::vector<Node> cells;
-        cells.push_back(el("td").cls("func-name")(
+        cells.push_back(el("td").cls("name-cell")(
             text(function.name),
             el("button")
                 .cls("portal-link")
@@ -167,32 +167,31 @@ Node function_table(const AzConfig& config, const FunctionsSignals& s, const Fun
         cells.push_back(
             el("td").cls("func-lang")(el("span").cls("func-lang-badge")(text(function.language))));
         cells.push_back(el("td")(function.is_disabled
-                                     ? el("span").cls("func-badge-disabled")(text("Disabled"))
-                                     : el("span").cls("func-badge-active")(text("Active"))));
+                                     ? el("span").cls("badge-disabled")(text("Disabled"))
+                                     : el("span").cls("badge-active")(text("Active"))));
         if (with_metrics) {
             if (m) {
                 const bool has_errors = m->errors > 0;
                 FunctionRef ref{app.name, function.name};
                 cells.push_back(el("td").cls("func-td-num")(
-                    el("span").cls("func-success")(text(std::to_string(m->success)))));
+                    el("span").cls("count-ok")(text(std::to_string(m->success)))));
                 cells.push_back(el("td").cls("func-td-num")(
                     el("span")
-                        .cls(has_errors ? "func-errors has-errors func-errors-btn" : "func-errors")
+                        .cls(has_errors ? "count-errors has-errors func-errors-btn"
+                                        : "count-errors")
                         .attr("title", has_errors ? "Click to view error details" : "")
                         .on_click([config, s, ref, errors = m->errors](const Event&) {
                             toggle_error_drilldown(config, s, ref, errors);
                         })(text(std::to_string(m->errors) + (has_errors ? " ▾" : "")))));
                 cells.push_back(el("td").cls("func-last-run")(text(relative_age(m->last_run))));
             } else {
-                cells.push_back(
-                    el("td").cls("func-td-num")(el("span").cls("func-no-data")(text("—"))));
-                cells.push_back(
-                    el("td").cls("func-td-num")(el("span").cls("func-no-data")(text("—"))));
+                cells.push_back(el("td").cls("func-td-num")(el("span").cls("no-data")(text("—"))));
+                cells.push_back(el("td").cls("func-td-num")(el("span").cls("no-data")(text("—"))));
                 cells.push_back(el("td").cls("func-last-run")(text("—")));
             }
         }
         rows.push_back(el("tr")
-                           .cls(function.is_disabled ? "func-row func-disabled" : "func-row")
+                           .cls(function.is_disabled ? "data-row func-disabled" : "data-row")
                            .key("fn:" + function.name)(std::move(cells)));
         if (drill.open == FunctionRef{app.name, function.name}) {
             rows.push_back(error_drill_row(drill, with_metrics ? 6 : 3));
@@ -207,20 +206,19 @@ Node function_table(const AzConfig& config, const FunctionsSignals& s, const Fun
         head.push_back(el("th").cls("func-th-num")(text("Errors")));
         head.push_back(el("th")(text("Last Run")));
     }
-    return el("table").cls("func-table")(el("thead")(el("tr")(std::move(head))),
+    return el("table").cls("data-table")(el("thead")(el("tr")(std::move(head))),
                                          el("tbody")(std::move(rows)));
 }
 
 Node summary(const std::vector<FunctionMetrics>& metrics) {
     const MetricsSummary sum = summarize_metrics(metrics);
-    return el("div").cls("func-summary")(
-        el("span").cls("func-summary-item")(text(fmt::format("Total: {}", sum.total))),
-        el("span").cls("func-summary-item func-success")(
-            text(fmt::format("Success: {}", sum.success))),
-        el("span").cls(sum.errors > 0 ? "func-summary-item func-errors has-errors"
-                                      : "func-summary-item func-errors")(
+    return el("div").cls("summary-bar")(
+        el("span").cls("summary-item")(text(fmt::format("Total: {}", sum.total))),
+        el("span").cls("summary-item count-ok")(text(fmt::format("Success: {}", sum.success))),
+        el("span").cls(sum.errors > 0 ? "summary-item count-errors has-errors"
+                                      : "summary-item count-errors")(
             text(fmt::format("Errors: {}", sum.errors))),
-        el("span").cls("func-summary-item")(text("Rate: " + success_rate_label(sum))));
+        el("span").cls("summary-item")(text("Rate: " + success_rate_label(sum))));
 }
 
 Node app_card(const AzConfig& config, const FunctionsSignals& s, const FunctionApp& app) {
@@ -229,7 +227,7 @@ Node app_card(const AzConfig& config, const FunctionsSignals& s, const FunctionA
     const auto& list_errors = s.function_errors.get();
     const auto list_error = list_errors.find(app.name);
     Node functions_body = functions.empty()
-                              ? el("div").cls("func-empty-small")(text("No functions discovered"))
+                              ? el("div").cls("empty-small")(text("No functions discovered"))
                               : function_table(config, s, app, functions, metrics);
     if (list_error != list_errors.end()) {
         functions_body = ui::fragment(
@@ -248,13 +246,12 @@ Node app_card(const AzConfig& config, const FunctionsSignals& s, const FunctionA
             })(text(std::string(action_label(action))));
     };
     return el("div")
-        .cls("func-app-card")
+        .cls("app-card")
         .key("app:" + app.name)(
-            el("div").cls("func-app-header")(
+            el("div").cls("card-header")(
                 el("span").cls(running ? "func-state running" : "func-state stopped")(),
                 el("h3").attr("title", app.name)(text(app.name)),
-                el("span").cls("func-app-count")(
-                    text(fmt::format("{} functions", functions.size()))),
+                el("span").cls("card-count")(text(fmt::format("{} functions", functions.size()))),
                 el("button")
                     .cls("portal-link")
                     .attr("title", "Open Function App in Azure Portal")
@@ -338,7 +335,7 @@ Node FunctionsPanel(const FunctionsPanelProps& props) {
     }
     Node metrics_bar = when(
         insights.has_value() && !apps.empty(),
-        el("div").cls("func-metrics-bar")(
+        el("div").cls("metrics-bar")(
             el("span").style("font-size:11px; color:var(--text2);")(text("Metrics range:")),
             el("select")
                 .cls("eg-select")
@@ -358,7 +355,7 @@ Node FunctionsPanel(const FunctionsPanelProps& props) {
 
     Node body;
     if (s.loading.get()) {
-        body = el("div").cls("func-loading")(text("Discovering function apps..."));
+        body = el("div").cls("loading-note")(text("Discovering function apps..."));
     } else if (const auto& error = s.error.get()) {
         body = el("div").cls("az-error")(text(*error));
     } else if (!apps.empty()) {
@@ -369,17 +366,17 @@ Node FunctionsPanel(const FunctionsPanelProps& props) {
             insights_error
                 ? el("div").cls("az-error func-insights-error")(
                       text("Application Insights could not be read: " + *insights_error))
-                : when(!insights.has_value(), el("div").cls("func-note")(text(
+                : when(!insights.has_value(), el("div").cls("panel-note")(text(
                                                   "No Application Insights found in this "
                                                   "resource group. Metrics are unavailable."))),
             ui::fragment(std::move(cards))));
     } else {
-        body = el("div").cls("func-empty")(text("No function apps found in this resource group."));
+        body = el("div").cls("empty-note")(text("No function apps found in this resource group."));
     }
 
     const auto& pending = s.pending_action.get();
-    return el("div").cls("func-panel")(
-        el("div").cls("func-header")(el("h2")(text("Function Apps")), std::move(metrics_bar)),
+    return el("div").cls("view-panel")(
+        el("div").cls("view-header")(el("h2")(text("Function Apps")), std::move(metrics_bar)),
         std::move(body),
         when(pending.has_value(),
              pending ? action_dialog(config, s, *pending) : ui::placeholder()));

@@ -31,17 +31,15 @@ Node rerun_button(bool running, std::function<void()> start) {
 }
 
 Node summary_line(const CheckSummary& summary, bool with_identity) {
-    return el("div").cls("func-summary")(
-        el("span").cls("func-summary-item func-success")(
-            text(fmt::format("Passed: {}", summary.passed))),
-        el("span").cls(summary.failed > 0 ? "func-summary-item func-errors has-errors"
-                                          : "func-summary-item func-errors")(
+    return el("div").cls("summary-bar")(
+        el("span").cls("summary-item count-ok")(text(fmt::format("Passed: {}", summary.passed))),
+        el("span").cls(summary.failed > 0 ? "summary-item count-errors has-errors"
+                                          : "summary-item count-errors")(
             text(fmt::format("Failed: {}", summary.failed))),
-        when(summary.unreadable > 0,
-             el("span").cls("func-summary-item func-errors has-errors")(
-                 text(fmt::format("Could not read: {}", summary.unreadable)))),
+        when(summary.unreadable > 0, el("span").cls("summary-item count-errors has-errors")(text(
+                                         fmt::format("Could not read: {}", summary.unreadable)))),
         when(with_identity && summary.no_identity > 0,
-             el("span").cls("func-summary-item")(
+             el("span").cls("summary-item")(
                  text(fmt::format("No managed identity: {}", summary.no_identity)))));
 }
 
@@ -52,12 +50,12 @@ Node check_table(const CheckSummary& summary, const char* key_heading, bool mono
         body.push_back(
             el("tr")
                 .key(row.app + "\n" + row.key + "\n" + (row.unreadable ? "unreadable" : "issue"))
-                .cls(row.unreadable ? "func-row health-unreadable" : "func-row")(
-                    el("td").cls("func-name")(text(row.app)),
+                .cls(row.unreadable ? "data-row health-unreadable" : "data-row")(
+                    el("td").cls("name-cell")(text(row.app)),
                     mono_key ? el("td").style(kMonoCell)(text(row.key)) : el("td")(text(row.key)),
                     el("td")(text(row.issue)), el("td").style(kMonoCell)(text(row.fix))));
     }
-    return el("table").cls("func-table")(
+    return el("table").cls("data-table")(
         el("thead")(el("tr")(el("th")(text("App")), el("th")(text(key_heading)),
                              el("th")(text("Issue")), el("th")(text("Fix")))),
         el("tbody")(std::move(body)));
@@ -114,27 +112,25 @@ Node HealthCheckPanel(const HealthCheckPanelProps& props) {
             ui::nodes(summary_line(summary, true), check_table(summary, "Principal ID", true)));
     }
 
-    return el("div").cls("func-panel")(
-        el("div").cls("func-header")(el("h2")(text("Health Checks"))),
-        el("div").cls("func-note")(
+    return el("div").cls("view-panel")(
+        el("div").cls("view-header")(el("h2")(text("Health Checks"))),
+        el("div").cls("panel-note")(
             text("Runs live against Azure — no local scripts, no cached expectations. Re-fetches "
                  "current state on open and on demand.")),
-        el("div").cls("func-app-card")(
-            el("div").cls("func-app-header")(
-                el("h3")(text("App Settings Check")),
-                rerun_button(settings_running, start_app_settings_check)),
+        el("div").cls("app-card")(
+            el("div").cls("card-header")(el("h3")(text("App Settings Check")),
+                                         rerun_button(settings_running, start_app_settings_check)),
             when(trim(config.app_config_store).empty(),
-                 el("div").cls("func-note")(
+                 el("div").cls("panel-note")(
                      text("No App Configuration store set on this profile — this check will only "
                           "flag Key Vault resolution failures and partial-literal connection "
                           "strings, not value drift."))),
             when(settings_error.has_value(),
                  el("div").cls("az-error")(text(settings_error.value_or("")))),
             std::move(settings_body)),
-        el("div").cls("func-app-card")(
-            el("div").cls("func-app-header")(
-                el("h3")(text("Managed Identity Auth Check")),
-                rerun_button(identity_running, start_identity_auth_check)),
+        el("div").cls("app-card")(
+            el("div").cls("card-header")(el("h3")(text("Managed Identity Auth Check")),
+                                         rerun_button(identity_running, start_identity_auth_check)),
             when(identity_error.has_value(),
                  el("div").cls("az-error")(text(identity_error.value_or("")))),
             std::move(identity_body)));

@@ -68,8 +68,8 @@ Node table_head(std::vector<std::string> cells) {
 }
 
 Node card(std::string title, Node header_extra, Node body) {
-    return el("div").cls("func-app-card home-card")(
-        el("div").cls("func-app-header")(el("h3")(text(std::move(title))), std::move(header_extra)),
+    return el("div").cls("app-card home-card")(
+        el("div").cls("card-header")(el("h3")(text(std::move(title))), std::move(header_extra)),
         std::move(body));
 }
 
@@ -113,7 +113,7 @@ Node poll_bar(const View& v) {
     // A warning at the end of the bar, explained by its title.
     auto warning = [](std::string title, std::string label) {
         return el("span")
-            .cls("func-errors has-errors")
+            .cls("count-errors has-errors")
             .attr("title", std::move(title))(text(std::move(label)));
     };
     if (const auto count = p.poll_error_count.get(); count != 0) {
@@ -156,7 +156,7 @@ Node interval_chooser(const View& v) {
 Node header(const View& v) {
     const bool enabled = v.poll.polling_enabled.get();
     const bool busy = v.overview.loading.get() || v.poll.sweep_running.get();
-    return el("div").cls("func-header")(
+    return el("div").cls("view-header")(
         el("h2")(text("Overview")), poll_bar(v), interval_chooser(v),
         el("button")
             .cls("icon-refresh-btn")
@@ -255,13 +255,13 @@ Node failing_card(const View& v, const std::vector<FailingRow>& rows, std::size_
                 el("tr")
                     .key(fmt::format("{}\n{}", row.chain, row.workflow))
                     .attr("title", "Show this run's action log")
-                    .cls(on ? "func-row home-row-clickable home-row-selected"
-                            : "func-row home-row-clickable")
+                    .cls(on ? "data-row home-row-clickable home-row-selected"
+                            : "data-row home-row-clickable")
                     .on_click([config = v.s.config, console = v.console,
                                run = ConsoleRun{row.workflow, row.run}](const ui::Event&) {
                         open_run_log(config, console, run);
                     })(
-                        el("td").cls("func-name")(
+                        el("td").cls("name-cell")(
                             el("span").cls("home-caret")(text(on ? "▾" : "▸")),
                             el("div").cls("home-wf-cell")(
                                 el("div").cls("home-wf-line")(
@@ -277,7 +277,7 @@ Node failing_card(const View& v, const std::vector<FailingRow>& rows, std::size_
                                     .cls("home-wf-chain")
                                     .attr("title", display_name(v.names, row.chain))(
                                         text(display_name(v.names, row.chain))))),
-                        el("td")(el("span").cls("func-errors has-errors")(
+                        el("td")(el("span").cls("count-errors has-errors")(
                                      text(home_time_label(row.failed_at, v.clock))),
                                  el("span").cls("home-rel")(
                                      text(" " + home_paren_age_label(row.failed_at, v.clock)))),
@@ -286,7 +286,7 @@ Node failing_card(const View& v, const std::vector<FailingRow>& rows, std::size_
                             text(std::to_string(row.consecutive_failures)))));
         }
         body = ui::fragment(ui::nodes(
-            el("div").cls(body_class(v, "failing"))(el("table").cls("func-table home-table")(
+            el("div").cls(body_class(v, "failing"))(el("table").cls("data-table home-table")(
                 table_head({"Workflow", "Failed at", "×"}), el("tbody")(std::move(trs)))),
             show_more(v, "failing", rows.size())));
     } else {
@@ -310,12 +310,12 @@ Node failing_card(const View& v, const std::vector<FailingRow>& rows, std::size_
         } else {
             message = "No chains discovered yet.";
         }
-        body = el("div").cls("func-empty-small")(text(std::move(message)));
+        body = el("div").cls("empty-small")(text(std::move(message)));
     }
     return card(
         "Still failing",
         ui::fragment(ui::nodes(el("span")
-                                   .cls("func-app-count")
+                                   .cls("card-count")
                                    .attr("title",
                                          "Workflows whose most recent finished run failed, with no "
                                          "successful run since. Recovered failures are excluded.")(
@@ -327,9 +327,9 @@ Node failing_card(const View& v, const std::vector<FailingRow>& rows, std::size_
 Node running_card(const View& v, const std::vector<LiveRun>& live, std::size_t checked) {
     Node body;
     if (checked == 0) {
-        body = el("div").cls("func-empty-small")(text("No run data loaded yet."));
+        body = el("div").cls("empty-small")(text("No run data loaded yet."));
     } else if (live.empty()) {
-        body = el("div").cls("func-empty-small")(text("No workflows running right now."));
+        body = el("div").cls("empty-small")(text("No workflows running right now."));
     } else {
         std::vector<Node> trs;
         for (std::size_t i = 0; i < shown_rows(v, "live_runs", live.size()); ++i) {
@@ -344,8 +344,8 @@ Node running_card(const View& v, const std::vector<LiveRun>& live, std::size_t c
             trs.push_back(
                 el("tr")
                     .key(fmt::format("{}\n{}", run.workflow, run.run))
-                    .cls("func-row")(
-                        el("td").cls("func-name")(
+                    .cls("data-row")(
+                        el("td").cls("name-cell")(
                             el("span").cls("home-live-dot")(),
                             el("div").cls("home-wf-cell")(
                                 el("div").cls("home-wf-line")(
@@ -363,13 +363,13 @@ Node running_card(const View& v, const std::vector<LiveRun>& live, std::size_t c
                         el("td")(text(home_duration_label(run.started, v.clock)))));
         }
         body = ui::fragment(ui::nodes(
-            el("div").cls(body_class(v, "live_runs"))(el("table").cls("func-table home-table")(
+            el("div").cls(body_class(v, "live_runs"))(el("table").cls("data-table home-table")(
                 table_head({"Workflow", "Started", "Elapsed"}), el("tbody")(std::move(trs)))),
             show_more(v, "live_runs", live.size())));
     }
     return card(
         "Workflows running",
-        el("span").cls("func-app-count")(text(fmt::format(
+        el("span").cls("card-count")(text(fmt::format(
             "as of {}", home_unix_time_label(static_cast<std::int64_t>(v.newest_check), v.clock)))),
         std::move(body));
 }
@@ -382,22 +382,22 @@ Node dead_letter_card(const View& v, const std::vector<DeadLetterRow>& rows) {
         trs.push_back(
             el("tr")
                 .key(row.chain + "\n" + row.queue)
-                .cls("func-row")(
-                    el("td").cls("func-name")(el("div").cls("home-wf-cell")(
+                .cls("data-row")(
+                    el("td").cls("name-cell")(el("div").cls("home-wf-cell")(
                         el("span").cls("home-wf-name").attr("title", row.queue)(text(row.queue)),
                         el("span")
                             .cls("home-wf-chain")
                             .attr("title", display_name(v.names, row.chain))(
                                 text(display_name(v.names, row.chain))))),
-                    el("td")(el("span").cls("func-errors has-errors")(
+                    el("td")(el("span").cls("count-errors has-errors")(
                         text(std::to_string(row.dead_letters))))));
     }
     return card(
         "Dead-letter backlog",
-        el("span").cls("func-app-count")(text(fmt::format(
+        el("span").cls("card-count")(text(fmt::format(
             "as of {}", home_unix_time_label(static_cast<std::int64_t>(v.newest_check), v.clock)))),
         ui::fragment(
-            ui::nodes(el("div").cls(body_class(v, "dlq"))(el("table").cls("func-table home-table")(
+            ui::nodes(el("div").cls(body_class(v, "dlq"))(el("table").cls("data-table home-table")(
                           table_head({"Queue", "Messages"}), el("tbody")(std::move(trs)))),
                       show_more(v, "dlq", rows.size()))));
 }
@@ -411,18 +411,18 @@ Node regression_card(const View& v, const std::vector<services::Regression>& lis
     std::vector<Node> trs;
     for (std::size_t i = 0; i < shown_rows(v, "regressions", list.size()); ++i) {
         const services::Regression& r = list[i];
-        trs.push_back(el("tr").key(r.chain).cls("func-row")(
+        trs.push_back(el("tr").key(r.chain).cls("data-row")(
             el("td")
-                .cls("func-name")
+                .cls("name-cell")
                 .attr("title",
                       display_name(v.names, r.chain))(text(display_name(v.names, r.chain))),
-            el("td")(el("span").cls("func-errors has-errors")(text(percent(r.latest)))),
+            el("td")(el("span").cls("count-errors has-errors")(text(percent(r.latest)))),
             el("td")(text(percent(r.mean)))));
     }
     return card(
         "Success-rate regressions",
         el("span")
-            .cls("func-app-count")
+            .cls("card-count")
             .attr("title",
                   "Chains whose latest success rate is more than 10 points below their own recent "
                   "average.")(text(fmt::format(
@@ -430,7 +430,7 @@ Node regression_card(const View& v, const std::vector<services::Regression>& lis
                 home_unix_time_label(static_cast<std::int64_t>(newest_history_at(v.files.history)),
                                      v.clock)))),
         ui::fragment(ui::nodes(
-            el("div").cls(body_class(v, "regressions"))(el("table").cls("func-table home-table")(
+            el("div").cls(body_class(v, "regressions"))(el("table").cls("data-table home-table")(
                 table_head({"Chain", "Now", "Avg"}), el("tbody")(std::move(trs)))),
             show_more(v, "regressions", list.size()))));
 }
@@ -468,7 +468,7 @@ Node console_card(const View& v) {
     Node body;
     const auto& actions = v.console.actions.get();
     if (v.console.loading.get()) {
-        body = el("div").cls("func-loading")(text("Loading run actions…"));
+        body = el("div").cls("loading-note")(text("Loading run actions…"));
     } else if (const auto& error = v.console.error.get()) {
         body = el("div").cls("az-error")(text(*error));
     } else if (!actions.empty()) {
@@ -493,28 +493,28 @@ Node console_card(const View& v) {
         std::vector<Node> trs;
         for (std::size_t i = 0; i < actions.size(); ++i) {
             const auto& action = actions[i];
-            const char* status_class = action.status == "Failed"      ? "func-errors has-errors"
-                                       : action.status == "Succeeded" ? "func-badge-active"
-                                                                      : "func-no-data";
+            const char* status_class = action.status == "Failed"      ? "count-errors has-errors"
+                                       : action.status == "Succeeded" ? "badge-active"
+                                                                      : "no-data";
             trs.push_back(
                 el("tr")
                     .key(fmt::format("{}\n{}", i, action.name))
-                    .cls("func-row")(
-                        el("td").cls("func-name").attr("title", action.name)(text(action.name)),
+                    .cls("data-row")(
+                        el("td").cls("name-cell").attr("title", action.name)(text(action.name)),
                         el("td")(el("span").cls(status_class)(text(action.status))),
                         el("td").cls("home-console-detail")(text(action.error.value_or("—")))));
         }
         parts.push_back(el("div").cls("home-section-label")(text("All actions")));
-        parts.push_back(el("table").cls("func-table home-table")(
+        parts.push_back(el("table").cls("data-table home-table")(
             table_head({"Action", "Status", "Detail"}), el("tbody")(std::move(trs))));
         body = ui::fragment(std::move(parts));
     } else {
-        body = el("div").cls("func-empty-small")(text("No actions reported for this run."));
+        body = el("div").cls("empty-small")(text("No actions reported for this run."));
     }
-    return el("div").cls("func-app-card home-card home-console")(
-        el("div").cls("func-app-header")(
+    return el("div").cls("app-card home-card home-console")(
+        el("div").cls("card-header")(
             el("h3").attr("title", workflow)(text(fmt::format("Run log — {}", workflow))),
-            el("span").cls("func-app-count").attr("title", run)(text(short_run_label(run))),
+            el("span").cls("card-count").attr("title", run)(text(short_run_label(run))),
             el("button")
                 .cls("btn btn-small")
                 .style("margin-left:auto;")
@@ -685,7 +685,7 @@ ui::Node HomePanel(const HomePanelProps& props) {
              cost ? fmt::format("{} {}", std::nearbyint(cost->total) + 0.0, cost->currency) : "—",
              "this res. group", false));
 
-    return el("div").cls("func-panel home-panel")(
+    return el("div").cls("view-panel home-panel")(
         header(v), notice_box(v),
         el("div").cls("home-grid")(failing_card(v, failing, checked, runs.size()),
                                    running_card(v, live, checked), dead_letter_card(v, dead_rows),

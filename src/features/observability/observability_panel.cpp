@@ -30,24 +30,24 @@ namespace {
 Node cost_card(const MonthCost& cost, bool loading, std::function<void()> reload) {
     Node body;
     if (const auto* value = std::get_if<azure::MonthToDateCost>(&cost)) {
-        body = el("div").cls("func-summary")(
-            el("span").cls("func-summary-item func-success")(text(month_cost_text(*value))));
+        body = el("div").cls("summary-bar")(
+            el("span").cls("summary-item count-ok")(text(month_cost_text(*value))));
     } else if (const auto* error = std::get_if<std::string>(&cost)) {
         body = el("div").cls("az-error")(text(*error));
     } else {
-        body = el("div").cls("func-loading")(
+        body = el("div").cls("loading-note")(
             text("Summing subscription-wide usage for this resource group…"));
     }
-    return el("div").cls("func-app-card")(
-        el("div").cls("func-app-header")(
-            el("h3")(text("Cost (month to date)")),
-            el("button")
-                .cls("icon-refresh-btn")
-                .style("margin-left:auto;")
-                .attr("title", "Refresh")
-                .attr_if(loading, "disabled")
-                .on_click([reload = std::move(reload)](const Event&) { reload(); })(
-                    el("span").cls(loading ? "icon-spin" : "")(text("⟳")))),
+    return el("div").cls("app-card")(
+        el("div").cls("card-header")(el("h3")(text("Cost (month to date)")),
+                                     el("button")
+                                         .cls("icon-refresh-btn")
+                                         .style("margin-left:auto;")
+                                         .attr("title", "Refresh")
+                                         .attr_if(loading, "disabled")
+                                         .on_click([reload = std::move(reload)](const Event&) {
+                                             reload();
+                                         })(el("span").cls(loading ? "icon-spin" : "")(text("⟳")))),
         std::move(body));
 }
 
@@ -106,12 +106,12 @@ Node ObservabilityPanel(const ObservabilityPanelProps& props) {
     const std::optional<std::string> tailing = tail.tailing_app.get();
     Node log_body;
     if (apps_loading.get()) {
-        log_body = el("div").cls("func-loading")(text("Discovering function apps…"));
+        log_body = el("div").cls("loading-note")(text("Discovering function apps…"));
     } else if (const auto& error = apps_error.get()) {
         log_body = el("div").cls("az-error")(text(*error));
     } else if (apps.get().empty()) {
         log_body =
-            el("div").cls("func-empty")(text("No function apps found in this resource group."));
+            el("div").cls("empty-note")(text("No function apps found in this resource group."));
     } else {
         std::vector<Node> buttons;
         for (const auto& app : apps.get()) {
@@ -127,7 +127,7 @@ Node ObservabilityPanel(const ObservabilityPanelProps& props) {
         }
         const auto& error = tail.tail_error.get();
         log_body = ui::fragment(ui::nodes(
-            el("div").cls("func-metrics-bar")(
+            el("div").cls("metrics-bar")(
                 el("span").style(kPanelMetaStyle)(text("App:")), std::move(buttons),
                 when(tailing.has_value(),
                      el("button").cls("btn btn-small").on_click([stop_log_tail](const Event&) {
@@ -141,16 +141,15 @@ Node ObservabilityPanel(const ObservabilityPanelProps& props) {
                 text(log_pane_text(tail.log_lines.get(), tailing.has_value())))));
     }
 
-    return el("div").cls("func-panel")(
-        el("div").cls("func-header")(el("h2")(text("Observability"))),
-        el("div").cls("func-note")(text(
+    return el("div").cls("view-panel")(
+        el("div").cls("view-header")(el("h2")(text("Observability"))),
+        el("div").cls("panel-note")(text(
             "Function invocation/error counts and per-function exception drill-down already live "
             "on the Functions tab. This tab adds a live log stream and month-to-date cost — "
             "nothing here is cached, every view re-fetches from Azure.")),
         cost_card(month_cost.get(), cost_loading.get(), reload_month_cost),
-        el("div").cls("func-app-card")(
-            el("div").cls("func-app-header")(el("h3")(text("Live Log Tail"))),
-            std::move(log_body)));
+        el("div").cls("app-card")(el("div").cls("card-header")(el("h3")(text("Live Log Tail"))),
+                                  std::move(log_body)));
 }
 
 }  // namespace zolm::features

@@ -130,14 +130,14 @@ Node assignment_rows(const std::vector<azure::RoleAssignment>& roles) {
     for (std::size_t i = 0; i < roles.size(); ++i) {
         const auto& role = roles[i];
         rows.push_back(el("tr")
-                           .cls("func-row")
+                           .cls("data-row")
                            .key(std::to_string(i) + role.role_name + role.scope)(
-                               el("td").cls("func-name")(text(role.role_name)),
+                               el("td").cls("name-cell")(text(role.role_name)),
                                el("td")
                                    .style("font-size:11px; color:var(--text2);")
                                    .attr("title", role.scope)(text(role.scope))));
     }
-    return el("table").cls("func-table")(
+    return el("table").cls("data-table")(
         el("thead")(el("tr")(el("th")(text("Role")), el("th")(text("Scope")))),
         el("tbody")(std::move(rows)));
 }
@@ -148,22 +148,22 @@ Node rbac_identity_view(const CardContext& c, const FunctionApp& app,
     const bool form_open = c.form_app.get() == app.name;
     Node body;
     if (!has_identity) {
-        body = el("div").cls("func-empty-small")(text("No identity to assign roles to."));
+        body = el("div").cls("empty-small")(text("No identity to assign roles to."));
     } else if (!read) {
-        body = el("div").cls("func-empty-small")(text("Role assignments not read yet."));
+        body = el("div").cls("empty-small")(text("Role assignments not read yet."));
     } else if (read->error) {
         body = el("div").cls("az-error")(
             text("Could not read this identity's role assignments: " + *read->error));
     } else if (read->roles.empty()) {
-        body = el("div").cls("func-empty-small")(text("No RBAC role assignments found."));
+        body = el("div").cls("empty-small")(text("No RBAC role assignments found."));
     } else {
         body = assignment_rows(read->roles);
     }
     Node identity =
         has_identity ? el("span")
-                           .cls("func-app-count")
+                           .cls("card-count")
                            .attr("title", app.principal_id)(text("identity: " + app.principal_id))
-                     : el("span").cls("func-badge-disabled")(text("No system-assigned identity"));
+                     : el("span").cls("badge-disabled")(text("No system-assigned identity"));
     Node toggle;
     if (has_identity) {
         toggle = el("button")
@@ -182,10 +182,10 @@ Node rbac_identity_view(const CardContext& c, const FunctionApp& app,
                      })(text(form_open ? "Cancel" : "Assign role"));
     }
     return el("div")
-        .cls("func-app-card")
+        .cls("app-card")
         .key(app.name)(
-            el("div").cls("func-app-header")(el("h3").attr("title", app.name)(text(app.name)),
-                                             std::move(identity), std::move(toggle)),
+            el("div").cls("card-header")(el("h3").attr("title", app.name)(text(app.name)),
+                                         std::move(identity), std::move(toggle)),
             std::move(body), ui::when(form_open && has_identity, assign_form(c, app)));
 }
 
@@ -253,10 +253,10 @@ Node RbacPanel(const RbacPanelProps& props) {
         });
     }
 
-    return el("div").cls("func-panel")(
-        el("div").cls("func-header")(el("h2")(text("Managed Identity RBAC")),
+    return el("div").cls("view-panel")(
+        el("div").cls("view-header")(el("h2")(text("Managed Identity RBAC")),
                                      refresh_button("Refresh", is_loading, reload)),
-        el("div").cls("func-note")(
+        el("div").cls("panel-note")(
             text("Reads live role assignments for each Function App's system-assigned identity. "
                  "Assigning a role runs the exact az command shown before you confirm.")),
         std::move(body), std::move(dialog));

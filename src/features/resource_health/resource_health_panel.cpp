@@ -36,13 +36,13 @@ Node resource_table(const std::vector<records::ResourceHealthRow>& rows) {
         // Two resources of one group may share a name across types, never a type and a name.
         body.push_back(el("tr")
                            .key(row.resource_type + "\n" + row.name)
-                           .cls("func-row")(el("td").cls("func-name")(text(row.name)),
+                           .cls("data-row")(el("td").cls("name-cell")(text(row.name)),
                                             el("td").attr("title", row.resource_type)(
                                                 text(short_resource_type(row.resource_type))),
                                             el("td")(badge(state_badge(row.state))),
                                             el("td")(badge(health_badge(row.health)))));
     }
-    return el("table").cls("func-table")(
+    return el("table").cls("data-table")(
         el("thead")(el("tr")(el("th")(text("Name")), el("th")(text("Type")),
                              el("th")(text("State")), el("th")(text("Health")))),
         el("tbody")(std::move(body)));
@@ -84,18 +84,18 @@ Node ResourceHealthPanel(const ResourceHealthPanelProps& props) {
 
     Node body;
     if (loading && rows.empty()) {
-        body = el("div").cls("func-loading")(text("Discovering resources…"));
+        body = el("div").cls("loading-note")(text("Discovering resources…"));
     } else if (error) {
         body = el("div").cls("az-error")(text(*error));
     } else if (rows.empty()) {
-        body = el("div").cls("func-empty")(text("No resources found in this resource group."));
+        body = el("div").cls("empty-note")(text("No resources found in this resource group."));
     } else {
         body = resource_table(rows);
     }
 
     const bool busy = loading || refreshing;
-    return el("div").cls("func-panel")(
-        el("div").cls("func-header")(
+    return el("div").cls("view-panel")(
+        el("div").cls("view-header")(
             el("h2")(text("Resource Health")),
             el("div").style("display:flex; align-items:center; gap:10px;")(
                 when(fetched_at != 0, el("span").style(kPanelMetaStyle)(text(fmt::format(

@@ -8,10 +8,10 @@ namespace zolm::features {
 
 namespace {
 
-constexpr const char* kActive = "func-badge-active";
-constexpr const char* kMuted = "func-badge-disabled";
-constexpr const char* kNoData = "func-no-data";
-constexpr const char* kBad = "func-errors has-errors";
+constexpr const char* kActive = "badge-active";
+constexpr const char* kMuted = "badge-disabled";
+constexpr const char* kNoData = "no-data";
+constexpr const char* kBad = "count-errors has-errors";
 
 }  // namespace
 

@@ -43,19 +43,19 @@ Node cleanup_row(const VariableCleanupRow& row, const VariableCleanup& cleanup,
                        selected.set(std::move(next));
                    })();
     }
-    Node in_store = row.is_secret       ? badge("func-no-data", "secret")
-                    : row.in_app_config ? badge("func-badge-active", "yes")
-                                        : badge("func-no-data", "no");
-    Node matches = row.is_secret       ? badge("func-no-data", "—")
-                   : row.value_matches ? badge("func-badge-active", "yes")
-                                       : badge("func-no-data", "no");
+    Node in_store = row.is_secret       ? badge("no-data", "secret")
+                    : row.in_app_config ? badge("badge-active", "yes")
+                                        : badge("no-data", "no");
+    Node matches = row.is_secret       ? badge("no-data", "—")
+                   : row.value_matches ? badge("badge-active", "yes")
+                                       : badge("no-data", "no");
     Node referenced =
-        row.referenced ? badge("func-errors has-errors", "yes") : badge("func-no-data", "no");
+        row.referenced ? badge("count-errors has-errors", "yes") : badge("no-data", "no");
     return el("tr")
-        .cls("func-row")
+        .cls("data-row")
         .key(std::to_string(row.group_id) + "\n" + row.name)(
             el("td")(std::move(tick)), el("td")(text(row.group)),
-            el("td").cls("func-name")(text(row.name)), el("td")(std::move(in_store)),
+            el("td").cls("name-cell")(text(row.name)), el("td")(std::move(in_store)),
             el("td")(std::move(matches)), el("td")(std::move(referenced)));
 }
 
@@ -98,19 +98,19 @@ Node VariableGroupPanel(const VariableGroupPanelProps& props) {
     const auto& selected = s.selected.get();
     Node body;
     if (!configured) {
-        body = el("div").cls("func-note")(
+        body = el("div").cls("panel-note")(
             text("No Azure DevOps org/project set on this profile — edit the profile to add them. "
                  "Requires the `azure-devops` CLI extension (`az extension add --name "
                  "azure-devops`)."));
     } else {
         Node content;
         if (loading) {
-            content = el("div").cls("func-loading")(text("Loading variable groups…"));
+            content = el("div").cls("loading-note")(text("Loading variable groups…"));
         } else if (const auto& failure = s.error.get()) {
             content = el("div").cls("az-error")(text(*failure));
         } else if (cleanup.rows.empty()) {
             content =
-                el("div").cls("func-empty")(text("No variable groups found in this project."));
+                el("div").cls("empty-note")(text("No variable groups found in this project."));
         } else {
             std::size_t safe = 0;
             std::vector<Node> rows;
@@ -121,7 +121,7 @@ Node VariableGroupPanel(const VariableGroupPanelProps& props) {
             Node picked;
             if (!selected.empty()) {
                 picked =
-                    ui::fragment(ui::nodes(el("span").cls("func-summary-item")(
+                    ui::fragment(ui::nodes(el("span").cls("summary-item")(
                                                text(fmt::format("{} selected", selected.size()))),
                                            el("button")
                                                .cls("btn btn-small btn-primary")
@@ -131,13 +131,13 @@ Node VariableGroupPanel(const VariableGroupPanelProps& props) {
             }
             content = ui::fragment(ui::nodes(
                 blocked_note(cleanup),
-                el("div").cls("func-summary")(
-                    el("span").cls("func-summary-item")(
+                el("div").cls("summary-bar")(
+                    el("span").cls("summary-item")(
                         text(fmt::format("{} variables across groups", cleanup.rows.size()))),
-                    el("span").cls("func-summary-item func-success")(
+                    el("span").cls("summary-item count-ok")(
                         text(fmt::format("{} safe to delete", safe))),
                     std::move(picked)),
-                el("table").cls("func-table")(
+                el("table").cls("data-table")(
                     el("thead")(
                         el("tr")(el("th")(), el("th")(text("Group")), el("th")(text("Variable")),
                                  el("th")(text("In App Config?")), el("th")(text("Values match?")),
@@ -145,7 +145,7 @@ Node VariableGroupPanel(const VariableGroupPanelProps& props) {
                     el("tbody")(std::move(rows)))));
         }
         body = ui::fragment(ui::nodes(
-            el("div").cls("func-note")(text(
+            el("div").cls("panel-note")(text(
                 "\"Safe to delete\" means: present in App Configuration with a matching value, "
                 "and not referenced as $(VarName), ${{ variables.VarName }} or "
                 "$[variables.VarName] anywhere under the profile's local workspace path. Secrets "
@@ -174,8 +174,8 @@ Node VariableGroupPanel(const VariableGroupPanelProps& props) {
         });
     }
 
-    return el("div").cls("func-panel")(
-        el("div").cls("func-header")(
+    return el("div").cls("view-panel")(
+        el("div").cls("view-header")(
             el("h2")(text("Variable Group Cleanup")),
             ui::when(configured,
                      refresh_button("Refresh", loading,

@@ -82,7 +82,7 @@ class AppSettingsPanelTest : public ::testing::Test {
     TestHost& host() { return *host_; }
 
     DomNode* card(const std::string& app) {
-        for (DomNode* c : host().dom().by_class("func-app-card"))
+        for (DomNode* c : host().dom().by_class("app-card"))
             if (c->children.at(0)->children.at(0)->text_content() == app) return c;
         return nullptr;
     }
@@ -92,7 +92,7 @@ class AppSettingsPanelTest : public ::testing::Test {
         DomNode* c = card(app);
         if (!c) return out;
         for (DomNode* row : host().dom().find_all([](const DomNode& n) { return n.tag == "tr"; })) {
-            if (!row->has_class("func-row")) continue;
+            if (!row->has_class("data-row")) continue;
             bool inside = false;
             for (DomNode* up = row; up; up = up->parent)
                 inside |= up == c;
@@ -185,7 +185,7 @@ TEST_F(AppSettingsPanelTest, ResetFailureIsReportedAndSuccessReloads) {
 TEST_F(AppSettingsPanelTest, WithoutAStoreNothingIsExpectedOrReset) {
     FakeAz az(scenario());
     mount("   ");
-    EXPECT_NE(host().dom().by_class("func-note").size(), 0u);
+    EXPECT_NE(host().dom().by_class("panel-note").size(), 0u);
     using Cells = std::vector<std::string>;
     EXPECT_EQ(rows("fa-orders"), (std::vector<Cells>{{"Plain", "x", "—", ""},
                                                      {"QueueName", "orders-old", "—", ""},

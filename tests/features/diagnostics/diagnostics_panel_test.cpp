@@ -61,7 +61,7 @@ class DiagnosticsPanelTest : public ::testing::Test {
         return host_->dom().find_all([](const DomNode& n) { return n.tag == "button"; }).at(i);
     }
     std::string outcome() {
-        for (const char* cls : {"func-success", "az-error"}) {
+        for (const char* cls : {"count-ok", "az-error"}) {
             auto found = host_->dom().by_class(cls);
             if (!found.empty()) return found.front()->text_content();
         }

@@ -130,11 +130,11 @@ class FunctionsPanelTest : public ::testing::Test {
     }
     DomNode* button(std::string_view label) { return host().dom().by_text("button", label); }
     DomNode* error_cell(std::string_view function) {
-        for (auto* row : host().dom().by_class("func-row")) {
+        for (auto* row : host().dom().by_class("data-row")) {
             if (row->children.front()->text_content().starts_with(function)) {
                 for (auto* cell : row->children) {
                     for (auto* child : cell->children) {
-                        if (child->has_class("func-errors")) return child;
+                        if (child->has_class("count-errors")) return child;
                     }
                 }
             }
@@ -154,13 +154,13 @@ TEST_F(FunctionsPanelTest, WithoutACacheDiscoversAndWritesTheCache) {
     FakeAz az(rules(discovery_rules()));
     mount();
     host().run_ready();
-    EXPECT_EQ(texts_of(host(), "func-loading"),
+    EXPECT_EQ(texts_of(host(), "loading-note"),
               (std::vector<std::string>{"Discovering function apps..."}));
     host().settle();
     EXPECT_EQ(az.argvs(),
               (std::vector<Argv>{list_apps_argv(), list_functions_argv(kApp), insights_argv()}));
-    EXPECT_EQ(texts_of(host(), "func-app-count"), (std::vector<std::string>{"2 functions"}));
-    EXPECT_EQ(texts_of(host(), "func-badge-disabled"), (std::vector<std::string>{"Disabled"}));
+    EXPECT_EQ(texts_of(host(), "card-count"), (std::vector<std::string>{"2 functions"}));
+    EXPECT_EQ(texts_of(host(), "badge-disabled"), (std::vector<std::string>{"Disabled"}));
     const auto snapshot = saved();
     ASSERT_EQ(snapshot.func_apps.size(), 1u);
     EXPECT_EQ(snapshot.func_apps[0].name, kApp);
@@ -184,13 +184,13 @@ TEST_F(FunctionsPanelTest, ShowsTheCacheAtOnceAndKeepsItsMetricsThroughDiscovery
                                    5});
     mount();
     host().run_ready();
-    EXPECT_TRUE(host().dom().by_class("func-loading").empty());
-    EXPECT_EQ(texts_of(host(), "func-summary-item"),
+    EXPECT_TRUE(host().dom().by_class("loading-note").empty());
+    EXPECT_EQ(texts_of(host(), "summary-item"),
               (std::vector<std::string>{"Total: 10", "Success: 9", "Errors: 1", "Rate: 90.0%"}));
     host().settle();
     // The fresh listing replaces apps, functions and the component; the metrics stay.
     EXPECT_EQ(host().dom().by_class("func-state").front()->attr("class"), "func-state stopped");
-    EXPECT_EQ(texts_of(host(), "func-note").size(), 1u);
+    EXPECT_EQ(texts_of(host(), "panel-note").size(), 1u);
     const auto snapshot = saved();
     EXPECT_EQ(snapshot.functions[0].second[0].name, "Fresh");
     EXPECT_FALSE(snapshot.app_insights_name.has_value());
@@ -223,7 +223,7 @@ TEST_F(FunctionsPanelTest, AnUnreadableComponentListIsAFailureNotNone) {
         mount();
         host().settle();
         EXPECT_EQ(texts_of(host(), "func-insights-error"), (std::vector<std::string>{c.shown}));
-        EXPECT_TRUE(host().dom().by_class("func-note").empty());
+        EXPECT_TRUE(host().dom().by_class("panel-note").empty());
         EXPECT_EQ(button("Fetch Metrics") != nullptr, c.cached);
         const auto snapshot = saved();
         EXPECT_EQ(snapshot.app_insights_name,
@@ -255,8 +255,8 @@ TEST_F(FunctionsPanelTest, AFailedFunctionListingIsShownOnItsCard) {
         EXPECT_EQ(texts_of(host(), "func-list-error"),
                   (std::vector<std::string>{
                       "The functions could not be read: ERROR: (AuthorizationFailed) denied"}));
-        EXPECT_TRUE(host().dom().by_class("func-empty-small").empty());
-        EXPECT_EQ(host().dom().by_class("func-row").size(), cached ? 1u : 0u);
+        EXPECT_TRUE(host().dom().by_class("empty-small").empty());
+        EXPECT_EQ(host().dom().by_class("data-row").size(), cached ? 1u : 0u);
         EXPECT_EQ(saved().functions.size(), cached ? 1u : 0u);
         host_.reset();
     }
@@ -275,10 +275,10 @@ TEST_F(FunctionsPanelTest, MetricsQueryEscapesQuotesAndFillsTheTable) {
     fetch_metrics();
     EXPECT_EQ(az.argvs_starting({"monitor", "app-insights", "query"}),
               (std::vector<Argv>{query_argv(metrics_query("orders-func", 7))}));
-    EXPECT_EQ(texts_of(host(), "func-success"), (std::vector<std::string>{"9", "0", "Success: 9"}));
+    EXPECT_EQ(texts_of(host(), "count-ok"), (std::vector<std::string>{"9", "0", "Success: 9"}));
     EXPECT_EQ(error_cell("Ingest")->text_content(), "1 ▾");
-    EXPECT_EQ(error_cell("Ingest")->attr("class"), "func-errors has-errors func-errors-btn");
-    EXPECT_EQ(error_cell(kQuoted)->attr("class"), "func-errors");
+    EXPECT_EQ(error_cell("Ingest")->attr("class"), "count-errors has-errors func-errors-btn");
+    EXPECT_EQ(error_cell(kQuoted)->attr("class"), "count-errors");
     EXPECT_EQ(texts_of(host(), "func-last-run")[1], "—");
     EXPECT_EQ(saved().metrics[0].second.size(), 2u);
 

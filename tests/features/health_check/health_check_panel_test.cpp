@@ -51,10 +51,10 @@ class HealthCheckPanelTest : public ::testing::Test {
         host_ = testing::mount_panel(HealthCheckPanel, HealthCheckPanelProps{config});
         return *host_;
     }
-    DomNode* card(std::size_t i) { return host_->dom().by_class("func-app-card").at(i); }
+    DomNode* card(std::size_t i) { return host_->dom().by_class("app-card").at(i); }
     std::vector<std::string> summary(std::size_t i) {
         std::vector<std::string> items;
-        for (DomNode* item : below_with_class(card(i), "func-summary-item"))
+        for (DomNode* item : below_with_class(card(i), "summary-item"))
             items.push_back(item->text_content());
         return items;
     }

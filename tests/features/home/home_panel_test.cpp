@@ -480,7 +480,7 @@ TEST_F(HomePanelTest, UnclassifiedFailuresAreCountedAndListed) {
     // Three lines and the rest counted.
     EXPECT_EQ(text_of("home-poll-error-line home-poll-error-hint"),
               "…and 2 more — see the Activity log.");
-    EXPECT_NE(text_of("func-empty-small").find("Could not read run history"), std::string::npos);
+    EXPECT_NE(text_of("empty-small").find("Could not read run history"), std::string::npos);
 }
 
 TEST_F(HomePanelTest, AClosedCardMountsTheRowsItShowsAndShowAllTheRest) {
@@ -574,24 +574,24 @@ TEST_F(HomePanelTest, RunLogShowsTheSelectedRunOnly) {
     ASSERT_NE(row("W1"), nullptr);
     ASSERT_NE(row("W3"), nullptr);
     host->click(row("W1"));
-    EXPECT_EQ(text_of("func-loading"), "Loading run actions…");
+    EXPECT_EQ(text_of("loading-note"), "Loading run actions…");
     // Closed before the answer: the late answer shows nowhere.
     host->click(button_text("Close"));
     host->settle();
-    EXPECT_EQ(by_class("func-app-card home-card home-console"), nullptr);
+    EXPECT_EQ(by_class("app-card home-card home-console"), nullptr);
 
     // W1's run, then W3's while W1's answer is still out: W3's answers first, W1's last.
     host->click(row("W1"));
     host->click(row("W3"));
     host->settle();
-    auto* console = by_class("func-app-card home-card home-console");
+    auto* console = by_class("app-card home-card home-console");
     ASSERT_NE(console, nullptr);
     EXPECT_NE(console->text_content().find("Run log — W3"), std::string::npos);
     EXPECT_EQ(text_of("home-console-name"), "Store") << console->text_content();
     EXPECT_EQ(text_of("home-console-body"), "disk full");
     // The same row again closes it.
     host->click(row("W3"));
-    EXPECT_EQ(by_class("func-app-card home-card home-console"), nullptr);
+    EXPECT_EQ(by_class("app-card home-card home-console"), nullptr);
 }
 
 // The tile labelled `label`.

@@ -106,7 +106,7 @@ class ObservabilityPanelTest : public ::testing::Test {
 TEST_F(ObservabilityPanelTest, CostAndAppListLoadOnceShown) {
     FakeAz az(rules({list_apps({"fa-orders", "fa-billing"}), cost_rows()}));
     mount();
-    EXPECT_EQ(text_of("func-success"), "1234.50 EUR");
+    EXPECT_EQ(text_of("count-ok"), "1234.50 EUR");
     ASSERT_NE(button("fa-orders"), nullptr);
     ASSERT_NE(button("fa-billing"), nullptr);
     EXPECT_EQ(pane(), "Pick a Function App above to start tailing its logs.");
@@ -141,9 +141,9 @@ TEST_F(ObservabilityPanelTest, FailedReadsShowTheirErrorsAndEmptyGroupsSaySo) {
             ASSERT_FALSE(texts.empty());
             EXPECT_EQ(texts.front(), c.cost_error);
         } else {
-            EXPECT_EQ(text_of("func-success"), "1234.50 EUR");
+            EXPECT_EQ(text_of("count-ok"), "1234.50 EUR");
         }
-        const std::string log_card = host().dom().by_class("func-app-card").back()->text_content();
+        const std::string log_card = host().dom().by_class("app-card").back()->text_content();
         EXPECT_NE(log_card.find(c.log_card), std::string::npos) << log_card;
         EXPECT_EQ(host().dom().by_class("log-tail-pane").size(), 0u);
     }

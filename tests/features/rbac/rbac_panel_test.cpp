@@ -100,7 +100,7 @@ class RbacPanelTest : public ::testing::Test {
     TestHost& host() { return *host_; }
 
     DomNode* card(const std::string& app) {
-        for (DomNode* c : host().dom().by_class("func-app-card"))
+        for (DomNode* c : host().dom().by_class("app-card"))
             if (c->children.at(0)->children.at(0)->text_content() == app) return c;
         return nullptr;
     }

@@ -54,7 +54,7 @@ class ResourceHealthPanelTest : public ::testing::Test {
     }
     std::string text_of(const char* cls) { return testing::first_text(*host_, cls); }
     // The header's texts: freshness label and back-off mark.
-    std::string header() { return text_of("func-header"); }
+    std::string header() { return text_of("view-header"); }
     std::vector<std::vector<std::string>> rows() {
         return testing::row_texts(&host_->dom().root());
     }
@@ -69,7 +69,7 @@ class ResourceHealthPanelTest : public ::testing::Test {
 TEST_F(ResourceHealthPanelTest, WithoutACacheItDiscoversThenShowsAndSavesTheTable) {
     FakeAz az(healthy_group(300));
     mount(false);
-    EXPECT_EQ(text_of("func-loading"), "Discovering resources…");
+    EXPECT_EQ(text_of("loading-note"), "Discovering resources…");
     host_->settle();
     EXPECT_EQ(
         rows(),

@@ -16,17 +16,17 @@ TEST(ResourceHealthState, StateBadges) {
         Badge badge;
     };
     const std::vector<Case> cases = {
-        {"Running", {"Running", "func-badge-active"}},
-        {"Succeeded", {"Succeeded", "func-badge-active"}},
-        {"Active", {"Active", "func-badge-active"}},
-        {"Enabled", {"Enabled", "func-badge-active"}},
-        {"Stopped", {"Stopped", "func-badge-disabled"}},
-        {"Paused", {"Paused", "func-badge-disabled"}},
-        {"Disabled", {"Disabled", "func-badge-disabled"}},
-        {"", {"Unknown", "func-no-data"}},
-        {"Unknown", {"Unknown", "func-no-data"}},
-        {"running", {"running", "func-errors has-errors"}},  // exact, case-sensitive
-        {"Failed", {"Failed", "func-errors has-errors"}},
+        {"Running", {"Running", "badge-active"}},
+        {"Succeeded", {"Succeeded", "badge-active"}},
+        {"Active", {"Active", "badge-active"}},
+        {"Enabled", {"Enabled", "badge-active"}},
+        {"Stopped", {"Stopped", "badge-disabled"}},
+        {"Paused", {"Paused", "badge-disabled"}},
+        {"Disabled", {"Disabled", "badge-disabled"}},
+        {"", {"Unknown", "no-data"}},
+        {"Unknown", {"Unknown", "no-data"}},
+        {"running", {"running", "count-errors has-errors"}},  // exact, case-sensitive
+        {"Failed", {"Failed", "count-errors has-errors"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(state_badge(c.state), c.badge) << c.state;
@@ -39,13 +39,13 @@ TEST(ResourceHealthState, HealthBadges) {
         Badge badge;
     };
     const std::vector<Case> cases = {
-        {"Available", {"Up", "func-badge-active"}},
-        {"Degraded", {"Degraded", "func-errors has-errors"}},
-        {"Unavailable", {"Down", "func-errors has-errors"}},
-        {"", {"Unknown", "func-no-data"}},
-        {"Unknown", {"Unknown", "func-no-data"}},
-        {"available", {"available", "func-no-data"}},
-        {"Maintenance", {"Maintenance", "func-no-data"}},
+        {"Available", {"Up", "badge-active"}},
+        {"Degraded", {"Degraded", "count-errors has-errors"}},
+        {"Unavailable", {"Down", "count-errors has-errors"}},
+        {"", {"Unknown", "no-data"}},
+        {"Unknown", {"Unknown", "no-data"}},
+        {"available", {"available", "no-data"}},
+        {"Maintenance", {"Maintenance", "no-data"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(health_badge(c.availability), c.badge) << c.availability;

@@ -98,7 +98,7 @@ class VariableGroupPanelTest : public ::testing::Test {
     const TempDir& workspace() const { return workspace_; }
 
     DomNode* row(const std::string& group, const std::string& name) {
-        for (DomNode* r : host().dom().by_class("func-row")) {
+        for (DomNode* r : host().dom().by_class("data-row")) {
             std::vector<DomNode*> cells;
             for (DomNode* c : r->children)
                 if (c->kind == DomNode::Kind::Element) cells.push_back(c);
@@ -120,7 +120,7 @@ class VariableGroupPanelTest : public ::testing::Test {
         host().change(box, "on", true);
     }
     std::string summary() {
-        auto found = host().dom().by_class("func-summary");
+        auto found = host().dom().by_class("summary-bar");
         return found.empty() ? "<none>" : found[0]->text_content();
     }
     std::vector<std::string> dialog_items() {
@@ -237,7 +237,7 @@ TEST_F(VariableGroupPanelTest, WithoutOrganisationNothingRuns) {
     host.settle();
     EXPECT_TRUE(host.dom().by_class("icon-refresh-btn").empty());
     EXPECT_TRUE(host.dom()
-                    .by_class("func-note")
+                    .by_class("panel-note")
                     .at(0)
                     ->text_content()
                     .starts_with("No Azure DevOps org/project set on this profile"));

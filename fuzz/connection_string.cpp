@@ -7,6 +7,7 @@
 
 #include "services/azure/service_bus_admin.hpp"
 #include "services/azure/service_bus_rest.hpp"
+#include "services/azure/service_bus_sas.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -117,7 +117,7 @@ Result<std::string> run_maintenance(const std::string& connection, const std::st
             const std::string entity =
                 action == QueueAction::PurgeActive ? queue : azure::dead_letter_entity(queue);
             auto removed =
-                azure::sb_receive_delete_task(connection, entity, azure::kRequeueLimit, http);
+                azure::sb_receive_delete_messages(connection, entity, azure::kRequeueLimit, http);
             if (!removed) return Error{removed.error()};
             return purge_text(action, removed.value());
         }
@@ -201,7 +201,7 @@ ui::Task send_task(AzConfig config, QueuePanelSignals panels, SendJob job) {
     panels.sb_connection_string.set(connection);
 
     auto send = ui::blocking([connection, queue = job.queue, body = job.body, http = panels.http] {
-        return azure::sb_send_task(connection, queue, body, *http);
+        return azure::sb_send_message(connection, queue, body, *http);
     });
     auto result = co_await send;
     Result<azure::Done> sent = result.ok() ? std::move(result).value() : Error{result.failure()};

@@ -1,10 +1,6 @@
 #include "services/azure/service_bus_rest.hpp"
 
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <utility>
 
@@ -12,11 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "base/clock.hpp"
-#include "base/text.hpp"
 #include "base/utf8.hpp"
 #include "services/azure/arm.hpp"
 #include "services/azure/json_fields.hpp"
-#include "services/unicode_case.hpp"
+#include "services/azure/service_bus_sas.hpp"
 
 namespace zolm::azure {
 
@@ -38,25 +33,6 @@ constexpr std::string_view kHeadWait = "/messages/head?timeout=5";
 // A cached token is made anew when less than this is left of its lifetime.
 constexpr std::uint64_t kTokenRenewMargin = 60;
 constexpr std::size_t kDiagnosticBodyBytes = 200;
-
-std::string base64(const unsigned char* bytes, std::size_t size) {
-    std::string out(4 * ((size + 2) / 3), '\0');
-    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes,
-                                        static_cast<int>(size));
-    out.resize(static_cast<std::size_t>(std::max(written, 0)));
-    return out;
-}
-
-std::string hmac_sha256_base64(std::string_view key, std::string_view data) {
-    static const unsigned char kNoKey = 0;
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    const auto* key_bytes =
-        key.empty() ? &kNoKey : reinterpret_cast<const unsigned char*>(key.data());
-    HMAC(EVP_sha256(), key_bytes, static_cast<int>(key.size()),
-         reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest.data(), &length);
-    return base64(digest.data(), length);
-}
 
 // A host name, with an optional port: nothing that could move the request elsewhere ("/", "@",
 // "?", "#", blanks).
@@ -82,65 +58,6 @@ Result<ServiceBusConnection> connection_from(std::string_view connection_string)
     return connection;
 }
 
-// Every token written out in the text ("SharedAccessSignature" and what follows up to a blank,
-// quote or markup), whatever its spelling.
-std::string mask_tokens(std::string text) {
-    constexpr std::string_view kScheme = "SharedAccessSignature";
-    for (auto at = text.find(kScheme); at != std::string::npos; at = text.find(kScheme, at + 3)) {
-        auto end = at + kScheme.size();
-        while (end < text.size() && (text[end] == ' ' || text[end] == '\t'))
-            ++end;
-        while (end < text.size() &&
-               std::string_view(" \t\r\n\"'<>,").find(text[end]) == std::string_view::npos) {
-            ++end;
-        }
-        text.replace(at, end - at, "***");
-    }
-    return text;
-}
-
-// Every occurrence of each secret replaced, so an answer that echoes a credential cannot carry
-// it into an error text or a diagnostic line.
-std::string mask_secrets(std::string text, const std::vector<std::string>& secrets) {
-    text = mask_tokens(std::move(text));
-    for (const auto& secret : secrets) {
-        if (secret.empty()) continue;
-        for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3)) {
-            text.replace(at, secret.size(), "***");
-        }
-    }
-    return redact_sb_keys(text);
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// The secrets of one token: the whole text and its signature in both spellings.
-void add_token_secrets(const std::string& token, std::vector<std::string>& secrets) {
-    secrets.push_back(token);
-    const auto sig = token.find("sig=");
-    if (sig == std::string::npos) return;
-    const auto end = std::min(token.find('&', sig), token.size());
-    const auto encoded = token.substr(sig + 4, end - sig - 4);
-    secrets.push_back(encoded);
-    std::string decoded;
-    for (std::size_t i = 0; i < encoded.size(); ++i) {
-        const auto high = i + 2 < encoded.size() ? hex_value(encoded[i + 1]) : -1;
-        const auto low = i + 2 < encoded.size() ? hex_value(encoded[i + 2]) : -1;
-        if (encoded[i] == '%' && high >= 0 && low >= 0) {
-            decoded.push_back(static_cast<char>(high * 16 + low));
-            i += 2;
-        } else {
-            decoded.push_back(encoded[i]);
-        }
-    }
-    secrets.push_back(decoded);
-}
-
 // The failure of an answer outside 200..299: the fixed firewall text for an empty 401 when the
 // operation has one, else the status and the answer's text.
 std::string status_failure(const HttpResponse& response, std::string_view firewall_text,
@@ -155,38 +72,6 @@ std::string status_failure(const HttpResponse& response, std::string_view firewa
 
 bool is_success(int status) {
     return status >= 200 && status <= 299;
-}
-
-// A header value as text when every byte is visible ASCII or a tab; empty otherwise.
-std::string readable_header(const HttpResponse& response, std::string_view name) {
-    auto value = response.header(name);
-    if (!value) return {};
-    const bool readable = std::all_of(value->begin(), value->end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u == '\t' || (u >= 0x20 && u <= 0x7E);
-    });
-    return readable ? std::move(*value) : std::string();
-}
-
-// The broker properties as a JSON object; an empty object when they are not one.
-nlohmann::json broker_properties(std::string_view text) {
-    if (text.empty()) return nlohmann::json::object();
-    auto doc = nlohmann::json::parse(text, nullptr, false);
-    return doc.is_object() ? doc : nlohmann::json::object();
-}
-
-SbMessage message_from(std::string_view entity, HttpResponse response) {
-    SbMessage message;
-    message.entity = entity;
-    message.broker_properties = readable_header(response, "BrokerProperties");
-    message.dead_letter_reason = readable_header(response, "DeadLetterReason");
-    message.dead_letter_error_description = readable_header(response, "DeadLetterErrorDescription");
-    message.body = std::move(response.body);
-    const auto properties = broker_properties(message.broker_properties);
-    message.message_id = json_text_at(properties, {"MessageId"});
-    message.lock_token = json_text_at(properties, {"LockToken"});
-    message.sequence_number = json_int64_at(properties, {"SequenceNumber"});
-    return message;
 }
 
 // The text between double quotes with its line breaks, quotes and control characters escaped,
@@ -258,24 +143,6 @@ Result<HttpResponse> post_message(HttpClient& http, const std::string& url,
 
 }  // namespace
 
-std::string url_encode(std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(text.size());
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-            c == '-' || c == '.' || c == '_' || c == '~') {
-            out.push_back(ch);
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 0xF]);
-        }
-    }
-    return out;
-}
-
 std::string dead_letter_entity(std::string_view queue) {
     return std::string(queue) + std::string(kDeadLetterSuffix);
 }
@@ -298,19 +165,6 @@ std::string entity_address_path(std::string_view entity) {
     }
     out += suffix;
     return out;
-}
-
-SasToken make_sas_token(std::string_view host, std::string_view key_name, std::string_view key,
-                        std::string_view entity, std::uint64_t expiry) {
-    SasToken token;
-    token.expiry = expiry;
-    token.resource_uri = services::unicode_lower(fmt::format("https://{}/{}", host, entity));
-    const std::string sr = url_encode(token.resource_uri);
-    token.string_to_sign = fmt::format("{}\n{}", sr, expiry);
-    const std::string signature = url_encode(hmac_sha256_base64(key, token.string_to_sign));
-    token.text = fmt::format("SharedAccessSignature sr={}&sig={}&se={}&skn={}", sr, signature,
-                             expiry, key_name);
-    return token;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -372,7 +226,7 @@ Result<std::optional<SbMessage>> ServiceBusClient::receive_delete(std::string_vi
     if (!response) return Error{fmt::format("HTTP error: {}", response.error())};
     if (response->status == 204) return std::optional<SbMessage>();
     if (!is_success(response->status)) return Error{failure_text(response.value(), false)};
-    return std::optional<SbMessage>(message_from(entity, std::move(response).value()));
+    return std::optional<SbMessage>(received_message(entity, std::move(response).value()));
 }
 
 Result<std::optional<SbMessage>> ServiceBusClient::peek_lock(std::string_view entity) {
@@ -382,7 +236,7 @@ Result<std::optional<SbMessage>> ServiceBusClient::peek_lock(std::string_view en
     if (!response) return Error{fmt::format("HTTP error: {}", response.error())};
     if (response->status == 204) return std::optional<SbMessage>();
     if (!is_success(response->status)) return Error{failure_text(response.value(), true)};
-    return std::optional<SbMessage>(message_from(entity, std::move(response).value()));
+    return std::optional<SbMessage>(received_message(entity, std::move(response).value()));
 }
 
 Result<Done> ServiceBusClient::settle(const SbMessage& message, const char* method) {
@@ -405,8 +259,8 @@ Result<Done> ServiceBusClient::unlock(const SbMessage& message) {
 
 // ---------------------------------------------------------------------------------------------
 
-Result<Done> sb_send_task(std::string_view connection_string, std::string_view queue,
-                          std::string_view body, const HttpOptions& options) {
+Result<Done> sb_send_message(std::string_view connection_string, std::string_view queue,
+                             std::string_view body, const HttpOptions& options) {
     auto connection = connection_from(connection_string);
     if (!connection) {
         // Only the key's length may be shown, never the key; nor a refused host, which may hold
@@ -444,9 +298,9 @@ Result<Done> sb_send_task(std::string_view connection_string, std::string_view q
     return Error{status_failure(response.value(), kFirewallLong, secrets)};
 }
 
-Result<std::uint64_t> sb_receive_delete_task(std::string_view connection_string,
-                                             std::string_view entity, std::uint64_t max,
-                                             const HttpOptions& options) {
+Result<std::uint64_t> sb_receive_delete_messages(std::string_view connection_string,
+                                                 std::string_view entity, std::uint64_t max,
+                                                 const HttpOptions& options) {
     auto client = ServiceBusClient::connect(connection_string, options);
     if (!client) return Error{client.error()};
     std::uint64_t deleted = 0;

@@ -12,7 +12,6 @@
 // source; when the send fails, `unlock` hands it back to the source untouched. A failure of the
 // completion leaves the message in both places, never in neither.
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -25,14 +24,12 @@
 #include "base/clock.hpp"
 #include "base/result.hpp"
 #include "services/azure/service_bus_admin.hpp"
+#include "services/azure/service_bus_message.hpp"
 #include "services/http_client.hpp"
 
 namespace zolm::azure {
 
-inline constexpr std::uint64_t kSasTokenLifetimeSeconds = 300;
 inline constexpr std::string_view kDeadLetterSuffix = "/$DeadLetterQueue";
-inline constexpr std::string_view kMessageContentType =
-    "application/atom+xml;type=entry;charset=utf-8";
 
 // The body limit of one peeked dead letter, and the most messages one peek takes.
 inline constexpr std::size_t kPeekBodyLimit = 8192;
@@ -41,46 +38,12 @@ inline constexpr std::size_t kPeekLimit = 10;
 // An operation that succeeds without a value.
 using Done = std::monostate;
 
-// Every byte but A-Z a-z 0-9 - . _ ~ as %xx with lower-case hex digits (a blank is %20).
-std::string url_encode(std::string_view text);
-
 // "{queue}/$DeadLetterQueue".
 std::string dead_letter_entity(std::string_view queue);
 
 // The entity as it goes into a request address: each "/"-separated segment of the queue name
 // percent-encoded, a trailing "/$DeadLetterQueue" kept as the broker spells it.
 std::string entity_address_path(std::string_view entity);
-
-// One token with the parts it was made from. `text` is the secret; the other members are what
-// the send's diagnostic lines may show.
-struct SasToken {
-    std::string resource_uri;    // "https://{host}/{entity}", lower-cased, before encoding
-    std::string string_to_sign;  // url_encode(resource_uri) "\n" expiry
-    std::uint64_t expiry = 0;    // seconds since the Unix epoch
-    std::string text;            // "SharedAccessSignature sr=..&sig=..&se=..&skn=.."
-};
-
-// The token for a given expiry (what the tests pin down).
-SasToken make_sas_token(std::string_view host, std::string_view key_name, std::string_view key,
-                        std::string_view entity, std::uint64_t expiry);
-
-// One message as the broker handed it out.
-struct SbMessage {
-    std::string entity;  // where it came from
-    std::string body;    // raw bytes
-    // The "BrokerProperties" header and the two dead-letter headers, each empty when missing or
-    // not readable (a byte outside visible ASCII and tab).
-    std::string broker_properties;
-    std::string dead_letter_reason;
-    std::string dead_letter_error_description;
-    // From the broker properties; the lock token and sequence number address a peek-locked
-    // message for `complete` and `unlock`.
-    std::string message_id;
-    std::string lock_token;
-    std::optional<std::int64_t> sequence_number;
-
-    bool operator==(const SbMessage&) const = default;
-};
 
 // A connection to one namespace for a run of requests: one HTTP client (its connection is kept)
 // and one token per entity, made at first use and made anew when less than a minute of its
@@ -138,14 +101,14 @@ class ServiceBusClient {
 
 // Sends one message, writing the "[SB Send]" diagnostic lines to standard error (the key's
 // length only, never the key or the token).
-Result<Done> sb_send_task(std::string_view connection_string, std::string_view queue,
-                          std::string_view body, const services::HttpOptions& options = {});
+Result<Done> sb_send_message(std::string_view connection_string, std::string_view queue,
+                             std::string_view body, const services::HttpOptions& options = {});
 
 // Removes up to `max` messages from the entity, one request at a time, stopping early when it is
 // empty; the number removed. A failure does not say how many were removed before it.
-Result<std::uint64_t> sb_receive_delete_task(std::string_view connection_string,
-                                             std::string_view entity, std::uint64_t max,
-                                             const services::HttpOptions& options = {});
+Result<std::uint64_t> sb_receive_delete_messages(std::string_view connection_string,
+                                                 std::string_view entity, std::uint64_t max,
+                                                 const services::HttpOptions& options = {});
 
 // One dead-lettered message as a peek saw it.
 struct DeadLetterMessage {

@@ -15,6 +15,7 @@
 
 #include "../../fakes/service_bus_server.hpp"
 #include "base/clock.hpp"
+#include "services/azure/service_bus_sas.hpp"
 
 namespace zolm::azure {
 namespace {
@@ -204,7 +205,7 @@ TEST_F(Requeue, ALargeClearTakesTwoRunsAndLeavesTheQueueAlone) {
     const std::string dead = dead_letter_entity("orders");
     for (const std::uint64_t expected : {5000u, 2000u, 0u}) {
         const auto cleared =
-            sb_receive_delete_task(server.connection_string(), dead, kRequeueLimit, options);
+            sb_receive_delete_messages(server.connection_string(), dead, kRequeueLimit, options);
         ASSERT_TRUE(cleared) << cleared.error();
         EXPECT_EQ(cleared.value(), expected);
     }

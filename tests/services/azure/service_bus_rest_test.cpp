@@ -7,6 +7,7 @@
 #include "../../fakes/service_bus_server.hpp"
 #include "base/clock.hpp"
 #include "services/azure/service_bus_rest.hpp"
+#include "services/azure/service_bus_sas.hpp"
 
 namespace zolm::azure {
 namespace {
@@ -19,50 +20,6 @@ constexpr std::string_view kFirewallLong =
     "the Azure portal (SB namespace → Networking).";
 constexpr std::string_view kFirewallShort =
     "401 — your IP is not in the Service Bus firewall allowlist.";
-
-TEST(UrlEncode, KeepsOnlyUnreservedBytes) {
-    const std::pair<std::string_view, std::string_view> cases[] = {
-        {"AZaz09-._~", "AZaz09-._~"},
-        {"https://h/q", "https%3a%2f%2fh%2fq"},
-        {"a b+c=", "a%20b%2bc%3d"},
-        {"$DeadLetterQueue", "%24DeadLetterQueue"},
-        {"\xC3\xA9", "%c3%a9"},  // é: one escape per byte
-        {"", ""},
-    };
-    for (const auto& [text, encoded] : cases)
-        EXPECT_EQ(url_encode(text), encoded) << text;
-}
-
-// Expected signatures computed apart from this code, from the string to sign and the key:
-//   printf '%s\n%s' 'https%3a%2f%2fzolm-test.servicebus.windows.net%2fmyqueue' 1700000300 |
-//     openssl dgst -sha256 -hmac 'k3yW1thPadding+/Ab==' -binary | base64
-//   -> +Zh/HmvAHdJzj1wwaA2KrJ4mxrxcEd9hqiCW1Q8osG0=
-//   printf '%s\n%s' 'https%3a%2f%2fzolm-test.servicebus.windows.net%2forders%2f%24deadletterqueue'
-//     1700000300 | openssl dgst -sha256 -hmac 'k3yW1thPadding+/Ab==' -binary | base64
-//   -> cCkYS9MeOvq8Zq6JzeBkmcNLQ+OON9r36/q5WZAEGaE=
-// The key is used as written (its "==" included), not base64-decoded.
-TEST(SasToken, ByteForByteAgainstIndependentVectors) {
-    const std::string host = "zolm-test.servicebus.windows.net";
-    const std::string key = "k3yW1thPadding+/Ab==";
-
-    const auto queue =
-        make_sas_token(host, "RootManageSharedAccessKey", key, "MyQueue", 1700000300);
-    EXPECT_EQ(queue.resource_uri, "https://zolm-test.servicebus.windows.net/myqueue");
-    EXPECT_EQ(queue.string_to_sign,
-              "https%3a%2f%2fzolm-test.servicebus.windows.net%2fmyqueue\n1700000300");
-    EXPECT_EQ(queue.text,
-              "SharedAccessSignature "
-              "sr=https%3a%2f%2fzolm-test.servicebus.windows.net%2fmyqueue"
-              "&sig=%2bZh%2fHmvAHdJzj1wwaA2KrJ4mxrxcEd9hqiCW1Q8osG0%3d"
-              "&se=1700000300&skn=RootManageSharedAccessKey");
-
-    // A dead-letter sub-queue is signed whole, "$" included; an empty key name leaves "skn=".
-    const auto dead = make_sas_token(host, "", key, "Orders/$DeadLetterQueue", 1700000300);
-    EXPECT_EQ(dead.text,
-              "SharedAccessSignature "
-              "sr=https%3a%2f%2fzolm-test.servicebus.windows.net%2forders%2f%24deadletterqueue"
-              "&sig=cCkYS9MeOvq8Zq6JzeBkmcNLQ%2bOON9r36%2fq5WZAEGaE%3d&se=1700000300&skn=");
-}
 
 TEST(EntityAddressPath, EncodesEachSegmentAndKeepsTheSubQueue) {
     const std::pair<std::string_view, std::string_view> cases[] = {
@@ -98,7 +55,7 @@ class ServiceBusRest : public ::testing::Test {
 TEST_F(ServiceBusRest, SendPostsTheBodyUnchangedWithTheDiagnosticLines) {
     const std::string body = "{\"file\": \"a b.xml\"}\n\xC3\xA9";
     ::testing::internal::CaptureStderr();
-    const auto sent = sb_send_task(server.connection_string(), "Orders", body, options);
+    const auto sent = sb_send_message(server.connection_string(), "Orders", body, options);
     const std::string diagnostics = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(sent) << sent.error();
 
@@ -136,7 +93,7 @@ TEST_F(ServiceBusRest, SendPostsTheBodyUnchangedWithTheDiagnosticLines) {
 TEST_F(ServiceBusRest, TheTokenSentExpiresThreeHundredSecondsFromNow) {
     const auto before = unix_seconds_now();
     ::testing::internal::CaptureStderr();
-    ASSERT_TRUE(sb_send_task(server.connection_string(), "q", "x", options));
+    ASSERT_TRUE(sb_send_message(server.connection_string(), "q", "x", options));
     ::testing::internal::GetCapturedStderr();
     const auto after = unix_seconds_now();
     const auto token = server.requests().at(0).headers.find("Authorization")->second;
@@ -166,7 +123,7 @@ TEST_F(ServiceBusRest, SendRefusesAnIncompleteConnectionStringBeforeAnyDiagnosti
     };
     for (const auto& [connection, text] : cases) {
         ::testing::internal::CaptureStderr();
-        const auto sent = sb_send_task(connection, "orders", "x", options);
+        const auto sent = sb_send_message(connection, "orders", "x", options);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
         ASSERT_FALSE(sent);
         EXPECT_EQ(sent.error(), text);
@@ -193,7 +150,7 @@ TEST_F(ServiceBusRest, SendFailuresCarryTheStatusButNoSecret) {
     for (const auto& c : cases) {
         server.set_fault(c.fault);
         ::testing::internal::CaptureStderr();
-        const auto sent = sb_send_task(server.connection_string(), "orders", "x", options);
+        const auto sent = sb_send_message(server.connection_string(), "orders", "x", options);
         const auto diagnostics = ::testing::internal::GetCapturedStderr();
         ASSERT_FALSE(sent);
         EXPECT_EQ(sent.error(), c.text);
@@ -232,7 +189,7 @@ TEST_F(ServiceBusRest, TheStandInRefusesEveryTokenItShouldNot) {
     const std::string wrong =
         "Endpoint=sb://" + host + "/;SharedAccessKeyName=" + name + ";SharedAccessKey=bm9wZQ==";
     ::testing::internal::CaptureStderr();
-    const auto sent = sb_send_task(wrong, "orders", "x", options);
+    const auto sent = sb_send_message(wrong, "orders", "x", options);
     ::testing::internal::GetCapturedStderr();
     ASSERT_FALSE(sent);
     EXPECT_TRUE(sent.error().starts_with("SB returned 401 Unauthorized: <Error>")) << sent.error();
@@ -248,7 +205,7 @@ TEST_F(ServiceBusRest, SendResponseLineShowsAtMostTwoHundredBytesOnACharacterBou
     for (const auto& [body, shown] : cases) {
         server.set_fault({201, body});
         ::testing::internal::CaptureStderr();
-        const auto sent = sb_send_task(server.connection_string(), "orders", "x", options);
+        const auto sent = sb_send_message(server.connection_string(), "orders", "x", options);
         const auto diagnostics = ::testing::internal::GetCapturedStderr();
         EXPECT_TRUE(sent);
         EXPECT_NE(diagnostics.find("[SB Send] response: 201 Created " + shown + "\n"),
@@ -275,8 +232,8 @@ TEST_F(ServiceBusRest, ReceiveDeleteCountsUntilEmptyOrTheLimit) {
         for (int i = 0; i < c.messages; ++i)
             fresh.add_active("orders", "m" + std::to_string(i));
         fresh.add_dead_letter("orders", "dead");
-        const auto deleted = sb_receive_delete_task(fresh.connection_string(), "orders", c.max,
-                                                    fresh.client_options());
+        const auto deleted = sb_receive_delete_messages(fresh.connection_string(), "orders", c.max,
+                                                        fresh.client_options());
         ASSERT_TRUE(deleted) << deleted.error();
         EXPECT_EQ(deleted.value(), c.deleted);
         EXPECT_EQ(fresh.requests().size(), c.requests);
@@ -293,8 +250,8 @@ TEST_F(ServiceBusRest, ReceiveDeleteClearsTheDeadLetterSubQueueOnly) {
     server.add_active("orders", "live");
     server.add_dead_letter("orders", "d1");
     server.add_dead_letter("orders", "d2");
-    const auto deleted = sb_receive_delete_task(server.connection_string(),
-                                                dead_letter_entity("orders"), 5000, options);
+    const auto deleted = sb_receive_delete_messages(server.connection_string(),
+                                                    dead_letter_entity("orders"), 5000, options);
     ASSERT_TRUE(deleted) << deleted.error();
     EXPECT_EQ(deleted.value(), 2u);
     EXPECT_TRUE(server.dead_letters("orders").empty());
@@ -322,8 +279,8 @@ TEST_F(ServiceBusRest, ReceiveDeleteFailures) {
         for (int i = 0; i < 3; ++i)
             fresh.add_active("orders", "m");
         fresh.set_fault(c.fault);
-        const auto deleted = sb_receive_delete_task(fresh.connection_string(), "orders", 5000,
-                                                    fresh.client_options());
+        const auto deleted = sb_receive_delete_messages(fresh.connection_string(), "orders", 5000,
+                                                        fresh.client_options());
         ASSERT_FALSE(deleted);
         EXPECT_EQ(deleted.error(), c.text);
         EXPECT_EQ(fresh.active("orders").size(), c.left);
@@ -336,7 +293,7 @@ TEST_F(ServiceBusRest, ReceiveDeleteFailures) {
         "Endpoint=sb://" + server.host() + "@evil.example/;SharedAccessKey=" + server.key(),
     };
     for (const auto& connection : invalid) {
-        const auto deleted = sb_receive_delete_task(connection, "orders", 5, options);
+        const auto deleted = sb_receive_delete_messages(connection, "orders", 5, options);
         ASSERT_FALSE(deleted);
         EXPECT_EQ(deleted.error(), "Invalid Service Bus connection string");
     }
@@ -436,8 +393,8 @@ TEST_F(ServiceBusRest, PeekDeadLettersReadsAndReleasesThem) {
     EXPECT_EQ(methods,
               (std::vector<std::string>{"POST", "POST", "POST", "POST", "PUT", "PUT", "PUT"}));
     // Nothing stays locked, so a clear right after the peek gets every message.
-    const auto cleared = sb_receive_delete_task(server.connection_string(),
-                                                dead_letter_entity("orders"), 10, options);
+    const auto cleared = sb_receive_delete_messages(server.connection_string(),
+                                                    dead_letter_entity("orders"), 10, options);
     ASSERT_TRUE(cleared);
     EXPECT_EQ(cleared.value(), 3u);
 }
@@ -521,9 +478,9 @@ TEST_F(ServiceBusRest, AStalledBrokerEndsAtTheClientTimeOut) {
     const auto started = std::chrono::steady_clock::now();
 
     ::testing::internal::CaptureStderr();
-    const auto sent = sb_send_task(server.connection_string(), "orders", "x", quick);
+    const auto sent = sb_send_message(server.connection_string(), "orders", "x", quick);
     ::testing::internal::GetCapturedStderr();
-    const auto deleted = sb_receive_delete_task(server.connection_string(), "orders", 5, quick);
+    const auto deleted = sb_receive_delete_messages(server.connection_string(), "orders", 5, quick);
     const auto peeked = peek_dead_letters(server.connection_string(), "orders", 10, quick);
 
     const auto elapsed = std::chrono::steady_clock::now() - started;

@@ -1,0 +1,126 @@
+#include "services/azure/service_bus_sas.hpp"
+
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include <algorithm>
+#include <array>
+
+#include <fmt/format.h>
+
+#include "services/azure/service_bus_admin.hpp"
+#include "services/unicode_case.hpp"
+
+namespace zolm::azure {
+
+namespace {
+
+std::string base64(const unsigned char* bytes, std::size_t size) {
+    std::string out(4 * ((size + 2) / 3), '\0');
+    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes,
+                                        static_cast<int>(size));
+    out.resize(static_cast<std::size_t>(std::max(written, 0)));
+    return out;
+}
+
+std::string hmac_sha256_base64(std::string_view key, std::string_view data) {
+    static const unsigned char kNoKey = 0;
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int length = 0;
+    const auto* key_bytes =
+        key.empty() ? &kNoKey : reinterpret_cast<const unsigned char*>(key.data());
+    HMAC(EVP_sha256(), key_bytes, static_cast<int>(key.size()),
+         reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest.data(), &length);
+    return base64(digest.data(), length);
+}
+
+// Every token written out in the text ("SharedAccessSignature" and what follows up to a blank,
+// quote or markup), whatever its spelling.
+std::string mask_tokens(std::string text) {
+    constexpr std::string_view kScheme = "SharedAccessSignature";
+    for (auto at = text.find(kScheme); at != std::string::npos; at = text.find(kScheme, at + 3)) {
+        auto end = at + kScheme.size();
+        while (end < text.size() && (text[end] == ' ' || text[end] == '\t'))
+            ++end;
+        while (end < text.size() &&
+               std::string_view(" \t\r\n\"'<>,").find(text[end]) == std::string_view::npos) {
+            ++end;
+        }
+        text.replace(at, end - at, "***");
+    }
+    return text;
+}
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::string url_encode(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '.' || c == '_' || c == '~') {
+            out.push_back(ch);
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 0xF]);
+        }
+    }
+    return out;
+}
+
+SasToken make_sas_token(std::string_view host, std::string_view key_name, std::string_view key,
+                        std::string_view entity, std::uint64_t expiry) {
+    SasToken token;
+    token.expiry = expiry;
+    token.resource_uri = services::unicode_lower(fmt::format("https://{}/{}", host, entity));
+    const std::string sr = url_encode(token.resource_uri);
+    token.string_to_sign = fmt::format("{}\n{}", sr, expiry);
+    const std::string signature = url_encode(hmac_sha256_base64(key, token.string_to_sign));
+    token.text = fmt::format("SharedAccessSignature sr={}&sig={}&se={}&skn={}", sr, signature,
+                             expiry, key_name);
+    return token;
+}
+
+void add_token_secrets(const std::string& token, std::vector<std::string>& secrets) {
+    secrets.push_back(token);
+    const auto sig = token.find("sig=");
+    if (sig == std::string::npos) return;
+    const auto end = std::min(token.find('&', sig), token.size());
+    const auto encoded = token.substr(sig + 4, end - sig - 4);
+    secrets.push_back(encoded);
+    std::string decoded;
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
+        const auto high = i + 2 < encoded.size() ? hex_value(encoded[i + 1]) : -1;
+        const auto low = i + 2 < encoded.size() ? hex_value(encoded[i + 2]) : -1;
+        if (encoded[i] == '%' && high >= 0 && low >= 0) {
+            decoded.push_back(static_cast<char>(high * 16 + low));
+            i += 2;
+        } else {
+            decoded.push_back(encoded[i]);
+        }
+    }
+    secrets.push_back(decoded);
+}
+
+std::string mask_secrets(std::string text, const std::vector<std::string>& secrets) {
+    text = mask_tokens(std::move(text));
+    for (const auto& secret : secrets) {
+        if (secret.empty()) continue;
+        for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3)) {
+            text.replace(at, secret.size(), "***");
+        }
+    }
+    return redact_sb_keys(text);
+}
+
+}  // namespace zolm::azure

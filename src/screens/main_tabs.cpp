@@ -15,7 +15,7 @@
 #include "features/observability/observability_panel.hpp"
 #include "features/rbac/rbac_panel.hpp"
 #include "features/resource_health/resource_health_panel.hpp"
-#include "features/variable_groups/variable_group_panel.hpp"
+#include "features/variable_groups/variable_groups_panel.hpp"
 #include "screens/main_screen_state.hpp"
 
 namespace zolm::screens {
@@ -77,10 +77,8 @@ Node chains_tab(const MainState& s) {
     Node detail = placeholder();
     if (selected) {
         const std::string key = selected->label;
-        detail =
-            component(ChainDetailView, ChainDetailViewProps{s, *selected, s.chain_workflows.get()},
-                      "ChainDetailView")
-                .key(key);
+        detail = component(ChainDetailView, ChainDetailViewProps{s, *selected}, "ChainDetailView")
+                     .key(key);
     } else {
         detail = el("div").cls("detail-empty")(el("p")(text("Select a chain to see its details")));
     }
@@ -135,8 +133,9 @@ Node diagnostics_tab(const MainState& s) {
     return component(DiagnosticsPanel, DiagnosticsPanelProps{s}, "DiagnosticsPanel");
 }
 
-Node var_groups_tab(const MainState& s) {
-    return component(VariableGroupPanel, VariableGroupPanelProps{s.config}, "VariableGroupPanel");
+Node variable_groups_tab(const MainState& s) {
+    return component(VariableGroupsPanel, VariableGroupsPanelProps{s.config},
+                     "VariableGroupsPanel");
 }
 
 }  // namespace zolm::screens

@@ -26,7 +26,7 @@ enum class MainTab : std::uint8_t {
     Rbac,
     Observability,
     Diagnostics,
-    VarGroups,
+    VariableGroups,
 };
 
 // How a tab's panel sits in the main area.
@@ -60,7 +60,7 @@ ui::Node resources_tab(const MainState& s);
 ui::Node rbac_tab(const MainState& s);
 ui::Node observability_tab(const MainState& s);
 ui::Node diagnostics_tab(const MainState& s);
-ui::Node var_groups_tab(const MainState& s);
+ui::Node variable_groups_tab(const MainState& s);
 
 // In the top bar's order.
 inline constexpr std::array kTabs{
@@ -87,8 +87,8 @@ inline constexpr std::array kTabs{
            api_test_tab},
     TabRow{MainTab::Graph, "🔗", "Graph — interactive chain dependency graph", 2, false,
            TabFrame::Bare, graph_tab},
-    TabRow{MainTab::VarGroups, "🧹", "Var Groups — DevOps variable group cleanup", 3, true,
-           TabFrame::Pane, var_groups_tab},
+    TabRow{MainTab::VariableGroups, "🧹", "Var Groups — DevOps variable group cleanup", 3, true,
+           TabFrame::Pane, variable_groups_tab},
 };
 
 inline constexpr std::size_t kLazyTabCount = [] {

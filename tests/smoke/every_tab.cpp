@@ -48,7 +48,7 @@ const std::map<MainTab, const char*> kDrawn = {
     {MainTab::Diagnostics, "Service Bus: send/receive round trip"},
     {MainTab::ApiTest, "curl -X POST"},
     {MainTab::Graph, "orders-intake (3)"},
-    {MainTab::VarGroups, "orders-shared"},
+    {MainTab::VariableGroups, "orders-shared"},
 };
 
 // Clicks the top bar's button with the title; false when there is none.

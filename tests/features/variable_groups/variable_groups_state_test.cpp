@@ -1,7 +1,7 @@
 // The cleanup rule: which variables a load may offer for deletion, and the selection kept true
 // to it after every load.
 
-#include "features/variable_groups/variable_group_state.hpp"
+#include "features/variable_groups/variable_groups_state.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the dialog's list, and deletion runs that check again, stop at a failure and keep the selection
 // true to what is left.
 
-#include "features/variable_groups/variable_group_panel.hpp"
+#include "features/variable_groups/variable_groups_panel.hpp"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,7 @@ json scenario() {
     });
 }
 
-class VariableGroupPanelTest : public ::testing::Test {
+class VariableGroupsPanelTest : public ::testing::Test {
   protected:
     void SetUp() override {
         records::clear_activity();
@@ -88,8 +88,8 @@ class VariableGroupPanelTest : public ::testing::Test {
         config.devops_project = "Ops";
         config.local_dir = std::move(local_dir);
         host_ = std::make_unique<TestHost>([config] {
-            return ui::component(VariableGroupPanel, VariableGroupPanelProps{config},
-                                 "VariableGroupPanel");
+            return ui::component(VariableGroupsPanel, VariableGroupsPanelProps{config},
+                                 "VariableGroupsPanel");
         });
         host_->settle();
         return *host_;
@@ -141,7 +141,7 @@ class VariableGroupPanelTest : public ::testing::Test {
     std::unique_ptr<TestHost> host_;
 };
 
-TEST_F(VariableGroupPanelTest, ThreeDeletionsWhereTheSecondFails) {
+TEST_F(VariableGroupsPanelTest, ThreeDeletionsWhereTheSecondFails) {
     FakeAz az(scenario());
     mount(workspace().path().string());
     // Safe: A, B, C. Not: D (value differs, and referenced), the secret.
@@ -184,7 +184,7 @@ TEST_F(VariableGroupPanelTest, ThreeDeletionsWhereTheSecondFails) {
     EXPECT_EQ(az.argvs_starting(kGroups).size(), 3u);
 }
 
-TEST_F(VariableGroupPanelTest, AVariableReferencedSinceTheLoadIsNotDeleted) {
+TEST_F(VariableGroupsPanelTest, AVariableReferencedSinceTheLoadIsNotDeleted) {
     FakeAz az(scenario());
     mount(workspace().path().string());
     tick("shared", "A");
@@ -204,7 +204,7 @@ TEST_F(VariableGroupPanelTest, AVariableReferencedSinceTheLoadIsNotDeleted) {
     EXPECT_EQ(summary(), "5 variables across groups2 safe to delete");
 }
 
-TEST_F(VariableGroupPanelTest, NothingIsOfferedWhileTheScanIsIncomplete) {
+TEST_F(VariableGroupsPanelTest, NothingIsOfferedWhileTheScanIsIncomplete) {
     FakeAz az(scenario());
     const struct {
         std::string local_dir;
@@ -225,14 +225,14 @@ TEST_F(VariableGroupPanelTest, NothingIsOfferedWhileTheScanIsIncomplete) {
     }
 }
 
-TEST_F(VariableGroupPanelTest, WithoutOrganisationNothingRuns) {
+TEST_F(VariableGroupsPanelTest, WithoutOrganisationNothingRuns) {
     FakeAz az(scenario());
     records::AzConfig config;
     config.devops_org = "  ";
     config.devops_project = "Ops";
     TestHost host([config] {
-        return ui::component(VariableGroupPanel, VariableGroupPanelProps{config},
-                             "VariableGroupPanel");
+        return ui::component(VariableGroupsPanel, VariableGroupsPanelProps{config},
+                             "VariableGroupsPanel");
     });
     host.settle();
     EXPECT_TRUE(host.dom().by_class("icon-refresh-btn").empty());

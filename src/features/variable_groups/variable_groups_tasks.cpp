@@ -1,7 +1,6 @@
-#include "features/variable_groups/variable_group_tasks.hpp"
+#include "features/variable_groups/variable_groups_tasks.hpp"
 
 #include <utility>
-#include <vector>
 
 #include <fmt/format.h>
 
@@ -43,12 +42,12 @@ Result<VariableCleanup> read_variable_cleanup(const records::AzConfig& config) {
     return cleanup;
 }
 
-void finish_load(const VariableGroupSignals& s, VariableCleanup cleanup) {
+void finish_load(const VariableGroupsSignals& s, VariableCleanup cleanup) {
     s.selected.set(prune_selection(s.selected.peek(), cleanup));
     s.cleanup.set(std::move(cleanup));
 }
 
-ui::Task load_variable_groups_task(VariableGroupSignals s, records::AzConfig config) {
+ui::Task load_variable_groups_task(VariableGroupsSignals s, records::AzConfig config) {
     auto read = ui::blocking([config] { return read_variable_cleanup(config); });
     auto cleanup = job_outcome(co_await read);
     if (cleanup) {
@@ -59,13 +58,13 @@ ui::Task load_variable_groups_task(VariableGroupSignals s, records::AzConfig con
     s.loading.set(false);
 }
 
-ui::Task delete_group_variables_task(VariableGroupSignals s, records::AzConfig config,
+ui::Task delete_group_variables_task(VariableGroupsSignals s, records::AzConfig config,
                                      VariableSelection wanted) {
     auto end_run = [&](std::optional<std::string> failure) {
         if (failure) s.delete_error.set(std::move(failure));
         s.deleting.set(false);
         s.show_confirm.set(false);
-        start_variable_group_load(s, config);
+        start_variable_groups_load(s, config);
     };
     // What was safe when the list was drawn may not be now: read everything again.
     auto read = ui::blocking([config] { return read_variable_cleanup(config); });
@@ -111,7 +110,7 @@ bool devops_configured(const records::AzConfig& config) {
     return !trim(config.devops_org).empty() && !trim(config.devops_project).empty();
 }
 
-void start_variable_group_load(const VariableGroupSignals& s, const records::AzConfig& config) {
+void start_variable_groups_load(const VariableGroupsSignals& s, const records::AzConfig& config) {
     if (!devops_configured(config)) {
         s.loading.set(false);
         return;
@@ -121,7 +120,7 @@ void start_variable_group_load(const VariableGroupSignals& s, const records::AzC
     ui::spawn([s, config] { return load_variable_groups_task(s, config); });
 }
 
-void start_variable_deletion(const VariableGroupSignals& s, const records::AzConfig& config) {
+void start_variable_deletion(const VariableGroupsSignals& s, const records::AzConfig& config) {
     s.deleting.set(true);
     s.delete_error.set(std::nullopt);
     ui::spawn([s, config, wanted = s.selected.peek()] {

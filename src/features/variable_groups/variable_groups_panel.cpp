@@ -1,4 +1,4 @@
-#include "features/variable_groups/variable_group_panel.hpp"
+#include "features/variable_groups/variable_groups_panel.hpp"
 
 #include <string>
 #include <utility>
@@ -8,8 +8,8 @@
 
 #include "features/common/az_confirm_dialog.hpp"
 #include "features/common/refresh_button.hpp"
-#include "features/variable_groups/variable_group_state.hpp"
-#include "features/variable_groups/variable_group_tasks.hpp"
+#include "features/variable_groups/variable_groups_state.hpp"
+#include "features/variable_groups/variable_groups_tasks.hpp"
 #include "ui/hooks.hpp"
 
 namespace zolm::features {
@@ -78,8 +78,8 @@ Node blocked_note(const VariableCleanup& cleanup) {
 
 }  // namespace
 
-Node VariableGroupPanel(const VariableGroupPanelProps& props) {
-    const VariableGroupSignals s{
+Node VariableGroupsPanel(const VariableGroupsPanelProps& props) {
+    const VariableGroupsSignals s{
         ui::use_signal(true),
         ui::use_signal(std::optional<std::string>{}),
         ui::use_signal(VariableCleanup{}),
@@ -91,7 +91,7 @@ Node VariableGroupPanel(const VariableGroupPanelProps& props) {
     const auto& config = props.config;
     const bool configured = devops_configured(config);
     // Reads no signal, so it runs once, after the first render.
-    ui::use_effect([s, config] { start_variable_group_load(s, config); });
+    ui::use_effect([s, config] { start_variable_groups_load(s, config); });
 
     const bool loading = s.loading.get();
     const auto& cleanup = s.cleanup.get();
@@ -179,7 +179,7 @@ Node VariableGroupPanel(const VariableGroupPanelProps& props) {
             el("h2")(text("Variable Group Cleanup")),
             ui::when(configured,
                      refresh_button("Refresh", loading,
-                                    [s, config] { start_variable_group_load(s, config); }))),
+                                    [s, config] { start_variable_groups_load(s, config); }))),
         std::move(body), std::move(dialog));
 }
 

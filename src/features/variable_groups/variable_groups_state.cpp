@@ -1,4 +1,4 @@
-#include "features/variable_groups/variable_group_state.hpp"
+#include "features/variable_groups/variable_groups_state.hpp"
 
 #include <algorithm>
 

@@ -5,13 +5,13 @@
 #include <optional>
 #include <string>
 
-#include "features/variable_groups/variable_group_state.hpp"
+#include "features/variable_groups/variable_groups_state.hpp"
 #include "records/az_config.hpp"
 #include "ui/reactive.hpp"
 
 namespace zolm::features {
 
-struct VariableGroupSignals {
+struct VariableGroupsSignals {
     ui::Signal<bool> loading;
     ui::Signal<std::optional<std::string>> error;
     ui::Signal<VariableCleanup> cleanup;
@@ -26,9 +26,9 @@ bool devops_configured(const records::AzConfig& config);
 
 // Refused (only `loading` goes false) without organisation or project. After the load, the
 // selection keeps only the pairs that are still safe to delete.
-void start_variable_group_load(const VariableGroupSignals& s, const records::AzConfig& config);
+void start_variable_groups_load(const VariableGroupsSignals& s, const records::AzConfig& config);
 
 // Deletes the selected variables one after another; see the component's tests for the rules.
-void start_variable_deletion(const VariableGroupSignals& s, const records::AzConfig& config);
+void start_variable_deletion(const VariableGroupsSignals& s, const records::AzConfig& config);
 
 }  // namespace zolm::features

@@ -7,12 +7,12 @@
 
 namespace zolm::features {
 
-struct VariableGroupPanelProps {
+struct VariableGroupsPanelProps {
     records::AzConfig config;
 
-    bool operator==(const VariableGroupPanelProps&) const = default;
+    bool operator==(const VariableGroupsPanelProps&) const = default;
 };
 
-ui::Node VariableGroupPanel(const VariableGroupPanelProps& props);
+ui::Node VariableGroupsPanel(const VariableGroupsPanelProps& props);
 
 }  // namespace zolm::features

@@ -9,7 +9,7 @@
 #include "platform/gobject_ptr.hpp"
 #include "platform/page.hpp"
 #include "platform/rendering.hpp"
-#include "platform/window_parts.hpp"
+#include "platform/window_resources.hpp"
 
 namespace zolm::platform {
 
@@ -124,9 +124,9 @@ WebWindow& Desktop::open_window(ui::WindowRequest request) {
             break;
         }
     }
-    const WindowParts parts{impl.context.get(), related,   impl.settings.get(),
-                            impl.icon.get(),    impl.loop, impl.launch_link};
-    entry->window = std::make_unique<WebWindow>(parts, request.title, std::move(events));
+    const WindowResources resources{impl.context.get(), related,   impl.settings.get(),
+                                    impl.icon.get(),    impl.loop, impl.launch_link};
+    entry->window = std::make_unique<WebWindow>(resources, request.title, std::move(events));
     impl.windows.push_back(std::move(entry));
     if (impl.make_content) raw->content = impl.make_content(*raw->window, std::move(request.root));
     return *raw->window;

@@ -12,7 +12,7 @@
 
 #include "base/utf8.hpp"
 #include "platform/page.hpp"
-#include "platform/window_parts.hpp"
+#include "platform/window_resources.hpp"
 #include "ui/page_message.hpp"
 #include "web_assets/web_assets.hpp"
 
@@ -92,10 +92,10 @@ struct WebWindow::Impl {
     };
     std::vector<std::unique_ptr<FolderPick>> picks;
 
-    Impl(WebWindow& self_, const WindowParts& parts, WindowEvents events_)
+    Impl(WebWindow& self_, const WindowResources& resources, WindowEvents events_)
         : self(self_),
-          loop(parts.loop),
-          launch_link(parts.launch_link),
+          loop(resources.loop),
+          launch_link(resources.launch_link),
           events(std::move(events_)) {}
 
     void run(Script script) {
@@ -225,25 +225,27 @@ void WebWindow::Impl::connect() {
         this);
 }
 
-WebWindow::WebWindow(const WindowParts& parts, const std::string& title, WindowEvents events)
-    : impl_(std::make_unique<Impl>(*this, parts, std::move(events))) {
+WebWindow::WebWindow(const WindowResources& resources, const std::string& title,
+                     WindowEvents events)
+    : impl_(std::make_unique<Impl>(*this, resources, std::move(events))) {
     auto& impl = *impl_;
     impl.content_manager = adopt(webkit_user_content_manager_new());
     webkit_user_content_manager_register_script_message_handler(impl.content_manager.get(), "zolm");
     // A related view brings its own context along; WebKit refuses to be given both.
     impl.view = retain(WEBKIT_WEB_VIEW(
-        parts.related_view ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", parts.related_view,
-                                          "settings", parts.settings, "user-content-manager",
-                                          impl.content_manager.get(), nullptr)
-                           : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", parts.context,
-                                          "settings", parts.settings, "user-content-manager",
-                                          impl.content_manager.get(), nullptr)));
+        resources.related_view
+            ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", resources.related_view, "settings",
+                           resources.settings, "user-content-manager", impl.content_manager.get(),
+                           nullptr)
+            : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", resources.context, "settings",
+                           resources.settings, "user-content-manager", impl.content_manager.get(),
+                           nullptr)));
 
     impl.window = retain(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     GtkWindow* window = GTK_WINDOW(impl.window.get());
     gtk_window_set_title(window, to_utf8_lossy(title).c_str());
     gtk_window_set_default_size(window, kWidth, kHeight);
-    if (parts.icon) gtk_window_set_icon(window, parts.icon);
+    if (resources.icon) gtk_window_set_icon(window, resources.icon);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(impl.view.get()));
 
     impl.connect();

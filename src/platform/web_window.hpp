@@ -12,7 +12,7 @@
 
 namespace zolm::platform {
 
-struct WindowParts;
+struct WindowResources;
 struct WindowPeer;
 
 // What the window's owner learns of it. Every call comes on the UI thread.
@@ -29,7 +29,7 @@ struct WindowEvents {
 class WebWindow final : public ui::Host {
   public:
     // Shows the window at once; the page loads in the background. Made by Desktop.
-    WebWindow(const WindowParts& parts, const std::string& title, WindowEvents events);
+    WebWindow(const WindowResources& resources, const std::string& title, WindowEvents events);
     ~WebWindow() override;
     WebWindow(const WebWindow&) = delete;
     WebWindow& operator=(const WebWindow&) = delete;

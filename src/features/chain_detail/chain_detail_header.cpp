@@ -3,7 +3,7 @@
 
 #include <fmt/format.h>
 
-#include "features/chain_detail/chain_detail_parts.hpp"
+#include "features/chain_detail/chain_detail_signals.hpp"
 #include "features/common/chain_rename.hpp"
 #include "features/common/click_handlers.hpp"
 #include "features/common/number_text.hpp"

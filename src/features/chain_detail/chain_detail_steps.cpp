@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "base/clock.hpp"
-#include "features/chain_detail/chain_detail_parts.hpp"
+#include "features/chain_detail/chain_detail_signals.hpp"
 #include "features/common/click_handlers.hpp"
 #include "features/common/time_labels.hpp"
 #include "services/azure/portal_links.hpp"

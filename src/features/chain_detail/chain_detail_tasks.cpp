@@ -4,12 +4,11 @@
 #include <algorithm>
 #include <chrono>
 #include <utility>
-#include <vector>
 
 #include <fmt/format.h>
 
 #include "base/clock.hpp"
-#include "features/chain_detail/chain_detail_parts.hpp"
+#include "features/chain_detail/chain_detail_signals.hpp"
 #include "records/chain_health.hpp"
 #include "services/azure/workflows.hpp"
 #include "services/chain_poll.hpp"

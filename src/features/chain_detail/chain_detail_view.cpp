@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "features/api_test/trigger_panel.hpp"
-#include "features/chain_detail/chain_detail_parts.hpp"
+#include "features/chain_detail/chain_detail_signals.hpp"
 #include "features/chain_detail/queues_section.hpp"
 #include "features/common/number_text.hpp"
 #include "services/chain_poll.hpp"

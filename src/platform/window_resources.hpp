@@ -1,5 +1,6 @@
 #pragma once
-// What every window shares with the others, handed from Desktop to each WebWindow.
+// What every window shares with the others, handed from Desktop to each WebWindow, and what
+// Desktop reads of its windows beyond their public interface.
 
 #include <webkit2/webkit2.h>
 
@@ -8,7 +9,7 @@
 
 namespace zolm::platform {
 
-struct WindowParts {
+struct WindowResources {
     WebKitWebContext* context;  // one data folder for all windows
     // A view of another open window, whose web process the new view joins (null: none open).
     // All windows share one web process, so each further window costs only what its page needs.

@@ -1,6 +1,6 @@
 #pragma once
-// The chain detail view's own state and the pieces its files share: the signals the view creates
-// once, the sections it draws, and the work it starts (checks, the auto-check loop, loading a
+// The chain detail view's signals, created once when the view is built, and what its files share
+// over them: the sections it draws and the work it starts (checks, the auto-check loop, loading a
 // run's actions).
 
 #include <cstddef>

@@ -67,8 +67,8 @@ ui::Node Root(const std::monostate&) {
     s.no_namespace_found = ui::use_signal(false);
     s.eventgrid_links = ui::use_signal(session::EventGridLinks{});
     s.run_depth = ui::use_signal(std::uint32_t{100});
-    return ui::component(features::ChainDetailView,
-                         features::ChainDetailViewProps{s, site.chain, {}}, "ChainDetailView");
+    return ui::component(features::ChainDetailView, features::ChainDetailViewProps{s, site.chain},
+                         "ChainDetailView");
 }
 
 void report_batch(benchmark::State& state, const ui::testing::TestHost& host) {

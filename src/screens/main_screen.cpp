@@ -32,7 +32,6 @@ ui::Node MainScreen(const MainScreenProps& props) {
 
     s.chains = use_signal(ChainList());
     s.selected_chain = use_signal(std::optional<std::string>());
-    s.chain_workflows = use_signal(std::vector<std::string>());
     s.unlinked_workflows = use_signal(std::vector<records::UnlinkedWorkflow>());
     s.unlinked_expanded = use_signal(false);
 

@@ -104,7 +104,7 @@ ui::Task discovery_task(MainState s, DiscoveryKind kind) {
         s.discovery_error.set(reason);
     } else {
         auto found = std::move(outcome.value()).value();
-        auto names = collect_chain_workflow_names(found.chains);
+        const auto names = collect_chain_workflow_names(found.chains);
         const std::string target =
             kind == DiscoveryKind::Mount
                 ? fmt::format("{} chain(s), {} workflow(s), {} unlinked", found.chains.size(),
@@ -112,7 +112,6 @@ ui::Task discovery_task(MainState s, DiscoveryKind kind) {
                 : fmt::format("{} chain(s), {} unlinked", found.chains.size(),
                               found.unlinked.size());
         log_if(ActivityLevel::Info, texts.success, target, "");
-        s.chain_workflows.set(std::move(names));
         s.chains.set(std::move(found.chains));
         s.unlinked_workflows.set(std::move(found.unlinked));
     }

@@ -50,8 +50,6 @@ struct ProfileSession {
 
     ui::Signal<ChainList> chains;
     ui::Signal<std::optional<std::string>> selected_chain;  // its label
-    // The workflow of every step of every chain, in order, duplicates kept.
-    ui::Signal<std::vector<std::string>> chain_workflows;
     ui::Signal<ChainNames> chain_names;
     ui::Signal<ChainHealthMap> chain_health;
     ui::Signal<RunsByChain> runs_by_chain;

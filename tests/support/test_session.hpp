@@ -21,7 +21,6 @@ inline session::ProfileSession use_test_session(records::AzConfig config, std::s
     s.profile_dir = std::move(profile_dir);
     s.chains = ui::use_signal(ChainList{});
     s.selected_chain = ui::use_signal(std::optional<std::string>{});
-    s.chain_workflows = ui::use_signal(std::vector<std::string>{});
     s.chain_names = ui::use_signal(ChainNames{});
     s.chain_health = ui::use_signal(ChainHealthMap{});
     s.runs_by_chain = ui::use_signal(RunsByChain{});

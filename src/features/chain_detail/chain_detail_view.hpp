@@ -3,9 +3,6 @@
 // Workflows tab (steps, runs, the actions of a run) and the Queues tab. The main screen keys it by
 // the chain's label, so another chain gets a fresh view and the tasks of this one end with it.
 
-#include <string>
-#include <vector>
-
 #include "records/chain_records.hpp"
 #include "session/profile_session.hpp"
 #include "ui/node.hpp"
@@ -15,8 +12,6 @@ namespace zolm::features {
 struct ChainDetailViewProps {
     session::ProfileSession session;
     records::ChainDetail chain;
-    // The workflow of every step of every chain, duplicates kept.
-    std::vector<std::string> chain_workflows;
 
     bool operator==(const ChainDetailViewProps&) const = default;
 };

@@ -103,7 +103,7 @@ ui::Node Harness(const HarnessProps& props) {
     for (const auto& chain : s.chains.get()) {
         if (chain.label != selected) continue;
         return ui::el("div").cls("detail-pane")(
-            ui::component(ChainDetailView, ChainDetailViewProps{s, chain, {}}, "ChainDetailView")
+            ui::component(ChainDetailView, ChainDetailViewProps{s, chain}, "ChainDetailView")
                 .key(chain.label));
     }
     return ui::el("div").cls("detail-pane")();

@@ -81,7 +81,7 @@ ui::Node HomeAndDetail(const HarnessProps& props) {
     for (const auto& chain : s.chains.get()) {
         if (chain.label != s.selected_chain.get()) continue;
         detail.push_back(
-            ui::component(ChainDetailView, ChainDetailViewProps{s, chain, {}}, "ChainDetailView")
+            ui::component(ChainDetailView, ChainDetailViewProps{s, chain}, "ChainDetailView")
                 .key(chain.label));
     }
     return ui::el("div")(ui::component(HomePanel, HomePanelProps{s, virtual_clock}, "HomePanel"),

@@ -5,10 +5,6 @@
 
 namespace zolm::records {
 
-std::string serialize_profile_list(const std::vector<AzConfig>& profiles) {
-    return write_json(profiles, JsonStyle::Pretty);
-}
-
 Result<std::vector<AzConfig>> deserialize_profile_list(std::string_view json) {
     return read_json<std::vector<AzConfig>>(json);
 }

@@ -44,7 +44,6 @@ struct RecordSchema<AzConfig> {
 };
 
 // The profile list as the file holds it: one pretty JSON array, "[]" when empty.
-std::string serialize_profile_list(const std::vector<AzConfig>& profiles);
 Result<std::vector<AzConfig>> deserialize_profile_list(std::string_view json);
 
 // "profiles.json" in the roaming data root.

@@ -1,10 +1,8 @@
 #include "records/chain_names.hpp"
 
-#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "base/text.hpp"
 #include "records/document_file.hpp"
@@ -54,22 +52,6 @@ std::map<std::string, std::string> load_chain_names(const std::string& folder) {
     if (folder.empty()) return {};
     const auto text = read_text_file(names_path(folder));
     return text ? parse_chain_names(*text) : std::map<std::string, std::string>{};
-}
-
-void save_chain_names(const std::string& folder, const std::map<std::string, std::string>& names) {
-    if (folder.empty()) return;
-    std::vector<std::string> lines;
-    lines.reserve(names.size());
-    for (const auto& [label, name] : names)
-        lines.push_back(label + " = " + name);
-    std::sort(lines.begin(), lines.end());
-    std::string text;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) text += '\n';
-        text += lines[i];
-    }
-    text += '\n';
-    replace_file(names_path(folder), text, MissingFolder::Fail);
 }
 
 std::map<std::string, std::string> rename_chain(const std::string& folder, const std::string& label,

@@ -14,10 +14,6 @@ inline constexpr std::string_view kChainNamesFile = ".zolm-monitor-names";
 // are skipped, a repeated label takes its later name.
 std::map<std::string, std::string> load_chain_names(const std::string& folder);
 
-// Replaces the file whole, lines sorted, through a temporary file; the folder is not created and
-// a failure is ignored.
-void save_chain_names(const std::string& folder, const std::map<std::string, std::string>& names);
-
 // Gives the chain `label` the display name `name` (an empty name removes it): the file is read
 // again and only this change is applied before it is saved, under the file's lock, so that two
 // windows of one profile, or two running copies, never drop each other's renames. Only the

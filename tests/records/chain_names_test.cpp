@@ -1,4 +1,4 @@
-// The chain display names file: its lines, whole-file replacement and single renames.
+// The chain display names file: its lines and single renames.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ using testing::read_file;
 using testing::TempDir;
 using testing::write_file;
 
-TEST(ChainNames, FileReadsLinesAndRewritesThemSorted) {
+TEST(ChainNames, FileReadsLines) {
     TempDir dir;
     const std::string folder = dir.path().string();
     EXPECT_TRUE(load_chain_names(folder).empty());  // no file
@@ -30,28 +30,22 @@ TEST(ChainNames, FileReadsLinesAndRewritesThemSorted) {
         {"orders-wf", "Orders EU"}, {"a", "b=c"}, {"spaced", "Name"}, {"empty", ""}};
     EXPECT_EQ(load_chain_names(folder), expected);
 
-    save_chain_names(folder, expected);
-    EXPECT_EQ(read_file(dir.path() / ".zolm-monitor-names"),
-              "a = b=c\nempty = \norders-wf = Orders EU\nspaced = Name\n");
-    save_chain_names(folder, {});
-    EXPECT_EQ(read_file(dir.path() / ".zolm-monitor-names"), "\n");
-
     write_file(dir.path() / ".zolm-monitor-names", "a = \xff\n");  // not UTF-8
     EXPECT_TRUE(load_chain_names(folder).empty());
 }
 
-TEST(ChainNames, SaveReplacesThroughATemporaryAndNeverMakesTheFolder) {
+TEST(ChainNames, RenameReplacesThroughATemporaryAndNeverMakesTheFolder) {
     TempDir dir;
     const auto file = dir.path() / ".zolm-monitor-names";
     write_file(file, "a = A\n");
     ::chmod(file.c_str(), 0600);
-    save_chain_names(dir.path().string(), {{"b", "B"}});
-    EXPECT_EQ(read_file(file), "b = B\n");
+    rename_chain(dir.path().string(), "b", "B");
+    EXPECT_EQ(read_file(file), "a = A\nb = B\n");
     EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos);
 
     const auto missing = dir.path() / "no-such-profile";
-    save_chain_names(missing.string(), {{"b", "B"}});
     rename_chain(missing.string(), "b", "B");
     EXPECT_FALSE(fs::exists(missing));
 }

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 #include "../support/temp_dir.hpp"
@@ -76,16 +78,16 @@ std::vector<Kind> kinds(const std::string& folder) {
          }},
         {"names", ".zolm-monitor-names",
          [folder](int version) {
-             std::map<std::string, std::string> names;
-             for (int i = 0; i < kChains; ++i)
-                 names[chain(i)] = "Name " + std::to_string(version);
-             save_chain_names(folder, names);
+             rename_chain(folder, chain((version + kChains) % kChains),
+                          "Name " + std::to_string(version));
          },
-         [folder](const std::string&) {
-             const auto names = load_chain_names(folder);
-             if (names.size() != kChains) return false;
-             for (const auto& [label, name] : names) {
-                 if (name != names.begin()->second) return false;
+         [](const std::string& text) {
+             // Every line a whole rename, the last one ended.
+             if (text.empty() || text.back() != '\n') return false;
+             const std::regex whole_line(R"(chain-\d+ = Name -?\d+)");
+             std::istringstream lines(text);
+             for (std::string line; std::getline(lines, line);) {
+                 if (!line.empty() && !std::regex_match(line, whole_line)) return false;
              }
              return true;
          }},

@@ -64,14 +64,16 @@ TEST(RecordRoundTrip, EveryRecord) {
 }
 
 TEST(RecordForms, ProfileListIsPrettyWithAllTenKeys) {
-    const auto text = serialize_profile_list({AzConfig{
-        .subscription = "s", .resource_group = "rg", .app_name = "app", .sb_namespace = "ns"}});
+    const auto text = write_json(
+        std::vector<AzConfig>{AzConfig{
+            .subscription = "s", .resource_group = "rg", .app_name = "app", .sb_namespace = "ns"}},
+        JsonStyle::Pretty);
     EXPECT_EQ(text,
               "[\n  {\n    \"subscription\": \"s\",\n    \"resource_group\": \"rg\",\n"
               "    \"app_name\": \"app\",\n    \"sb_namespace\": \"ns\",\n    \"tenant\": \"\",\n"
               "    \"label\": \"\",\n    \"local_dir\": \"\",\n    \"app_config_store\": \"\",\n"
               "    \"devops_org\": \"\",\n    \"devops_project\": \"\"\n  }\n]");
-    EXPECT_EQ(serialize_profile_list({}), "[]");
+    EXPECT_EQ(write_json(std::vector<AzConfig>{}, JsonStyle::Pretty), "[]");
     EXPECT_EQ(write_json(AzConfig{}, JsonStyle::Compact),
               R"({"subscription":"","resource_group":"","app_name":"","sb_namespace":"",)"
               R"("tenant":"","label":"","local_dir":"","app_config_store":"","devops_org":"",)"

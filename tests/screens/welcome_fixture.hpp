@@ -153,7 +153,8 @@ class WelcomeTest : public ::testing::Test {
     }
 
     void save_file(const std::vector<AzConfig>& list) {
-        zolm::testing::write_file(profiles_path(), records::serialize_profile_list(list));
+        zolm::testing::write_file(profiles_path(),
+                                  records::write_json(list, records::JsonStyle::Pretty));
     }
     std::vector<AzConfig> file_profiles() {
         return records::deserialize_profile_list(zolm::testing::read_file(profiles_path())).value();

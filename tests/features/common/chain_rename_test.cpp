@@ -45,7 +45,8 @@ TEST(ChainRename, CommitKeepsWhatAnotherWindowWroteAndReturnsThisWindowsNames) {
     const std::string folder = dir.path().string();
     // This window loaded the names before another window renamed billing-wf.
     const session::ChainNames mine{{"orders-wf", "Orders"}};
-    records::save_chain_names(folder, {{"orders-wf", "Orders"}, {"billing-wf", "Billing"}});
+    testing::write_file(dir.path() / records::kChainNamesFile,
+                        "billing-wf = Billing\norders-wf = Orders\n");
 
     const auto shown = commit_chain_rename(folder, mine, "orders-wf", " Orders EU ");
     EXPECT_EQ(shown, (session::ChainNames{{"orders-wf", "Orders EU"}}));

@@ -9,12 +9,12 @@ namespace zolm::web {
 // The page runtime: applies edit batches and forwards DOM events.
 std::string_view runtime_js();
 
-// The application's style sheet: the base sheet followed by every feature's sheet. Installed into
-// every window's page when its document starts.
+// The application's style sheet: the base sheet followed by every feature's sheet, inlined into
+// the head of every window's page.
 std::string_view style_css();
 
-// The page scripts of the screens and features, joined; installed into every window's page when
-// its document starts. Each installs its listeners once.
+// The page scripts of the screens and features, joined and inlined into the head of every
+// window's page. Each installs its listeners once.
 std::string_view page_scripts_js();
 
 // D3 version 7 (the full bundle), for the workflow graph.

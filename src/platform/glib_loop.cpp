@@ -1,7 +1,10 @@
 #include "platform/glib_loop.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/gobject_ptr.hpp"

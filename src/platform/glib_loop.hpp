@@ -3,11 +3,8 @@
 // signals too: posted callbacks and timers run between them, never inside another callback.
 
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <unordered_map>
 
 #include "ui/host.hpp"
 

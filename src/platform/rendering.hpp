@@ -4,7 +4,6 @@
 // without it unless the machine has a GPU, or ZOLM_RENDERING says otherwise.
 
 #include <filesystem>
-#include <string_view>
 
 namespace zolm::platform {
 

@@ -1,6 +1,5 @@
 #include "screens/check_all.hpp"
 
-#include <chrono>
 #include <memory>
 #include <utility>
 

@@ -2,7 +2,6 @@
 // error panels and tab stack, the chains view, the activity drawer and the refresh confirmation.
 
 #include <algorithm>
-#include <chrono>
 
 #include <fmt/format.h>
 

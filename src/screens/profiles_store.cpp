@@ -1,7 +1,5 @@
 #include "screens/profiles_store.hpp"
 
-#include <string>
-
 #include "base/text.hpp"
 #include "records/document_file.hpp"
 

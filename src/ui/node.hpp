@@ -7,13 +7,10 @@
 //       el("span").cls("update-banner-text")(text("zolm-monitor "), el("strong")(text(v))),
 //       el("button").on_click([=](const Event&) { dismissed.set(true); })(text("×")));
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 

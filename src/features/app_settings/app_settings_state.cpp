@@ -1,6 +1,5 @@
 #include "features/app_settings/app_settings_state.hpp"
 
-#include <algorithm>
 #include <array>
 
 #include "base/text.hpp"

@@ -1,9 +1,7 @@
 #include "features/chain_list/chain_list_state.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <utility>
 
 #include <fmt/format.h>
 

@@ -2,7 +2,6 @@
 // One outcome for a blocking job that returns a Result: the job's value, its error text, or the
 // text of the job's own failure (it threw), so a task handles all three in one place.
 
-#include <string>
 #include <utility>
 
 #include "base/result.hpp"

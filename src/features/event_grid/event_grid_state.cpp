@@ -1,7 +1,5 @@
 #include "features/event_grid/event_grid_state.hpp"
 
-#include <algorithm>
-
 #include <fmt/format.h>
 
 namespace zolm::features {

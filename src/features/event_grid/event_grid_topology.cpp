@@ -1,6 +1,5 @@
 #include "features/event_grid/event_grid_topology.hpp"
 
-#include <map>
 #include <utility>
 #include <vector>
 

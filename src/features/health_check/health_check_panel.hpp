@@ -2,8 +2,6 @@
 // App-setting and managed-identity health checks, run live against Azure when the view first shows
 // and on each "Re-run": only what needs fixing is listed, each finding with its fix.
 
-#include <string>
-
 #include "records/az_config.hpp"
 #include "ui/node.hpp"
 

@@ -2,8 +2,6 @@
 // The month-to-date cost of the profile's resource group and a live log tail of one of its
 // Function Apps. Nothing is cached; the tail keeps its newest lines while the tab is hidden.
 
-#include <string>
-
 #include "records/az_config.hpp"
 #include "ui/node.hpp"
 

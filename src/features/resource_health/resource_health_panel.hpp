@@ -2,8 +2,6 @@
 // Every resource of the profile's resource group with its state and availability, shown from the
 // profile's cache at once and refreshed every 45 seconds (longer while Azure throttles).
 
-#include <string>
-
 #include "records/az_config.hpp"
 #include "ui/node.hpp"
 

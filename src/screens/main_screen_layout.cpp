@@ -22,16 +22,6 @@ namespace {
 
 const std::string kVersionText = fmt::format("v{}", kVersion);
 
-constexpr const char* kPrincipalStyle =
-    "background:none; border:1px solid #30363d; border-radius:4px; padding:1px 6px; "
-    "font-size:10px; opacity:0.65; cursor:pointer; font-family:monospace; white-space:nowrap;";
-constexpr const char* kPlainButtonStyle =
-    "padding:8px 14px; font-size:13px; background:transparent; color:inherit; border:1px solid "
-    "var(--border, #555); border-radius:6px; cursor:pointer;";
-constexpr const char* kPrimaryButtonStyle =
-    "padding:8px 14px; font-size:13px; font-weight:600; background:#0078D4; color:white; "
-    "border:none; border-radius:6px; cursor:pointer;";
-
 // A click handler running `action` with the screen's state.
 template <class F>
 Handler on(const MainState& s, F action) {
@@ -41,11 +31,7 @@ Handler on(const MainState& s, F action) {
 Node environment_badge_node(const AzConfig& config) {
     const auto badge = environment_badge(config);
     if (!badge) return placeholder();
-    return el("span").style(
-        fmt::format("padding:2px 9px; border-radius:10px; font-size:11px; font-weight:700; "
-                    "letter-spacing:.05em; color:#0d1117; background:{}; flex-shrink:0; "
-                    "white-space:nowrap;",
-                    badge->color))(text(badge->text));
+    return el("span").cls(badge->cls)(text(badge->text));
 }
 
 Node principal_button(const MainState& s) {
@@ -54,7 +40,7 @@ Node principal_button(const MainState& s) {
     if (!principal) return placeholder();
     const std::string id = *principal;
     return el("button")
-        .style(kPrincipalStyle)
+        .cls("topbar-principal")
         .attr("title",
               fmt::format("Logic App managed identity\nPrincipal ID: {}\nClick to copy", id))
         .on_click([s, id](const Event&) { copy_principal_id(s, id); })(
@@ -105,8 +91,7 @@ Node top_bar(const MainState& s) {
             .on_click(on(s, [](const MainState& m) { m.on_back(); }))(text("‹ Back")),
         environment_badge_node(config),
         el("span").cls("topbar-dir").attr("title", directory)(text(directory)), principal_button(s),
-        el("span").style("font-size:10px; opacity:0.4; white-space:nowrap;")(text(kVersionText)),
-        tab_bar(s),
+        el("span").cls("topbar-version")(text(kVersionText)), tab_bar(s),
         el("button")
             .cls("btn btn-small")
             .attr("title",
@@ -138,59 +123,46 @@ Node access_error_panel(const MainState& s, const std::string& error, bool expir
     std::vector<Node> buttons;
     if (expired) {
         buttons.push_back(el("button")
-                              .style(kPrimaryButtonStyle)
+                              .cls("access-btn access-btn-primary")
                               .on_click(on(s, sign_in_again_click))(text("Sign in again")));
     } else {
-        roles = el("div").style(
-            "margin-bottom:16px; font-size:12px; line-height:1.6; padding:12px; "
-            "background:var(--bg1); border-radius:6px;")(
-            el("div").style("font-weight:600; margin-bottom:6px;")(
-                text("Suggested roles (any one is enough):")),
-            el("ul").style("margin:0 0 8px 18px; padding:0;")(
+        roles = el("div").cls("access-roles")(
+            el("div").cls("access-roles-title")(text("Suggested roles (any one is enough):")),
+            el("ul")(
                 el("li")(el("code")(text("Logic App Standard Operator")),
                          text(" — read + run workflows")),
                 el("li")(el("code")(text("Logic App Contributor")), text(" — full management")),
                 el("li")(el("code")(text("Reader")), text(" + "),
                          el("code")(text("Logic App Standard Reader")), text(" — read-only"))),
-            el("div").style("font-weight:600; margin-top:10px; margin-bottom:4px;")(
-                text("Scope to grant on:")),
-            el("code").style("display:block; word-break:break-all; font-size:11px; padding:6px; "
-                             "background:var(--bg2); border-radius:4px;")(text(scope)));
+            el("div").cls("access-scope-title")(text("Scope to grant on:")),
+            el("code").cls("access-scope")(text(scope)));
         buttons.push_back(
             el("button")
-                .style(kPlainButtonStyle)
+                .cls("access-btn")
                 .on_click(features::copy_text_to_clipboard(scope))(text("Copy scope")));
         buttons.push_back(el("button")
-                              .style(kPrimaryButtonStyle)
+                              .cls("access-btn access-btn-primary")
                               .on_click(features::portal_link_click(iam_portal_url(s.config)))(
                                   text("Open IAM in Portal")));
         buttons.push_back(el("button")
-                              .style(kPlainButtonStyle)
+                              .cls("access-btn")
                               .attr("title", "Try a different account that has the role")
                               .on_click(on(s, switch_account_click))(text("Switch account")));
     }
-    buttons.push_back(el("button")
-                          .style(kPlainButtonStyle)
-                          .on_click(on(s, dismiss_discovery_error))(text("Dismiss")));
-    return el("div").cls("detail-pane")(el("div").cls("detail-empty")(el("div").style(
-        fmt::format("max-width:620px; padding:24px; border:1px solid var(--border, #444); "
-                    "border-radius:10px; background:{}; color:var(--text1);",
-                    expired ? "rgba(220,80,80,0.06)" : "rgba(255,170,0,0.05)"))(
-        el("h3").style("margin:0 0 8px; font-size:18px;")(
+    buttons.push_back(
+        el("button").cls("access-btn").on_click(on(s, dismiss_discovery_error))(text("Dismiss")));
+    return el("div").cls("detail-pane")(el("div").cls("detail-empty")(el("div").cls(
+        expired ? "access-error access-error-expired" : "access-error access-error-no-role")(
+        el("h3")(
             text(expired ? "Azure session needs re-authentication" : "Missing Azure RBAC role")),
-        el("p").style("margin:0 0 16px; font-size:13px; opacity:0.85; line-height:1.5;")(text(
+        el("p")(text(
             expired ? "Your token expired or was revoked. Sign in again to refresh credentials."
                     : "Your account is signed in, but it doesn't have the role required to "
                       "read this Logic App's workflows. Re-signing in as the same user won't "
                       "help — an Owner or User Access Administrator needs to assign you a "
                       "role on this resource (or the resource group).")),
-        std::move(roles),
-        el("div").style("display:flex; gap:8px; align-items:center; flex-wrap:wrap;")(
-            std::move(buttons)),
-        el("details").style("margin-top:14px; font-size:11px; opacity:0.75;")(
-            el("summary").style("cursor:pointer;")(text("Show technical details")),
-            el("pre").style("white-space:pre-wrap; word-break:break-all; margin-top:8px; "
-                            "font-family:monospace; font-size:11px;")(text(error))))));
+        std::move(roles), el("div").cls("access-actions")(std::move(buttons)),
+        el("details")(el("summary")(text("Show technical details")), el("pre")(text(error))))));
 }
 
 Node tab_stack(const MainState& s) {
@@ -283,23 +255,23 @@ std::optional<EnvironmentBadge> environment_badge(const AzConfig& config) {
     const std::string lower = ascii_lower(source);
     auto has = [&](std::string_view word) { return lower.find(word) != std::string::npos; };
     const char* word = nullptr;
-    const char* color = "#58a6ff";
+    const char* cls = "env-badge";
     if (has("prod")) {
         word = "PROD";
-        color = "#e07070";
+        cls = "env-badge env-badge-prod";
     } else if (has("stg") || has("staging")) {
         word = "STG";
-        color = "#d29922";
+        cls = "env-badge env-badge-stg";
     } else if (has("dev")) {
         word = "DEV";
-        color = "#3fb950";
+        cls = "env-badge env-badge-dev";
     } else if (has("uat") || has("test")) {
         word = "UAT";
-        color = "#bc8cff";
+        cls = "env-badge env-badge-uat";
     }
-    if (!config.label.empty()) return EnvironmentBadge{config.label, color};
+    if (!config.label.empty()) return EnvironmentBadge{config.label, cls};
     if (!word) return std::nullopt;
-    return EnvironmentBadge{word, color};
+    return EnvironmentBadge{word, cls};
 }
 
 std::string short_principal_id(const std::string& principal_id) {

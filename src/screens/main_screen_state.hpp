@@ -54,7 +54,7 @@ struct MainState : session::ProfileSession {
 
 struct EnvironmentBadge {
     std::string text;
-    std::string color;
+    std::string cls;  // its colour: "env-badge" and the environment's own class
 
     bool operator==(const EnvironmentBadge&) const = default;
 };

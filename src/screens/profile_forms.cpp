@@ -18,11 +18,6 @@ using ui::when;
 
 namespace {
 
-constexpr const char* kHeaderButtonStyle =
-    "font-size:11px; background:none; border:none; cursor:pointer; opacity:0.6; padding:0; "
-    "font-family:inherit;";
-constexpr const char* kLabelRowStyle =
-    "display:flex; align-items:center; justify-content:space-between; margin-bottom:4px;";
 constexpr const char* kDevOpsOrgPlaceholder = "https://dev.azure.com/myorg";
 constexpr const char* kAppConfigLabel =
     "App Configuration Store (optional — source of truth for app settings drift view)";
@@ -50,8 +45,7 @@ Node profile_name_input(const Signal<std::string>& signal, std::string placehold
 // A field whose label shares its row with a small header button.
 Node field_with_button(std::string label, Node button, Node control) {
     return el("div").cls("az-field")(
-        el("div").style(kLabelRowStyle)(el("label").style("margin:0;")(text(std::move(label))),
-                                        std::move(button)),
+        el("div").cls("az-field-label-row")(el("label")(text(std::move(label))), std::move(button)),
         std::move(control));
 }
 
@@ -92,7 +86,7 @@ Node subscription_field(const WelcomeState& s) {
     Node refresh =
         el("button")
             .attr("title", "Refresh after PIM activation")
-            .style(kHeaderButtonStyle)
+            .cls("az-field-action")
             .attr_if(loading, "disabled")
             .on_click([s](const Event&) { refresh_subscriptions(s); })(text("↻ Refresh"));
     if (loading) {
@@ -124,10 +118,9 @@ Node sites_control(const WelcomeState& s) {
         if (names_lost_session(*failure)) {
             return el("div").cls("az-error")(
                 el("span")(text("Session expired — ")),
-                el("button")
-                    .cls("btn-primary")
-                    .style("display:inline; padding:2px 10px; font-size:12px;")
-                    .on_click([s](const Event&) { log_in_again(s); })(text("Log in again")));
+                el("button").cls("btn-primary btn-inline").on_click([s](const Event&) {
+                    log_in_again(s);
+                })(text("Log in again")));
         }
         return el("div").cls("az-error")(
             el("span")(text("No Logic Apps found — activate PIM then click ↻ Refresh")));
@@ -165,7 +158,7 @@ Node logic_app_field(const WelcomeState& s) {
         when(offer_retry,
              el("button")
                  .attr("title", "Retry — activate PIM then click Refresh above")
-                 .style(kHeaderButtonStyle)
+                 .cls("az-field-action")
                  .on_click([s, picked](const Event&) { retry_sites(s, picked); })(text("↻ Retry")));
     return field_with_button("Logic App", std::move(retry), sites_control(s));
 }
@@ -214,14 +207,14 @@ Node manual_profile_form(const WelcomeState& s) {
         field("Logic App Name", text_input(s.form_app_name, "logic-myapp-prd-001")()),
         field("Service Bus Namespace (optional)",
               text_input(s.form_sb_namespace, "sbns-myapp-prd-001")()),
-        field(
-            "Local Workspace (optional — for chain links & payload suggestions)",
-            el("div").style("display:flex; gap:6px;")(
-                text_input(s.form_local_dir, "/path/to/platform").style("flex:1;")(),
-                el("button")
-                    .cls("btn btn-small")
-                    .attr("type", "button")
-                    .on_click([s](const Event&) { browse_workspace_folder(s); })(text("Browse…")))),
+        field("Local Workspace (optional — for chain links & payload suggestions)",
+              el("div").cls("az-field-row")(text_input(s.form_local_dir, "/path/to/platform")(),
+                                            el("button")
+                                                .cls("btn btn-small")
+                                                .attr("type", "button")
+                                                .on_click([s](const Event&) {
+                                                    browse_workspace_folder(s);
+                                                })(text("Browse…")))),
         closing_fields(s),
         actions(
             signed_in ? "Save & Connect" : "Save", has_app,

@@ -24,17 +24,6 @@ using ui::when;
 
 namespace {
 
-constexpr const char* kSwitchAccountStyle =
-    "margin-left:10px; font-size:11px; background:none; border:1px solid currentColor; "
-    "border-radius:4px; padding:1px 8px; cursor:pointer; opacity:0.6;";
-constexpr const char* kHintStyle = "margin:8px 0 0; font-size:12px; opacity:0.65;";
-constexpr const char* kCliMissingStyle = "margin:8px 0 0; font-size:12px; color:var(--red);";
-constexpr const char* kLoginErrorStyle =
-    "margin:8px 0 0; font-size:12px; color:var(--red); word-break:break-word;";
-constexpr const char* kSecondLineStyle = "margin:4px 0 0; font-size:11px; opacity:0.7;";
-constexpr const char* kCodeStyle =
-    "font-family:monospace; background:var(--bg2); padding:1px 5px; border-radius:3px;";
-
 std::string_view without_scheme(std::string_view address) {
     const auto scheme = address.find("://");
     return scheme == std::string_view::npos ? address : address.substr(scheme + 3);
@@ -51,11 +40,11 @@ Node sign_in_offer(const WelcomeState& s, const char* dot, const char* message) 
     if (error) {
         error_lines = ui::fragment([&] {
             std::vector<Node> lines;
-            lines.push_back(el("p").style(kLoginErrorStyle)(text(*error)));
-            lines.push_back(
-                el("p").style(kSecondLineStyle)(text("If the browser didn't open, run "),
-                                                el("code").style(kCodeStyle)(text("az login")),
-                                                text(" from a terminal, then click here again.")));
+            lines.push_back(el("p").cls("welcome-login-error")(text(*error)));
+            lines.push_back(el("p").cls("welcome-second-line")(
+                text("If the browser didn't open, run "),
+                el("code").cls("welcome-code")(text("az login")),
+                text(" from a terminal, then click here again.")));
             return lines;
         }());
     }
@@ -79,14 +68,14 @@ Node status_block(const WelcomeState& s) {
             Node switch_button =
                 el("button")
                     .attr("title", "Sign in with a different Azure account")
-                    .style(kSwitchAccountStyle)
+                    .cls("az-switch-account")
                     .on_click([s](const Event&) { switch_account(s); })(text("Switch account"));
             std::vector<Node> nodes;
             nodes.push_back(status_line("dot ok", fmt::format("Connected: {}", name),
                                         std::move(switch_button)));
-            nodes.push_back(when(
-                s.profiles.get().empty(),
-                el("p").style(kHintStyle)(text("Select a Logic App below to start monitoring."))));
+            nodes.push_back(when(s.profiles.get().empty(),
+                                 el("p").cls("welcome-hint")(
+                                     text("Select a Logic App below to start monitoring."))));
             return ui::fragment(std::move(nodes));
         }
         case AzSessionKind::Expired:
@@ -98,13 +87,13 @@ Node status_block(const WelcomeState& s) {
     }
     std::vector<Node> nodes;
     nodes.push_back(status_line("dot error", "Azure CLI not found"));
-    nodes.push_back(el("p").style(kCliMissingStyle)(
+    nodes.push_back(el("p").cls("welcome-cli-missing")(
         text("The 'az' command was not found. Install Azure CLI from "),
         el("a")
             .attr("href", std::string(azure::kAzInstallPage))
             .attr("target", "_blank")(text(std::string(without_scheme(azure::kAzInstallPage)))),
         text(" then restart the app.")));
-    nodes.push_back(el("p").style(kSecondLineStyle)(
+    nodes.push_back(el("p").cls("welcome-second-line")(
         text("After installing, start the app from a new terminal (or log out and back in) so "
              "that PATH is read again.")));
     return ui::fragment(std::move(nodes));

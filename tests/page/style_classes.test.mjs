@@ -1,15 +1,13 @@
-// The style sheet as the program holds it (web/base.css and every feature's sheet, joined): that it
-// reads as plain CSS, that it fetches nothing, and that every class the views put on their
-// elements has a rule.
-// The views add no style rules of their own, so a class without a rule is an element drawn in
-// the browser's default look.
+// The style sheet as the program holds it (web/base.css and every sheet under src/, joined): that it
+// reads as plain CSS, that it fetches nothing, and that it declares every variable and animation
+// it uses. That each class the views render has a rule is checked by the test programs that render
+// them (tests/support/style_rules_check.cpp).
 import { strict as assert } from "node:assert";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, it } from "node:test";
 
 const css = readFileSync(join(process.env.ZOLM_PAGE_FIXTURES, "assets", "style.css"), "utf8");
-const expected = JSON.parse(readFileSync(new URL("./expected_classes.json", import.meta.url), "utf8"));
 
 const KNOWN_AT_RULES = new Set(["media", "supports", "keyframes"]);
 
@@ -123,10 +121,6 @@ function readSheet(text) {
   return { rules, keyframes, errors };
 }
 
-// Class names in a selector list, ignoring attribute values and strings.
-const classesOf = (selector) =>
-  [...selector.replace(/"[^"]*"|'[^']*'|\[[^\]]*\]/g, "").matchAll(/\.(-?[_a-zA-Z][_a-zA-Z0-9-]*)/g)].map((m) => m[1]);
-
 const sheet = readSheet(css);
 const declarations = sheet.rules.flatMap((r) => r.decls.map((d) => ({ ...d, prelude: r.prelude })));
 
@@ -143,13 +137,6 @@ describe("style sheet", () => {
         assert.match(target, /^data:/, `${prop} loads ${target}`);
       }
     }
-  });
-
-  it("has a rule for every class the views use", () => {
-    const found = new Set(sheet.rules.flatMap((r) => classesOf(r.prelude)));
-    const names = [...Object.values(expected.families), ...Object.values(expected.views)].flat();
-    const missing = [...new Set(names)].filter((name) => !found.has(name));
-    assert.deepEqual(missing, [], `classes without a rule: ${missing.join(", ")}`);
   });
 
   it("defines both themes and every variable and animation it uses", () => {

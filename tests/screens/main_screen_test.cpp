@@ -368,14 +368,16 @@ TEST(MainScreenTexts, EnvironmentBadge) {
         std::optional<EnvironmentBadge> badge;
     };
     const std::vector<Case> cases = {
-        {"Production EU", "rg", "app", EnvironmentBadge{"Production EU", "#e07070"}},
-        {"", "rg-staging", "app", EnvironmentBadge{"STG", "#d29922"}},
-        {"", "rg-stg", "la", EnvironmentBadge{"STG", "#d29922"}},
-        {"", "rg-DEV-test", "la", EnvironmentBadge{"DEV", "#3fb950"}},  // first row wins
-        {"", "rg", "la-preprod", EnvironmentBadge{"PROD", "#e07070"}},
-        {"", "rg-uat", "la", EnvironmentBadge{"UAT", "#bc8cff"}},
-        {"", "rg", "la-Test", EnvironmentBadge{"UAT", "#bc8cff"}},
-        {"Orders", "rg-prod", "app", EnvironmentBadge{"Orders", "#58a6ff"}},  // label decides
+        {"Production EU", "rg", "app",
+         EnvironmentBadge{"Production EU", "env-badge env-badge-prod"}},
+        {"", "rg-staging", "app", EnvironmentBadge{"STG", "env-badge env-badge-stg"}},
+        {"", "rg-stg", "la", EnvironmentBadge{"STG", "env-badge env-badge-stg"}},
+        {"", "rg-DEV-test", "la",
+         EnvironmentBadge{"DEV", "env-badge env-badge-dev"}},  // first row wins
+        {"", "rg", "la-preprod", EnvironmentBadge{"PROD", "env-badge env-badge-prod"}},
+        {"", "rg-uat", "la", EnvironmentBadge{"UAT", "env-badge env-badge-uat"}},
+        {"", "rg", "la-Test", EnvironmentBadge{"UAT", "env-badge env-badge-uat"}},
+        {"Orders", "rg-prod", "app", EnvironmentBadge{"Orders", "env-badge"}},  // label decides
         {"", "rg-orders", "la-orders", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -677,7 +679,7 @@ TEST_F(MainScreenTest, TopBarBadgePrincipalCopyThemeAndBack) {
     EXPECT_EQ(text_of(dir), std::string(kRg) + " / la-orders-prod");
     DomNode* badge = dir->parent->children[1];
     EXPECT_EQ(badge->text_content(), "PROD");
-    EXPECT_NE(badge->attr("style")->find("background:#e07070;"), std::string::npos);
+    EXPECT_EQ(badge->attr("class"), std::optional<std::string>("env-badge env-badge-prod"));
 
     DomNode* principal = button("🆔 0f8fad5b…");
     ASSERT_NE(principal, nullptr);

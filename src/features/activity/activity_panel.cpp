@@ -192,7 +192,7 @@ Node ActivityPanel(const ActivityPanelProps&) {
                 filter_pill(level_filter, filter, ActivityLevel::Error, "Errors", "error"),
                 filter_pill(level_filter, filter, ActivityLevel::Warn, "Warns", "warn"),
                 filter_pill(level_filter, filter, ActivityLevel::Ok, "Ok", "ok")),
-            el("div").style("flex:1")(),
+            el("div").cls("activity-spacer")(),
             el("button")
                 .cls("btn btn-small")
                 .attr("title", "Copy visible events as text")

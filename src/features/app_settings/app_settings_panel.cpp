@@ -23,9 +23,6 @@ using ui::Event;
 using ui::Node;
 using ui::text;
 
-constexpr const char* kValueStyle =
-    "font-family: var(--mono, monospace); font-size: 12px; white-space: nowrap; overflow: hidden; "
-    "text-overflow: ellipsis;";
 constexpr const char* kResizeTitle = "Drag the right edge to resize";
 constexpr const char* kHiddenValue = "••••••••";
 
@@ -43,9 +40,10 @@ struct TableContext {
 
 Node value_cell(const TableContext& c, const std::string& app, const std::string& name,
                 const char* column, const std::optional<std::string>& value) {
-    if (!value || value->empty()) return el("td").style(kValueStyle).attr("title", "—")(text("—"));
+    if (!value || value->empty())
+        return el("td").cls("settings-value-cell").attr("title", "—")(text("—"));
     if (!looks_secret(*value))
-        return el("td").style(kValueStyle).attr("title", *value)(text(*value));
+        return el("td").cls("settings-value-cell").attr("title", *value)(text(*value));
     const std::string key = app + "\n" + name + "\n" + column;
     const bool shown = c.revealed.get().contains(key);
     auto toggle = [revealed = c.revealed, key, shown](const Event&) {
@@ -58,14 +56,13 @@ Node value_cell(const TableContext& c, const std::string& app, const std::string
         revealed.set(std::move(next));
     };
     return el("td")
-        .style(kValueStyle)
+        .cls("settings-value-cell")
         .attr("title", shown ? *value : "Hidden: looks like a secret")(
             el("button")
                 .cls("btn btn-small settings-reveal")
                 .attr("title", shown ? "Hide this value" : "Show this value")
                 .on_click(std::move(toggle))(text(shown ? "Hide" : "Show")),
-            el("span").cls(shown ? "settings-value" : "settings-value settings-masked")(
-                text(shown ? *value : kHiddenValue)));
+            el("span").cls(shown ? "" : "settings-masked")(text(shown ? *value : kHiddenValue)));
 }
 
 Node setting_row(const TableContext& c, const std::string& app, const azure::SettingCheck& check) {
@@ -99,8 +96,9 @@ Node setting_row(const TableContext& c, const std::string& app, const azure::Set
             el("td")(std::move(reset)));
 }
 
-Node header_cell(const char* label, const char* width, bool resizable) {
-    auto cell = el("th").style(fmt::format("width:{};", width));
+// `column` is the class that gives the column its first width.
+Node header_cell(const char* label, const char* column, bool resizable) {
+    auto cell = el("th").cls(column);
     if (resizable) cell = std::move(cell).attr("title", kResizeTitle);
     return std::move(cell)(text(label));
 }
@@ -109,8 +107,7 @@ Node app_card(const TableContext& c, const std::string& app, const AppSettingChe
     const std::size_t count = result ? result->checks.size() : 0;
     Node body;
     if (result && result->read_error) {
-        body = el("div").cls("az-error settings-unreadable")(
-            text("Settings unreadable: " + *result->read_error));
+        body = el("div").cls("az-error")(text("Settings unreadable: " + *result->read_error));
     } else if (count == 0) {
         body = el("div").cls("empty-small")(text("No app settings found."));
     } else {
@@ -119,9 +116,11 @@ Node app_card(const TableContext& c, const std::string& app, const AppSettingChe
             rows.push_back(setting_row(c, app, check));
         body = el("table").cls("data-table app-settings-table")(
             el("thead")(el("tr")(
-                header_cell("Key", "220px", true), header_cell("Live Value", "320px", true),
-                ui::when(c.has_store, header_cell("Expected Value", "320px", true)),
-                header_cell("Status", "90px", true), header_cell("", "140px", false))),
+                header_cell("Key", "settings-col-key", true),
+                header_cell("Live Value", "settings-col-value", true),
+                ui::when(c.has_store, header_cell("Expected Value", "settings-col-value", true)),
+                header_cell("Status", "settings-col-status", true),
+                header_cell("", "settings-col-reset", false))),
             el("tbody")(std::move(rows)));
     }
     const std::string counted =

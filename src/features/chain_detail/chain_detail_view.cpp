@@ -178,14 +178,14 @@ Node ChainDetailView(const ChainDetailViewProps& props) {
 
     Node content = ui::placeholder();
     if (!queues_tab) {
-        content = el("div").cls("detail-workflows")(steps_table(st, kpis), parallel_entries(chain));
+        content = el("div")(steps_table(st, kpis), parallel_entries(chain));
     } else if (!chain.queues.empty()) {
-        content = el("div").cls("detail-queues")(
-            queue_notice_node(*st),
-            ui::component(QueuesSection,
-                          QueuesSectionProps{props.session, chain.queues, st->queue_counts,
-                                             st->queue_errors, panels},
-                          "QueuesSection"));
+        content =
+            el("div")(queue_notice_node(*st),
+                      ui::component(QueuesSection,
+                                    QueuesSectionProps{props.session, chain.queues,
+                                                       st->queue_counts, st->queue_errors, panels},
+                                    "QueuesSection"));
     }
     return el("div").cls("chain-detail")(
         detail_header(st, kpis),

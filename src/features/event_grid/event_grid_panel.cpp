@@ -87,9 +87,9 @@ Node EventGridPanel(const EventGridPanelProps& props) {
                                compare_loading, [compare_profile, candidate] {
                                    return compare_profile.peek() == candidate;
                                });
-                })(el("span").style("color:var(--text1)")(text(eg_candidate_label(candidate))),
+                })(el("span").cls("eg-candidate-name")(text(eg_candidate_label(candidate))),
                    el("span")
-                       .style("color:var(--text3);font-size:11px;margin-left:8px")
+                       .cls("eg-candidate-group")
                        .attr_if(alike[i], "title",
                                 candidate.subscription)(text(candidate.resource_group))));
     }
@@ -113,7 +113,7 @@ Node EventGridPanel(const EventGridPanelProps& props) {
     return el("div").cls("eg-panel")(
         el("div").cls("eg-header")(
             el("h2")(text("EventGrid Topology")),
-            el("div").style("display:flex;gap:8px;align-items:center")(
+            el("div").cls("eg-header-tools")(
                 el("span").cls("eg-rg")(text(config.resource_group)),
                 el("button")
                     .cls("btn btn-small")

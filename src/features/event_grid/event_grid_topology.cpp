@@ -85,11 +85,9 @@ const std::string* error_for(const EgEnvironment& env, const std::string& key) {
     return it == env.subscription_errors.end() ? nullptr : &it->second;
 }
 
-Node section_label(const char* title, std::size_t count, const char* style) {
-    auto label = el("div").cls("eg-section-label");
-    if (*style) label = std::move(label).style(style);
-    return std::move(label)(text(title),
-                            el("span").cls("eg-count")(text(fmt::format(" ({})", count))));
+Node section_label(const char* title, std::size_t count, const char* cls) {
+    return el("div").cls(cls)(text(title),
+                              el("span").cls("eg-count")(text(fmt::format(" ({})", count))));
 }
 
 }  // namespace
@@ -125,11 +123,12 @@ Node eg_topology_view(const EgEnvironment& env, const OpenCard& open, bool loadi
     // "None" is said only of a listing that succeeded and holds nothing.
     const bool no_topics = !loading && env.topics.empty() && !env.topics_error;
     const bool no_system_topics = !loading && env.sys_topics.empty() && !env.sys_topics_error;
-    return el("div").cls("eg-topology")(
-        section_label("⚡ Topics", env.topics.size(), ""),
+    return el("div")(
+        section_label("⚡ Topics", env.topics.size(), "eg-section-label"),
         when(no_topics, el("div").cls("eg-empty")(text("No custom topics"))),
         std::move(topic_cards),
-        section_label("🔗 System Topics", env.sys_topics.size(), "margin-top: 16px"),
+        section_label("🔗 System Topics", env.sys_topics.size(),
+                      "eg-section-label eg-section-system"),
         when(env.sys_topics_error.has_value(),
              el("div").cls("eg-error")(text("System topics could not be listed: " +
                                             env.sys_topics_error.value_or(std::string())))),

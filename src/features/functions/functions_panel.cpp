@@ -231,7 +231,7 @@ Node app_card(const AzConfig& config, const FunctionsSignals& s, const FunctionA
                               : function_table(config, s, app, functions, metrics);
     if (list_error != list_errors.end()) {
         functions_body = ui::fragment(
-            ui::nodes(el("div").cls("az-error func-list-error")(
+            ui::nodes(el("div").cls("az-error")(
                           text("The functions could not be read: " + list_error->second)),
                       functions.empty() ? ui::placeholder() : std::move(functions_body)));
     }
@@ -336,7 +336,7 @@ Node FunctionsPanel(const FunctionsPanelProps& props) {
     Node metrics_bar = when(
         insights.has_value() && !apps.empty(),
         el("div").cls("metrics-bar")(
-            el("span").style("font-size:11px; color:var(--text2);")(text("Metrics range:")),
+            el("span").cls("panel-meta")(text("Metrics range:")),
             el("select")
                 .cls("eg-select")
                 .value(std::to_string(days))
@@ -364,7 +364,7 @@ Node FunctionsPanel(const FunctionsPanelProps& props) {
             cards.push_back(app_card(config, s, app));
         body = ui::fragment(ui::nodes(
             insights_error
-                ? el("div").cls("az-error func-insights-error")(
+                ? el("div").cls("az-error")(
                       text("Application Insights could not be read: " + *insights_error))
                 : when(!insights.has_value(), el("div").cls("panel-note")(text(
                                                   "No Application Insights found in this "

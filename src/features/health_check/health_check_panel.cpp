@@ -24,8 +24,6 @@ using ui::when;
 
 namespace {
 
-constexpr const char* kMonoCell = "font-family: var(--mono, monospace); font-size: 11px;";
-
 Node rerun_button(bool running, std::function<void()> start) {
     return refresh_button("Re-run", running, std::move(start));
 }
@@ -52,8 +50,8 @@ Node check_table(const CheckSummary& summary, const char* key_heading, bool mono
                 .key(row.app + "\n" + row.key + "\n" + (row.unreadable ? "unreadable" : "issue"))
                 .cls(row.unreadable ? "data-row health-unreadable" : "data-row")(
                     el("td").cls("name-cell")(text(row.app)),
-                    mono_key ? el("td").style(kMonoCell)(text(row.key)) : el("td")(text(row.key)),
-                    el("td")(text(row.issue)), el("td").style(kMonoCell)(text(row.fix))));
+                    mono_key ? el("td").cls("health-mono")(text(row.key)) : el("td")(text(row.key)),
+                    el("td")(text(row.issue)), el("td").cls("health-mono")(text(row.fix))));
     }
     return el("table").cls("data-table")(
         el("thead")(el("tr")(el("th")(text("App")), el("th")(text(key_heading)),

@@ -1,6 +1,5 @@
 #include "features/observability/observability_panel.hpp"
 #include "features/common/job_outcome.hpp"
-#include "features/common/panel_meta_style.hpp"
 
 #include <cstdint>
 #include <deque>
@@ -41,8 +40,7 @@ Node cost_card(const MonthCost& cost, bool loading, std::function<void()> reload
     return el("div").cls("app-card")(
         el("div").cls("card-header")(el("h3")(text("Cost (month to date)")),
                                      el("button")
-                                         .cls("icon-refresh-btn")
-                                         .style("margin-left:auto;")
+                                         .cls("icon-refresh-btn cost-refresh")
                                          .attr("title", "Refresh")
                                          .attr_if(loading, "disabled")
                                          .on_click([reload = std::move(reload)](const Event&) {
@@ -128,7 +126,7 @@ Node ObservabilityPanel(const ObservabilityPanelProps& props) {
         const auto& error = tail.tail_error.get();
         log_body = ui::fragment(ui::nodes(
             el("div").cls("metrics-bar")(
-                el("span").style(kPanelMetaStyle)(text("App:")), std::move(buttons),
+                el("span").cls("panel-meta")(text("App:")), std::move(buttons),
                 when(tailing.has_value(),
                      el("button").cls("btn btn-small").on_click([stop_log_tail](const Event&) {
                          stop_log_tail();

@@ -129,13 +129,12 @@ Node assignment_rows(const std::vector<azure::RoleAssignment>& roles) {
     std::vector<Node> rows;
     for (std::size_t i = 0; i < roles.size(); ++i) {
         const auto& role = roles[i];
-        rows.push_back(el("tr")
-                           .cls("data-row")
-                           .key(std::to_string(i) + role.role_name + role.scope)(
-                               el("td").cls("name-cell")(text(role.role_name)),
-                               el("td")
-                                   .style("font-size:11px; color:var(--text2);")
-                                   .attr("title", role.scope)(text(role.scope))));
+        rows.push_back(
+            el("tr")
+                .cls("data-row")
+                .key(std::to_string(i) + role.role_name + role.scope)(
+                    el("td").cls("name-cell")(text(role.role_name)),
+                    el("td").cls("rbac-scope").attr("title", role.scope)(text(role.scope))));
     }
     return el("table").cls("data-table")(
         el("thead")(el("tr")(el("th")(text("Role")), el("th")(text("Scope")))),
@@ -167,8 +166,7 @@ Node rbac_identity_view(const CardContext& c, const FunctionApp& app,
     Node toggle;
     if (has_identity) {
         toggle = el("button")
-                     .cls("btn btn-small")
-                     .style("margin-left:auto;")
+                     .cls("btn btn-small rbac-form-toggle")
                      .on_click([c, name = app.name, form_open](const Event&) {
                          c.form_error.set(std::nullopt);
                          if (form_open) {

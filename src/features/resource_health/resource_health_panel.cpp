@@ -10,7 +10,6 @@
 
 #include "base/clock.hpp"
 #include "features/common/job_outcome.hpp"
-#include "features/common/panel_meta_style.hpp"
 #include "features/common/refresh_button.hpp"
 #include "features/resource_health/resource_health_state.hpp"
 #include "features/resource_health/resource_health_tasks.hpp"
@@ -97,14 +96,14 @@ Node ResourceHealthPanel(const ResourceHealthPanelProps& props) {
     return el("div").cls("view-panel")(
         el("div").cls("view-header")(
             el("h2")(text("Resource Health")),
-            el("div").style("display:flex; align-items:center; gap:10px;")(
-                when(fetched_at != 0, el("span").style(kPanelMetaStyle)(text(fmt::format(
+            el("div").cls("resource-health-tools")(
+                when(fetched_at != 0, el("span").cls("panel-meta")(text(fmt::format(
                                           "{} · auto-refreshes every {}s",
                                           updated_age_text(unix_seconds_now(), fetched_at),
                                           kResourcePollSeconds + backoff)))),
                 when(backoff != 0,
                      el("span")
-                         .style(kPanelMetaStyle)
+                         .cls("panel-meta")
                          .attr("title",
                                "Azure is throttling or resetting connections, so polling has "
                                "backed off to reduce load.")(text("backing off"))),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +10,29 @@
 namespace zolm::ui::testing {
 
 namespace {
+
+struct RenderedClasses {
+    std::mutex mutex;
+    std::set<std::string> names;
+};
+
+RenderedClasses& rendered() {
+    static RenderedClasses classes;
+    return classes;
+}
+
+void note_classes(std::string_view list) {
+    RenderedClasses& classes = rendered();
+    const std::scoped_lock lock(classes.mutex);
+    while (!list.empty()) {
+        const auto start = list.find_first_not_of(" \t\n");
+        if (start == std::string_view::npos) break;
+        list.remove_prefix(start);
+        const auto end = std::min(list.find_first_of(" \t\n"), list.size());
+        classes.names.emplace(list.substr(0, end));
+        list.remove_prefix(end);
+    }
+}
 
 std::string escape(std::string_view text, bool attribute) {
     std::string out;
@@ -41,6 +65,12 @@ void collect(DomNode& node, const std::function<bool(const DomNode&)>& match,
 }
 
 }  // namespace
+
+std::set<std::string> rendered_classes() {
+    RenderedClasses& classes = rendered();
+    const std::scoped_lock lock(classes.mutex);
+    return classes.names;
+}
 
 std::optional<std::string> DomNode::attr(std::string_view name) const {
     auto it = attributes.find(std::string(name));
@@ -126,7 +156,10 @@ void TestDom::apply(const std::string& batch) {
         } else if (name == "ph") {
             make(DomNode::Kind::Placeholder);
         } else if (name == "at") {
-            need(id).attributes[op.at(2)] = op.at(3);
+            const std::string attribute = op.at(2);
+            const std::string value = op.at(3);
+            if (attribute == "class") note_classes(value);
+            need(id).attributes[attribute] = value;
         } else if (name == "ra") {
             need(id).attributes.erase(op.at(2).get<std::string>());
         } else if (name == "pv") {

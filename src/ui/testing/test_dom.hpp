@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,6 +34,10 @@ struct DomNode {
     // The text of this node and its descendants, concatenated.
     std::string text_content() const;
 };
+
+// Every class name that an element of any test page in this process was given, so that a test
+// program can check each against the style sheet.
+std::set<std::string> rendered_classes();
 
 class TestDom {
   public:

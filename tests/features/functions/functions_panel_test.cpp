@@ -222,7 +222,7 @@ TEST_F(FunctionsPanelTest, AnUnreadableComponentListIsAFailureNotNone) {
         }
         mount();
         host().settle();
-        EXPECT_EQ(texts_of(host(), "func-insights-error"), (std::vector<std::string>{c.shown}));
+        EXPECT_EQ(texts_of(host(), "az-error"), (std::vector<std::string>{c.shown}));
         EXPECT_TRUE(host().dom().by_class("panel-note").empty());
         EXPECT_EQ(button("Fetch Metrics") != nullptr, c.cached);
         const auto snapshot = saved();
@@ -252,7 +252,7 @@ TEST_F(FunctionsPanelTest, AFailedFunctionListingIsShownOnItsCard) {
         }
         mount();
         host().settle();
-        EXPECT_EQ(texts_of(host(), "func-list-error"),
+        EXPECT_EQ(texts_of(host(), "az-error"),
                   (std::vector<std::string>{
                       "The functions could not be read: ERROR: (AuthorizationFailed) denied"}));
         EXPECT_TRUE(host().dom().by_class("empty-small").empty());

@@ -244,6 +244,11 @@ ui::Task home_sweep_task(std::shared_ptr<const SweepRun> run) {
             write_chains(run->session, shares.value(), first,
                          std::min(first + kChainsWrittenPerTurn, total), now);
         }
+        // What the writes leave of the shares was made on the pool and is dropped there: thousands
+        // of small blocks from another thread's heap, freed here, took the window more than a
+        // frame.
+        ui::run_on_pool([left = std::make_shared<ChainWrites>(
+                             std::move(shares).value())]() mutable { left.reset(); });
     } else {
         tally.note(shares.failure());
     }

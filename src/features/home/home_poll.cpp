@@ -74,9 +74,9 @@ std::map<std::string, std::uint32_t> deeper_reads(const session::RunsByChain& he
 
 using ReadJob = std::function<ChainPollResult()>;
 
-// Folds what one chunk of reads brought into the sweep's maps and its tally.
-void fold_reads(std::vector<ui::JobResult<ChainPollResult>>& outcomes, SweepTally& tally,
-                services::RunsMap& runs, services::TallyMap& counts) {
+// Notes the failures of one chunk of reads in the sweep's tally and keeps what they brought.
+void take_reads(std::vector<ui::JobResult<ChainPollResult>>& outcomes, SweepTally& tally,
+                std::vector<ChainPollResult>& brought) {
     for (auto& outcome : outcomes) {
         if (!outcome.ok()) {
             tally.note("");
@@ -86,11 +86,25 @@ void fold_reads(std::vector<ui::JobResult<ChainPollResult>>& outcomes, SweepTall
         // Classed by Azure's answer alone: a workflow's or queue's name may say anything.
         for (auto& text : read.errors)
             tally.note(std::move(text), read.error_class);
-        for (auto& [name, list] : read.runs)
-            runs.insert_or_assign(name, std::move(list));
-        for (auto& [name, queue_tally] : read.queue_counts)
-            counts.insert_or_assign(name, queue_tally);
+        brought.push_back(std::move(read));
     }
+}
+
+// What the reads brought, by workflow and by queue.
+struct ReadMaps {
+    services::RunsMap runs;
+    services::TallyMap counts;
+};
+
+ReadMaps fold_reads(std::vector<ChainPollResult>& brought) {
+    ReadMaps maps;
+    for (auto& read : brought) {
+        for (auto& [name, list] : read.runs)
+            maps.runs.insert_or_assign(name, std::move(list));
+        for (auto& [name, queue_tally] : read.queue_counts)
+            maps.counts.insert_or_assign(name, queue_tally);
+    }
+    return maps;
 }
 
 bool holds_all(const auto& map, const std::vector<std::string>& names) {
@@ -186,8 +200,10 @@ ui::Task home_sweep_task(std::shared_ptr<const SweepRun> run) {
     const auto started = std::chrono::steady_clock::now();
     const auto& config = run->session.config;
     SweepTally tally;
-    services::RunsMap runs;
-    services::TallyMap counts;
+    // Kept as they came and folded on the pool: maps built here would be freed there, and a heap
+    // filled from another thread makes the UI thread's next large free slow.
+    auto brought = std::make_shared<std::vector<ChainPollResult>>();
+    brought->reserve(run->plan->calls());
 
     // The runs of every workflow, then the counts of every queue, each `kReadsInFlight` at a
     // time; a chunk in which a failure got a class is the last of its phase.
@@ -223,16 +239,15 @@ ui::Task home_sweep_task(std::shared_ptr<const SweepRun> run) {
             auto reads =
                 ui::blocking_all(std::vector<ReadJob>(jobs.begin() + first, jobs.begin() + last));
             auto outcomes = co_await reads;
-            fold_reads(outcomes, tally, runs, counts);
+            take_reads(outcomes, tally, *brought);
             if (tally.error_class) break;
         }
     }
 
-    auto shares_job =
-        ui::blocking([run, runs = std::make_shared<const services::RunsMap>(std::move(runs)),
-                      counts = std::make_shared<const services::TallyMap>(std::move(counts))] {
-            return chain_writes(*run, *runs, *counts);
-        });
+    auto shares_job = ui::blocking([run, brought = std::move(brought)] {
+        const auto maps = fold_reads(*brought);
+        return chain_writes(*run, maps.runs, maps.counts);
+    });
     auto shares = co_await shares_job;
     if (shares.ok()) {
         // A slice of chains a turn: a thousand chains moved in and shown at once would hold the

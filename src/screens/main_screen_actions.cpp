@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "features/common/az_login_job.hpp"
 #include "records/activity_log.hpp"
-#include "screens/az_login_job.hpp"
 #include "screens/check_all.hpp"
 #include "screens/main_screen_state.hpp"
 #include "services/azure/eventgrid.hpp"
@@ -67,7 +67,7 @@ void start_discovery(const MainState& s, DiscoveryKind kind) {
 
 void start_sign_in(const MainState& s) {
     // The sign-in goes on in its own window; whether it starts is not reported here.
-    start_az_login_job(s.config.tenant);
+    features::start_az_login_job(s.config.tenant);
     s.discovery_error.set(std::nullopt);
 }
 

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "base/text.hpp"
+#include "features/common/az_login_job.hpp"
 #include "features/common/job_outcome.hpp"
 #include "records/activity_log.hpp"
-#include "screens/az_login_job.hpp"
 #include "screens/profiles_store.hpp"
 #include "screens/welcome_state.hpp"
 #include "ui/window_services.hpp"
@@ -172,7 +172,8 @@ void open_saved_profile(const WelcomeState& s, AzConfig profile) {
             return;
         }
         ui::spawn([tenant = profile.tenant]() -> ui::Task {
-            if (auto started = features::job_outcome(co_await az_login_job(tenant)); !started) {
+            if (auto started = features::job_outcome(co_await features::az_login_job(tenant));
+                !started) {
                 records::log_activity(ActivityLevel::Error, "az login spawn failed", tenant,
                                       started.error());
             }

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <utility>
 
+#include "features/common/az_login_job.hpp"
 #include "features/common/job_outcome.hpp"
 #include "records/activity_log.hpp"
-#include "screens/az_login_job.hpp"
 #include "screens/welcome_state.hpp"
 #include "services/azure/signin.hpp"
 
@@ -120,7 +120,7 @@ void start_az_login(const WelcomeState& s) {
     std::string tenant = s.form_tenant.peek();
     s.login_error.set(std::nullopt);
     ui::spawn([s, tenant = std::move(tenant)]() -> ui::Task {
-        auto started = features::job_outcome(co_await az_login_job(tenant));
+        auto started = features::job_outcome(co_await features::az_login_job(tenant));
         if (!started) {
             records::log_activity(ActivityLevel::Error, "az login spawn failed", "",
                                   started.error());
@@ -137,12 +137,12 @@ void start_az_login(const WelcomeState& s) {
 void switch_account(const WelcomeState& s) {
     s.az_status.set(std::nullopt);
     // The wait that follows shows the outcome, also when the sign-in could not start.
-    start_az_login_job("");
+    features::start_az_login_job("");
     ui::spawn([s] { return login_wait_task(s, false); });
 }
 
 void log_in_again(const WelcomeState& s) {
-    start_az_login_job("");
+    features::start_az_login_job("");
     s.az_status.set(std::nullopt);
     ui::spawn([s] { return login_wait_task(s, false); });
 }

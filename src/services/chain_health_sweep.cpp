@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "services/azure/azure_errors.hpp"
 
 namespace zolm::services {
@@ -55,8 +57,57 @@ std::string_view poll_error_explanation(PollErrorClass error_class) {
     return "";
 }
 
-std::uint8_t poll_error_byte(std::optional<PollErrorClass> error_class) {
-    return error_class ? static_cast<std::uint8_t>(*error_class) : kNoPollErrorClass;
+PollErrorEntry poll_error_entry(PollErrorClass error_class, std::uint64_t next_due_secs) {
+    using records::ActivityLevel;
+    switch (error_class) {
+        case PollErrorClass::Throttled:
+            return {ActivityLevel::Warn, "Azure throttled run-history reads",
+                    fmt::format(
+                        "The hostruntime endpoint is throttled for this whole subscription "
+                        "(429/51020), so it affects every tool hitting it, not just this poll. "
+                        "Backing off to {}s.\n\nThis quota is on burst as well as rate: if it "
+                        "keeps recurring, the poll interval is too aggressive for the number of "
+                        "workflows in this environment — raise the interval from the Home tab "
+                        "rather than waiting it out.",
+                        next_due_secs)};
+        case PollErrorClass::Gateway:
+            return {ActivityLevel::Warn, "Azure could not serve run history",
+                    "Microsoft.Web returned a gateway/availability error (502-504). This is an "
+                    "Azure-side fault, not a problem with this app or your access — polling has "
+                    "slowed down and will recover on its own once the service does."};
+        case PollErrorClass::SessionExpired:
+            return {ActivityLevel::Error, "Session expired reading workflow runs",
+                    "Azure refused 'hostruntime/.../workflows/runs/read' on this Logic App with a "
+                    "token error — sign-in expired or was revoked. Use the 'Sign in again' button "
+                    "on Home, or run `az login`."};
+        case PollErrorClass::MissingRole:
+            return {ActivityLevel::Error, "Missing role reading workflow runs",
+                    "Azure refused 'hostruntime/.../workflows/runs/read' on this Logic App with an "
+                    "RBAC denial — you're signed in, but that account lacks the role needed here. "
+                    "Signing in again will not fix this. Confirm with:\n  az role assignment list "
+                    "--assignee <you> --scope <logic app id> --include-inherited\nReader is not "
+                    "sufficient for hostruntime calls; Contributor is. Ask an Owner or User Access "
+                    "Administrator for a role assignment."};
+    }
+    return {};
+}
+
+std::string_view poll_error_notice(PollErrorClass error_class) {
+    switch (error_class) {
+        case PollErrorClass::Throttled:
+            return "Azure is throttling this subscription — polling has slowed down and will "
+                   "speed back up on its own.";
+        case PollErrorClass::Gateway:
+            return "Azure could not serve run history (gateway error). An Azure-side fault, not a "
+                   "problem with this app or your access.";
+        case PollErrorClass::SessionExpired:
+            return "Azure refused authorization reading run history — your sign-in expired. Try "
+                   "`az login`.";
+        case PollErrorClass::MissingRole:
+            return "Azure refused authorization reading run history — this account lacks the "
+                   "role needed on this Logic App. Signing in again will not fix this.";
+    }
+    return "";
 }
 
 std::vector<std::string> step_workflow_names(const std::vector<records::StepDetail>& steps) {

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "records/activity_log.hpp"
 #include "records/chain_health.hpp"
 #include "records/chain_records.hpp"
 #include "services/azure/workflows.hpp"
@@ -34,16 +35,13 @@ using RunsMap = std::map<std::string, std::vector<azure::WorkflowRun>>;
 // Queue name -> its counts.
 using TallyMap = std::map<std::string, QueueTally>;
 
-// A failed read that makes further reads pointless for now. The values are fixed: they are
-// stored as one byte (255 for none) by the views that keep a sweep's class.
+// A failed read that makes further reads pointless for now.
 enum class PollErrorClass : std::uint8_t {
     Throttled = 0,
     Gateway = 1,
     SessionExpired = 2,
     MissingRole = 3,
 };
-
-inline constexpr std::uint8_t kNoPollErrorClass = 255;
 
 // Throttling first, then a gateway fault, then an expired session or a missing role; none for
 // any other text.
@@ -54,7 +52,17 @@ std::string_view poll_error_label(PollErrorClass error_class);
 // What the user should do about it, one sentence or two.
 std::string_view poll_error_explanation(PollErrorClass error_class);
 
-std::uint8_t poll_error_byte(std::optional<PollErrorClass> error_class);
+// The one-line notice a view shows while the last sweep ended on the class.
+std::string_view poll_error_notice(PollErrorClass error_class);
+
+// The activity entry of a background sweep that ended on a class, `next_due_secs` being the
+// seconds to the next one.
+struct PollErrorEntry {
+    records::ActivityLevel level;
+    std::string action;
+    std::string detail;
+};
+PollErrorEntry poll_error_entry(PollErrorClass error_class, std::uint64_t next_due_secs);
 
 // What one chain yields from a sweep.
 struct ChainPollResult {

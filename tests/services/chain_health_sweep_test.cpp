@@ -102,7 +102,7 @@ TEST(ChainHealthFor, KeepsOnlyTheChainsReadsAndCountsEachOnce) {
     EXPECT_EQ(result.queue_counts, (TallyMap{{"q1", {5, 2}}, {"q2", {0, 3}}}));
     EXPECT_EQ(result.health, (ChainHealth{2.0 / 12.0 * 100.0, 5, 0, 1}));
     EXPECT_TRUE(result.errors.empty());
-    EXPECT_EQ(poll_error_byte(result.error_class), kNoPollErrorClass);
+    EXPECT_FALSE(result.error_class);
 }
 
 TEST(ChainHealthFor, NoStepReadStillSumsTheQueuesRead) {
@@ -143,8 +143,6 @@ TEST(PollErrorClass, FirstMatchingTestDecides) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(classify_poll_error(c.text), c.expected);
     }
-    EXPECT_EQ(poll_error_byte(PollErrorClass::MissingRole), 3);
-    EXPECT_EQ(poll_error_byte(std::nullopt), 255);
 }
 
 TEST(PollErrorClass, FixedLabelsAndExplanations) {

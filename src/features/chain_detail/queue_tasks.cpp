@@ -72,25 +72,21 @@ ui::Task peek_task(AzConfig config, QueuePanelSignals panels, PeekJob job) {
     const auto superseded = [&] { return *panels.peek_generation != job.generation; };
     auto lookup =
         ui::blocking([config, cached] { return resolve_sb_connection_string(config, cached); });
-    auto found = co_await lookup;
-    if (!found.ok() || !found.value()) {
-        const std::string text =
-            found.ok() ? found.value().error() : fmt::format("Auth: {}", found.failure());
+    auto found = job_outcome(co_await lookup);
+    if (!found) {
         if (!superseded()) {
-            panels.peek_error.set(text);
+            panels.peek_error.set(found.error());
             panels.peeking.set(false);
         }
         co_return;
     }
-    const std::string connection = found.value().value();
+    const std::string connection = found.value();
     panels.sb_connection_string.set(connection);
 
     auto peek = ui::blocking([connection, queue = job.queue, http = panels.http] {
         return azure::peek_dead_letters(connection, queue, azure::kPeekLimit, *http);
     });
-    auto result = co_await peek;
-    Result<std::vector<azure::DeadLetterMessage>> messages =
-        result.ok() ? std::move(result).value() : Error{result.failure()};
+    auto messages = job_outcome(co_await peek);
     if (messages) {
         records::log_activity(ActivityLevel::Info, "Peeked dead-letter messages",
                               fmt::format("queue:{} ({} msg)", job.queue, messages->size()), "");
@@ -132,23 +128,20 @@ ui::Task maintenance_task(AzConfig config, QueuePanelSignals panels, Maintenance
     const auto cached = panels.sb_connection_string.peek();
     auto lookup =
         ui::blocking([config, cached] { return resolve_sb_connection_string(config, cached); });
-    auto found = co_await lookup;
-    if (!found.ok() || !found.value()) {
-        const std::string text =
-            found.ok() ? found.value().error() : fmt::format("Auth: {}", found.failure());
-        panels.queue_action_result.set(QueueActionResult{false, text});
+    auto found = job_outcome(co_await lookup);
+    if (!found) {
+        panels.queue_action_result.set(QueueActionResult{false, found.error()});
         panels.queue_action_running.set(false);
         co_return;
     }
-    const std::string connection = found.value().value();
+    const std::string connection = found.value();
     panels.sb_connection_string.set(connection);
 
     auto run =
         ui::blocking([connection, queue = job.queue, action = job.action, http = panels.http] {
             return run_maintenance(connection, queue, action, *http);
         });
-    auto result = co_await run;
-    Result<std::string> outcome = result.ok() ? std::move(result).value() : Error{result.failure()};
+    auto outcome = job_outcome(co_await run);
     const std::string label(queue_action_texts(job.action).label);
     if (outcome) {
         records::log_activity(ActivityLevel::Info, label,
@@ -188,23 +181,21 @@ ui::Task send_task(AzConfig config, QueuePanelSignals panels, SendJob job) {
     auto reading = ui::blocking([config, name = ns.value().name, cached] {
         return connection_string(config, name, cached);
     });
-    auto found = co_await reading;
-    if (!found.ok() || !found.value()) {
-        const std::string text = found.ok() ? found.value().error() : found.failure();
-        panels.send_status.set(fmt::format("❌ Auth: {}", text));
+    auto found = job_outcome(co_await reading);
+    if (!found) {
+        panels.send_status.set(fmt::format("❌ Auth: {}", found.error()));
         records::log_activity(ActivityLevel::Error, "Send message auth failed",
-                              queue_target(job.queue), text);
+                              queue_target(job.queue), found.error());
         panels.sending.set(false);
         co_return;
     }
-    const std::string connection = found.value().value();
+    const std::string connection = found.value();
     panels.sb_connection_string.set(connection);
 
     auto send = ui::blocking([connection, queue = job.queue, body = job.body, http = panels.http] {
         return azure::sb_send_message(connection, queue, body, *http);
     });
-    auto result = co_await send;
-    Result<azure::Done> sent = result.ok() ? std::move(result).value() : Error{result.failure()};
+    auto sent = job_outcome(co_await send);
     if (sent) {
         panels.send_status.set("✅ Message sent");
         records::log_activity(ActivityLevel::Ok, "Sent message", queue_target(job.queue), "");

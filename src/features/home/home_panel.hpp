@@ -4,15 +4,9 @@
 // indicator tiles and the run-log console of a failed run. It stays mounted while other tabs are
 // shown, so the poll goes on.
 
-#include <cstddef>
-#include <set>
-#include <string>
-
 #include "features/home/home_state.hpp"
-#include "features/home/home_tasks.hpp"
 #include "session/profile_session.hpp"
 #include "ui/node.hpp"
-#include "ui/reactive.hpp"
 
 namespace zolm::features {
 
@@ -25,29 +19,5 @@ struct HomePanelProps {
 };
 
 ui::Node HomePanel(const HomePanelProps& props);
-
-struct StatTileProps {
-    std::string label;
-    std::string value;
-    std::string sub;
-    bool bad = false;
-    // Says which failed reads the figure leaves out; empty when it leaves out none.
-    std::string left_out;
-
-    bool operator==(const StatTileProps&) const = default;
-};
-
-ui::Node StatTile(const StatTileProps& props);
-
-// The "Show all {}" / "Show less" toggle of a card's clipped list; nothing for 5 rows or fewer.
-struct ShowMoreProps {
-    ui::Signal<std::set<std::string>> expanded;
-    std::string key;
-    std::size_t total = 0;
-
-    bool operator==(const ShowMoreProps&) const = default;
-};
-
-ui::Node ShowMore(const ShowMoreProps& props);
 
 }  // namespace zolm::features

@@ -130,17 +130,6 @@ bool sweep_due(std::uint64_t now, std::uint64_t last_sweep_at, std::uint64_t int
     return last_sweep_at == 0 || now >= last_sweep_at + interval + backoff;
 }
 
-std::size_t sweep_call_count(const session::ChainList& chains) {
-    std::set<std::string_view> workflows;
-    std::set<std::string_view> queues;
-    for (const auto& chain : chains) {
-        for (const auto& step : chain.steps)
-            workflows.insert(step.workflow);
-        queues.insert(chain.queues.begin(), chain.queues.end());
-    }
-    return workflows.size() + queues.size();
-}
-
 std::uint64_t recommended_poll_interval(std::size_t calls) {
     const std::size_t r = calls - calls / 2;
     if (r < 11) return 10;
@@ -149,7 +138,7 @@ std::uint64_t recommended_poll_interval(std::size_t calls) {
     return 300;
 }
 
-SweepPlan sweep_plan(const session::ChainList& chains) {
+SweepPlan sweep_plan(session::ChainList chains) {
     std::set<std::string> workflows;
     std::set<std::string> queues;
     for (const auto& chain : chains) {
@@ -158,7 +147,8 @@ SweepPlan sweep_plan(const session::ChainList& chains) {
         workflows.insert(chain.parallel_entries.begin(), chain.parallel_entries.end());
         queues.insert(chain.queues.begin(), chain.queues.end());
     }
-    return {{workflows.begin(), workflows.end()}, {queues.begin(), queues.end()}};
+    return {
+        std::move(chains), {workflows.begin(), workflows.end()}, {queues.begin(), queues.end()}};
 }
 
 void SweepTally::note(std::string text, std::optional<services::PollErrorClass> read_class) {
@@ -173,59 +163,6 @@ void SweepTally::note(std::string text, std::optional<services::PollErrorClass> 
 std::string partial_count_figure(const PartialCount& figure) {
     if (figure.reads != 0 && figure.left_out == figure.reads) return "—";
     return std::to_string(figure.count);
-}
-
-ClassEntry poll_class_entry(PollErrorClass error_class, std::uint64_t next_due_secs) {
-    using records::ActivityLevel;
-    switch (error_class) {
-        case PollErrorClass::Throttled:
-            return {ActivityLevel::Warn, "Azure throttled run-history reads",
-                    fmt::format(
-                        "The hostruntime endpoint is throttled for this whole subscription "
-                        "(429/51020), so it affects every tool hitting it, not just this poll. "
-                        "Backing off to {}s.\n\nThis quota is on burst as well as rate: if it "
-                        "keeps recurring, the poll interval is too aggressive for the number of "
-                        "workflows in this environment — raise the interval from the Home tab "
-                        "rather than waiting it out.",
-                        next_due_secs)};
-        case PollErrorClass::Gateway:
-            return {ActivityLevel::Warn, "Azure could not serve run history",
-                    "Microsoft.Web returned a gateway/availability error (502-504). This is an "
-                    "Azure-side fault, not a problem with this app or your access — polling has "
-                    "slowed down and will recover on its own once the service does."};
-        case PollErrorClass::SessionExpired:
-            return {ActivityLevel::Error, "Session expired reading workflow runs",
-                    "Azure refused 'hostruntime/.../workflows/runs/read' on this Logic App with a "
-                    "token error — sign-in expired or was revoked. Use the 'Sign in again' button "
-                    "on Home, or run `az login`."};
-        case PollErrorClass::MissingRole:
-            return {ActivityLevel::Error, "Missing role reading workflow runs",
-                    "Azure refused 'hostruntime/.../workflows/runs/read' on this Logic App with an "
-                    "RBAC denial — you're signed in, but that account lacks the role needed here. "
-                    "Signing in again will not fix this. Confirm with:\n  az role assignment list "
-                    "--assignee <you> --scope <logic app id> --include-inherited\nReader is not "
-                    "sufficient for hostruntime calls; Contributor is. Ask an Owner or User Access "
-                    "Administrator for a role assignment."};
-    }
-    return {};
-}
-
-std::string_view poll_class_notice(PollErrorClass error_class) {
-    switch (error_class) {
-        case PollErrorClass::Throttled:
-            return "Azure is throttling this subscription — polling has slowed down and will "
-                   "speed back up on its own.";
-        case PollErrorClass::Gateway:
-            return "Azure could not serve run history (gateway error). An Azure-side fault, not a "
-                   "problem with this app or your access.";
-        case PollErrorClass::SessionExpired:
-            return "Azure refused authorization reading run history — your sign-in expired. Try "
-                   "`az login`.";
-        case PollErrorClass::MissingRole:
-            return "Azure refused authorization reading run history — this account lacks the "
-                   "role needed on this Logic App. Signing in again will not fix this.";
-    }
-    return "";
 }
 
 // ---- sections ------------------------------------------------------------------------------

@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "records/activity_log.hpp"
 #include "records/chain_health.hpp"
 #include "records/chain_records.hpp"
 #include "records/resource_health.hpp"
@@ -32,6 +31,9 @@ struct HomeClock {
 
 // The system clock and the machine's time zone.
 HomeClock system_home_clock();
+
+// Where the poll's schedule and the labels read the present; tests give their own.
+using HomeClockSource = HomeClock (*)();
 
 // ---- labels --------------------------------------------------------------------------------
 
@@ -65,18 +67,21 @@ std::uint64_t next_backoff(std::optional<services::PollErrorClass> error_class,
 bool sweep_due(std::uint64_t now, std::uint64_t last_sweep_at, std::uint64_t interval,
                std::uint64_t backoff);
 
-// Azure calls of one sweep: distinct step workflows plus distinct queues.
-std::size_t sweep_call_count(const session::ChainList& chains);
-// The interval that keeps a sweep of `calls` under two calls per second: 10, 30, 60 or 300.
-std::uint64_t recommended_poll_interval(std::size_t calls);
-
-// What one sweep reads: every distinct workflow (steps and parallel entries) and every distinct
-// queue, each once, in name order.
+// A sweep of some chains and what it reads: every distinct workflow (steps and parallel entries)
+// and every distinct queue, each once, in name order. The sweep reads it, and the poll interval
+// and its cost are worked out from it.
 struct SweepPlan {
+    session::ChainList chains;
     std::vector<std::string> workflows;
     std::vector<std::string> queues;
+
+    // Azure calls of one sweep: one a workflow, one a queue.
+    std::size_t calls() const { return workflows.size() + queues.size(); }
 };
-SweepPlan sweep_plan(const session::ChainList& chains);
+SweepPlan sweep_plan(session::ChainList chains);
+
+// The interval that keeps a sweep of `calls` under two calls per second: 10, 30, 60 or 300.
+std::uint64_t recommended_poll_interval(std::size_t calls);
 
 // The failures of one sweep: all counted, the first five distinct texts kept, the first classified
 // one deciding the class.
@@ -89,16 +94,6 @@ struct SweepTally {
     // died) is counted only.
     void note(std::string text, std::optional<services::PollErrorClass> error_class = std::nullopt);
 };
-
-// The activity entry of a classified sweep: (level, action, detail).
-struct ClassEntry {
-    records::ActivityLevel level;
-    std::string action;
-    std::string detail;
-};
-ClassEntry poll_class_entry(services::PollErrorClass error_class, std::uint64_t next_due_secs);
-// The one-line notice the page shows for a class.
-std::string_view poll_class_notice(services::PollErrorClass error_class);
 
 // ---- sections ------------------------------------------------------------------------------
 

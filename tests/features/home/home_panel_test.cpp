@@ -333,6 +333,24 @@ TEST_F(HomePanelTest, ReadsGoTwoAtATime) {
     EXPECT_LT(std::max(at("answer W3"), at("answer W4")), at("start W5"));
 }
 
+TEST_F(HomePanelTest, TheIntervalTitleCostsWhatTheSweepReads) {
+    // A parallel entry is read like a step, so it is a call of the sweep's cost too.
+    auto chains = five_workflows();
+    chains[0].parallel_entries = {"P1"};
+    auto rules = all_good();
+    rules.push_back(runs_ok("P1", {run_json("ok", "Succeeded", kBase - 60)}));
+    start(rules, chains);
+    advance(2);  // the first pass that sees the chains
+    EXPECT_EQ(run_reads(), 6u);
+    EXPECT_EQ(queue_reads(), 2u);
+    const auto* picker = host->dom().find([](const DomNode& n) {
+        return n.attr("title").value_or("").starts_with("Chain-poll interval.");
+    });
+    ASSERT_NE(picker, nullptr);
+    const std::string title = picker->attr("title").value_or("");
+    EXPECT_NE(title.find("A sweep costs 8 Azure call(s)"), std::string::npos) << title;
+}
+
 TEST_F(HomePanelTest, ThrottledReadEndsThePhaseAfterItsChunkAndBacksOff) {
     std::vector<Json> rules{runs_ok("W1", {run_json("ok", "Succeeded", kBase - 60)}),
                             runs_fail("W2", kThrottled)};

@@ -177,14 +177,14 @@ TEST(HomePoll, RecommendedIntervalFromTheCallCount) {
     for (const auto& c : cases)
         EXPECT_EQ(recommended_poll_interval(c.calls), c.interval) << c.calls;
 
-    EXPECT_EQ(sweep_call_count(chains_with(12, 9)), 21u);
-    // Shared workflows and queues count once; parallel entries are not counted.
+    EXPECT_EQ(sweep_plan(chains_with(12, 9)).calls(), 21u);
+    // Shared workflows and queues count once; a parallel entry is read, so it is a call too.
     const session::ChainList shared{chain("A", {"W", "X"}, {"q"}, {"P"}),
                                     chain("B", {"W"}, {"q", "r"}), chain("C", {"W", "W"}, {})};
-    EXPECT_EQ(sweep_call_count(shared), 4u);
     const auto plan = sweep_plan(shared);
     EXPECT_EQ(plan.workflows, (std::vector<std::string>{"P", "W", "X"}));
     EXPECT_EQ(plan.queues, (std::vector<std::string>{"q", "r"}));
+    EXPECT_EQ(plan.calls(), 5u);
 }
 
 TEST(HomePoll, TallyCountsEveryFailureAndKeepsTheFirstClass) {

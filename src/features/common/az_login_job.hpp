@@ -10,7 +10,7 @@
 #include "services/azure/signin.hpp"
 #include "ui/task.hpp"
 
-namespace zolm::screens {
+namespace zolm::features {
 
 // Starts the sign-in for `tenant` (the tool's default tenant when empty); awaited in a task, it
 // gives whether the sign-in started or why not (a refused tenant, no tool, a failed spawn).
@@ -24,4 +24,4 @@ inline auto az_login_job(std::string tenant) {
 // The same, for a caller that learns the outcome some other way (a wait for the session).
 void start_az_login_job(std::string tenant);
 
-}  // namespace zolm::screens
+}  // namespace zolm::features

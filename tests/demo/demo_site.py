@@ -19,6 +19,11 @@ counts for the Service Bus stand-in. The second form adds the stand-in's connect
 scenario once the stand-in listens. Used by tests/demo/run_demo.sh and by the every-tab test
 (tests/smoke/run_every_tab.sh).
 
+    demo_site.py --reads DEPTH
+
+prints a scenario that answers every run list read with DEPTH runs and every queue read with the
+same counts, whatever the workflow or queue (bench/check_all_bench.cpp).
+
     demo_site.py --site APP CHAINS STEPS
 
 prints a scenario of the Logic App site APP alone, as discovery reads it (the
@@ -85,6 +90,13 @@ def runs(workflow, seed, depth=20):
                     "name": f"0858{seed:04d}{i:012d}", "type": "workflows/runs",
                     "properties": props})
     return {"value": out}
+
+
+def queue_counts(queue, active, dead_letters):
+    """A queue of `az servicebus queue show`, with its message counts."""
+    return {"name": queue, "countDetails": {"activeMessageCount": active,
+                                            "deadLetterMessageCount": dead_letters,
+                                            "scheduledMessageCount": 0}}
 
 
 def run_actions(status):
@@ -563,10 +575,7 @@ def main():
             for i, queue in enumerate(queues)]
     for q in seed:
         rules.append({"prefix": ["servicebus", "queue", "show"], "flags": {"--name": q["queue"]},
-                      "stdout_json": {"name": q["queue"], "countDetails": {
-                          "activeMessageCount": q["active"],
-                          "deadLetterMessageCount": q["dead_letters"],
-                          "scheduledMessageCount": 0}}})
+                      "stdout_json": queue_counts(q["queue"], q["active"], q["dead_letters"])})
     # The same counts for the Service Bus stand-in (tests/fakes/service_bus_stand_in_main.cpp).
     with open(os.path.join(out_dir, "service_bus_seed.json"), "w") as f:
         json.dump(seed, f, indent=2)
@@ -658,9 +667,18 @@ def print_site(app, chains, steps):
     json.dump(scenario, sys.stdout)
 
 
+def print_reads(depth):
+    scenario = {"rules": [{"prefix": ["rest", "--method", "GET"], "stdout_json": runs("wf", 0, depth)},
+                          {"prefix": ["servicebus", "queue", "show"],
+                           "stdout_json": queue_counts("q", 12, 1)}]}
+    json.dump(scenario, sys.stdout)
+
+
 if __name__ == "__main__":
     if sys.argv[1:2] == ["--service-bus"]:
         add_service_bus(sys.argv[2])
+    elif sys.argv[1:2] == ["--reads"]:
+        print_reads(int(sys.argv[2]))
     elif sys.argv[1:2] == ["--site"]:
         print_site(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     else:

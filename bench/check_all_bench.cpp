@@ -29,6 +29,7 @@
 #include "screens/check_all.hpp"
 #include "services/azure/az_runner.hpp"
 #include "services/chain_health_sweep.hpp"
+#include "services/child_process.hpp"
 #include "support/bench_profile.hpp"
 #include "support/bench_window.hpp"
 #include "ui/hooks.hpp"
@@ -66,21 +67,15 @@ ui::Node Harness(const HarnessProps& props) {
     })(ui::text(running ? fmt::format("Checking {}/{}…", done, total) : "⚡ Check all"));
 }
 
-Json run_list() {
-    Json value = Json::array();
-    for (std::uint32_t i = 0; i < kDepth; ++i) {
-        value.push_back({{"id", fmt::format("/workflows/wf/runs/{:020}", i)},
-                         {"name", fmt::format("08584{:015}", i)},
-                         {"type", "workflows/runs"},
-                         {"properties",
-                          {{"status", i % 7 == 3 ? "Failed" : "Succeeded"},
-                           {"startTime", fmt::format("2024-05-01T10:{:02}:00.1234567Z", i)},
-                           {"endTime", fmt::format("2024-05-01T10:{:02}:04.7654321Z", i)},
-                           {"correlation", {{"clientTrackingId", fmt::format("{:032}", i)}}},
-                           {"workflow", {{"name", "08584000000000000000"}}},
-                           {"trigger", {{"name", "When_messages_are_available_in_a_queue"}}}}}});
+// The demo's scenario maker's answers to every run read (kDepth runs) and queue read.
+std::string reads_scenario() {
+    const auto made =
+        services::run_child({ZOLM_PYTHON3, {ZOLM_SITE_MAKER, "--reads", std::to_string(kDepth)}});
+    if (made.exit_code != 0) {
+        std::fprintf(stderr, "the site maker failed: %s\n", made.err.c_str());
+        std::exit(1);
     }
-    return {{"value", value}};
+    return made.out;
 }
 
 // The fake az on PATH for the benchmark's lifetime: one rule for every run read, one for every
@@ -92,16 +87,7 @@ class FakeAzOnPath {
         dir_ = ::mkdtemp(pattern.data());
         fs::create_directories(dir_ / "bin");
         fs::create_symlink(ZOLM_FAKE_AZ_PATH, dir_ / "bin" / "az");
-        const Json scenario{
-            {"rules",
-             {{{"prefix", {"rest", "--method", "GET"}}, {"stdout_json", run_list()}},
-              {{"prefix", {"servicebus", "queue", "show"}},
-               {"stdout_json",
-                {{"countDetails",
-                  {{"activeMessageCount", 12},
-                   {"deadLetterMessageCount", 1},
-                   {"scheduledMessageCount", 0}}}}}}}}};
-        std::ofstream(dir_ / "scenario.json") << scenario.dump();
+        std::ofstream(dir_ / "scenario.json") << reads_scenario();
         const char* path = std::getenv("PATH");
         old_path_ = path ? path : "";
         ::setenv("PATH", ((dir_ / "bin").string() + ":" + old_path_).c_str(), 1);
@@ -286,7 +272,7 @@ BENCHMARK(BM_HistoryAppend)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // The pure reduction alone: one chain's runs to its health, as the sweep does after its reads.
 void BM_ChainHealthFromRuns(benchmark::State& state) {
     services::RunsMap runs;
-    const Json list = run_list();
+    const Json list = Json::parse(reads_scenario())["rules"][0]["stdout_json"];
     for (std::size_t w = 0; w < kWorkflows; ++w) {
         auto& entry = runs[fmt::format("step-{}", w)];
         for (const auto& item : list["value"]) {

@@ -1,9 +1,9 @@
 // The program as it starts (the welcome window), plus one profile window more each time it
 // receives SIGUSR1, for the memory figures of cold_start.sh. Each profile window has a Logic App
-// site of its own, served by the fake az on PATH with 200 two-workflow chains, and discovers
-// them as the program does. It prints "ready N" once the welcome page is up (N = 0) and once the Nth profile
-// window has fetched every definition of its site; it ends when its windows are closed or on
-// SIGTERM.
+// site of its own (tests/demo/demo_site.py), served by the fake az on PATH with 200 two-workflow
+// chains, and discovers them as the program does. It prints "ready N" once the welcome page is up
+// (N = 0) and once the Nth profile window has fetched every definition of its site; it ends when
+// its windows are closed or on SIGTERM.
 
 #include <glib-unix.h>
 
@@ -22,6 +22,7 @@
 #include "main/window_root.hpp"
 #include "platform/application.hpp"
 #include "platform/desktop.hpp"
+#include "services/child_process.hpp"
 #include "ui/node.hpp"
 
 namespace {
@@ -38,72 +39,18 @@ std::string site_name(int site) {
     return fmt::format("la-orders-{}", site);
 }
 
-std::string site_path(int site) {
-    return fmt::format(
-        "https://management.azure.com/subscriptions/{}/resourceGroups/{}/providers/"
-        "Microsoft.Web/sites/{}",
-        kSubscription, kResourceGroup, site_name(site));
-}
-
-json rest_get(const char* flag, const std::string& url) {
-    return {"rest", "--method", "GET", flag, url, "--output", "json"};
-}
-
-json workflow_file(json triggers, json actions) {
-    return {{"properties",
-             {{"files",
-               {{"workflow.json",
-                 {{"definition",
-                   {{"triggers", std::move(triggers)}, {"actions", std::move(actions)}}}}}}}}}};
-}
-
-// The fake az's answers for one site (the fake reads every rule on each call, so it is given
-// only the site being discovered). Each chain: an HTTP entry that sends to its queue, and a
-// worker reading that queue.
+// The fake az's answers for one site, from the demo's scenario maker: chains of an entry and a
+// worker linked by a queue (the fake reads every rule on each call, so it is given only the site
+// being discovered; everything else, sign-in state, queues, Event Grid..., fails at once, as
+// without access).
 json scenario(int site) {
-    json rules = json::array();
-    {
-        json listing = json::array();
-        for (int c = 0; c < kChains; ++c) {
-            const std::string queue = fmt::format("orders-{:03}", c);
-            const std::string entry = fmt::format("intake-{:03}", c);
-            const std::string worker = fmt::format("process-{:03}", c);
-            listing.push_back({{"name", entry}, {"triggers", {{"manual", json::object()}}}});
-            listing.push_back(
-                {{"name", worker}, {"triggers", {{"When_messages_arrive", json::object()}}}});
-            rules.push_back(
-                {{"argv", rest_get("--uri", fmt::format("{}/workflows/{}?api-version=2023-12-01",
-                                                        site_path(site), entry))},
-                 {"stdout_json",
-                  workflow_file({{"manual", {{"type", "Request"}, {"kind", "Http"}}}},
-                                {{"Send_message",
-                                  {{"type", "ServiceProvider"},
-                                   {"inputs",
-                                    {{"parameters", {{"entityName", queue}}},
-                                     {"serviceProviderConfiguration",
-                                      {{"operationId", "sendMessage"}}}}}}}})}});
-            rules.push_back(
-                {{"argv", rest_get("--uri", fmt::format("{}/workflows/{}?api-version=2023-12-01",
-                                                        site_path(site), worker))},
-                 {"stdout_json",
-                  workflow_file(
-                      {{"When_messages_arrive",
-                        {{"type", "ServiceProvider"},
-                         {"inputs",
-                          {{"parameters", {{"queueName", queue}}},
-                           {"serviceProviderConfiguration",
-                            {{"operationId", "peekLockQueueMessages"}}}}}}}},
-                      {{"Compose", {{"type", "Compose"}, {"inputs", "@triggerBody()"}}}})}});
-        }
-        rules.push_back(
-            {{"argv",
-              rest_get("--url", site_path(site) + "/hostruntime/runtime/webhooks/workflow/api/"
-                                                  "management/workflows?api-version=2024-04-01")},
-             {"stdout_json", {{"value", listing}}}});
+    const auto made = zolm::services::run_child(
+        {ZOLM_PYTHON3, {ZOLM_SITE_MAKER, "--site", site_name(site), std::to_string(kChains), "2"}});
+    if (made.exit_code != 0) {
+        std::fprintf(stderr, "the site maker failed: %s\n", made.err.c_str());
+        std::exit(1);
     }
-    // Everything else (sign-in state, queues, Event Grid, ...) fails at once, as without access.
-    return {{"rules", rules},
-            {"default", {{"stderr", "ERROR: (AuthorizationFailed) no access"}, {"exit", 1}}}};
+    return json::parse(made.out);
 }
 
 zolm::records::AzConfig profile(int site) {

@@ -14,6 +14,7 @@ using detail::Tracking;
 
 void Runtime::State::render_scope(Scope& scope) {
     scope.dirty = false;
+    ++component_visits;
     dirty_scopes.erase({scope.depth, scope.id});
     clear_deps(scope.id);
     Node next;

@@ -227,6 +227,8 @@ void Runtime::State::patch(std::unique_ptr<Mounted>& slot, Node&& next, Scope* o
                 render_scope(scope);
             } else if (scope.dirty) {
                 render_scope(scope);
+            } else {
+                ++component_visits;
             }
             break;
         }

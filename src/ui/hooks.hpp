@@ -2,7 +2,9 @@
 // Hooks: a component's state, identified by the order of the calls in its render (so they are
 // never called conditionally).
 
+#include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <type_traits>
 #include <typeinfo>
@@ -57,6 +59,48 @@ Signal<T> use_signal_with(std::function<T()> init) {
 template <class T>
 Signal<T> use_signal(T initial) {
     return use_signal_with<T>([&] { return std::move(initial); });
+}
+
+// Signals made on demand, one per key, living as long as the component: a list gives each item
+// its own, so that a change to one item re-renders only the component that reads that item.
+//
+//   auto& rates = use_signal_map<std::string, double>();
+//   rows.push_back(component(Row, RowProps{rates.at(id, [&] { return rate_of(id); })}).key(id));
+template <class K, class V>
+class SignalMap {
+  public:
+    explicit SignalMap(detail::Reactor* reactor) : reactor_(reactor) {}
+
+    // The key's signal; a new key's holds what `init` gives.
+    template <class F>
+    Signal<V> at(const K& key, F init) {
+        auto found = cells_.find(key);
+        if (found == cells_.end())
+            found = cells_.emplace(key, std::make_shared<detail::Cell<V>>(reactor_, init())).first;
+        return Signal<V>(found->second);
+    }
+    // Calls `change(key, value)` for every key, in key order, on the values in place: those for
+    // which it returns true notify their readers.
+    template <class F>
+    void update_each(F change) {
+        for (auto& [key, cell] : cells_)
+            if (change(key, cell->value)) cell->notify();
+    }
+    // Drops the signals of the keys `drop` names.
+    template <class F>
+    void drop_if(F drop) {
+        std::erase_if(cells_, [&](const auto& entry) { return drop(entry.first); });
+    }
+    std::size_t size() const { return cells_.size(); }
+
+  private:
+    detail::Reactor* reactor_;
+    std::map<K, std::shared_ptr<detail::Cell<V>>> cells_;
+};
+
+template <class K, class V>
+SignalMap<K, V>& use_signal_map() {
+    return use_hook([] { return SignalMap<K, V>(detail::current_reactor()); });
 }
 
 // Runs after the render that created it, and again whenever a signal it read (in its last run)

@@ -45,6 +45,10 @@ void Runtime::start() {
     s.flush();
 }
 
+std::size_t Runtime::component_visits() const {
+    return state_->component_visits;
+}
+
 void Runtime::dispatch(const PageEvent& event) {
     Enter enter(state_.get(), nullptr, 0);
     state_->dispatch(event);

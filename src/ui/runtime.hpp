@@ -2,6 +2,7 @@
 // One window's component tree: renders it into the page through its Host, delivers the page's
 // events to the handlers, and runs the effects and tasks of its components on the UI loop.
 
+#include <cstddef>
 #include <memory>
 
 #include "ui/host.hpp"
@@ -19,6 +20,9 @@ class Runtime {
     void start();
     // One event from the page; the resulting edits go to the host.
     void dispatch(const PageEvent& event);
+    // How many times so far a component was rendered or had its props compared to skip its
+    // render: what the changes cost, in components visited.
+    std::size_t component_visits() const;
 
     struct State;
 

@@ -113,6 +113,7 @@ struct Runtime::State final : detail::Reactor, std::enable_shared_from_this<Runt
     TaskId next_task = 1;
     std::unordered_map<TaskId, detail::TaskRecord> tasks;
 
+    std::size_t component_visits = 0;
     bool flushing = false;
     bool flush_posted = false;
     bool closing = false;

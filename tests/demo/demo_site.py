@@ -17,7 +17,18 @@ OUT_DIR gets scenario.json, config/zolm-monitor/profiles.json (use OUT_DIR/confi
 XDG_CONFIG_HOME), the profile's workspace folder workspace/ and service_bus_seed.json, the queues'
 counts for the Service Bus stand-in. The second form adds the stand-in's connection string to the
 scenario once the stand-in listens. Used by tests/demo/run_demo.sh and by the every-tab test
-(tests/smoke/run_every_tab.sh)."""
+(tests/smoke/run_every_tab.sh).
+
+    demo_site.py --reads DEPTH
+
+prints a scenario that answers every run list read with DEPTH runs and every queue read with the
+same counts, whatever the workflow or queue (bench/check_all_bench.cpp).
+
+    demo_site.py --site APP CHAINS STEPS
+
+prints a scenario of the Logic App site APP alone, as discovery reads it (the
+workflow listing and definitions of CHAINS chains of STEPS workflows); every other call fails as
+without access. The benchmarks' sites (bench/start/profile_windows.cpp)."""
 import json
 import os
 import sys
@@ -26,7 +37,13 @@ SUB = "3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c"
 RG = "rg-integration-prod"
 APP = "la-orders-prod"
 NS = "sb-orders-prod"
-SITE = f"https://management.azure.com/subscriptions/{SUB}/resourceGroups/{RG}/providers/Microsoft.Web/sites/{APP}"
+
+
+def site_url(app):
+    return f"https://management.azure.com/subscriptions/{SUB}/resourceGroups/{RG}/providers/Microsoft.Web/sites/{app}"
+
+
+SITE = site_url(APP)
 NAMES = ["orders", "invoices", "stock", "shipping", "returns", "payments", "customers", "pricing",
          "catalog", "loyalty", "refunds", "tickets"]
 
@@ -73,6 +90,13 @@ def runs(workflow, seed, depth=20):
                     "name": f"0858{seed:04d}{i:012d}", "type": "workflows/runs",
                     "properties": props})
     return {"value": out}
+
+
+def queue_counts(queue, active, dead_letters):
+    """A queue of `az servicebus queue show`, with its message counts."""
+    return {"name": queue, "countDetails": {"activeMessageCount": active,
+                                            "deadLetterMessageCount": dead_letters,
+                                            "scheduledMessageCount": 0}}
 
 
 def run_actions(status):
@@ -453,11 +477,10 @@ def api_rules(workflows):
     return out
 
 
-def main():
-    out_dir = sys.argv[1]
-    chains = int(sys.argv[2]) if len(sys.argv) > 2 else 4
-    steps = int(sys.argv[3]) if len(sys.argv) > 3 else 0
-    workflows = []  # (name, trigger names, definition)
+def site_workflows(chains, steps):
+    """The workflows of the site's chains, (name, trigger names, definition) each, and the queues
+    that link them."""
+    workflows = []
     queues = []
     for c in range(chains if steps else 0):
         base = NAMES[c % len(NAMES)] + ("" if c < len(NAMES) else f"-{c // len(NAMES)}")
@@ -488,6 +511,28 @@ def main():
             workflows.append((f"{base}-archive", [next(iter(reads(q2)))],
                               {"triggers": reads(q2), "actions": {}}))
             queues.append(q2)
+    return workflows, queues
+
+
+def listing_rule(app, workflows):
+    """The site's workflow listing, which discovery starts from."""
+    return answer(["rest", "--method", "GET", "--url",
+                   site_url(app) + "/hostruntime/runtime/webhooks/workflow/api/management/workflows?api-version=2024-04-01",
+                   "--output", "json"],
+                  {"value": [{"name": n, "triggers": {t: {} for t in ts}} for n, ts, _ in workflows]})
+
+
+def definition_rule(app, name, definition):
+    return answer(["rest", "--method", "GET", "--uri",
+                   f"{site_url(app)}/workflows/{name}?api-version=2023-12-01", "--output", "json"],
+                  {"properties": {"files": {"workflow.json": {"definition": definition}}}})
+
+
+def main():
+    out_dir = sys.argv[1]
+    chains = int(sys.argv[2]) if len(sys.argv) > 2 else 4
+    steps = int(sys.argv[3]) if len(sys.argv) > 3 else 0
+    workflows, queues = site_workflows(chains, steps)
 
     rules = [
         answer(["account", "show", "--output", "json"],
@@ -496,10 +541,7 @@ def main():
                 "tenantId": "9b1c7e2a-4d3f-4a8b-b6e5-0c1d2e3f4a5b",
                 "user": {"name": "ops@contoso.com", "type": "user"}}),
         {"argv": ["account", "get-access-token", "--output", "none"], "stdout": ""},
-        answer(["rest", "--method", "GET", "--url",
-                SITE + "/hostruntime/runtime/webhooks/workflow/api/management/workflows?api-version=2024-04-01",
-                "--output", "json"],
-               {"value": [{"name": n, "triggers": {t: {} for t in ts}} for n, ts, _ in workflows]}),
+        listing_rule(APP, workflows),
         answer(["webapp", "config", "appsettings", "list", "--subscription", SUB,
                 "--resource-group", RG, "--name", APP, "--output", "json"], []),
         {"argv": ["webapp", "show", "--subscription", SUB, "--resource-group", RG, "--name", APP,
@@ -517,9 +559,7 @@ def main():
         {"prefix": ["eventgrid"], "stdout": "[]"},
     ]
     for seed, (name, _, definition) in enumerate(workflows):
-        rules.append(answer(["rest", "--method", "GET", "--uri",
-                             f"{SITE}/workflows/{name}?api-version=2023-12-01", "--output", "json"],
-                            {"properties": {"files": {"workflow.json": {"definition": definition}}}}))
+        rules.append(definition_rule(APP, name, definition))
         rules.append({"prefix": ["rest", "--method", "GET"],
                       "flags": {"--url": f"{SITE}/hostruntime/runtime/webhooks/workflow/api/management/workflows/{name}/runs?api-version=2024-04-01&$top=20"},
                       "stdout_json": runs(name, seed)})
@@ -535,10 +575,7 @@ def main():
             for i, queue in enumerate(queues)]
     for q in seed:
         rules.append({"prefix": ["servicebus", "queue", "show"], "flags": {"--name": q["queue"]},
-                      "stdout_json": {"name": q["queue"], "countDetails": {
-                          "activeMessageCount": q["active"],
-                          "deadLetterMessageCount": q["dead_letters"],
-                          "scheduledMessageCount": 0}}})
+                      "stdout_json": queue_counts(q["queue"], q["active"], q["dead_letters"])})
     # The same counts for the Service Bus stand-in (tests/fakes/service_bus_stand_in_main.cpp).
     with open(os.path.join(out_dir, "service_bus_seed.json"), "w") as f:
         json.dump(seed, f, indent=2)
@@ -621,8 +658,28 @@ def add_service_bus(out_dir):
         json.dump(scenario, f)
 
 
+def print_site(app, chains, steps):
+    workflows, _ = site_workflows(chains, steps)
+    rules = [listing_rule(app, workflows)]
+    rules += [definition_rule(app, name, definition) for name, _, definition in workflows]
+    scenario = {"rules": rules,
+                "default": {"stderr": "ERROR: (AuthorizationFailed) no access", "exit": 1}}
+    json.dump(scenario, sys.stdout)
+
+
+def print_reads(depth):
+    scenario = {"rules": [{"prefix": ["rest", "--method", "GET"], "stdout_json": runs("wf", 0, depth)},
+                          {"prefix": ["servicebus", "queue", "show"],
+                           "stdout_json": queue_counts("q", 12, 1)}]}
+    json.dump(scenario, sys.stdout)
+
+
 if __name__ == "__main__":
     if sys.argv[1:2] == ["--service-bus"]:
         add_service_bus(sys.argv[2])
+    elif sys.argv[1:2] == ["--reads"]:
+        print_reads(int(sys.argv[2]))
+    elif sys.argv[1:2] == ["--site"]:
+        print_site(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     else:
         main()

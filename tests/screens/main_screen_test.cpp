@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../support/azure_shapes.hpp"
 #include "../support/fake_az.hpp"
 #include "records/activity_log.hpp"
 #include "records/chain_health.hpp"
@@ -166,13 +167,18 @@ std::vector<json> site_rules(const std::string& app, const std::vector<Deployed>
     return list;
 }
 
-// The lookups made at mount: the region, the namespaces, Event Grid and the identity.
+// The lookups made at mount: the region, the namespaces, Event Grid and the identity, the
+// first and last from the Logic App's site as Azure returns it (without an identity when
+// `principal` is empty).
 std::vector<json> lookup_rules(const std::string& app, const std::string& principal) {
+    auto site = testing::function_app_site(
+        app, "Running", principal.empty() ? std::nullopt : std::optional(principal), kSub, kRg);
+    site["kind"] = "functionapp,workflowapp";
     return {
-        testing::answer(location_argv(app), "westeurope\n"),
+        answer_json(location_argv(app), site),
         answer_json(kNamespaces, json::array({{{"name", "sb-first"}}, {{"name", "sb-second"}}})),
         {{"prefix", Argv{"eventgrid"}}, {"stdout", "[]"}},
-        testing::answer(identity_argv(app), principal + "\n"),
+        answer_json(identity_argv(app), site["identity"]),
     };
 }
 

@@ -28,6 +28,16 @@ void note(std::string line) {
     if (g_log) g_log->lines.push_back(std::move(line));
 }
 
+// Buttons to click in turn, each with the lines it should log.
+using Clicks = std::vector<std::pair<std::string, std::vector<std::string>>>;
+void expect_clicks(TestHost& host, Log& log, const Clicks& steps) {
+    for (const auto& [button, expected] : steps) {
+        log.lines.clear();
+        host.click(host.dom().by_text("button", button));
+        EXPECT_EQ(log.lines, expected) << button;
+    }
+}
+
 // ---- effect re-run without a re-render ----
 
 struct Shared {
@@ -96,18 +106,62 @@ TEST(Hooks, AnEffectRerunByItsSignalSeesTheNewestRenderNotTheFirst) {
     g_log = &log;
     TestHost host([] { return component(TitleOwner, std::monostate{}); });
     EXPECT_EQ(log.lines, (std::vector<std::string>{"render first", "effect 0 sees first"}));
-    const std::vector<std::pair<std::string, std::vector<std::string>>> steps = {
+    const Clicks steps = {
         // A new prop renders the component again, but the effect read no signal that changed.
         {"rename", {"render second"}},
         {"poke", {"effect 1 sees second"}},
         // A render and the effect's signal in one flush: the render first, then one run.
         {"both", {"render third", "effect 2 sees third"}},
     };
-    for (const auto& [button, expected] : steps) {
-        log.lines.clear();
-        host.click(host.dom().by_text("button", button));
-        EXPECT_EQ(log.lines, expected) << button;
+    expect_clicks(host, log, steps);
+    g_log = nullptr;
+}
+
+// ---- signal maps: one signal per key ----
+
+Node Reader(const Shared& props) {
+    note("render " + std::to_string(props.count.get()));
+    return text(std::to_string(props.count.get()));
+}
+
+// Rows "a" and "b" over one signal each, made on first use (10 and 20); one button adds 1 to
+// "b", one forgets "a".
+Node KeyedRows(const std::monostate&) {
+    auto& values = use_signal_map<std::string, int>();
+    auto shown = use_signal(std::vector<std::string>{"a", "b"});
+    std::vector<Node> rows;
+    for (const auto& key : shown.get()) {
+        const int start = key == "a" ? 10 : 20;
+        rows.push_back(
+            component(Reader, Shared{values.at(key, [start] { return start; })}, "Reader")
+                .key(key));
     }
+    auto bump = [&values](const Event&) {
+        values.update_each([](const std::string& key, int& value) {
+            if (key == "b") ++value;
+            return key == "b";
+        });
+    };
+    auto forget = [&values, shown](const Event&) {
+        values.drop_if([](const std::string& key) { return key == "a"; });
+        shown.set({"b", "a"});
+    };
+    return el("div")(std::move(rows), el("button").on_click(bump)(text("bump b")),
+                     el("button").on_click(forget)(text("forget a")));
+}
+
+TEST(Hooks, ASignalMapRendersOnlyTheReaderOfTheKeyWritten) {
+    Log log;
+    g_log = &log;
+    TestHost host([] { return component(KeyedRows, std::monostate{}); });
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"render 10", "render 20"}));
+    const Clicks steps = {
+        {"bump b", {"render 21"}},
+        // A dropped key's next use makes a new signal, with a new reader of it.
+        {"forget a", {"render 10"}},
+        {"bump b", {"render 22"}},
+    };
+    expect_clicks(host, log, steps);
     g_log = nullptr;
 }
 
@@ -149,18 +203,14 @@ TEST(Hooks, SetNotifiesOnlyWhenTheValueChangesAndUpdateAlways) {
     Log log;
     g_log = &log;
     TestHost host([] { return component(Named, std::monostate{}); });
-    const std::vector<std::pair<std::string, std::vector<std::string>>> steps = {
+    const Clicks steps = {
         {"a", {}},
         {"b", {"render b", "effect b"}},
         {"b", {}},
         {"touch", {"render b", "effect b"}},
         {"a", {"render a", "effect a"}},
     };
-    for (const auto& [button, expected] : steps) {
-        log.lines.clear();
-        host.click(host.dom().by_text("button", button));
-        EXPECT_EQ(log.lines, expected) << button;
-    }
+    expect_clicks(host, log, steps);
     g_log = nullptr;
 }
 
@@ -194,17 +244,13 @@ TEST(Hooks, AnEffectsCleanupRunsBeforeItsNextRunAndWhenItsComponentGoes) {
     g_log = &log;
     TestHost host([] { return component(FollowerOwner, std::monostate{}); });
     EXPECT_EQ(log.lines, std::vector<std::string>{"run 0"});
-    const std::vector<std::pair<std::string, std::vector<std::string>>> steps = {
+    const Clicks steps = {
         {"next", {"clean 0", "run 1"}},
         {"next", {"clean 1", "run 2"}},
         {"hide", {"clean 2"}},
         {"next", {}},
     };
-    for (const auto& [button, expected] : steps) {
-        log.lines.clear();
-        host.click(host.dom().by_text("button", button));
-        EXPECT_EQ(log.lines, expected) << button;
-    }
+    expect_clicks(host, log, steps);
     g_log = nullptr;
 }
 

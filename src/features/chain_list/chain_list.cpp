@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <memory>
-#include <unordered_map>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -19,17 +21,22 @@ using ui::Event;
 using ui::Node;
 using ui::text;
 
+using Points = std::vector<records::HealthPoint>;
+using HealthSignals = ui::SignalMap<std::string, std::optional<records::ChainHealth>>;
+// Null unless the chain has a sparkline's worth of points (two or more).
+using HistorySignals = ui::SignalMap<std::string, std::shared_ptr<const Points>>;
+
 // One row: what it shows, copied out of the list's props so that a row whose chain did not
-// change is not rendered again.
+// change is not rendered again. Its health and history come through signals of its own, so that
+// a check of one chain renders that chain's row and nothing else.
 struct ChainRowProps {
     std::string label;
     std::optional<std::string> display_name;
     std::size_t steps = 0;
     std::size_t queues = 0;
     std::string root_trigger;
-    std::optional<records::ChainHealth> health;
-    // Null unless a sparkline is due. Shared from the list's cache: one history, one pointer.
-    std::shared_ptr<const std::vector<records::HealthPoint>> history;
+    ui::Signal<std::optional<records::ChainHealth>> health;
+    ui::Signal<std::shared_ptr<const Points>> history;
     bool selected = false;
     // A row the filter hides stays in the page, hidden, so that clearing the filter shows it
     // again without building it anew.
@@ -39,16 +46,18 @@ struct ChainRowProps {
     bool operator==(const ChainRowProps&) const = default;
 };
 
-Node health_block(const ChainRowProps& row) {
+Node health_block(const records::ChainHealth& health,
+                  const std::shared_ptr<const Points>& history) {
     std::vector<Node> badges;
-    for (auto& badge : health_badges(*row.health))
+    for (auto& badge : health_badges(health))
         badges.push_back(el("span").cls(std::move(badge.cls))(text(std::move(badge.text))));
-    if (row.history)
-        badges.push_back(ui::component(Sparkline, SparklineProps{*row.history}, "Sparkline"));
+    if (history) badges.push_back(ui::component(Sparkline, SparklineProps{*history}, "Sparkline"));
     return el("div").cls("chain-health-badges")(std::move(badges));
 }
 
 Node ChainRow(const ChainRowProps& row) {
+    const auto& health = row.health.get();
+    const auto& history = row.history.get();
     const std::string& shown_name = row.display_name ? *row.display_name : row.label;
     return el("div")
         .cls(row.selected ? "chain-item selected" : "chain-item")
@@ -56,39 +65,19 @@ Node ChainRow(const ChainRowProps& row) {
         .on_click(
             [on_select = row.on_select, label = row.label](const Event&) { on_select(label); })(
             el("div").cls("chain-header")(
-                ui::when(row.health.has_value(),
-                         el("span").cls(row.health ? health_dot_class(*row.health) : "")()),
+                ui::when(health.has_value(),
+                         el("span").cls(health ? health_dot_class(*health) : "")()),
                 el("span").cls("chain-name").attr("title", shown_name)(text(shown_name)),
                 el("span").cls("chain-badge")(text(count_of(row.steps, "step"))),
                 ui::when(row.queues > 0, el("span").cls("chain-badge queue-badge")(
                                              text(count_of(row.queues, "queue"))))),
-            ui::when(row.health.has_value(), row.health ? health_block(row) : ui::placeholder()),
+            ui::when(health.has_value(),
+                     health ? health_block(*health, history) : ui::placeholder()),
             ui::when(row.display_name.has_value(), el("div")
                                                        .cls("chain-trigger chain-original")
                                                        .attr("title", row.label)(text(row.label))),
             el("div").cls("chain-trigger")(text(row.root_trigger)));
 }
-
-// The histories handed to the rows, by label: a history that did not change keeps its pointer, so
-// comparing a row's props costs no copy of its points. Entries of chains gone are dropped when
-// they outnumber the chains.
-class HistoryCache {
-  public:
-    using Points = std::vector<records::HealthPoint>;
-
-    std::shared_ptr<const Points> share(const std::string& label, const Points& points) {
-        auto& held = held_[label];
-        if (!held || *held != points) held = std::make_shared<const Points>(points);
-        return held;
-    }
-    void prune(const session::HealthHistoryMap& current) {
-        if (held_.size() <= 2 * current.size() + 16) return;
-        std::erase_if(held_, [&](const auto& entry) { return !current.contains(entry.first); });
-    }
-
-  private:
-    std::unordered_map<std::string, std::shared_ptr<const Points>> held_;
-};
 
 template <class Map>
 const typename Map::mapped_type* entry(const Map& map, const std::string& label) {
@@ -96,17 +85,59 @@ const typename Map::mapped_type* entry(const Map& map, const std::string& label)
     return found == map.end() ? nullptr : &found->second;
 }
 
+std::optional<records::ChainHealth> health_of(const session::ChainHealthMap& map,
+                                              const std::string& label) {
+    const auto* health = entry(map, label);
+    return health ? std::optional(*health) : std::nullopt;
+}
+
+// The points a row's sparkline draws: those held unless they changed, so that an unchanged
+// history keeps its pointer and comparing a row's props never copies points.
+std::shared_ptr<const Points> history_of(const Points* points,
+                                         const std::shared_ptr<const Points>& held) {
+    if (!points || points->size() < 2) return nullptr;
+    if (held && *held == *points) return held;
+    return std::make_shared<const Points>(*points);
+}
+
+// Calls `write(value, entry or null)` on the value of every label of `signals` with the map's
+// entry of that label (both are ordered by label, so one walk pairs them); a value that `write`
+// changed notifies its row.
+template <class V, class Map, class F>
+void pair_by_label(ui::SignalMap<std::string, V>& signals, const Map& map, F write) {
+    auto next = map.begin();
+    signals.update_each([&](const std::string& label, V& value) {
+        while (next != map.end() && next->first < label)
+            ++next;
+        V now = write(value, next != map.end() && next->first == label ? &next->second : nullptr);
+        if (now == value) return false;
+        value = std::move(now);
+        return true;
+    });
+}
+
 }  // namespace
 
 Node ChainList(const ChainListProps& props) {
     auto filter = ui::use_signal(std::string{});
-    auto& histories = ui::use_hook([] { return HistoryCache{}; });
+    auto& healths = ui::use_signal_map<std::string, std::optional<records::ChainHealth>>();
+    auto& histories = ui::use_signal_map<std::string, std::shared_ptr<const Points>>();
 
     const auto& session = props.session;
+    // The list itself never reads health or history: these effects hand each row its own.
+    ui::use_effect([health = session.chain_health, rows = &healths] {
+        pair_by_label(*rows, health.get(), [](const auto&, const records::ChainHealth* h) {
+            return h ? std::optional(*h) : std::nullopt;
+        });
+    });
+    ui::use_effect([history = session.health_history, rows = &histories] {
+        pair_by_label(*rows, history.get(), [](const auto& held, const Points* points) {
+            return history_of(points, held);
+        });
+    });
+
     const auto& chains = session.chains.get();
     const auto& names = session.chain_names.get();
-    const auto& health_map = session.chain_health.get();
-    const auto& history_map = session.health_history.get();
     const auto& last_checked = session.last_checked.get();
     const auto& selected = session.selected_chain.get();
     if (chains.empty())
@@ -124,7 +155,15 @@ Node ChainList(const ChainListProps& props) {
             if (!passing.contains(chain)) hidden.push_back(chain);
     }
 
-    histories.prune(history_map);
+    // The signals of chains gone go once they outnumber the chains.
+    if (healths.size() > 2 * chains.size() + 16) {
+        std::unordered_set<std::string_view> labels;
+        for (const auto& chain : chains)
+            labels.insert(chain.label);
+        const auto gone = [&](const std::string& label) { return !labels.contains(label); };
+        healths.drop_if(gone);
+        histories.drop_if(gone);
+    }
     std::vector<Node> rows;
     rows.reserve(chains.size());
     const auto add_row = [&](const records::ChainDetail& chain, bool is_hidden) {
@@ -134,12 +173,11 @@ Node ChainList(const ChainListProps& props) {
         row.steps = chain.steps.size();
         row.queues = chain.queues.size();
         if (!chain.steps.empty()) row.root_trigger = chain.steps.front().trigger_info;
-        if (const auto* health = entry(health_map, chain.label)) {
-            row.health = *health;
-            const auto* history = entry(history_map, chain.label);
-            if (history && history->size() >= 2)
-                row.history = histories.share(chain.label, *history);
-        }
+        row.health = healths.at(
+            chain.label, [&] { return health_of(session.chain_health.peek(), chain.label); });
+        row.history = histories.at(chain.label, [&] {
+            return history_of(entry(session.health_history.peek(), chain.label), nullptr);
+        });
         row.selected = !is_hidden && selected == chain.label;
         row.hidden = is_hidden;
         row.on_select = props.on_select;

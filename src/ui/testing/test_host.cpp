@@ -26,6 +26,10 @@ void TestHost::run_ready() {
     }
 }
 
+std::size_t TestHost::component_visits() const {
+    return runtime_ ? runtime_->component_visits() : 0;
+}
+
 void TestHost::close() {
     runtime_.reset();
 }

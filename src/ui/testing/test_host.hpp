@@ -8,6 +8,7 @@
 //   host.advance(std::chrono::seconds(3));   // fires timers on the virtual clock
 
 #include <chrono>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <map>
@@ -64,6 +65,8 @@ class TestHost final : public Host, public Loop {
         folder_answers_.push_back(std::move(folder));
     }
     std::size_t batches() const { return batches_.size(); }
+    // The components rendered or compared so far (Runtime::component_visits).
+    std::size_t component_visits() const;
     const std::vector<std::string>& batch_log() const { return batches_; }
 
     // Host

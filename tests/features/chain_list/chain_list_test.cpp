@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -244,6 +247,72 @@ TEST_F(ChainListTest, FilterChangesKeepEveryRowsPageNode) {
     EXPECT_FALSE(narrowing.second);
     EXPECT_FALSE(widening.second);
     EXPECT_EQ(widening.first, narrowing.first);
+}
+
+// A check of one chain costs the same in a list of 100 chains as in one of 1,000: its health
+// (new, changed or gone) and its history reach its row, and neither the list nor another row is
+// visited again.
+TEST_F(ChainListTest, OneChainsChangeVisitsOnlyItsRowWhateverTheListsSize) {
+    using Change = std::function<void(session::ProfileSession&)>;
+    const std::vector<std::tuple<std::string, Change, std::string>> steps = {
+        {"health changes",
+         [](auto& s) { s.chain_health.update([](auto& h) {
+                           h["flow-7"] = {42.0, 3, 0, 0};
+                       }); },
+         "42%DL:3 M0.0,1.1 L60.0,1.1"},
+        {"history changes",
+         [](auto& s) {
+             s.health_history.update([](auto& h) {
+                 h["flow-7"] = {HealthPoint{1, 99.0}, HealthPoint{2, 10.0}};
+             });
+         },
+         "42%DL:3 M0.0,1.1 L60.0,13.6"},
+        {"health goes", [](auto& s) { s.chain_health.update([](auto& h) { h.erase("flow-7"); }); },
+         ""},
+        {"health comes",
+         [](auto& s) { s.chain_health.update([](auto& h) {
+                           h["flow-7"] = {100.0, 0, 0, 0};
+                       }); },
+         "100% M0.0,1.1 L60.0,13.6"},
+    };
+    std::vector<std::vector<std::size_t>> visits;
+    for (const int size : {100, 1000}) {
+        session::ProfileSession s;
+        auto window = open_window(s);
+        session::ChainList chains;
+        session::ChainHealthMap health;
+        session::HealthHistoryMap history;
+        for (int i = 0; i < size; ++i) {
+            const auto label = "flow-" + std::to_string(i);
+            chains.push_back(chain(label, {label}, {"q-" + std::to_string(i)}, "HTTP"));
+            health[label] = {99.0, 0, 0, 0};
+            history[label] = {HealthPoint{1, 99.0}, HealthPoint{2, 99.0}};
+        }
+        s.chains.set(std::move(chains));
+        s.chain_health.set(std::move(health));
+        s.health_history.set(std::move(history));
+        window->run_ready();
+        ASSERT_EQ(window->dom().by_class("chain-item").size(), static_cast<std::size_t>(size));
+
+        auto& counts = visits.emplace_back();
+        for (const auto& [what, change, shown] : steps) {
+            const auto before = window->component_visits();
+            change(s);
+            window->run_ready();
+            counts.push_back(window->component_visits() - before);
+
+            DomNode* flow = nullptr;
+            for (auto* r : window->dom().by_class("chain-item"))
+                if (child_with_class(r, "chain-name")->text_content() == "flow-7") flow = r;
+            ASSERT_NE(flow, nullptr);
+            const auto* badges = child_with_class(flow, "chain-health-badges");
+            const auto* path = child_with_class(flow, "spark-line");
+            std::string seen = badges ? badges->text_content() : "";
+            if (path) seen += " " + path->attr("d").value_or("");
+            EXPECT_EQ(seen, shown) << what << " among " << size;
+        }
+    }
+    EXPECT_EQ(visits[0], visits[1]);
 }
 
 // A name cut short by the list's width reads whole in its title, the label under a display

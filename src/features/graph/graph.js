@@ -12,7 +12,7 @@
 (function () {
   if (window.__zolm_graph) return;
 
-  var KINDS = ['queue', 'eventgrid', 'invoke', 'function', 'other'];
+  var KINDS = ['queue', 'eventgrid', 'invoke', 'other'];
   var GROUPS = ['http', 'queue', 'blob', 'recurrence', 'generic'];
   var simulation = null;
   // The layout runs as many steps as fit in this much of each frame, then moves the elements.
@@ -180,7 +180,7 @@
       })
       .attr('stroke-dasharray', function (l) {
         var kind = kindOf(l);
-        return kind === 'invoke' ? '6 3' : kind === 'function' ? '4 4' : null;
+        return kind === 'invoke' ? '6 3' : null;
       })
       .attr('marker-end', function (l) {
         return 'url(#arrow-' + kindOf(l) + ')';

@@ -7,8 +7,9 @@
 #include <fmt/ranges.h>
 
 #include "base/text.hpp"
-#include "features/common/click_handlers.hpp"
+#include "features/common/portal_button.hpp"
 #include "features/common/refresh_button.hpp"
+#include "records/chain_names.hpp"
 #include "services/azure/portal_links.hpp"
 #include "ui/hooks.hpp"
 
@@ -79,13 +80,6 @@ std::string workflow_link(const View& v, std::string_view workflow) {
     return azure::workflow_portal_url(
         c.tenant, c.subscription, c.resource_group, c.app_name, workflow,
         location ? std::optional<std::string_view>(*location) : std::nullopt);
-}
-
-Node portal_button(ui::Handler click) {
-    return el("button")
-        .cls("portal-link")
-        .attr("title", "Open this workflow in the Azure Portal")
-        .on_click(std::move(click))(text("🔗"));
 }
 
 // ---- header ----------------------------------------------------------------------------------
@@ -250,7 +244,6 @@ Node failing_card(const View& v, const std::vector<FailingRow>& rows, std::size_
             const FailingRow& row = rows[i];
             const bool on =
                 selected && selected->first == row.workflow && selected->second == row.run;
-            auto open = portal_link_click(workflow_link(v, row.workflow));
             trs.push_back(
                 el("tr")
                     .key(fmt::format("{}\n{}", row.chain, row.workflow))
@@ -269,14 +262,12 @@ Node failing_card(const View& v, const std::vector<FailingRow>& rows, std::size_
                                         .cls("home-wf-name")
                                         .attr("title", std::string(row.workflow))(
                                             text(std::string(row.workflow))),
-                                    portal_button([open](const ui::Event& event) {
-                                        event.stop_propagation();
-                                        open(event);
-                                    })),
+                                    portal_button(workflow_link(v, row.workflow),
+                                                  "Open this workflow in the Azure Portal")),
                                 el("span")
                                     .cls("home-wf-chain")
-                                    .attr("title", display_name(v.names, row.chain))(
-                                        text(display_name(v.names, row.chain))))),
+                                    .attr("title", records::chain_display_name(v.names, row.chain))(
+                                        text(records::chain_display_name(v.names, row.chain))))),
                         el("td")(el("span").cls("count-errors has-errors")(
                                      text(home_time_label(row.failed_at, v.clock))),
                                  el("span").cls("home-rel")(
@@ -336,7 +327,7 @@ Node running_card(const View& v, const std::vector<LiveRun>& live, std::size_t c
             const LiveRun& run = live[i];
             std::vector<std::string> chain_names;
             for (const auto& key : run.chain_keys)
-                chain_names.push_back(display_name(v.names, key));
+                chain_names.push_back(records::chain_display_name(v.names, key));
             const std::string first = chain_names.empty() ? "" : chain_names.front();
             const std::string chain_text =
                 chain_names.size() > 1 ? fmt::format("{} +{}", first, chain_names.size() - 1)
@@ -353,8 +344,8 @@ Node running_card(const View& v, const std::vector<LiveRun>& live, std::size_t c
                                         .cls("home-wf-name")
                                         .attr("title", std::string(run.workflow))(
                                             text(std::string(run.workflow))),
-                                    portal_button(
-                                        portal_link_click(workflow_link(v, run.workflow)))),
+                                    portal_button(workflow_link(v, run.workflow),
+                                                  "Open this workflow in the Azure Portal")),
                                 el("span")
                                     .cls("home-wf-chain")
                                     .attr("title", fmt::format("{}", fmt::join(chain_names, ", ")))(
@@ -387,8 +378,8 @@ Node dead_letter_card(const View& v, const std::vector<DeadLetterRow>& rows) {
                         el("span").cls("home-wf-name").attr("title", row.queue)(text(row.queue)),
                         el("span")
                             .cls("home-wf-chain")
-                            .attr("title", display_name(v.names, row.chain))(
-                                text(display_name(v.names, row.chain))))),
+                            .attr("title", records::chain_display_name(v.names, row.chain))(
+                                text(records::chain_display_name(v.names, row.chain))))),
                     el("td")(el("span").cls("count-errors has-errors")(
                         text(std::to_string(row.dead_letters))))));
     }
@@ -414,8 +405,8 @@ Node regression_card(const View& v, const std::vector<services::Regression>& lis
         trs.push_back(el("tr").key(r.chain).cls("data-row")(
             el("td")
                 .cls("name-cell")
-                .attr("title",
-                      display_name(v.names, r.chain))(text(display_name(v.names, r.chain))),
+                .attr("title", records::chain_display_name(v.names, r.chain))(
+                    text(records::chain_display_name(v.names, r.chain))),
             el("td")(el("span").cls("count-errors has-errors")(text(percent(r.latest)))),
             el("td")(text(percent(r.mean)))));
     }

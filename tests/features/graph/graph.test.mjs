@@ -74,7 +74,7 @@ describe("graph script", () => {
     // The invoke link has no label; the queue link's reads without its prefix.
     assert.deepEqual(all("text.graph-link-label").map((t) => t.textContent), ["orders"]);
     assert.deepEqual(all("marker").map((m) => m.id),
-      ["arrow-queue", "arrow-eventgrid", "arrow-invoke", "arrow-function", "arrow-other"]);
+      ["arrow-queue", "arrow-eventgrid", "arrow-invoke", "arrow-other"]);
   });
 
   it("replaces the whole drawing at each draw; empty lists leave an empty drawing", () => {
@@ -239,7 +239,7 @@ describe("graph colours", () => {
       [".graph-link-queue", "stroke", "#f0c040", "#b08800"],
       [".graph-link-eventgrid", "stroke", "#c060e0", "#8250df"],
       [".graph-link-invoke", "stroke", "#4080d0", "#0969da"],
-      [".graph-link-function", "stroke", "#40c080", "#1a7f37"],
+      ["line:nth-of-type(4)", "stroke", "#888", "#8c959f"], // "function" is no kind of its own
       [".graph-link-other", "stroke", "#888", "#8c959f"],
       ["line:nth-of-type(6)", "stroke", "#888", "#8c959f"], // a kind of its own draws as "other"
       [".graph-arrow-queue", "fill", "#f0c040", "#b08800"],

@@ -4,13 +4,7 @@
 include(ExternalProject)
 find_program(ZOLM_CLANGXX NAMES clang++ clang++-14 REQUIRED)
 
-# Every source file of fuzz/ is one target (fuzz/CMakeLists.txt finds them the same way).
-file(GLOB ZOLM_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*.cpp)
-set(ZOLM_FUZZ_TARGETS)
-foreach(source IN LISTS ZOLM_FUZZ_SOURCES)
-  get_filename_component(target ${source} NAME_WE)
-  list(APPEND ZOLM_FUZZ_TARGETS ${target})
-endforeach()
+include(${CMAKE_SOURCE_DIR}/fuzz/targets.cmake)
 set(ZOLM_FUZZ_BINARY_DIR ${CMAKE_BINARY_DIR}/fuzz)
 set(ZOLM_FUZZ_BYPRODUCTS)
 foreach(target IN LISTS ZOLM_FUZZ_TARGETS)

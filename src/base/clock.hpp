@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 namespace zolm {
 
@@ -12,5 +13,15 @@ inline std::uint64_t unix_seconds_now() {
                              .count();
     return seconds < 0 ? 0 : static_cast<std::uint64_t>(seconds);
 }
+
+// The present and the local time zone, as the views' clock labels read them.
+struct LocalClock {
+    std::int64_t now = 0;  // Unix seconds
+    // Seconds east of UTC of local time at a UTC instant (Unix seconds).
+    std::function<std::int64_t(std::int64_t)> offset_at;
+};
+
+// The system clock and the machine's time zone (0 east of UTC where the zone cannot be read).
+LocalClock system_local_clock();
 
 }  // namespace zolm

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/unique_fd.hpp"
+
 namespace zolm {
 
 namespace {
@@ -20,12 +22,9 @@ std::string with_reason(const char* what) {
 
 Result<RegularFile> read_regular_file(const std::filesystem::path& path, std::size_t max_bytes) {
     // Non-blocking, so that opening a FIFO without a writer returns at once.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const UniqueFd owned(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const int fd = owned.get();
     if (fd < 0) return Error{with_reason("cannot open")};
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
     RegularFile file;
     if (::fstat(fd, &file.info) != 0) return Error{with_reason("cannot inspect")};
     if (!S_ISREG(file.info.st_mode)) return Error{"not a regular file"};

@@ -1,5 +1,6 @@
 #include "base/utf8.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace zolm {
@@ -67,6 +68,51 @@ std::string to_utf8_lossy(std::string_view bytes) {
         }
     }
     return out;
+}
+
+std::string to_utf8_lossy_prefix(std::string_view bytes, std::size_t limit) {
+    if (bytes.size() <= limit) return to_utf8_lossy(bytes);
+    std::size_t start = limit;
+    while (start > 0 && limit - start < 3 && !is_character_start(bytes, start))
+        --start;
+    // A character that begins before the limit and is whole only beyond it was cut.
+    const auto lead = static_cast<unsigned char>(bytes[start]);
+    const std::size_t width = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    const bool cut = start < limit && width > limit - start &&
+                     is_valid_utf8(bytes.substr(start, std::min(width, bytes.size() - start)));
+    if (!cut) return to_utf8_lossy(bytes.substr(0, limit));
+    return to_utf8_lossy(bytes.substr(0, start)) + "\xEF\xBF\xBD";
+}
+
+bool is_character_start(std::string_view text, std::size_t at) {
+    return at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+}
+
+std::size_t utf8_prefix_bytes(std::string_view text, std::size_t characters) {
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!is_character_start(text, i)) continue;
+        if (seen == characters) return i;
+        ++seen;
+    }
+    return text.size();
+}
+
+std::size_t utf8_suffix_start(std::string_view text, std::size_t characters) {
+    std::size_t start = text.size();
+    for (std::size_t seen = 0; seen < characters && start > 0;) {
+        --start;
+        if (is_character_start(text, start)) ++seen;
+    }
+    return start;
+}
+
+std::string_view utf8_prefix(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return text;
+    std::size_t n = limit;
+    while (n > 0 && !is_character_start(text, n))
+        --n;
+    return text.substr(0, n);
 }
 
 }  // namespace zolm

@@ -1,10 +1,9 @@
 #include "platform/page.hpp"
 
-#include <cstdlib>
-
 #include <glib.h>
 
 #include "base/text.hpp"
+#include "base/xdg_folder.hpp"
 #include "platform/gobject_ptr.hpp"
 
 namespace zolm::platform {
@@ -49,14 +48,7 @@ std::string page_html(const PageAssets& assets) {
 }
 
 fs::path webview_data_folder() {
-    constexpr const char* kFolder = "Zolm Monitor";
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/') {
-        return fs::path(data) / kFolder;
-    }
-    if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-        return fs::path(home) / ".local" / "share" / kFolder;
-    }
-    return fs::path(".") / kFolder;
+    return xdg_base_folder("XDG_DATA_HOME", ".local/share") / "Zolm Monitor";
 }
 
 bool is_browser_link(std::string_view url) {

@@ -84,4 +84,11 @@ std::map<std::string, std::string> rename_chain(const std::string& folder, const
     return parse_chain_names(text);
 }
 
+std::string chain_display_name(const std::map<std::string, std::string>& names,
+                               std::string_view label) {
+    std::string key(label);
+    const auto found = names.find(key);
+    return found == names.end() ? key : found->second;
+}
+
 }  // namespace zolm::records

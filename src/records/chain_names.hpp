@@ -23,4 +23,8 @@ std::map<std::string, std::string> load_chain_names(const std::string& folder);
 std::map<std::string, std::string> rename_chain(const std::string& folder, const std::string& label,
                                                 const std::string& name);
 
+// The chain's display name when it has one, else its label.
+std::string chain_display_name(const std::map<std::string, std::string>& names,
+                               std::string_view label);
+
 }  // namespace zolm::records

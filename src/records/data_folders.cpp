@@ -1,8 +1,8 @@
 #include "records/data_folders.hpp"
 
-#include <cstdlib>
-
 #include <fmt/format.h>
+
+#include "base/xdg_folder.hpp"
 
 namespace zolm::records {
 
@@ -12,16 +12,6 @@ namespace {
 
 constexpr std::string_view kFolderName = "zolm-monitor";
 
-// An XDG base folder: the variable when it holds an absolute path, else the default below $HOME,
-// else the current folder, as for a known folder the system cannot name.
-fs::path base_folder(const char* variable, const char* home_default) {
-    if (const char* value = std::getenv(variable); value && value[0] == '/') return value;
-    if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-        return fs::path(home) / home_default;
-    }
-    return ".";
-}
-
 bool is_unsafe_char(unsigned char c) {
     return c < 0x20 || c == 0x7F || c == '/' || c == '\\';
 }
@@ -29,11 +19,11 @@ bool is_unsafe_char(unsigned char c) {
 }  // namespace
 
 fs::path app_data_root() {
-    return base_folder("XDG_CONFIG_HOME", ".config") / kFolderName;
+    return xdg_base_folder("XDG_CONFIG_HOME", ".config") / kFolderName;
 }
 
 fs::path local_cache_root() {
-    return base_folder("XDG_CACHE_HOME", ".cache") / kFolderName;
+    return xdg_base_folder("XDG_CACHE_HOME", ".cache") / kFolderName;
 }
 
 bool is_safe_path_component(std::string_view name) {

@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "base/regular_file.hpp"
+#include "base/unique_fd.hpp"
 #include "base/utf8.hpp"
 
 namespace zolm::records {
@@ -28,39 +29,6 @@ constexpr std::string_view kTemporaryMark = ".tmp-";
 FileStamp stamp_of(const struct stat& info) {
     return {info.st_dev, info.st_ino, static_cast<std::int64_t>(info.st_size),
             static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
-}
-
-// Closes the descriptor when it goes out of scope.
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    // Closes now, reporting a failed close (a write the disk refused shows up here).
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-  private:
-    int fd_;
-};
-
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 // The process that wrote "<name>.tmp-PID-N", or none when the name is not such a temporary.
@@ -95,7 +63,7 @@ void remove_orphan_temporaries(const fs::path& folder) {
 
 // Makes a rename in the folder survive a power cut.
 void sync_folder(const fs::path& folder) {
-    Fd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() >= 0) ::fsync(fd.get());
 }
 
@@ -129,8 +97,8 @@ std::optional<std::string> read_text_file(const fs::path& path) {
 }
 
 bool append_file(const fs::path& path, std::string_view bytes) {
-    Fd fd(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
-                 0644));
+    UniqueFd fd(::open(path.c_str(),
+                       O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644));
     if (fd.get() < 0) return false;
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
@@ -176,8 +144,8 @@ bool replace_file(const fs::path& path, std::string_view bytes, MissingFolder mi
     fs::path temporary = target;
     temporary += fmt::format("{}{}-{}", kTemporaryMark, ::getpid(), counter.fetch_add(1));
     const bool owner_only = permissions == Permissions::OwnerOnly;
-    Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                 owner_only ? 0600 : 0644));
+    UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                       owner_only ? 0600 : 0644));
     if (fd.get() < 0) return false;
     const bool permitted = owner_only ? ::fchmod(fd.get(), 0600) == 0
                                       : !had_file || ::fchmod(fd.get(), old.st_mode & 07777) == 0;

@@ -7,6 +7,7 @@
 
 #include "base/clock.hpp"
 #include "base/text.hpp"
+#include "base/utf8.hpp"
 #include "base/version.hpp"
 #include "features/activity/activity_panel.hpp"
 #include "features/common/click_handlers.hpp"
@@ -276,13 +277,9 @@ std::optional<EnvironmentBadge> environment_badge(const AzConfig& config) {
 
 std::string short_principal_id(const std::string& principal_id) {
     // Counted in characters, so that an unexpected non-ASCII id is never cut inside one.
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < principal_id.size(); ++i) {
-        if ((static_cast<unsigned char>(principal_id[i]) & 0xC0) == 0x80) continue;
-        if (count == 8) return principal_id.substr(0, i) + "…";
-        ++count;
-    }
-    return principal_id;
+    const std::size_t cut = utf8_prefix_bytes(principal_id, 8);
+    if (cut == principal_id.size()) return principal_id;
+    return principal_id.substr(0, cut) + "…";
 }
 
 FreshnessDot freshness_dot(const LastCheckedMap& last_checked, std::int64_t now) {

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "base/no_destructor.hpp"
+#include "base/unique_fd.hpp"
 #include "base/utf8.hpp"
 
 extern char** environ;
@@ -36,37 +37,16 @@ namespace {
 
 thread_local std::shared_ptr<CancelToken> current_token;
 
-class Fd {
-  public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        reset();
-        fd_ = std::exchange(other.fd_, -1);
-        return *this;
-    }
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-  private:
-    int fd_ = -1;
-};
-
 struct Pipe {
-    Fd read;
-    Fd write;
+    UniqueFd read;
+    UniqueFd write;
 };
 
 bool make_pipe(Pipe& pipe) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-    pipe.read = Fd(fds[0]);
-    pipe.write = Fd(fds[1]);
+    pipe.read = UniqueFd(fds[0]);
+    pipe.write = UniqueFd(fds[1]);
     return true;
 }
 
@@ -253,8 +233,9 @@ pid_t spawn(const ChildCommand& command, const Streams& streams, int& error) {
         error = errno;
         return 0;
     }
-    report.write = Fd(::fcntl(report.write.get(), F_DUPFD_CLOEXEC,
-                              kFirstInheritedInput + static_cast<int>(streams.inherited.size())));
+    report.write =
+        UniqueFd(::fcntl(report.write.get(), F_DUPFD_CLOEXEC,
+                         kFirstInheritedInput + static_cast<int>(streams.inherited.size())));
     if (report.write.get() < 0) {
         error = errno;
         return 0;
@@ -291,7 +272,7 @@ pid_t spawn(const ChildCommand& command, const Streams& streams, int& error) {
 
 // Bytes written to a child through a pipe as it reads them.
 struct Feed {
-    Fd fd;
+    UniqueFd fd;
     std::string_view rest;
 };
 
@@ -345,7 +326,7 @@ ChildOutcome run_child(const ChildCommand& command) {
     if (command.stdin_bytes) streams.stdin_fd = in.read.get();
 
     std::vector<Feed> feeds;
-    std::vector<Fd> inherited;  // the child's ends, closed here once it started
+    std::vector<UniqueFd> inherited;  // the child's ends, closed here once it started
     if (command.stdin_bytes) feeds.push_back({std::move(in.write), *command.stdin_bytes});
     const int above_inputs =
         kFirstInheritedInput + static_cast<int>(command.inherited_inputs.size());
@@ -354,7 +335,7 @@ ChildOutcome run_child(const ChildCommand& command) {
         if (!make_pipe(pipe)) return failed_start();
         // Above every descriptor the child's copies go to, so none is overwritten before it is
         // copied.
-        Fd high(::fcntl(pipe.read.get(), F_DUPFD_CLOEXEC, above_inputs));
+        UniqueFd high(::fcntl(pipe.read.get(), F_DUPFD_CLOEXEC, above_inputs));
         if (high.get() < 0) return failed_start();
         streams.inherited.push_back(high.get());
         inherited.push_back(std::move(high));
@@ -400,7 +381,7 @@ ChildOutcome run_child(const ChildCommand& command) {
     char buffer[65536];
     while (out.read.get() >= 0 || err.read.get() >= 0 || feeding()) {
         std::vector<pollfd> fds;
-        for (Fd* fd : {&out.read, &err.read}) {
+        for (UniqueFd* fd : {&out.read, &err.read}) {
             if (fd->get() >= 0) fds.push_back({fd->get(), POLLIN, 0});
         }
         for (const auto& feed : feeds) {
@@ -537,8 +518,8 @@ std::unique_ptr<StreamingChild> StreamingChild::start(const ChildCommand& comman
         raw->pid = pid;
         started.set_value({pid, spawn_error});
         if (pid <= 0) return;
-        Fd& out_read = out.read;
-        Fd& err_read = err.read;
+        UniqueFd& out_read = out.read;
+        UniqueFd& err_read = err.read;
         std::string pending_out, pending_err;
         std::deque<std::string> error_tail;
         const auto keep_error = [&](std::string line) {
@@ -549,7 +530,7 @@ std::unique_ptr<StreamingChild> StreamingChild::start(const ChildCommand& comman
         while (out_read.get() >= 0 || err_read.get() >= 0) {
             pollfd fds[2];
             nfds_t count = 0;
-            for (Fd* fd : {&out_read, &err_read}) {
+            for (UniqueFd* fd : {&out_read, &err_read}) {
                 if (fd->get() >= 0) fds[count++] = {fd->get(), POLLIN, 0};
             }
             if (::poll(fds, count, -1) < 0) {

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include <fmt/format.h>
-
+#include "base/time_text.hpp"
 #include "services/rfc3339.hpp"
 
 namespace zolm::services {
@@ -52,17 +51,6 @@ std::int64_t truncated_difference(const Instant& later, const Instant& earlier,
 double seconds_between(const Instant& later, const Instant& earlier) {
     return static_cast<double>(truncated_difference(later, earlier, kNanosPerMilli)) / 1000.0;
 }
-
-}  // namespace
-
-std::string age_label(std::int64_t age_secs) {
-    if (age_secs < 60) return "just now";
-    if (age_secs < 3600) return fmt::format("{}m ago", age_secs / 60);
-    if (age_secs < 86'400) return fmt::format("{}h ago", age_secs / 3600);
-    return fmt::format("{}d ago", age_secs / 86'400);
-}
-
-namespace {
 
 // `start_of(i)` is the start of runs[i] as an instant, none when it does not read.
 template <class StartOf>

@@ -36,7 +36,7 @@ struct RunKpis {
     std::optional<double> mean_duration_secs;
     std::optional<double> p95_duration_secs;
     std::vector<StuckRun> stuck;
-    std::optional<std::string> last_success;  // "just now", "{}m ago", "{}h ago", "{}d ago"
+    std::optional<std::string> last_success;  // age_label of the newest success's start
     std::uint64_t failure_streak = 0;         // "Failed" runs at the head of the list
 
     bool operator==(const RunKpis&) const = default;
@@ -53,10 +53,6 @@ struct Regression {
 // Seconds from start to end, truncated to whole milliseconds; none when either time is missing or
 // does not read as an RFC 3339 date-time. Negative when the end lies before the start.
 std::optional<double> run_duration_secs(const azure::WorkflowRun& run);
-
-// An age in whole seconds as the views show it: "just now" (also for a negative age), "{}m ago",
-// "{}h ago", "{}d ago".
-std::string age_label(std::int64_t age_secs);
 
 // `runs` newest first, as the run list gives them.
 RunKpis run_kpis(const std::vector<azure::WorkflowRun>& runs, KpiClock::time_point now);

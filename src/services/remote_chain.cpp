@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/text.hpp"
+#include "graph/link_kind.hpp"
 #include "graph/links_file.hpp"
 #include "graph/workflow_graph.hpp"
 #include "records/activity_log.hpp"
@@ -179,7 +180,7 @@ std::vector<records::StepDetail> step_details(const std::vector<chain::ChainStep
     details.reserve(steps.size());
     for (const auto& step : steps) {
         details.push_back({step.workflow, step.via, info_of(infos, step.workflow)});
-        if (step.via.starts_with("queue:")) queues.insert(step.via.substr(6));
+        if (const auto queue = chain::link_queue(step.via)) queues.emplace(*queue);
     }
     return details;
 }

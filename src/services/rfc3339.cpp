@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "base/time_text.hpp"
+
 namespace zolm::services {
 
 namespace {
@@ -152,8 +154,6 @@ std::optional<Rfc3339Time> parse_azure_form(std::string_view text) {
 }
 
 constexpr std::string_view kDayNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-constexpr std::string_view kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr std::string_view kUtcZones[] = {"GMT", "UT", "UTC"};
 
 }  // namespace
@@ -199,7 +199,7 @@ std::optional<Rfc3339Time> parse_rfc1123(std::string_view text) {
     if (in.name(kDayNames) && (!in.take(',') || !in.blanks())) return std::nullopt;
     const auto day = in.short_number();
     if (!day || !in.blanks()) return std::nullopt;
-    const auto month = in.name(kMonthNames);
+    const auto month = in.name(kMonthAbbreviations);
     if (!month || !in.blanks()) return std::nullopt;
     const auto year = in.digits(4);
     if (!year || !in.blanks()) return std::nullopt;

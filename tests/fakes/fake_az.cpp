@@ -45,6 +45,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/unique_fd.hpp"
 #include "services/child_process.hpp"
 
 using nlohmann::json;
@@ -106,7 +107,7 @@ class StateFile {
         if (dirty_) {
             const auto text = state_.dump();
             if (::ftruncate(fd_, 0) == 0 && ::lseek(fd_, 0, SEEK_SET) == 0) {
-                [[maybe_unused]] auto written = ::write(fd_, text.data(), text.size());
+                [[maybe_unused]] const bool written = zolm::write_all(fd_, text);
             }
         }
         ::close(fd_);
@@ -120,6 +121,13 @@ class StateFile {
     json state_;
     bool dirty_ = false;
 };
+
+// Appends the text and a line break to the file, which is created when missing.
+void append_line(const char* path, const std::string& text) {
+    const zolm::UniqueFd fd(::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+    if (fd.get() < 0) return;
+    [[maybe_unused]] const bool written = zolm::write_all(fd.get(), text + "\n");
+}
 
 void log_call(const std::vector<std::string>& args) {
     const char* log_path = std::getenv("ZOLM_FAKE_AZ_LOG");
@@ -137,11 +145,7 @@ void log_call(const std::vector<std::string>& args) {
         entry["files"].push_back(std::move(file));
     }
     if (const char* path = std::getenv("PATH")) entry["path"] = path;
-    const auto line = entry.dump() + "\n";
-    const int fd = ::open(log_path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    [[maybe_unused]] auto written = ::write(fd, line.data(), line.size());
-    ::close(fd);
+    append_line(log_path, entry.dump());
 }
 
 // With ZOLM_FAKE_AZ_EVENTS set, one line {"event": "start" | "answer", "argv": [...]} per call
@@ -150,11 +154,7 @@ void log_call(const std::vector<std::string>& args) {
 void log_event(const char* event, const std::vector<std::string>& args) {
     const char* path = std::getenv("ZOLM_FAKE_AZ_EVENTS");
     if (!path) return;
-    const auto line = json{{"event", event}, {"argv", args}}.dump() + "\n";
-    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    [[maybe_unused]] auto written = ::write(fd, line.data(), line.size());
-    ::close(fd);
+    append_line(path, json{{"event", event}, {"argv", args}}.dump());
 }
 
 // The value after the last `flag` or `short_flag`, or `fallback`.

@@ -4,14 +4,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/secret_mask.hpp"
 #include "base/text.hpp"
+#include "base/utf8.hpp"
 #include "services/azure/api_management.hpp"
 
 namespace zolm::features {
 
 namespace {
-
-constexpr std::string_view kMask = "••••••••";
 
 std::string ascii_upper(std::string_view text) {
     std::string out(text);
@@ -61,7 +61,8 @@ std::string curl_preview_text(std::string_view method, std::string_view url,
     for (const auto& [name, value] : headers) {
         if (trim(name).empty()) continue;
         const bool masked = is_secret_header(name) && !trim(value).empty();
-        out += fmt::format(" \\\n  -H \"{}: {}\"", name, masked ? kMask : std::string_view(value));
+        out += fmt::format(" \\\n  -H \"{}: {}\"", name,
+                           masked ? kSecretMask : std::string_view(value));
     }
     out += fmt::format(" \\\n  {}", url.empty() ? std::string("<url>") : mask_url_secrets(url));
     return out;
@@ -126,13 +127,9 @@ std::optional<std::string> apim_name_from_url(std::string_view url) {
 
 std::string shorten_callback_url(std::string_view url) {
     // Counted in characters, so a cut never splits one.
-    std::vector<std::size_t> starts;
-    for (std::size_t i = 0; i < url.size(); ++i) {
-        if ((static_cast<unsigned char>(url[i]) & 0xC0) != 0x80) starts.push_back(i);
-    }
-    if (starts.size() <= 80) return std::string(url);
-    return fmt::format("{}...{}", url.substr(0, starts[40]),
-                       url.substr(starts[starts.size() - 30]));
+    if (utf8_prefix_bytes(url, 80) == url.size()) return std::string(url);
+    return fmt::format("{}...{}", url.substr(0, utf8_prefix_bytes(url, 40)),
+                       url.substr(utf8_suffix_start(url, 30)));
 }
 
 std::string mask_url_secrets(std::string_view url) {
@@ -152,7 +149,7 @@ std::string mask_url_secrets(std::string_view url) {
         const auto eq = param.find('=');
         const std::string_view name = param.substr(0, eq);
         if (eq != std::string_view::npos && (name == "sig" || name == "code")) {
-            out.append(name).append("=••••••••");
+            out.append(name).append("=").append(kSecretMask);
         } else {
             out.append(param);
         }

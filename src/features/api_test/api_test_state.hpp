@@ -61,7 +61,7 @@ std::optional<std::string> apim_name_from_url(std::string_view url);
 std::string shorten_callback_url(std::string_view url);
 
 // The address as the panels show it: the values of its "sig" and "code" query parameters (a
-// callback's signature, a function key) replaced by "••••••••"; the request still sends them.
+// callback's signature, a function key) replaced by kSecretMask; the request still sends them.
 std::string mask_url_secrets(std::string_view url);
 
 // The address as the activity log may hold it: without user name and password, query and

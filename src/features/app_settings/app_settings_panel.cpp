@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "base/secret_mask.hpp"
 #include "base/text.hpp"
 #include "features/app_settings/app_settings_state.hpp"
 #include "features/app_settings/app_settings_tasks.hpp"
@@ -24,7 +25,6 @@ using ui::Node;
 using ui::text;
 
 constexpr const char* kResizeTitle = "Drag the right edge to resize";
-constexpr const char* kHiddenValue = "••••••••";
 
 // The values the user chose to see: app, setting and column, joined by new lines.
 using Revealed = std::set<std::string>;
@@ -62,7 +62,8 @@ Node value_cell(const TableContext& c, const std::string& app, const std::string
                 .cls("btn btn-small settings-reveal")
                 .attr("title", shown ? "Hide this value" : "Show this value")
                 .on_click(std::move(toggle))(text(shown ? "Hide" : "Show")),
-            el("span").cls(shown ? "" : "settings-masked")(text(shown ? *value : kHiddenValue)));
+            el("span").cls(shown ? "" : "settings-masked")(
+                text(shown ? *value : std::string(kSecretMask))));
 }
 
 Node setting_row(const TableContext& c, const std::string& app, const azure::SettingCheck& check) {

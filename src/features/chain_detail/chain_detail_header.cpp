@@ -5,8 +5,9 @@
 
 #include "features/chain_detail/chain_detail_signals.hpp"
 #include "features/common/chain_rename.hpp"
-#include "features/common/click_handlers.hpp"
 #include "features/common/number_text.hpp"
+#include "features/common/portal_button.hpp"
+#include "records/chain_names.hpp"
 #include "services/azure/portal_links.hpp"
 
 namespace zolm::features {
@@ -18,10 +19,8 @@ using ui::Event;
 using ui::Node;
 using ui::text;
 
-const std::string& display_name(const DetailState& st) {
-    const auto& names = st.session.chain_names.get();
-    const auto found = names.find(st.chain.label);
-    return found == names.end() ? st.chain.label : found->second;
+std::string display_name(const DetailState& st) {
+    return records::chain_display_name(st.session.chain_names.get(), st.chain.label);
 }
 
 void commit_rename(const DetailState& st) {
@@ -149,12 +148,9 @@ Node detail_header(const DetailRef& st, const StepKpis& kpis) {
                                                 .cls("detail-stat")
                                                 .attr("title", "Queues in this chain")(text(
                                                     fmt::format("✉ {}", chain.queues.size())))),
-            el("button")
-                .cls("portal-link portal-link-header")
-                .attr("title", "Open Logic App in Azure Portal")
-                .on_click(portal_link_click(azure::portal_site_url(
-                    config.tenant, config.subscription, config.resource_group, config.app_name)))(
-                    text("🔗 Portal")),
+            portal_button(azure::portal_site_url(config.tenant, config.subscription,
+                                                 config.resource_group, config.app_name),
+                          "Open Logic App in Azure Portal", PortalButtonLook::Labelled),
             header_figures_group(*st, kpis), el("div").cls("detail-spacer")()),
         controls_row(st));
 }

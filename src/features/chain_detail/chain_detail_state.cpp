@@ -1,15 +1,16 @@
 #include "features/chain_detail/chain_detail_state.hpp"
 
 #include <algorithm>
-#include <ctime>
 #include <iterator>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
 #include "base/text.hpp"
+#include "base/time_text.hpp"
 #include "features/common/number_text.hpp"
 #include "features/common/time_labels.hpp"
+#include "graph/link_kind.hpp"
 #include "services/rfc3339.hpp"
 
 namespace zolm::features {
@@ -189,9 +190,16 @@ std::string_view action_status_icon(std::string_view status) {
 }
 
 std::string_view link_class(std::string_view link_type) {
-    if (link_type.starts_with("queue:")) return "link-queue";
-    if (link_type == "invoke") return "link-invoke";
-    if (link_type == "EventGrid") return "link-eg";
+    switch (chain::link_kind(link_type)) {
+        case chain::LinkKind::Queue:
+            return "link-queue";
+        case chain::LinkKind::Invoke:
+            return "link-invoke";
+        case chain::LinkKind::EventGrid:
+            return "link-eg";
+        case chain::LinkKind::Other:
+            break;
+    }
     return "link-other";
 }
 
@@ -246,19 +254,12 @@ std::optional<EventGridCell> event_grid_cell(std::string_view trigger_info,
     }
 }
 
-std::string clock_time_label(std::string_view text, std::int64_t now_secs) {
+std::string clock_time_label(std::string_view text, const LocalClock& clock) {
     if (const auto parsed = services::parse_rfc3339(text)) {
-        const auto when = static_cast<std::time_t>(parsed->utc_secs);
-        const auto now = static_cast<std::time_t>(now_secs);
-        std::tm at{};
-        std::tm today{};
-        localtime_r(&when, &at);
-        localtime_r(&now, &today);
-        const bool same_day = at.tm_year == today.tm_year && at.tm_yday == today.tm_yday;
-        char buffer[32];
-        const auto n =
-            std::strftime(buffer, sizeof buffer, same_day ? "%H:%M:%S" : "%m-%d %H:%M", &at);
-        return std::string(buffer, n);
+        const LocalTime at = local_time(parsed->utc_secs, clock);
+        if (at.today) return fmt::format("{:02}:{:02}:{:02}", at.hour, at.minute, at.second);
+        return fmt::format("{:02}-{:02} {:02}:{:02}", static_cast<unsigned>(at.date.month()),
+                           static_cast<unsigned>(at.date.day()), at.hour, at.minute);
     }
     std::string copy(text);
     std::replace(copy.begin(), copy.end(), 'T', ' ');

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/clock.hpp"
 #include "records/chain_health.hpp"
 #include "records/chain_records.hpp"
 #include "services/azure/workflows.hpp"
@@ -116,9 +117,9 @@ struct EventGridCell {
 std::optional<EventGridCell> event_grid_cell(std::string_view trigger_info,
                                              const session::EventGridLinks& routes);
 
-// A run's start in local time: "%H:%M:%S" today, "%m-%d %H:%M" another day; a text that does not
-// read as RFC 3339 shows its date and time part. `now_secs`: the present, Unix seconds.
-std::string clock_time_label(std::string_view text, std::int64_t now_secs);
+// A run's start in the clock's local time: "%H:%M:%S" today, "%m-%d %H:%M" another day; a text
+// that does not read as RFC 3339 shows its date and time part.
+std::string clock_time_label(std::string_view text, const LocalClock& clock);
 
 // The runs an expanded step lists: all, or only the failed ones.
 std::vector<azure::WorkflowRun> listed_runs(const std::vector<azure::WorkflowRun>& runs,

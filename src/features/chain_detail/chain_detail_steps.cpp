@@ -6,6 +6,7 @@
 #include "base/clock.hpp"
 #include "features/chain_detail/chain_detail_signals.hpp"
 #include "features/common/click_handlers.hpp"
+#include "features/common/portal_button.hpp"
 #include "features/common/time_labels.hpp"
 #include "services/azure/portal_links.hpp"
 
@@ -34,22 +35,16 @@ void step_row_click(const DetailRef& st, const std::string& workflow,
     load_run_actions(st, workflow, latest_name);
 }
 
-Node portal_button(const DetailState& st, const std::string& workflow) {
+Node workflow_portal_button(const DetailState& st, const std::string& workflow) {
     const auto& config = st.session.config;
     const auto& location = st.session.site_location.get();
     std::optional<std::string_view> where;
     if (location) where = *location;
-    auto open = portal_link_click(azure::workflow_portal_url(config.tenant, config.subscription,
-                                                             config.resource_group, config.app_name,
-                                                             workflow, where));
-    return el("button")
-        .cls("portal-link")
-        .attr("title", "Open this workflow in the Azure Portal")
-        .on_click([open = std::move(open)](const Event& e) {
-            // The row must neither expand nor collapse.
-            e.stop_propagation();
-            open(e);
-        })(text("🔗"));
+    // Its click stops there: the row must neither expand nor collapse.
+    return portal_button(
+        azure::workflow_portal_url(config.tenant, config.subscription, config.resource_group,
+                                   config.app_name, workflow, where),
+        "Open this workflow in the Azure Portal");
 }
 
 Node step_row(const DetailRef& st, std::size_t index, const records::StepDetail& step,
@@ -67,7 +62,7 @@ Node step_row(const DetailRef& st, std::size_t index, const records::StepDetail&
                        .cls("step-name")
                        .attr("title", step.workflow)(text(
                            expandable ? (expanded ? "▼ " : "▶ ") + step.workflow : step.workflow)));
-    name.push_back(portal_button(*st, step.workflow));
+    name.push_back(workflow_portal_button(*st, step.workflow));
     // A failed read is shown where its figures are, which stay those of the last good read.
     if (error != errors.end()) {
         name.push_back(
@@ -84,10 +79,8 @@ Node step_row(const DetailRef& st, std::size_t index, const records::StepDetail&
     if (auto eg = event_grid_cell(step.trigger_info, st->session.eventgrid_links.get())) {
         cells.push_back(el("span").cls("col col-eg").attr("title", eg->title)(text(eg->text)));
     }
-    cells.push_back(span(
-        "col col-run",
-        latest ? clock_time_label(latest->start_time, static_cast<std::int64_t>(unix_seconds_now()))
-               : ""));
+    cells.push_back(span("col col-run",
+                         latest ? clock_time_label(latest->start_time, system_local_clock()) : ""));
 
     const char* cls = expanded ? "step-row step-row-expanded"
                                : (expandable ? "step-row step-row-clickable" : "step-row");

@@ -6,6 +6,7 @@
 #include "features/chain_detail/dead_letter_row.hpp"
 #include "features/chain_detail/queue_tasks.hpp"
 #include "features/common/click_handlers.hpp"
+#include "features/common/portal_button.hpp"
 #include "services/azure/portal_links.hpp"
 #include "ui/hooks.hpp"
 
@@ -69,16 +70,9 @@ Node name_cell(const QueuesSectionProps& props, const std::string& queue,
     std::string ns = config.sb_namespace;
     if (ns.empty()) ns = props.session.found_namespace.get().value_or("");
     Node portal = ui::when(
-        !ns.empty(),
-        el("button")
-            .cls("portal-link")
-            .attr("title", "Open queue in Azure Portal (peek messages, DL contents, …)")
-            .on_click([open = portal_link_click(azure::queue_portal_url(
-                           config.tenant, config.subscription, config.resource_group, ns, queue))](
-                          const Event& e) {
-                e.stop_propagation();
-                open(e);
-            })(text("🔗")));
+        !ns.empty(), portal_button(azure::queue_portal_url(config.tenant, config.subscription,
+                                                           config.resource_group, ns, queue),
+                                   "Open queue in Azure Portal (peek messages, DL contents, …)"));
     return el("div")
         .cls("qcol qcol-name")
         .attr("title", error ? fmt::format("{}\n\n⚠ {}", queue, *error) : queue)(

@@ -7,6 +7,7 @@
 
 #include "base/text.hpp"
 #include "features/common/number_text.hpp"
+#include "records/chain_names.hpp"
 #include "services/unicode_case.hpp"
 
 namespace zolm::features {
@@ -22,7 +23,7 @@ std::vector<std::string> searchable_fields(const session::ChainNames& names,
                                            const records::ChainDetail& chain) {
     std::vector<std::string> fields;
     fields.reserve(2 + chain.steps.size() + chain.queues.size());
-    fields.push_back(services::unicode_lower(chain_display_text(names, chain)));
+    fields.push_back(services::unicode_lower(records::chain_display_name(names, chain.label)));
     fields.push_back(services::unicode_lower(chain.label));
     for (const auto& step : chain.steps)
         fields.push_back(services::unicode_lower(step.workflow));
@@ -54,12 +55,6 @@ std::vector<std::string> filter_terms(std::string_view filter) {
     for (const auto piece : split_whitespace(lowered))
         terms.emplace_back(piece);
     return terms;
-}
-
-const std::string& chain_display_text(const session::ChainNames& names,
-                                      const records::ChainDetail& chain) {
-    const auto found = names.find(chain.label);
-    return found == names.end() ? chain.label : found->second;
 }
 
 bool chain_matches_filter(const std::vector<std::string>& terms, const session::ChainNames& names,

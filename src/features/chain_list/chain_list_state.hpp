@@ -19,10 +19,6 @@ namespace zolm::features {
 // means no filtering.
 std::vector<std::string> filter_terms(std::string_view filter);
 
-// The chain's display name when it has one, else its label.
-const std::string& chain_display_text(const session::ChainNames& names,
-                                      const records::ChainDetail& chain);
-
 // True when any term is part of the chain's display text, label, a step's workflow or a queue
 // name, letter case ignored. Trigger texts and parallel entries are not searched.
 bool chain_matches_filter(const std::vector<std::string>& terms, const session::ChainNames& names,

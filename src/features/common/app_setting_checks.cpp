@@ -4,6 +4,22 @@
 
 namespace zolm::features {
 
+bool is_setting_drift(const azure::SettingStatus& status) {
+    using azure::SettingStatus;
+    switch (status.kind) {
+        case SettingStatus::Differs:
+        case SettingStatus::KvFailed:
+        case SettingStatus::PartialLiteral:
+        case SettingStatus::Missing:
+            return true;
+        case SettingStatus::Match:
+        case SettingStatus::KvResolved:
+        case SettingStatus::NoExpected:
+            break;
+    }
+    return false;
+}
+
 AppSettingChecks check_app_settings(std::string_view subscription, std::string_view resource_group,
                                     std::string app,
                                     const std::optional<azure::SettingMap>& expected) {

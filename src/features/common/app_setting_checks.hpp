@@ -22,6 +22,10 @@ struct AppSettingChecks {
     bool operator==(const AppSettingChecks&) const = default;
 };
 
+// Whether a setting has drifted from what App Configuration expects (a differing, missing or
+// partial value, or a Key Vault reference that failed), as every view counts drift.
+bool is_setting_drift(const azure::SettingStatus& status);
+
 // Blocking: reads the app's live settings and compares each with `expected` (none: nothing is
 // expected), with one Key Vault read per reference.
 AppSettingChecks check_app_settings(std::string_view subscription, std::string_view resource_group,

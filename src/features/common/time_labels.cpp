@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/clock.hpp"
-#include "services/kpi.hpp"
+#include "base/time_text.hpp"
 #include "services/rfc3339.hpp"
 
 namespace zolm::features {
@@ -15,12 +15,10 @@ namespace {
 
 // "%b %d" of the calendar day `local_secs` falls on.
 std::string month_day(std::int64_t local_secs) {
-    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const std::chrono::sys_days day{std::chrono::floor<std::chrono::days>(
         std::chrono::sys_seconds{std::chrono::seconds{local_secs}})};
     const std::chrono::year_month_day date{day};
-    return fmt::format("{} {:02}", kMonths[static_cast<unsigned>(date.month()) - 1],
+    return fmt::format("{} {:02}", kMonthAbbreviations[static_cast<unsigned>(date.month()) - 1],
                        static_cast<unsigned>(date.day()));
 }
 
@@ -49,7 +47,7 @@ std::string relative_time_label(std::string_view text, std::int64_t now_utc_secs
     // one second off a positive age and leaves the rest as they are.
     std::int64_t age = now_utc_secs - time->utc_secs;
     if (age > 0 && time->nanos > 0) --age;
-    if (age < 604'800) return services::age_label(age);
+    if (age < 604'800) return age_label(age);
     return month_day(time->utc_secs + time->offset_secs);
 }
 

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "features/common/click_handlers.hpp"
+#include "features/common/portal_button.hpp"
 #include "features/functions/functions_tasks.hpp"
 #include "records/function_app.hpp"
 #include "services/azure/portal_links.hpp"
@@ -158,12 +159,9 @@ Node function_table(const AzConfig& config, const FunctionsSignals& s, const Fun
         std::vector<Node> cells;
         cells.push_back(el("td").cls("name-cell")(
             text(function.name),
-            el("button")
-                .cls("portal-link")
-                .attr("title", "Open this function's invocations in Azure Portal")
-                .on_click(portal_link_click(azure::function_portal_url(
-                    config.subscription, config.resource_group, app.name, function.name)))(
-                    text("🔗"))));
+            portal_button(azure::function_portal_url(config.subscription, config.resource_group,
+                                                     app.name, function.name),
+                          "Open this function's invocations in Azure Portal")));
         cells.push_back(
             el("td").cls("func-lang")(el("span").cls("func-lang-badge")(text(function.language))));
         cells.push_back(el("td")(function.is_disabled
@@ -252,12 +250,9 @@ Node app_card(const AzConfig& config, const FunctionsSignals& s, const FunctionA
                 el("span").cls(running ? "func-state running" : "func-state stopped")(),
                 el("h3").attr("title", app.name)(text(app.name)),
                 el("span").cls("card-count")(text(fmt::format("{} functions", functions.size()))),
-                el("button")
-                    .cls("portal-link")
-                    .attr("title", "Open Function App in Azure Portal")
-                    .on_click(portal_link_click(azure::portal_site_url(
-                        config.tenant, config.subscription, config.resource_group, app.name)))(
-                        text("🔗")),
+                portal_button(azure::portal_site_url(config.tenant, config.subscription,
+                                                     config.resource_group, app.name),
+                              "Open Function App in Azure Portal"),
                 el("div").cls("func-lifecycle-actions")(
                     action_button(FunctionAppAction::Start, running, ""),
                     action_button(FunctionAppAction::Stop, !running, ""),

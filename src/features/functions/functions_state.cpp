@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "base/clock.hpp"
+#include "base/time_text.hpp"
+#include "base/utf8.hpp"
 #include "services/rfc3339.hpp"
 
 namespace zolm::features {
@@ -54,16 +56,13 @@ std::string relative_age(std::string_view text, std::int64_t now_utc_secs) {
     if (!time) {
         constexpr std::size_t kCut = 19;
         if (text.size() <= kCut) return std::string(text);
-        const auto at_cut = static_cast<unsigned char>(text[kCut]);
-        if ((at_cut & 0xC0) == 0x80) return std::string(text);  // the cut would split a character
+        if (!is_character_start(text, kCut)) return std::string(text);
         return std::string(text.substr(0, kCut));
     }
     // Whole seconds, cut toward zero: a fraction past the stamp's second shortens a positive age.
     std::int64_t age = now_utc_secs - time->utc_secs;
     if (age > 0 && time->nanos > 0) --age;
-    if (age < 3600) return fmt::format("{}m ago", age / 60);
-    if (age < 86400) return fmt::format("{}h ago", age / 3600);
-    return fmt::format("{}d ago", age / 86400);
+    return age_label(age);
 }
 
 std::string relative_age(std::string_view text) {

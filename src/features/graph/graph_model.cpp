@@ -19,13 +19,6 @@ NodeGroup node_group(std::string_view trigger) {
     return NodeGroup::Generic;
 }
 
-LinkKind link_kind(std::string_view link_type) {
-    if (link_type.starts_with("queue:")) return LinkKind::Queue;
-    if (link_type == "invoke") return LinkKind::Invoke;
-    if (link_type == "EventGrid") return LinkKind::EventGrid;
-    return LinkKind::Other;
-}
-
 std::optional<GraphModel> build_graph_model(const session::ChainList& chains) {
     if (chains.empty()) return std::nullopt;
     GraphModel model;
@@ -51,8 +44,8 @@ std::optional<GraphModel> build_graph_model(const session::ChainList& chains) {
             // The first name's length leads the key, so no two pairs share one.
             auto key = std::to_string(from.workflow.size()) + ':' + from.workflow + to.workflow;
             if (!pairs.insert(std::move(key)).second) continue;
-            model.links.push_back(
-                GraphLink{from.workflow, to.workflow, to.link_type, link_kind(to.link_type)});
+            model.links.push_back(GraphLink{from.workflow, to.workflow, to.link_type,
+                                            chain::link_kind(to.link_type)});
         }
     }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "graph/link_kind.hpp"
 #include "records/chain_records.hpp"
 #include "records/record_codec.hpp"
 #include "session/profile_session.hpp"
@@ -20,7 +21,7 @@ namespace zolm::features {
 // What starts a workflow, read from its trigger text; it picks the node's colours.
 enum class NodeGroup { Http, Queue, Blob, Recurrence, Generic };
 // How a step is reached from the one before it; it picks the link's line and arrow.
-enum class LinkKind { Queue, Invoke, EventGrid, Other };
+using chain::LinkKind;
 
 struct GraphNode {
     std::string id;  // the workflow name
@@ -58,8 +59,6 @@ struct GraphModel {
 // The first of http, queue (or ServiceBus), blob and recurrence the trigger text holds,
 // case-sensitive; generic when it holds none.
 NodeGroup node_group(std::string_view trigger);
-// "queue:<name>" is a queue link, "invoke" and "EventGrid" (exactly) theirs; anything else is other.
-LinkKind link_kind(std::string_view link_type);
 
 // No model for an empty chain list.
 std::optional<GraphModel> build_graph_model(const session::ChainList& chains);

@@ -25,21 +25,6 @@ bool contains_any(std::string_view lower, std::initializer_list<std::string_view
 
 }  // namespace
 
-bool is_setting_issue(const SettingStatus& status) {
-    switch (status.kind) {
-        case SettingStatus::Differs:
-        case SettingStatus::KvFailed:
-        case SettingStatus::PartialLiteral:
-        case SettingStatus::Missing:
-            return true;
-        case SettingStatus::Match:
-        case SettingStatus::KvResolved:
-        case SettingStatus::NoExpected:
-            break;
-    }
-    return false;
-}
-
 std::string setting_issue_text(const SettingStatus& status) {
     switch (status.kind) {
         case SettingStatus::Differs:
@@ -141,7 +126,7 @@ CheckSummary summarize_settings(const SettingsReport& report, std::string_view r
             continue;
         }
         for (const auto& check : app.checks) {
-            if (is_setting_issue(check.status)) {
+            if (is_setting_drift(check.status)) {
                 ++summary.failed;
                 summary.rows.push_back({app.app, check.name, setting_issue_text(check.status),
                                         setting_fix_command(resource_group, app.app, check)});

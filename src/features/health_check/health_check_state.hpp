@@ -54,7 +54,6 @@ struct CheckSummary {
     bool operator==(const CheckSummary&) const = default;
 };
 
-bool is_setting_issue(const azure::SettingStatus& status);
 std::string setting_issue_text(const azure::SettingStatus& status);
 
 // The text as one word of a POSIX shell: as it is when it holds only characters no shell treats

@@ -9,8 +9,9 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "features/common/click_handlers.hpp"
+#include "features/common/portal_button.hpp"
 #include "features/home/home_sections.hpp"
+#include "records/chain_names.hpp"
 #include "services/azure/portal_links.hpp"
 #include "ui/node.hpp"
 
@@ -74,13 +75,6 @@ std::string workflow_link(const HomeView& v, std::string_view workflow) {
         location ? std::optional<std::string_view>(*location) : std::nullopt);
 }
 
-Node portal_button(ui::Handler click) {
-    return el("button")
-        .cls("portal-link")
-        .attr("title", "Open this workflow in the Azure Portal")
-        .on_click(std::move(click))(text("🔗"));
-}
-
 // The "Still failing" card's windows: (label, days).
 constexpr std::pair<const char*, int> kWindows[] = {{"Today", 1}, {"3d", 3}, {"7d", 7}};
 
@@ -125,7 +119,6 @@ Node home_failing_card(const HomeView& v) {
             const FailingRow& row = rows[i];
             const bool on =
                 selected && selected->first == row.workflow && selected->second == row.run;
-            auto open = portal_link_click(workflow_link(v, row.workflow));
             trs.push_back(
                 el("tr")
                     .key(fmt::format("{}\n{}", row.chain, row.workflow))
@@ -144,14 +137,12 @@ Node home_failing_card(const HomeView& v) {
                                         .cls("home-wf-name")
                                         .attr("title", std::string(row.workflow))(
                                             text(std::string(row.workflow))),
-                                    portal_button([open](const ui::Event& event) {
-                                        event.stop_propagation();
-                                        open(event);
-                                    })),
+                                    portal_button(workflow_link(v, row.workflow),
+                                                  "Open this workflow in the Azure Portal")),
                                 el("span")
                                     .cls("home-wf-chain")
-                                    .attr("title", display_name(v.names, row.chain))(
-                                        text(display_name(v.names, row.chain))))),
+                                    .attr("title", records::chain_display_name(v.names, row.chain))(
+                                        text(records::chain_display_name(v.names, row.chain))))),
                         el("td")(el("span").cls("count-errors has-errors")(
                                      text(home_time_label(row.failed_at, v.clock))),
                                  el("span").cls("home-rel")(
@@ -212,7 +203,7 @@ Node home_running_card(const HomeView& v) {
             const LiveRun& run = live[i];
             std::vector<std::string> chain_names;
             for (const auto& key : run.chain_keys)
-                chain_names.push_back(display_name(v.names, key));
+                chain_names.push_back(records::chain_display_name(v.names, key));
             const std::string first = chain_names.empty() ? "" : chain_names.front();
             const std::string chain_text =
                 chain_names.size() > 1 ? fmt::format("{} +{}", first, chain_names.size() - 1)
@@ -229,8 +220,8 @@ Node home_running_card(const HomeView& v) {
                                         .cls("home-wf-name")
                                         .attr("title", std::string(run.workflow))(
                                             text(std::string(run.workflow))),
-                                    portal_button(
-                                        portal_link_click(workflow_link(v, run.workflow)))),
+                                    portal_button(workflow_link(v, run.workflow),
+                                                  "Open this workflow in the Azure Portal")),
                                 el("span")
                                     .cls("home-wf-chain")
                                     .attr("title", fmt::format("{}", fmt::join(chain_names, ", ")))(
@@ -264,8 +255,8 @@ Node home_dead_letter_card(const HomeView& v) {
                         el("span").cls("home-wf-name").attr("title", row.queue)(text(row.queue)),
                         el("span")
                             .cls("home-wf-chain")
-                            .attr("title", display_name(v.names, row.chain))(
-                                text(display_name(v.names, row.chain))))),
+                            .attr("title", records::chain_display_name(v.names, row.chain))(
+                                text(records::chain_display_name(v.names, row.chain))))),
                     el("td")(el("span").cls("count-errors has-errors")(
                         text(std::to_string(row.dead_letters))))));
     }
@@ -289,7 +280,7 @@ Node home_regression_card(const HomeView& v) {
             el("td")
                 .cls("name-cell")
                 .attr("title",
-                      display_name(v.names, r.chain))(text(display_name(v.names, r.chain))),
+                      records::chain_display_name(v.names, r.chain))(text(records::chain_display_name(v.names, r.chain))),
             el("td")(el("span").cls("count-errors has-errors")(text(percent(r.latest)))),
             el("td")(text(percent(r.mean)))));
     }

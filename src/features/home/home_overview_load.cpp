@@ -11,6 +11,7 @@
 
 #include "base/clock.hpp"
 #include "base/text.hpp"
+#include "features/common/app_setting_checks.hpp"
 #include "features/common/job_outcome.hpp"
 #include "records/function_app.hpp"
 #include "services/azure/app_settings.hpp"
@@ -21,12 +22,6 @@
 namespace zolm::features {
 
 namespace {
-
-bool is_drift(azure::SettingStatus::Kind kind) {
-    using azure::SettingStatus;
-    return kind == SettingStatus::Differs || kind == SettingStatus::KvFailed ||
-           kind == SettingStatus::PartialLiteral || kind == SettingStatus::Missing;
-}
 
 // The first line of a failure, for the error line under the notices.
 std::string failure_line(std::string_view what, std::string_view text) {
@@ -71,24 +66,18 @@ ui::Task home_overview_load_task(records::AzConfig config, HomeOverviewSignals o
 
         PartialCount drift{0, list.size(), 0};
         for (const auto& app : list) {
-            auto drift_job =
-                ui::blocking([config, name = app.name, values]() -> Result<std::size_t> {
-                    auto live =
-                        azure::list_app_settings(config.subscription, config.resource_group, name);
-                    // Unread settings are not "no settings": every expected key would count as
-                    // drift.
-                    if (!live) return Error{live.error()};
-                    std::size_t n = 0;
-                    for (const auto& check : azure::compare_app_settings(live.value(), values))
-                        n += is_drift(check.status.kind) ? 1 : 0;
-                    return n;
-                });
-            if (auto result = job_outcome(co_await drift_job)) {
-                drift.count += result.value();
+            auto drift_job = app_setting_checks_job(config.subscription, config.resource_group,
+                                                    app.name, values);
+            const AppSettingChecks app_checks =
+                app_setting_checks_outcome(app.name, co_await drift_job);
+            // Unread settings are not "no settings": every expected key would count as drift.
+            if (!app_checks.read_error) {
+                for (const auto& check : app_checks.checks)
+                    drift.count += is_setting_drift(check.status) ? 1 : 0;
             } else {
                 ++drift.left_out;
                 errors.push_back(
-                    failure_line(fmt::format("Settings of {}", app.name), result.error()));
+                    failure_line(fmt::format("Settings of {}", app.name), *app_checks.read_error));
             }
         }
         overview.config_drift_count.set(drift);

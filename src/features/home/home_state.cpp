@@ -1,7 +1,5 @@
 #include "features/home/home_state.hpp"
 
-#include <time.h>
-
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -9,8 +7,9 @@
 
 #include <fmt/format.h>
 
-#include "base/clock.hpp"
 #include "base/text.hpp"
+#include "base/time_text.hpp"
+#include "base/utf8.hpp"
 
 namespace zolm::features {
 
@@ -23,51 +22,16 @@ constexpr std::int64_t kDay = 86'400;
 constexpr std::int64_t kEarliestLabelled = -62'135'596'800;
 constexpr std::int64_t kLatestLabelled = 253'402'300'799;
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
-}
-
-std::chrono::year_month_day civil_day(std::int64_t local_secs) {
-    return std::chrono::year_month_day{
-        std::chrono::sys_days{std::chrono::days{floor_div(local_secs, kDay)}}};
-}
-
-// Counts characters of UTF-8 text: every byte that does not continue a sequence.
-std::size_t utf8_prefix_bytes(std::string_view text, std::size_t characters) {
-    std::size_t seen = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (seen == characters) return i;
-        ++seen;
-    }
-    return text.size();
-}
-
 }  // namespace
-
-HomeClock system_home_clock() {
-    return HomeClock{static_cast<std::int64_t>(unix_seconds_now()), [](std::int64_t at) {
-                         const time_t t = static_cast<time_t>(at);
-                         struct tm local {};
-                         if (!localtime_r(&t, &local)) return std::int64_t{0};
-                         return static_cast<std::int64_t>(local.tm_gmtoff);
-                     }};
-}
 
 // ---- labels --------------------------------------------------------------------------------
 
 std::string home_time_label(std::int64_t utc_secs, const HomeClock& clock) {
-    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const std::int64_t local = utc_secs + clock.offset_at(utc_secs);
-    const std::int64_t today = clock.now + clock.offset_at(clock.now);
-    const std::int64_t of_day = local - floor_div(local, kDay) * kDay;
-    const auto hour = of_day / 3600;
-    const auto minute = of_day % 3600 / 60;
-    const auto date = civil_day(local);
-    if (date == civil_day(today)) return fmt::format("{:02}:{:02}", hour, minute);
-    return fmt::format("{:02} {} {:02}:{:02}", static_cast<unsigned>(date.day()),
-                       kMonths[static_cast<unsigned>(date.month()) - 1], hour, minute);
+    const LocalTime at = local_time(utc_secs, clock);
+    if (at.today) return fmt::format("{:02}:{:02}", at.hour, at.minute);
+    return fmt::format("{:02} {} {:02}:{:02}", static_cast<unsigned>(at.date.day()),
+                       kMonthAbbreviations[static_cast<unsigned>(at.date.month()) - 1], at.hour,
+                       at.minute);
 }
 
 std::string home_unix_time_label(std::int64_t unix_secs, const HomeClock& clock) {
@@ -80,18 +44,13 @@ std::string home_age_label(std::uint64_t unix_secs, const HomeClock& clock) {
     if (unix_secs == 0) return "never";
     const auto now = static_cast<std::uint64_t>(std::max<std::int64_t>(clock.now, 0));
     const std::uint64_t age = now > unix_secs ? now - unix_secs : 0;
-    if (age < 60) return fmt::format("{}s ago", age);
-    if (age < 3600) return fmt::format("{}m ago", age / 60);
-    if (age < kDay) return fmt::format("{}h ago", age / 3600);
-    return fmt::format("{}d ago", age / kDay);
+    return age_count(static_cast<std::int64_t>(age)) + " ago";
 }
 
 std::string home_paren_age_label(std::int64_t utc_secs, const HomeClock& clock) {
     const std::int64_t s = clock.now - utc_secs;
     if (s < 60) return "(just now)";
-    if (s < 3600) return fmt::format("({}m)", s / 60);
-    if (s < kDay) return fmt::format("({}h)", s / 3600);
-    return fmt::format("({}d)", s / kDay);
+    return "(" + age_count(s) + ")";
 }
 
 std::string home_duration_label(std::int64_t utc_secs, const HomeClock& clock) {
@@ -169,8 +128,8 @@ std::string partial_count_figure(const PartialCount& figure) {
 
 std::int64_t failing_window_start(int window_days, const HomeClock& clock) {
     if (window_days > 1) return clock.now - window_days * kDay;
-    const std::int64_t local_now = clock.now + clock.offset_at(clock.now);
-    const std::int64_t midnight = floor_div(local_now, kDay) * kDay;  // local seconds
+    const std::int64_t midnight =  // local seconds
+        std::chrono::sys_days{local_time(clock.now, clock).date}.time_since_epoch().count() * kDay;
     // The instants whose local time is that midnight, tried with the offsets in force around it.
     std::set<std::int64_t> found;
     for (const std::int64_t probe : {clock.now, midnight - clock.offset_at(clock.now) - kDay / 2,
@@ -286,21 +245,9 @@ std::size_t unhealthy_resource_count(const std::vector<records::ResourceHealthRo
     }));
 }
 
-std::string display_name(const session::ChainNames& names, std::string_view key) {
-    std::string name(key);
-    const auto it = names.find(name);
-    return it == names.end() ? name : it->second;
-}
-
 std::string short_run_label(std::string_view run) {
     if (utf8_prefix_bytes(run, 14) == run.size()) return fmt::format("run {}", run);
-    // The last 13 characters.
-    std::size_t start = run.size();
-    for (int seen = 0; seen < 13 && start > 0;) {
-        --start;
-        if ((static_cast<unsigned char>(run[start]) & 0xC0) != 0x80) ++seen;
-    }
-    return fmt::format("run …{}", run.substr(start));
+    return fmt::format("run …{}", run.substr(utf8_suffix_start(run, 13)));
 }
 
 }  // namespace zolm::features

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/clock.hpp"
+#include "records/activity_log.hpp"
 #include "records/chain_health.hpp"
 #include "records/chain_records.hpp"
 #include "records/resource_health.hpp"
@@ -23,14 +25,7 @@
 namespace zolm::features {
 
 // The present and the local time zone.
-struct HomeClock {
-    std::int64_t now = 0;  // Unix seconds
-    // Seconds east of UTC of local time at a UTC instant (Unix seconds).
-    std::function<std::int64_t(std::int64_t)> offset_at;
-};
-
-// The system clock and the machine's time zone.
-HomeClock system_home_clock();
+using HomeClock = LocalClock;
 
 // Where the poll's schedule and the labels read the present; tests give their own.
 using HomeClockSource = HomeClock (*)();
@@ -158,9 +153,6 @@ struct PartialCount {
 };
 // The figure: "—" when every read failed (there were some), else the count.
 std::string partial_count_figure(const PartialCount& figure);
-
-// A display name, or the key itself.
-std::string display_name(const session::ChainNames& names, std::string_view key);
 
 // "run {}", a name longer than 14 characters shown as "…" and its last 13.
 std::string short_run_label(std::string_view run);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <fmt/format.h>
+#include "base/time_text.hpp"
 
 namespace zolm::features {
 
@@ -42,8 +42,7 @@ std::uint64_t next_backoff(std::uint64_t backoff, bool throttled) {
 
 std::string updated_age_text(std::uint64_t now, std::uint64_t fetched_at) {
     const std::uint64_t age = now > fetched_at ? now - fetched_at : 0;
-    if (age < 60) return fmt::format("Updated {}s ago", age);
-    return fmt::format("Updated {}m ago", age / 60);
+    return "Updated " + age_count(static_cast<std::int64_t>(age), AgeUnit::Minute) + " ago";
 }
 
 std::string short_resource_type(std::string_view type) {

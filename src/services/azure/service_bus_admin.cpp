@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/secret_mask.hpp"
 #include "base/text.hpp"
 #include "services/azure/az_runner.hpp"
 #include "services/azure/json_fields.hpp"
@@ -113,7 +114,7 @@ std::string redact_sb_keys(std::string_view text) {
             ++end;
         }
         out.append(text.substr(from, value - from));
-        if (end > value) out.append("***");
+        if (end > value) out.append(kSecretMask);
         from = end;
     }
     out.append(text.substr(from));

@@ -107,31 +107,6 @@ std::string escaped_quoted(std::string_view text) {
     return out;
 }
 
-// At most `limit` bytes of UTF-8 text, cut back to the start of a character.
-std::string_view utf8_prefix(std::string_view text, std::size_t limit) {
-    if (text.size() <= limit) return text;
-    std::size_t n = limit;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-        --n;
-    return text.substr(0, n);
-}
-
-// The first `limit` bytes as text; a character cut at the limit becomes one U+FFFD.
-std::string lossy_prefix(std::string_view bytes, std::size_t limit) {
-    if (bytes.size() <= limit) return to_utf8_lossy(bytes);
-    std::size_t start = limit;
-    while (start > 0 && limit - start < 3 &&
-           (static_cast<unsigned char>(bytes[start]) & 0xC0) == 0x80)
-        --start;
-    // A character that begins before the limit and is whole only beyond it was cut.
-    const auto lead = static_cast<unsigned char>(bytes[start]);
-    const std::size_t width = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    const bool cut = start < limit && width > limit - start &&
-                     is_valid_utf8(bytes.substr(start, std::min(width, bytes.size() - start)));
-    if (!cut) return to_utf8_lossy(bytes.substr(0, limit));
-    return to_utf8_lossy(bytes.substr(0, start)) + "\xEF\xBF\xBD";
-}
-
 Result<HttpResponse> post_message(HttpClient& http, const std::string& url,
                                   const std::string& token, std::string_view body) {
     return http.send(
@@ -321,7 +296,7 @@ DeadLetterMessage dead_letter_message(const SbMessage& message) {
     out.delivery_count = json_int64_at(properties, {"DeliveryCount"}).value_or(0);
     out.dead_letter_reason = message.dead_letter_reason;
     out.dead_letter_error_description = message.dead_letter_error_description;
-    out.body = lossy_prefix(message.body, kPeekBodyLimit);
+    out.body = to_utf8_lossy_prefix(message.body, kPeekBodyLimit);
     return out;
 }
 

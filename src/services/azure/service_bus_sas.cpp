@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "base/secret_mask.hpp"
 #include "services/azure/service_bus_admin.hpp"
 #include "services/unicode_case.hpp"
 
@@ -38,7 +39,8 @@ std::string hmac_sha256_base64(std::string_view key, std::string_view data) {
 // quote or markup), whatever its spelling.
 std::string mask_tokens(std::string text) {
     constexpr std::string_view kScheme = "SharedAccessSignature";
-    for (auto at = text.find(kScheme); at != std::string::npos; at = text.find(kScheme, at + 3)) {
+    for (auto at = text.find(kScheme); at != std::string::npos;
+         at = text.find(kScheme, at + kSecretMask.size())) {
         auto end = at + kScheme.size();
         while (end < text.size() && (text[end] == ' ' || text[end] == '\t'))
             ++end;
@@ -46,7 +48,7 @@ std::string mask_tokens(std::string text) {
                std::string_view(" \t\r\n\"'<>,").find(text[end]) == std::string_view::npos) {
             ++end;
         }
-        text.replace(at, end - at, "***");
+        text.replace(at, end - at, kSecretMask);
     }
     return text;
 }
@@ -116,8 +118,9 @@ std::string mask_secrets(std::string text, const std::vector<std::string>& secre
     text = mask_tokens(std::move(text));
     for (const auto& secret : secrets) {
         if (secret.empty()) continue;
-        for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3)) {
-            text.replace(at, secret.size(), "***");
+        for (auto at = text.find(secret); at != std::string::npos;
+             at = text.find(secret, at + kSecretMask.size())) {
+            text.replace(at, secret.size(), kSecretMask);
         }
     }
     return redact_sb_keys(text);

@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <time.h>
-
 #include <string>
 #include <vector>
 
@@ -258,27 +255,10 @@ TEST(StepRow, EventGridCellOfTheFirstRoutedQueueTrigger) {
     EXPECT_FALSE(event_grid_cell("", {{"x", {}}}));
 }
 
-class ClockTime : public ::testing::Test {
-  protected:
-    // Two hours east of UTC, without daylight saving: the same on every machine.
-    void SetUp() override {
-        const char* old = ::getenv("TZ");
-        saved_ = old ? std::optional<std::string>(old) : std::nullopt;
-        ::setenv("TZ", "XST-2", 1);
-        ::tzset();
-    }
-    void TearDown() override {
-        if (saved_)
-            ::setenv("TZ", saved_->c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-    std::optional<std::string> saved_;
-};
-
-TEST_F(ClockTime, LocalTimeTodayDateAndTimeOtherwiseCutTextWhenUnreadable) {
+TEST(ClockTime, LocalTimeTodayDateAndTimeOtherwiseCutTextWhenUnreadable) {
     const std::int64_t now = 1'714'564'800;  // 2024-05-01 12:00 UTC, 14:00 local
+    // Two hours east of UTC.
+    const LocalClock clock{now, [](std::int64_t) { return std::int64_t{7200}; }};
     const struct {
         const char* text;
         const char* label;
@@ -295,7 +275,7 @@ TEST_F(ClockTime, LocalTimeTodayDateAndTimeOtherwiseCutTextWhenUnreadable) {
         {"", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(clock_time_label(c.text, now), c.label) << c.text;
+        EXPECT_EQ(clock_time_label(c.text, clock), c.label) << c.text;
 }
 
 TEST(RunRows, ClassTitleDurationAndTheFailedFilter) {

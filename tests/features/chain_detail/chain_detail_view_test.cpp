@@ -199,8 +199,7 @@ TEST_F(ChainDetailTest, CheckReadsOneAfterAnotherAndWritesViewSessionAndHistory)
     // The last cell: the newest run's start on the machine's clock.
     EXPECT_EQ(step_row(0)->text_content(),
               "✅▶ A🔗trigger95%19/2010.0s0" +
-                  clock_time_label("2024-05-01T10:00:00Z",
-                                   static_cast<std::int64_t>(unix_seconds_now())));
+                  clock_time_label("2024-05-01T10:00:00Z", system_local_clock()));
     EXPECT_EQ(step_row(1)->children.at(2)->attr("class"), "col col-link link-queue");
 
     const auto& health = s.chain_health.peek().at("orders");

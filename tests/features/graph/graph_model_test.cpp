@@ -111,23 +111,6 @@ TEST(GraphModel, FirstAppearanceFixesTriggerAndLink) {
                                                     {"B", "A", "EventGrid", LinkKind::EventGrid}}));
 }
 
-TEST(GraphModel, LinkKinds) {
-    const std::vector<std::pair<std::string, LinkKind>> cases = {
-        {"queue:orders", LinkKind::Queue},
-        {"queue:", LinkKind::Queue},
-        {"queue", LinkKind::Other},
-        {"invoke", LinkKind::Invoke},
-        {"Invoke", LinkKind::Other},
-        {"EventGrid", LinkKind::EventGrid},
-        {"eventgrid", LinkKind::Other},
-        {"function:orders-fn", LinkKind::Other},
-        {"", LinkKind::Other},
-        {"hand \"written\"\nlink", LinkKind::Other},
-    };
-    for (const auto& [type, kind] : cases)
-        EXPECT_EQ(link_kind(type), kind) << type;
-}
-
 TEST(GraphModel, NodeGroups) {
     const std::vector<std::pair<std::string, NodeGroup>> cases = {
         {"http", NodeGroup::Http},

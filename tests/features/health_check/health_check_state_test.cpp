@@ -47,7 +47,7 @@ TEST(HealthCheckState, EachStatusIsAPassOrAFindingWithItsTexts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.check.name + " " + std::to_string(c.check.status.kind));
-        EXPECT_EQ(is_setting_issue(c.check.status), c.issue);
+        EXPECT_EQ(is_setting_drift(c.check.status), c.issue);
         EXPECT_EQ(setting_issue_text(c.check.status), c.issue_text);
         EXPECT_EQ(setting_fix_command("rg-int", "fa-orders", c.check), c.fix);
     }

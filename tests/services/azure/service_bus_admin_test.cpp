@@ -204,7 +204,7 @@ TEST(GetSbConnectionString, TrimmedOutputAndNoKeyInErrors) {
         {"key echoed on standard error",
          failure(kKeys, "ERROR: could not write '" + kConnectionString + "'\n"), false,
          "ERROR: could not write 'Endpoint=sb://contoso-sb.servicebus.windows.net/;"
-         "SharedAccessKeyName=RootManageSharedAccessKey;SharedAccessKey=***'"},
+         "SharedAccessKeyName=RootManageSharedAccessKey;SharedAccessKey=••••••••'"},
         {"key printed before failing",
          {{"argv", kKeys},
           {"stdout", kConnectionString},
@@ -228,8 +228,8 @@ TEST(GetSbConnectionString, TrimmedOutputAndNoKeyInErrors) {
 TEST(RedactSbKeys, MasksEveryKeyValueOnly) {
     EXPECT_EQ(redact_sb_keys("a SharedAccessKeyName=Root;SharedAccessKey=abc=;x\n"
                              "\"SharedAccessKey=def\" SharedAccessKey= SharedAccessKey=g h"),
-              "a SharedAccessKeyName=Root;SharedAccessKey=***;x\n"
-              "\"SharedAccessKey=***\" SharedAccessKey= SharedAccessKey=*** h");
+              "a SharedAccessKeyName=Root;SharedAccessKey=••••••••;x\n"
+              "\"SharedAccessKey=••••••••\" SharedAccessKey= SharedAccessKey=•••••••• h");
     EXPECT_EQ(redact_sb_keys("no key here"), "no key here");
 }
 

@@ -145,7 +145,7 @@ TEST_F(ServiceBusRest, SendFailuresCarryTheStatusButNoSecret) {
         {{500}, "SB returned 500 Internal Server Error: "},
         {{599, "odd"}, "SB returned 599 <unknown status code>: odd"},
         // A gateway that echoes what it was sent: the token is masked out of the text.
-        {{502, "got ", false, 0, -1, true}, "SB returned 502 Bad Gateway: got ***"},
+        {{502, "got ", false, 0, -1, true}, "SB returned 502 Bad Gateway: got ••••••••"},
     };
     for (const auto& c : cases) {
         server.set_fault(c.fault);
@@ -272,7 +272,7 @@ TEST_F(ServiceBusRest, ReceiveDeleteFailures) {
         {{403, "denied"}, "SB returned 403 Forbidden: denied", 3},
         // The first request removes one message; the second fails, and the first stays removed.
         {{500, "boom", false, 1}, "SB returned 500 Internal Server Error: boom", 2},
-        {{401, "", false, 0, -1, true}, "SB returned 401 Unauthorized: ***", 3},
+        {{401, "", false, 0, -1, true}, "SB returned 401 Unauthorized: ••••••••", 3},
     };
     for (const auto& c : cases) {
         ServiceBusServer fresh;

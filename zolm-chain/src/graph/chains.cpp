@@ -5,6 +5,8 @@
 #include <span>
 #include <unordered_map>
 
+#include "graph/link_kind.hpp"
+
 namespace zolm::chain {
 
 namespace {
@@ -95,10 +97,16 @@ bool ends_with_tail(const DiscoveredChain& longer, const DiscoveredChain& shorte
 }  // namespace
 
 int edge_rank(std::string_view label) {
-    if (label.starts_with("queue:")) return 0;
-    if (label == "EventGrid") return 1;
-    if (label.starts_with("function:")) return 2;
-    return 3;
+    switch (link_kind(label)) {
+        case LinkKind::Queue:
+            return 0;
+        case LinkKind::EventGrid:
+            return 1;
+        case LinkKind::Invoke:
+        case LinkKind::Other:
+            break;
+    }
+    return label.starts_with("function:") ? 2 : 3;
 }
 
 std::vector<DiscoveredChain> discover_chains(const WorkflowGraph& graph) {

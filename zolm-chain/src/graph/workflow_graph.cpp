@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "graph/link_kind.hpp"
 #include "graph/link_line.hpp"
-#include "graph/text.hpp"
 
 namespace zolm::chain {
 
@@ -58,7 +58,7 @@ WorkflowGraph build_graph(const std::vector<WorkflowSummary>& summaries,
 
     for (const auto& [queue, ends] : queues) {
         if (ends.senders.empty() || ends.receivers.empty()) continue;
-        const std::string label = concat({"queue:", queue});
+        const std::string label = queue_link_label(queue);
         for (const auto sender : ends.senders) {
             for (const auto receiver : ends.receivers) {
                 if (sender != receiver) add_edge(sender, receiver, label);
@@ -68,7 +68,8 @@ WorkflowGraph build_graph(const std::vector<WorkflowSummary>& summaries,
 
     for (const auto publisher : publishers) {
         for (const auto subscriber : subscribers) {
-            if (publisher != subscriber) add_edge(publisher, subscriber, "EventGrid");
+            if (publisher != subscriber)
+                add_edge(publisher, subscriber, std::string(kEventGridLinkLabel));
         }
     }
 

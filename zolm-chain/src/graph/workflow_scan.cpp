@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "graph/link_kind.hpp"
 #include "graph/text.hpp"
 
 namespace zolm::chain {
@@ -113,7 +114,7 @@ void classify_action(const ActionParts& action, std::vector<EndpointRef>& sends,
         }
     } else if (type == "Workflow") {
         if (const std::string* id = text_of(member_path(inputs, {"host", "workflow", "id"}))) {
-            calls.push_back({"invoke", *id});
+            calls.push_back({std::string(kInvokeLinkLabel), *id});
         }
     } else if (type == "Function") {
         if (const std::string* connection =

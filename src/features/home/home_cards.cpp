@@ -279,8 +279,8 @@ Node home_regression_card(const HomeView& v) {
         trs.push_back(el("tr").key(r.chain).cls("data-row")(
             el("td")
                 .cls("name-cell")
-                .attr("title",
-                      records::chain_display_name(v.names, r.chain))(text(records::chain_display_name(v.names, r.chain))),
+                .attr("title", records::chain_display_name(v.names, r.chain))(
+                    text(records::chain_display_name(v.names, r.chain))),
             el("td")(el("span").cls("count-errors has-errors")(text(percent(r.latest)))),
             el("td")(text(percent(r.mean)))));
     }

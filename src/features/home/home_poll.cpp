@@ -35,7 +35,7 @@ std::uint64_t unix_now(HomeClockSource clock) {
 // Reads in flight at once during a sweep.
 constexpr std::size_t kReadsInFlight = 2;
 // Chains whose results a sweep writes in one turn of the UI loop.
-constexpr std::size_t kChainsWrittenPerTurn = 200;
+constexpr std::size_t kChainsWrittenPerTurn = 100;
 
 constexpr std::string_view kNamespaceNotKnown =
     "Queue counts not read: the Service Bus namespace is not known yet (its look-up is still "

@@ -50,7 +50,7 @@ std::string home_age_label(std::uint64_t unix_secs, const HomeClock& clock) {
 std::string home_paren_age_label(std::int64_t utc_secs, const HomeClock& clock) {
     const std::int64_t s = clock.now - utc_secs;
     if (s < 60) return "(just now)";
-    return "(" + age_count(s) + ")";
+    return fmt::format("({})", age_count(s));
 }
 
 std::string home_duration_label(std::int64_t utc_secs, const HomeClock& clock) {

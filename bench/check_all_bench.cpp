@@ -32,6 +32,7 @@
 #include "services/child_process.hpp"
 #include "support/bench_profile.hpp"
 #include "support/bench_window.hpp"
+#include "support/site_maker.hpp"
 #include "ui/hooks.hpp"
 #include "ui/node.hpp"
 
@@ -67,17 +68,6 @@ ui::Node Harness(const HarnessProps& props) {
     })(ui::text(running ? fmt::format("Checking {}/{}…", done, total) : "⚡ Check all"));
 }
 
-// The demo's scenario maker's answers to every run read (kDepth runs) and queue read.
-std::string reads_scenario() {
-    const auto made =
-        services::run_child({ZOLM_PYTHON3, {ZOLM_SITE_MAKER, "--reads", std::to_string(kDepth)}});
-    if (made.exit_code != 0) {
-        std::fprintf(stderr, "the site maker failed: %s\n", made.err.c_str());
-        std::exit(1);
-    }
-    return made.out;
-}
-
 // The fake az on PATH for the benchmark's lifetime: one rule for every run read, one for every
 // queue read.
 class FakeAzOnPath {
@@ -87,7 +77,7 @@ class FakeAzOnPath {
         dir_ = ::mkdtemp(pattern.data());
         fs::create_directories(dir_ / "bin");
         fs::create_symlink(ZOLM_FAKE_AZ_PATH, dir_ / "bin" / "az");
-        std::ofstream(dir_ / "scenario.json") << reads_scenario();
+        std::ofstream(dir_ / "scenario.json") << bench::site_maker_reads(kDepth);
         const char* path = std::getenv("PATH");
         old_path_ = path ? path : "";
         ::setenv("PATH", ((dir_ / "bin").string() + ":" + old_path_).c_str(), 1);
@@ -272,7 +262,7 @@ BENCHMARK(BM_HistoryAppend)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // The pure reduction alone: one chain's runs to its health, as the sweep does after its reads.
 void BM_ChainHealthFromRuns(benchmark::State& state) {
     services::RunsMap runs;
-    const Json list = Json::parse(reads_scenario())["rules"][0]["stdout_json"];
+    const Json list = Json::parse(bench::site_maker_reads(kDepth))["rules"][0]["stdout_json"];
     for (std::size_t w = 0; w < kWorkflows; ++w) {
         auto& entry = runs[fmt::format("step-{}", w)];
         for (const auto& item : list["value"]) {

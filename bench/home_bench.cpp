@@ -28,6 +28,7 @@
 #include "session/chain_runs.hpp"
 #include "support/bench_profile.hpp"
 #include "support/bench_window.hpp"
+#include "support/site_maker.hpp"
 #include "ui/hooks.hpp"
 
 namespace {
@@ -50,33 +51,15 @@ ui::Node Harness(const HarnessProps& props) {
     return ui::component(features::HomePanel, features::HomePanelProps{s}, "HomePanel");
 }
 
-Json run_list() {
-    Json value = Json::array();
-    for (int i = 0; i < 10; ++i) {
-        value.push_back({{"name", fmt::format("08584{:015}", i)},
-                         {"properties",
-                          {{"status", i == 0   ? "Failed"
-                                      : i == 1 ? "Running"
-                                               : "Succeeded"},
-                           {"startTime", fmt::format("2026-12-14T10:{:02}:00.1234567Z", 59 - i)},
-                           {"endTime", fmt::format("2026-12-14T10:{:02}:04.7654321Z", 59 - i)}}}});
-    }
-    return {{"value", value}};
-}
-
+// The demo's scenario maker's answers to every run read and queue read, each taking `delay_ms`.
 Json scenario(int delay_ms) {
-    Json runs{{"prefix", {"rest", "--method", "GET"}}, {"stdout_json", run_list()}};
-    Json queue{{"prefix", {"servicebus", "queue", "show"}},
-               {"stdout_json",
-                {{"countDetails",
-                  {{"activeMessageCount", 12},
-                   {"deadLetterMessageCount", 3},
-                   {"scheduledMessageCount", 0}}}}}};
+    Json made = Json::parse(bench::site_maker_reads(10));
     if (delay_ms) {
-        runs["delay_ms"] = delay_ms;
-        queue["delay_ms"] = delay_ms;
+        for (auto& rule : made["rules"])
+            rule["delay_ms"] = delay_ms;
     }
-    return {{"rules", {runs, queue}}, {"default", {{"stderr", "ERROR: no"}, {"exit", 1}}}};
+    made["default"] = {{"stderr", "ERROR: no"}, {"exit", 1}};
+    return made;
 }
 
 session::ChainList estate(std::size_t chains) {
@@ -170,12 +153,13 @@ BENCHMARK(HomeSweepSlowAz)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::
 
 // The estate as a sweep leaves it, written straight into the session's maps.
 void fill_estate(const session::ProfileSession& s) {
+    const Json runs = scenario(0)["rules"][0]["stdout_json"]["value"];
     session::QueueCountsByChain counts;
     for (const auto& chain : s.chains.peek()) {
         session::update_chain_runs(s, chain.label, [&](auto& entry) {
             for (const auto& step : chain.steps) {
                 auto& list = entry[step.workflow];
-                for (const auto& run : run_list()["value"]) {
+                for (const auto& run : runs) {
                     list.push_back({run["name"], run["properties"]["status"],
                                     run["properties"]["startTime"], std::nullopt});
                 }

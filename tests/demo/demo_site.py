@@ -22,7 +22,7 @@ scenario once the stand-in listens. Used by tests/demo/run_demo.sh and by the ev
     demo_site.py --reads DEPTH
 
 prints a scenario that answers every run list read with DEPTH runs and every queue read with the
-same counts, whatever the workflow or queue (bench/check_all_bench.cpp).
+same counts, whatever the workflow or queue (bench/check_all_bench.cpp, bench/home_bench.cpp).
 
     demo_site.py --site APP CHAINS STEPS
 

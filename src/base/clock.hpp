@@ -24,4 +24,7 @@ struct LocalClock {
 // The system clock and the machine's time zone (0 east of UTC where the zone cannot be read).
 LocalClock system_local_clock();
 
+// Where a view's schedule and labels read the present; tests give their own.
+using LocalClockSource = LocalClock (*)();
+
 }  // namespace zolm

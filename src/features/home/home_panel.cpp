@@ -73,7 +73,7 @@ ui::Node HomePanel(const HomePanelProps& props) {
     ui::use_effect([s, files] { watch_home_files(s.profile_dir, s.config, files); });
 
     poll.clock_tick.get();
-    const HomeClock clock = props.clock();
+    const LocalClock clock = props.clock();
     static const HomeFiles kNoFiles;
     const auto& read_files = files.files.get();
     const HomeFiles& f = read_files ? *read_files : kNoFiles;

@@ -13,7 +13,7 @@ namespace zolm::features {
 struct HomePanelProps {
     session::ProfileSession session;
     // The present and the time zone (tests give a virtual clock).
-    HomeClockSource clock = system_local_clock;
+    LocalClockSource clock = system_local_clock;
 
     bool operator==(const HomePanelProps&) const = default;
 };

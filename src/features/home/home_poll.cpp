@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 using records::ActivityLevel;
 using services::ChainPollResult;
 
-std::uint64_t unix_now(HomeClockSource clock) {
+std::uint64_t unix_now(LocalClockSource clock) {
     return static_cast<std::uint64_t>(std::max<std::int64_t>(clock().now, 0));
 }
 
@@ -48,7 +48,7 @@ constexpr std::string_view kNamespaceNotKnown =
 struct SweepRun {
     session::ProfileSession session;
     HomePollSignals poll;
-    HomeClockSource clock = nullptr;
+    LocalClockSource clock = nullptr;
     std::shared_ptr<const SweepPlan> plan;
     std::string namespace_name;
     // The profile has no Service Bus namespace at all: its queues are not read, and that is no
@@ -303,7 +303,7 @@ ui::Task home_sweep_task(std::shared_ptr<const SweepRun> run) {
 }  // namespace
 
 void start_home_sweep(const session::ProfileSession& session, const HomePollSignals& poll,
-                      HomeClockSource clock) {
+                      LocalClockSource clock) {
     // Nothing to sweep before the chains are known; an empty sweep would put off the first one.
     const auto& plan = poll.plan.peek();
     if (poll.sweep_running.peek() || !plan || plan->chains.empty()) return;
@@ -323,7 +323,7 @@ void start_home_sweep(const session::ProfileSession& session, const HomePollSign
 }
 
 void start_home_poll_tasks(const session::ProfileSession& session, const HomePollSignals& poll,
-                           HomeClockSource clock) {
+                           LocalClockSource clock) {
     ui::spawn([session, poll, clock]() -> ui::Task {
         for (;;) {
             if (poll.polling_enabled.peek() && !poll.sweep_running.peek() &&

@@ -42,10 +42,10 @@ struct HomePollSignals {
 
 // Starts a sweep of every chain unless one is running. Returns at once.
 void start_home_sweep(const session::ProfileSession& session, const HomePollSignals& poll,
-                      HomeClockSource clock);
+                      LocalClockSource clock);
 // The scheduler (a pass every 2 seconds, the first at once) and the 15-second clock, for the
 // component's life.
 void start_home_poll_tasks(const session::ProfileSession& session, const HomePollSignals& poll,
-                           HomeClockSource clock);
+                           LocalClockSource clock);
 
 }  // namespace zolm::features

@@ -26,7 +26,7 @@ namespace zolm::features {
 struct HomeView {
     const HomePanelProps& props;
     const session::ProfileSession& s;
-    HomeClock clock;
+    LocalClock clock;
     HomePollSignals poll;
     HomeOverviewSignals overview;
     HomeConsoleSignals console;

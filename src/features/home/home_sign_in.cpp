@@ -8,7 +8,7 @@
 namespace zolm::features {
 
 void sign_in_again(const session::ProfileSession& session, const HomePollSignals& poll,
-                   const HomeOverviewSignals& overview, HomeClockSource clock) {
+                   const HomeOverviewSignals& overview, LocalClockSource clock) {
     // Returns once the sign-in runs; a failure to start shows at the next sweep.
     start_az_login_job(std::string(trim(session.config.tenant)));
     poll.poll_error_class.set(std::nullopt);

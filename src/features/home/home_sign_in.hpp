@@ -10,6 +10,6 @@ namespace zolm::features {
 
 // "Sign in again": starts the sign-in, clears the sweep's errors, then loads and sweeps again.
 void sign_in_again(const session::ProfileSession& session, const HomePollSignals& poll,
-                   const HomeOverviewSignals& overview, HomeClockSource clock);
+                   const HomeOverviewSignals& overview, LocalClockSource clock);
 
 }  // namespace zolm::features

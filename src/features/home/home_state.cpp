@@ -26,7 +26,7 @@ constexpr std::int64_t kLatestLabelled = 253'402'300'799;
 
 // ---- labels --------------------------------------------------------------------------------
 
-std::string home_time_label(std::int64_t utc_secs, const HomeClock& clock) {
+std::string home_time_label(std::int64_t utc_secs, const LocalClock& clock) {
     const LocalTime at = local_time(utc_secs, clock);
     if (at.today) return fmt::format("{:02}:{:02}", at.hour, at.minute);
     return fmt::format("{:02} {} {:02}:{:02}", static_cast<unsigned>(at.date.day()),
@@ -34,26 +34,26 @@ std::string home_time_label(std::int64_t utc_secs, const HomeClock& clock) {
                        at.minute);
 }
 
-std::string home_unix_time_label(std::int64_t unix_secs, const HomeClock& clock) {
+std::string home_unix_time_label(std::int64_t unix_secs, const LocalClock& clock) {
     if (unix_secs == 0 || unix_secs < kEarliestLabelled || unix_secs > kLatestLabelled)
         return "never";
     return home_time_label(unix_secs, clock);
 }
 
-std::string home_age_label(std::uint64_t unix_secs, const HomeClock& clock) {
+std::string home_age_label(std::uint64_t unix_secs, const LocalClock& clock) {
     if (unix_secs == 0) return "never";
     const auto now = static_cast<std::uint64_t>(std::max<std::int64_t>(clock.now, 0));
     const std::uint64_t age = now > unix_secs ? now - unix_secs : 0;
     return age_count(static_cast<std::int64_t>(age)) + " ago";
 }
 
-std::string home_paren_age_label(std::int64_t utc_secs, const HomeClock& clock) {
+std::string home_paren_age_label(std::int64_t utc_secs, const LocalClock& clock) {
     const std::int64_t s = clock.now - utc_secs;
     if (s < 60) return "(just now)";
     return fmt::format("({})", age_count(s));
 }
 
-std::string home_duration_label(std::int64_t utc_secs, const HomeClock& clock) {
+std::string home_duration_label(std::int64_t utc_secs, const LocalClock& clock) {
     const std::int64_t s = clock.now - utc_secs;
     const std::int64_t m = std::max<std::int64_t>(s, 0);
     if (s < 60) return fmt::format("{}s", m);
@@ -126,7 +126,7 @@ std::string partial_count_figure(const PartialCount& figure) {
 
 // ---- sections ------------------------------------------------------------------------------
 
-std::int64_t failing_window_start(int window_days, const HomeClock& clock) {
+std::int64_t failing_window_start(int window_days, const LocalClock& clock) {
     if (window_days > 1) return clock.now - window_days * kDay;
     const std::int64_t midnight =  // local seconds
         std::chrono::sys_days{local_time(clock.now, clock).date}.time_since_epoch().count() * kDay;

@@ -2,7 +2,7 @@
 // The Home tab's figures as plain values and pure functions: the labels of times, ages and error
 // texts, the poll's schedule and back-off, the sweep's error tally, and the sections and tiles
 // derived from the session's maps and the profile's caches. No signal, no file, no clock of its
-// own: the present and the local time zone come in as a HomeClock.
+// own: the present and the local time zone come in as a LocalClock.
 
 #include <cstdint>
 #include <functional>
@@ -24,24 +24,18 @@
 
 namespace zolm::features {
 
-// The present and the local time zone.
-using HomeClock = LocalClock;
-
-// Where the poll's schedule and the labels read the present; tests give their own.
-using HomeClockSource = HomeClock (*)();
-
 // ---- labels --------------------------------------------------------------------------------
 
 // Local "%H:%M" on today's local date, else "%d %b %H:%M".
-std::string home_time_label(std::int64_t utc_secs, const HomeClock& clock);
+std::string home_time_label(std::int64_t utc_secs, const LocalClock& clock);
 // "never" for 0 and for a time outside years 1 to 9999; else home_time_label.
-std::string home_unix_time_label(std::int64_t unix_secs, const HomeClock& clock);
+std::string home_unix_time_label(std::int64_t unix_secs, const LocalClock& clock);
 // "never" for 0; "{}s ago", "{}m ago", "{}h ago", "{}d ago" (a future time is 0 seconds ago).
-std::string home_age_label(std::uint64_t unix_secs, const HomeClock& clock);
+std::string home_age_label(std::uint64_t unix_secs, const LocalClock& clock);
 // "(just now)" under a minute (also in the future), "({}m)", "({}h)", "({}d)".
-std::string home_paren_age_label(std::int64_t utc_secs, const HomeClock& clock);
+std::string home_paren_age_label(std::int64_t utc_secs, const LocalClock& clock);
 // Time since the start: "{}s", "{}m {}s", "{}h {}m"; a future start is "0s".
-std::string home_duration_label(std::int64_t utc_secs, const HomeClock& clock);
+std::string home_duration_label(std::int64_t utc_secs, const LocalClock& clock);
 // The first line, trimmed, cut to 160 characters (not bytes) and "…".
 std::string home_error_first_line(std::string_view text);
 
@@ -94,7 +88,7 @@ struct SweepTally {
 
 // The earliest start the "Still failing" card lists: local midnight for 1 day (or now less a day
 // when midnight is ambiguous), else that many days before now.
-std::int64_t failing_window_start(int window_days, const HomeClock& clock);
+std::int64_t failing_window_start(int window_days, const LocalClock& clock);
 
 // The names point into the digests the rows were made from, which must outlive them: a render
 // makes rows for every failing workflow of the estate and shows a few.

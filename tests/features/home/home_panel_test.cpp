@@ -47,8 +47,8 @@ constexpr std::int64_t kBase = 1'715'169'600;
 
 TestHost* g_host = nullptr;
 
-HomeClock virtual_clock() {
-    return HomeClock{kBase + g_host->now().count() / 1000, [](std::int64_t) { return 0; }};
+LocalClock virtual_clock() {
+    return LocalClock{kBase + g_host->now().count() / 1000, [](std::int64_t) { return 0; }};
 }
 
 AzConfig profile() {

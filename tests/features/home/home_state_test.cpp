@@ -23,16 +23,16 @@ constexpr std::int64_t kNow = 1'715'169'600;
 constexpr std::int64_t kHour = 3600;
 constexpr std::int64_t kDay = 86'400;
 
-HomeClock fixed_zone(std::int64_t now, std::int64_t offset) {
-    return HomeClock{now, [offset](std::int64_t) { return offset; }};
+LocalClock fixed_zone(std::int64_t now, std::int64_t offset) {
+    return LocalClock{now, [offset](std::int64_t) { return offset; }};
 }
 
 // A zone two hours east of UTC that moves its clocks back one hour at 00:30 local on 2024-05-08,
 // so that the midnight of that day happens twice.
-HomeClock repeated_midnight(std::int64_t now) {
+LocalClock repeated_midnight(std::int64_t now) {
     // 00:30 of May 8 at +2 is 2024-05-07T22:30:00Z; from then on the zone is +1.
     constexpr std::int64_t kSwitch = kNow - 13 * kHour - 30 * 60;
-    return HomeClock{now, [](std::int64_t at) { return at < kSwitch ? 2 * kHour : kHour; }};
+    return LocalClock{now, [](std::int64_t at) { return at < kSwitch ? 2 * kHour : kHour; }};
 }
 
 TEST(HomeLabels, TimesAgesAndDurationsAtTheirBounds) {

@@ -58,7 +58,7 @@ ui::Node Root(const std::monostate&) {
     s.config.app_name = "logic-1";
     s.config.sb_namespace = "sbns-prod";
     s.chain_names = ui::use_signal(session::ChainNames{});
-    s.chain_health = ui::use_signal(session::ChainHealthMap{});
+    s.chain_health = ui::use_keyed_signal(session::ChainHealthMap{});
     s.runs_by_chain = ui::use_signal(site.runs);
     s.queue_counts_by_chain = ui::use_signal(session::QueueCountsByChain{});
     s.last_checked = ui::use_signal(session::LastCheckedMap{});

@@ -1,9 +1,9 @@
 // The chain list in the real web view, from a change to the frame that shows it: for each size, a
 // window holding the list opens empty; once its page is ready the session receives its checked
-// chains (first paint), the filter is typed to keep about a tenth of them (narrow) and cleared
+// chains (first paint: the first rows; all rows: every row in the page), the filter is typed to keep about a tenth of them (narrow) and cleared
 // (widen), and one chain's health changes (one change). Each figure runs until the page shows the
 // result and has painted a frame after it. Prints one line per size:
-//   chains 1000 first-paint-ms 240 narrow-ms 60 widen-ms 70 one-change-ms 20
+//   chains 1000 first-paint-ms 90 all-rows-ms 600 narrow-ms 60 widen-ms 70 one-change-ms 20
 // Run on a display (tests/demo uses Xvfb), with a release build:
 //   chain_list_page [SIZES...]        (default 100 1000 10000)
 
@@ -58,7 +58,8 @@ std::string type_filter(const char* text) {
 struct Step {
     const char* name;
     std::function<void()> act;
-    std::string shown;  // a page expression that holds once the result is in the page
+    std::string shown;        // a page expression that holds once the result is in the page
+    bool same_start = false;  // timed from the step before's start, right after it
 };
 
 struct Bench : zolm::bench::PageRun {
@@ -77,16 +78,18 @@ struct Bench : zolm::bench::PageRun {
         const auto rows = std::to_string(count);
         steps = {
             {"first-paint", [this, count] { fill(session, count); },
-             "document.querySelectorAll('.chain-item').length==" + rows},
+             "document.querySelector('.chain-item')!==null"},
+            {"all-rows", [] {}, "document.querySelectorAll('.chain-item').length==" + rows, true},
             {"narrow", [this] { window->eval_script(type_filter("orders-5")); },
              "document.querySelector('.chain-list-header h3').textContent.indexOf('/')>=0"},
             {"widen", [this] { window->eval_script(type_filter("")); },
              "document.querySelector('.chain-list-header h3').textContent.indexOf('/')<0"},
             {"one-change",
              [this, count] {
-                 session.chain_health.update([&](auto& health) {
-                     health["orders-" + std::to_string(count / 2) + "-wf"].success_rate = 42.0;
-                 });
+                 const auto label = "orders-" + std::to_string(count / 2) + "-wf";
+                 auto health = session.chain_health.peek().at(label);
+                 health.success_rate = 42.0;
+                 session.chain_health.assign(label, health);
              },
              "[].some.call(document.querySelectorAll('.health-bad'),function(e){"
              "return e.textContent=='42%';})"},
@@ -112,7 +115,7 @@ struct Bench : zolm::bench::PageRun {
             open_next();
             return;
         }
-        start = Clock::now();
+        if (!steps[step].same_start) start = Clock::now();
         steps[step].act();
         poll("(" + steps[step].shown + ")?1:0", [this] { painted(); });
     }
@@ -125,6 +128,10 @@ struct Bench : zolm::bench::PageRun {
         poll("window.__bench_painted", [this] {
             std::printf(" %s-ms %ld", steps[step].name, zolm::bench::ms_since(start));
             ++step;
+            if (step < steps.size() && steps[step].same_start) {
+                run_step();
+                return;
+            }
             desktop.loop().start_timer(200ms, [this] { run_step(); });
         });
     }

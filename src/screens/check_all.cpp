@@ -126,9 +126,7 @@ ui::Task check_all_task(std::shared_ptr<const CheckRun> run) {
         if (complete) {
             const std::uint64_t now = unix_seconds_now();
             pending.push_back({chain.label, records::make_health_point(now, sweep.health)});
-            run->session.chain_health.update([&](session::ChainHealthMap& all) {
-                all.insert_or_assign(chain.label, sweep.health);
-            });
+            run->session.chain_health.assign(chain.label, sweep.health);
         }
         if (pending.size() >= kHistoryBatch) {
             auto write = write_history(*run, pending);

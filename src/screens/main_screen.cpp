@@ -38,12 +38,12 @@ ui::Node MainScreen(const MainScreenProps& props) {
     s.chain_names =
         ui::use_signal_with<ChainNames>([&] { return records::load_chain_names(s.profile_dir); });
 
-    s.chain_health = use_signal(ChainHealthMap());
+    s.chain_health = ui::use_keyed_signal(ChainHealthMap());
     s.runs_by_chain = use_signal(RunsByChain());
     s.run_digests = use_signal(session::RunDigestsByChain());
     s.queue_counts_by_chain = use_signal(QueueCountsByChain());
     s.last_checked = use_signal(LastCheckedMap());
-    s.health_history = use_signal(HealthHistoryMap());
+    s.health_history = ui::use_keyed_signal(HealthHistoryMap());
     s.site_location = use_signal(std::optional<std::string>());
     s.found_namespace = use_signal(std::optional<std::string>());
     s.no_namespace_found = use_signal(false);

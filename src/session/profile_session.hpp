@@ -17,6 +17,7 @@
 #include "services/azure/eventgrid.hpp"
 #include "services/azure/workflows.hpp"
 #include "services/run_digest.hpp"
+#include "ui/keyed_signal.hpp"
 #include "ui/reactive.hpp"
 
 namespace zolm::session {
@@ -51,13 +52,14 @@ struct ProfileSession {
     ui::Signal<ChainList> chains;
     ui::Signal<std::optional<std::string>> selected_chain;  // its label
     ui::Signal<ChainNames> chain_names;
-    ui::Signal<ChainHealthMap> chain_health;
+    // Keyed, so that a view keeping something per chain learns which chains a write changed.
+    ui::KeyedSignal<std::string, records::ChainHealth> chain_health;
     ui::Signal<RunsByChain> runs_by_chain;
     // Always what runs_by_chain holds, digested: written with it (session/chain_runs.hpp).
     ui::Signal<RunDigestsByChain> run_digests;
     ui::Signal<QueueCountsByChain> queue_counts_by_chain;
     ui::Signal<LastCheckedMap> last_checked;
-    ui::Signal<HealthHistoryMap> health_history;
+    ui::KeyedSignal<std::string, std::vector<records::HealthPoint>> health_history;
     ui::Signal<std::optional<std::string>> site_location;    // the Logic App site's Azure region
     ui::Signal<std::optional<std::string>> found_namespace;  // the Service Bus namespace found
     // True once the look-up has answered that the profile has no Service Bus namespace at all

@@ -86,6 +86,13 @@ class SignalMap {
         for (auto& [key, cell] : cells_)
             if (change(key, cell->value)) cell->notify();
     }
+    // Calls `change(value)` on the key's value, if the key has a signal: true from it notifies
+    // the key's readers.
+    template <class F>
+    void update_key(const K& key, F change) {
+        const auto found = cells_.find(key);
+        if (found != cells_.end() && change(found->second->value)) found->second->notify();
+    }
     // Drops the signals of the keys `drop` names.
     template <class F>
     void drop_if(F drop) {

@@ -22,12 +22,12 @@ inline session::ProfileSession use_test_session(records::AzConfig config, std::s
     s.chains = ui::use_signal(ChainList{});
     s.selected_chain = ui::use_signal(std::optional<std::string>{});
     s.chain_names = ui::use_signal(ChainNames{});
-    s.chain_health = ui::use_signal(ChainHealthMap{});
+    s.chain_health = ui::use_keyed_signal(ChainHealthMap{});
     s.runs_by_chain = ui::use_signal(RunsByChain{});
     s.run_digests = ui::use_signal(RunDigestsByChain{});
     s.queue_counts_by_chain = ui::use_signal(QueueCountsByChain{});
     s.last_checked = ui::use_signal(LastCheckedMap{});
-    s.health_history = ui::use_signal(HealthHistoryMap{});
+    s.health_history = ui::use_keyed_signal(HealthHistoryMap{});
     s.site_location = ui::use_signal(std::optional<std::string>{});
     s.found_namespace = ui::use_signal(std::optional<std::string>{});
     s.no_namespace_found = ui::use_signal(false);

@@ -108,8 +108,7 @@ ui::Task check_task(DetailRef state) {
 
         const std::string& label = state->chain.label;
         const std::uint64_t now = unix_seconds_now();
-        s.chain_health.update(
-            [&](session::ChainHealthMap& all) { all.insert_or_assign(label, sweep.health); });
+        s.chain_health.assign(label, sweep.health);
         // The main screen reloads the history when the last-checked time moves: the point must
         // be in the file by then.
         auto write = ui::blocking(

@@ -1,5 +1,7 @@
 #include "features/chain_list/chain_list.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -25,6 +27,15 @@ using Points = std::vector<records::HealthPoint>;
 using HealthSignals = ui::SignalMap<std::string, std::optional<records::ChainHealth>>;
 // Null unless the chain has a sparkline's worth of points (two or more).
 using HistorySignals = ui::SignalMap<std::string, std::shared_ptr<const Points>>;
+
+// A long list mounts a screenful of rows first and the rest in parts, paced so that the page
+// paints and scrolls in between: its top shows without waiting for the rows below it. Parts grow
+// with the rows mounted (each lays the whole list out again in the page), up to a bound that
+// keeps each short.
+constexpr std::size_t kFirstRows = 40;
+constexpr std::size_t kFewestPerPart = 100;
+constexpr std::size_t kMostPerPart = 1000;
+constexpr std::chrono::milliseconds kPartGap{50};
 
 // One row: what it shows, copied out of the list's props so that a row whose chain did not
 // change is not rendered again. Its health and history come through signals of its own, so that
@@ -100,19 +111,36 @@ std::shared_ptr<const Points> history_of(const Points* points,
     return std::make_shared<const Points>(*points);
 }
 
-// Calls `write(value, entry or null)` on the value of every label of `signals` with the map's
-// entry of that label (both are ordered by label, so one walk pairs them); a value that `write`
-// changed notifies its row.
-template <class V, class Map, class F>
-void pair_by_label(ui::SignalMap<std::string, V>& signals, const Map& map, F write) {
-    auto next = map.begin();
-    signals.update_each([&](const std::string& label, V& value) {
-        while (next != map.end() && next->first < label)
-            ++next;
-        V now = write(value, next != map.end() && next->first == label ? &next->second : nullptr);
+// Hands the rows what `source` holds for them now: `write(value, entry or null)` gives a row's
+// new value from the entry of its label. Only the labels written since `seen` are visited, unless
+// the source cannot tell them (then every row is, paired with the map in one ordered walk); a
+// value that `write` changed notifies its row.
+template <class V, class W, class F>
+void write_rows(ui::SignalMap<std::string, V>& rows, const ui::KeyedSignal<std::string, W>& source,
+                ui::KeyedMark& seen, F write) {
+    const auto& map = source.get();
+    const auto changed = source.changes_since(seen);
+    seen = source.mark();
+    const auto store = [&](V& value, const W* entry) {
+        V now = write(value, entry);
         if (now == value) return false;
         value = std::move(now);
         return true;
+    };
+    if (changed) {
+        for (const auto& label : *changed) {
+            const auto found = map.find(label);
+            rows.update_key(label, [&](V& value) {
+                return store(value, found == map.end() ? nullptr : &found->second);
+            });
+        }
+        return;
+    }
+    auto next = map.begin();
+    rows.update_each([&](const std::string& label, V& value) {
+        while (next != map.end() && next->first < label)
+            ++next;
+        return store(value, next != map.end() && next->first == label ? &next->second : nullptr);
     });
 }
 
@@ -123,17 +151,27 @@ Node ChainList(const ChainListProps& props) {
     auto& healths = ui::use_signal_map<std::string, std::optional<records::ChainHealth>>();
     auto& histories = ui::use_signal_map<std::string, std::shared_ptr<const Points>>();
 
+    auto& healths_seen = ui::use_hook([] { return ui::KeyedMark{0}; });
+    auto& histories_seen = ui::use_hook([] { return ui::KeyedMark{0}; });
+
     const auto& session = props.session;
+    auto mounted = ui::use_signal(kFirstRows);
+    ui::use_effect([mounted, chains = session.chains] {
+        if (mounted.get() >= chains.get().size()) return;
+        ui::spawn([mounted]() -> ui::Task {
+            co_await ui::sleep(kPartGap);
+            mounted.set(mounted.peek() + std::clamp(mounted.peek(), kFewestPerPart, kMostPerPart));
+        });
+    });
     // The list itself never reads health or history: these effects hand each row its own.
-    ui::use_effect([health = session.chain_health, rows = &healths] {
-        pair_by_label(*rows, health.get(), [](const auto&, const records::ChainHealth* h) {
+    ui::use_effect([health = session.chain_health, rows = &healths, seen = &healths_seen] {
+        write_rows(*rows, health, *seen, [](const auto&, const records::ChainHealth* h) {
             return h ? std::optional(*h) : std::nullopt;
         });
     });
-    ui::use_effect([history = session.health_history, rows = &histories] {
-        pair_by_label(*rows, history.get(), [](const auto& held, const Points* points) {
-            return history_of(points, held);
-        });
+    ui::use_effect([history = session.health_history, rows = &histories, seen = &histories_seen] {
+        write_rows(*rows, history, *seen,
+                   [](const auto& held, const Points* points) { return history_of(points, held); });
     });
 
     const auto& chains = session.chains.get();
@@ -144,7 +182,8 @@ Node ChainList(const ChainListProps& props) {
         return el("div").cls("chain-list empty")(el("p")(text("No chains discovered")));
 
     // Every chain has a row: the shown ones in their order, then the hidden ones in the order
-    // they show without a filter, so that a filter change moves only the rows it shows.
+    // they show without a filter, so that a filter change moves only the rows it shows. Order,
+    // filter and selection are those of the whole list while the rows are still being mounted.
     const auto terms = filter_terms(filter.get());
     const auto every = shown_chains(chains, {}, names, last_checked);
     const auto shown = terms.empty() ? every : shown_chains(chains, terms, names, last_checked);
@@ -164,9 +203,11 @@ Node ChainList(const ChainListProps& props) {
         healths.drop_if(gone);
         histories.drop_if(gone);
     }
+    const std::size_t limit = std::min(mounted.get(), chains.size());
     std::vector<Node> rows;
-    rows.reserve(chains.size());
+    rows.reserve(limit);
     const auto add_row = [&](const records::ChainDetail& chain, bool is_hidden) {
+        if (rows.size() == limit) return;
         ChainRowProps row;
         row.label = chain.label;
         if (const auto* name = entry(names, chain.label)) row.display_name = *name;

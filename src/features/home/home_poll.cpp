@@ -184,11 +184,9 @@ void write_chains(const session::ProfileSession& s, ChainWrites& writes, std::si
                 entry.insert_or_assign(queue, std::pair{tally.active, tally.dead_letter});
         }
     });
-    s.chain_health.update([&](session::ChainHealthMap& all) {
-        for (std::size_t i = first; i < last; ++i) {
-            if (complete[i]) all.insert_or_assign(results[i].first, results[i].second.health);
-        }
-    });
+    for (std::size_t i = first; i < last; ++i) {
+        if (complete[i]) s.chain_health.assign(results[i].first, results[i].second.health);
+    }
     s.last_checked.update([&](session::LastCheckedMap& all) {
         for (std::size_t i = first; i < last; ++i) {
             if (complete[i]) all.insert_or_assign(results[i].first, now);

@@ -4,9 +4,11 @@
 
 #include "features/chain_list/chain_list.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -251,25 +253,30 @@ TEST_F(ChainListTest, FilterChangesKeepEveryRowsPageNode) {
 
 // A check of one chain costs the same in a list of 100 chains as in one of 1,000: its health
 // (new, changed or gone) and its history reach its row, and neither the list nor another row is
-// visited again.
+// visited again, however the session's map was written (one entry, a whole new map, in place).
 TEST_F(ChainListTest, OneChainsChangeVisitsOnlyItsRowWhateverTheListsSize) {
     using Change = std::function<void(session::ProfileSession&)>;
     const std::vector<std::tuple<std::string, Change, std::string>> steps = {
         {"health changes",
-         [](auto& s) { s.chain_health.update([](auto& h) {
-                           h["flow-7"] = {42.0, 3, 0, 0};
-                       }); },
-         "42%DL:3 M0.0,1.1 L60.0,1.1"},
-        {"history changes",
          [](auto& s) {
-             s.health_history.update([](auto& h) {
-                 h["flow-7"] = {HealthPoint{1, 99.0}, HealthPoint{2, 10.0}};
-             });
+             s.chain_health.assign("flow-7", {42.0, 3, 0, 0});
+         },
+         "42%DL:3 M0.0,1.1 L60.0,1.1"},
+        {"history reloaded",
+         [](auto& s) {
+             auto history = s.health_history.peek();
+             history["flow-7"] = {HealthPoint{1, 99.0}, HealthPoint{2, 10.0}};
+             s.health_history.set(std::move(history));
          },
          "42%DL:3 M0.0,1.1 L60.0,13.6"},
-        {"health goes", [](auto& s) { s.chain_health.update([](auto& h) { h.erase("flow-7"); }); },
+        {"health goes",
+         [](auto& s) {
+             auto health = s.chain_health.peek();
+             health.erase("flow-7");
+             s.chain_health.set(std::move(health));
+         },
          ""},
-        {"health comes",
+        {"health comes in place",
          [](auto& s) { s.chain_health.update([](auto& h) {
                            h["flow-7"] = {100.0, 0, 0, 0};
                        }); },
@@ -291,7 +298,7 @@ TEST_F(ChainListTest, OneChainsChangeVisitsOnlyItsRowWhateverTheListsSize) {
         s.chains.set(std::move(chains));
         s.chain_health.set(std::move(health));
         s.health_history.set(std::move(history));
-        window->run_ready();
+        window->advance(std::chrono::minutes(1));
         ASSERT_EQ(window->dom().by_class("chain-item").size(), static_cast<std::size_t>(size));
 
         auto& counts = visits.emplace_back();
@@ -313,6 +320,43 @@ TEST_F(ChainListTest, OneChainsChangeVisitsOnlyItsRowWhateverTheListsSize) {
         }
     }
     EXPECT_EQ(visits[0], visits[1]);
+}
+
+// A long list shows its top rows at once and mounts the rest over the following moments; a
+// filter typed meanwhile applies to every chain.
+TEST_F(ChainListTest, ALongListMountsItsTopFirstAndTheRestLater) {
+    mount();
+    session::ChainList chains;
+    session::LastCheckedMap checked;
+    std::vector<std::string> order;  // most recently checked first
+    for (int i = 0; i < 300; ++i) {
+        const auto label = fmt::format("flow-{:03}", i);
+        chains.push_back(chain(label, {label}, {}, "HTTP"));
+        checked[label] = 1000u - static_cast<unsigned>(i);
+        order.push_back(label);
+    }
+    s_.chains.set(std::move(chains));
+    s_.last_checked.set(std::move(checked));
+    host().run_ready();
+
+    const auto first = row_names();
+    ASSERT_FALSE(first.empty());
+    EXPECT_LT(first.size(), order.size());
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), order.begin()));
+    EXPECT_EQ(count(), "300 chains");
+
+    host().input(filter_input(), "flow-29");
+    std::vector<std::string> matching;
+    for (int i = 290; i < 300; ++i)
+        matching.push_back(fmt::format("flow-{}", i));
+    EXPECT_EQ(row_names(), matching);
+    EXPECT_EQ(count(), "10/300 chains");
+
+    host().advance(std::chrono::minutes(1));
+    EXPECT_EQ(host().dom().by_class("chain-item").size(), order.size());
+    EXPECT_EQ(row_names(), matching);
+    host().input(filter_input(), "");
+    EXPECT_EQ(row_names(), order);
 }
 
 // A name cut short by the list's width reads whole in its title, the label under a display

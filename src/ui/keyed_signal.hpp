@@ -88,11 +88,10 @@ class KeyedSignal {
     // Stores one entry; an equal entry notifies no one.
     void assign(const K& key, V value) const {
         const auto log = log_.lock();
-        if (!log) return values_.update([](Map&) {});
         const Map& held = values_.peek();
         const auto found = held.find(key);
         if (found != held.end() && found->second == value) return;
-        log->add(key);
+        if (log) log->add(key);
         values_.update([&](Map& all) { all.insert_or_assign(key, std::move(value)); });
     }
 

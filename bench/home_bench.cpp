@@ -8,7 +8,9 @@
 // writes and the renders). `stall_ms` is the longest single turn of the UI loop during the first sweep (which
 // fills the session's maps), `next_stall_ms` during the second (which replaces all they hold);
 // the `_cpu_` figures are the UI thread's processor time in that turn, which a busy machine does
-// not inflate.
+// not inflate. Every turn is recorded with what it did (reads handed over, a slice of chains
+// written, the sweep's end); the label names the replacing sweep's longest turn (by processor
+// time) and the three longest turns of each sweep go to the error stream.
 // HomeSweepSlowAz/N: the same stalls over N chains with an az that takes 50 ms a call.
 // HomeRender: one render of the whole tab over 1,000 chains as a sweep leaves it (a window
 // button's click; the benchmark's own DOM applies the edits).
@@ -16,9 +18,12 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -94,24 +99,76 @@ struct Tab {
         host->settle();
     }
 
-    // The longest turn of a sweep, of wall time and of the UI thread's processor time.
+    // The longest turn of a sweep, of wall time and of the UI thread's processor time, and the
+    // turn that took the most processor time.
     struct Stall {
         double wall_ms = 0;
         double cpu_ms = 0;
+        bench::BenchWindow::Turn longest;
     };
+
+    DomNode* refresh_button() {
+        return host->dom().find(
+            [](const DomNode& n) { return n.tag == "button" && n.attr("title") == "Refresh now"; });
+    }
 
     // Sweeps, running the loop until the sweep is over (the refresh button is enabled again).
     Stall run_sweep() {
-        auto refresh = [this] {
-            return host->dom().find([](const DomNode& n) {
-                return n.tag == "button" && n.attr("title") == "Refresh now";
-            });
-        };
+        name_turns();
         host->reset_longest_turn();
-        host->click(refresh());
-        host->run_until([&] { return !refresh()->attr("disabled"); });
+        host->click(refresh_button());
+        host->run_until([&] { return !refresh_button()->attr("disabled"); });
         host->run_ready();
-        return {host->longest_turn_ms(), host->longest_turn_cpu_ms()};
+        auto turns = host->turns();
+        auto longest = [&](auto measure, const char* by) {
+            std::sort(turns.begin(), turns.end(),
+                      [&](const auto& a, const auto& b) { return measure(a) > measure(b); });
+            for (std::size_t i = 0; i < std::min<std::size_t>(3, turns.size()); ++i)
+                std::fprintf(stderr, "  longest by %s, %zu of %zu turns: %s\n", by, i + 1,
+                             turns.size(), describe(turns[i]).c_str());
+        };
+        longest([](const auto& turn) { return turn.wall_ms; }, "wall time");
+        longest([](const auto& turn) { return turn.cpu_ms; }, "processor time");
+        return {host->longest_turn_ms(), host->longest_turn_cpu_ms(),
+                turns.empty() ? bench::BenchWindow::Turn{} : turns.front()};
+    }
+
+    // Names each turn by what changed in the session and on the page: how many chains' runs were
+    // replaced, whether the sweep ended; a turn that did neither handed reads over.
+    void name_turns() {
+        std::vector<const void*> held;
+        for (const auto& chain : session.chains.peek())
+            held.push_back(runs_of(chain.label));
+        host->describe_turns([this, held = std::move(held), running = true]() mutable {
+            std::size_t written = 0;
+            const auto& chains = session.chains.peek();
+            for (std::size_t i = 0; i < chains.size() && i < held.size(); ++i) {
+                const void* now = runs_of(chains[i].label);
+                if (now != held[i]) ++written;
+                held[i] = now;
+            }
+            std::string kind = written ? fmt::format("writes of {} chains", written) : "";
+            if (running && !refresh_button()->attr("disabled")) {
+                running = false;
+                kind += kind.empty() ? "the sweep's end" : " and the sweep's end";
+            }
+            return kind.empty() ? std::string("reads handed over") : kind;
+        });
+    }
+
+    // Where a chain's runs lie: a replaced entry lies elsewhere.
+    const void* runs_of(const std::string& label) const {
+        const auto& all = session.runs_by_chain.peek();
+        const auto found = all.find(label);
+        return found == all.end() || found->second.empty() ? nullptr : &*found->second.begin();
+    }
+
+    static std::string describe(const bench::BenchWindow::Turn& turn) {
+        return fmt::format(
+            "{} ({:.1f} ms cpu, {:.1f} ms wall, {} page faults, {} waits, {} "
+            "preempted, {} posted, {} KB of page edits)",
+            turn.kind, turn.cpu_ms, turn.wall_ms, turn.page_faults, turn.waits, turn.preempted,
+            turn.posted, turn.edit_bytes / 1024);
     }
 
     zolm::testing::TempDataRoots roots;
@@ -128,6 +185,7 @@ void report_stalls(benchmark::State& state, Tab& tab, const Tab::Stall& first) {
     state.counters["next_stall_ms"] = second.wall_ms;
     state.counters["next_stall_cpu_ms"] = second.cpu_ms;
     state.counters["chains_written"] = static_cast<double>(tab.session.chain_health.peek().size());
+    state.SetLabel("longest: " + Tab::describe(second.longest));
 }
 
 void HomeSweep(benchmark::State& state) {

@@ -5,6 +5,7 @@
 // polls and drains everything, which would count the program's waiting as its time and a whole
 // sweep as one turn.
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ui/host.hpp"
 #include "ui/job_pool.hpp"
@@ -25,6 +27,18 @@ namespace zolm::bench {
 
 class BenchWindow final : public ui::Host, public ui::Loop {
   public:
+    // One turn of the loop: what it cost the UI thread and what it did.
+    struct Turn {
+        double wall_ms = 0;
+        double cpu_ms = 0;     // this thread's processor time
+        long page_faults = 0;  // pages this thread touched first (minor faults)
+        long waits = 0;      // times the thread blocked (a lock, a fault waiting on another thread)
+        long preempted = 0;  // times another thread or process was given the core
+        std::size_t posted = 0;      // functions the turn ran
+        std::size_t edit_bytes = 0;  // page edits the turn sent
+        std::string kind;            // what the window's owner saw the turn do
+    };
+
     explicit BenchWindow(ui::RootFactory root) : runtime_(*this, std::move(root)) {
         runtime_.start();
         run_ready();
@@ -79,9 +93,17 @@ class BenchWindow final : public ui::Host, public ui::Loop {
     void reset_longest_turn() {
         longest_turn_ms_ = 0;
         longest_turn_cpu_ms_ = 0;
+        turns_.clear();
     }
+    // Every turn since the measure began, in order; `describe` (asked after each turn, outside
+    // its time) names what the turn did.
+    const std::vector<Turn>& turns() const { return turns_; }
+    void describe_turns(std::function<std::string()> describe) { describe_ = std::move(describe); }
 
-    void apply_edits(const std::string& batch) override { dom_.apply(batch); }
+    void apply_edits(const std::string& batch) override {
+        edit_bytes_ += batch.size();
+        dom_.apply(batch);
+    }
     void eval_script(const std::string&) override {}
     void set_title(const std::string&) override {}
     void open_window(ui::WindowRequest) override {}
@@ -110,16 +132,34 @@ class BenchWindow final : public ui::Host, public ui::Loop {
         return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
     }
 
+    static rusage thread_usage() {
+        rusage usage{};
+        ::getrusage(RUSAGE_THREAD, &usage);
+        return usage;
+    }
+
     void run_turn(std::deque<std::function<void()>>& batch) {
+        edit_bytes_ = 0;
+        const rusage usage_start = thread_usage();
         const auto start = std::chrono::steady_clock::now();
         const double cpu_start = thread_cpu_ms();
         for (auto& fn : batch)
             fn();
-        const double ms =
+        Turn turn;
+        turn.cpu_ms = thread_cpu_ms() - cpu_start;
+        turn.wall_ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
-        longest_turn_ms_ = std::max(longest_turn_ms_, ms);
-        longest_turn_cpu_ms_ = std::max(longest_turn_cpu_ms_, thread_cpu_ms() - cpu_start);
+        const rusage usage = thread_usage();
+        turn.page_faults = usage.ru_minflt - usage_start.ru_minflt;
+        turn.waits = usage.ru_nvcsw - usage_start.ru_nvcsw;
+        turn.preempted = usage.ru_nivcsw - usage_start.ru_nivcsw;
+        turn.posted = batch.size();
+        turn.edit_bytes = edit_bytes_;
+        longest_turn_ms_ = std::max(longest_turn_ms_, turn.wall_ms);
+        longest_turn_cpu_ms_ = std::max(longest_turn_cpu_ms_, turn.cpu_ms);
+        if (describe_) turn.kind = describe_();
+        turns_.push_back(std::move(turn));
     }
 
     ui::testing::TestDom dom_;
@@ -128,6 +168,9 @@ class BenchWindow final : public ui::Host, public ui::Loop {
     std::deque<std::function<void()>> posted_;
     double longest_turn_ms_ = 0;
     double longest_turn_cpu_ms_ = 0;
+    std::size_t edit_bytes_ = 0;
+    std::vector<Turn> turns_;
+    std::function<std::string()> describe_;
     ui::Runtime runtime_;  // last: goes first
 };
 

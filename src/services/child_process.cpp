@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -30,10 +32,13 @@ namespace zolm::services {
 
 namespace {
 
-// Children are started with fork and execve (posix_spawn cannot give a child a parent-death
-// signal) and drained with poll. (GLib's synchronous g_subprocess_communicate was tried first and
-// deadlocked in g_object_unref after about a thousand runs in a loop, so the few lines it saved
-// were not worth it.)
+// Children are started with clone and execve (posix_spawn cannot give a child a parent-death
+// signal) and drained with poll. The child shares the program's memory until it runs its
+// program, while the starting thread waits: a fork would copy the page tables of the whole
+// program and make every page copy-on-write, holding the address space locked meanwhile, and the
+// UI thread's next writes would wait for it, a frame or more on a busy machine. (GLib's
+// synchronous g_subprocess_communicate was tried first and deadlocked in g_object_unref after
+// about a thousand runs in a loop, so the few lines it saved were not worth it.)
 
 thread_local std::shared_ptr<CancelToken> current_token;
 
@@ -101,9 +106,11 @@ struct Streams {
 };
 
 constexpr int kFirstInheritedInput = 3;
+// The stack a child runs on until it becomes the program.
+constexpr std::size_t kChildStackBytes = 64 * 1024;
 
 // The program as a path: one with a "/" as it is, a bare name looked up in the program's PATH
-// (as execvp would, done before the fork because the child may only make system calls). As with
+// (as execvp would, done before the child starts because it may only make system calls). As with
 // execvp, a name that is there but cannot be run is not missing: without a runnable one, the
 // first such path is given, so that starting it fails with its own reason.
 std::optional<std::string> program_path(const std::string& program) {
@@ -126,17 +133,20 @@ std::optional<std::string> program_path(const std::string& program) {
     return not_runnable;
 }
 
-// Reports errno to the parent through `error_fd` and ends the forked child.
-[[noreturn]] void fail_start(int error_fd) {
+// Reports errno to the parent through `error_fd` and ends the child.
+[[noreturn, gnu::no_sanitize_address]] void fail_start(int error_fd) {
     const int error = errno;
     [[maybe_unused]] auto written = ::write(error_fd, &error, sizeof error);
     ::_exit(127);
 }
 
-// What the forked child does before it becomes the program: system calls only (the parent has
-// other threads, whose locks the child may hold a copy of). Never returns.
-[[noreturn]] void become_program(const char* path, char* const* argv, char* const* envp,
-                                 const Streams& streams, pid_t parent, int error_fd) {
+// What the child does before it becomes the program: system calls only, changing none of the
+// memory it shares with the program (whose other threads may hold locks), not even the marks a
+// memory checker keeps of its stack. Never returns.
+[[noreturn, gnu::no_sanitize_address]] void become_program(const char* path, char* const* argv,
+                                                           char* const* envp,
+                                                           const Streams& streams, pid_t parent,
+                                                           int error_fd) {
     if (streams.own_group && ::setpgid(0, 0) != 0) fail_start(error_fd);
     if (streams.die_with_parent) {
         if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail_start(error_fd);
@@ -170,6 +180,22 @@ std::optional<std::string> program_path(const std::string& program) {
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     ::execve(path, argv, envp);
     fail_start(error_fd);
+}
+
+// What the child is started with.
+struct ChildStart {
+    const char* path;
+    char* const* argv;
+    char* const* envp;
+    const Streams* streams;
+    pid_t parent;
+    int error_fd;
+};
+
+[[gnu::no_sanitize_address]] int start_child(void* arg) {
+    const auto& start = *static_cast<const ChildStart*>(arg);
+    become_program(start.path, start.argv, start.envp, *start.streams, start.parent,
+                   start.error_fd);
 }
 
 void kill_group(pid_t pid) {
@@ -240,15 +266,17 @@ pid_t spawn(const ChildCommand& command, const Streams& streams, int& error) {
         error = errno;
         return 0;
     }
-    // No handler of the program may run in the child between fork and exec.
+    // No handler of the program may run in the child, on the memory it shares, before it execs.
     sigset_t all, previous;
     sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &previous);
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        become_program(path->c_str(), argv.data(), envp.data(), streams, parent,
-                       report.write.get());
+    ChildStart start{path->c_str(), argv.data(), envp.data(),
+                     &streams,      ::getpid(),  report.write.get()};
+    // The child runs on this stack's spare room: this thread waits until it runs its program or
+    // ends (CLONE_VFORK).
+    alignas(16) std::array<char, kChildStackBytes> child_stack;
+    const pid_t pid = ::clone(start_child, child_stack.data() + child_stack.size(),
+                              CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
     error = pid < 0 ? errno : 0;
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (pid < 0) return 0;

@@ -1,5 +1,8 @@
 #include "ui/job_pool.hpp"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +18,15 @@ namespace {
 
 constexpr std::size_t kMaxThreads = 64;
 constexpr auto kIdleExit = std::chrono::seconds(30);
+
+// The pool's threads, and the children they start (which inherit it), never take the core from
+// the UI thread when they wake: a read handed to the pool forks and starts its child at once, and
+// on a busy machine their wake-ups would hold the window's turn up for a frame or more. They still
+// get their fair share of the processor.
+void yield_to_the_window() {
+    const sched_param normal{};
+    ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &normal);
+}
 
 class JobPool {
   public:
@@ -34,6 +46,7 @@ class JobPool {
 
   private:
     void work() {
+        yield_to_the_window();
         std::unique_lock lock(mutex_);
         for (;;) {
             ++idle_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "../support/temp_dir.hpp"
 #include "services/child_process.hpp"
@@ -34,6 +36,28 @@ TEST(ChildProcess, CapturesBothStreamsWithoutStalling) {
     EXPECT_EQ(outcome.exit_code, 3);
     EXPECT_EQ(outcome.out.size(), 1048576u);
     EXPECT_EQ(outcome.err.size(), 1048576u);
+}
+
+// Starting a child copies nothing of the program: the pages another thread keeps writing stay
+// its own (a copy-on-write mark would cost that thread a fault on each, after a wait for the
+// copy).
+TEST(ChildProcess, StartingAChildLeavesTheProgramsMemoryAlone) {
+    constexpr std::size_t kPage = 4096;
+    std::vector<char> pages(4096 * kPage);
+    auto write_every_page = [&] {
+        for (std::size_t at = 0; at < pages.size(); at += kPage)
+            ++pages[at];
+    };
+    write_every_page();
+    std::thread([] { ASSERT_TRUE(run_child({"/bin/true", {}}).started); }).join();
+    auto faults = [] {
+        rusage usage{};
+        ::getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_minflt;
+    };
+    const long before = faults();
+    write_every_page();
+    EXPECT_LT(faults() - before, 64);
 }
 
 TEST(ChildProcess, StandardInputIsNullOrTheGivenBytes) {

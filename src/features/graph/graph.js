@@ -8,11 +8,11 @@
 // through useD3 keeps its text for it), so restyling and painting never hold it up; the page shows
 // the worker's newest positions on every frame while a frame stays quick. A graph too slow for
 // that (restyling thousands of elements takes longer than a frame) is shown a few times a second
-// and once at rest instead, its link labels hidden until then; a graph of many nodes hides its
-// node names too, from its first drawing on. Without a worker the page steps the layout itself,
-// the same way: on every frame, or between frames for a slow graph. A drag stops the worker and
-// moves the layout in the page, frame by frame. Positions found are kept by node id: the next
-// drawing of the same nodes and links starts from them, at rest.
+// and once at rest instead, its link labels hidden until then; a graph of many nodes gets its
+// texts after its first drawing and hides its node names too. Without a worker the page steps
+// the layout itself, the same way: on every frame, or between frames for a slow graph. A drag
+// stops the worker and moves the layout in the page, frame by frame. Positions found are kept by
+// node id: the next drawing of the same nodes and links starts from them, at rest.
 (function () {
   if (window.__zolm_graph) return;
 
@@ -287,20 +287,8 @@
       });
 
     var labelLayer = root.append('g');
-    var labels = labelLayer
-      .selectAll('text')
-      .data(
-        links.filter(function (l) {
-          return kindOf(l) !== 'invoke';
-        }),
-      )
-      .join('text')
-      .attr('class', 'graph-link-label')
-      .attr('font-size', '9px')
-      .attr('pointer-events', 'none')
-      .text(function (l) {
-        return l.label.replace('queue:', '');
-      });
+    // Filled by addTexts.
+    var labels = labelLayer.selectAll('text');
 
     simulation = graph.simulate(nodes, links, width, height);
     // D3 starts new nodes on a spiral around the origin; the first drawing shows them around the
@@ -484,16 +472,40 @@
       })
       .attr('stroke-width', 2)
       .attr('cursor', 'pointer');
-    var names = groups
-      .append('text')
-      .attr('class', 'graph-node-name')
-      .attr('dx', 14)
-      .attr('dy', 4)
-      .attr('font-size', '11px')
-      .attr('pointer-events', 'none')
-      .text(function (n) {
-        return n.id;
-      });
+    // Filled by addTexts.
+    var names = groups.select('text');
+
+    // The link labels and node names. A large graph gets them after its first drawing, which
+    // then shows sooner; they are hidden until it rests.
+    function addTexts() {
+      if (simulation !== own) return;
+      labels = labelLayer
+        .selectAll('text')
+        .data(
+          links.filter(function (l) {
+            return kindOf(l) !== 'invoke';
+          }),
+        )
+        .join('text')
+        .attr('class', 'graph-link-label')
+        .attr('font-size', '9px')
+        .attr('pointer-events', 'none')
+        .text(function (l) {
+          return l.label.replace('queue:', '');
+        });
+      names = groups
+        .append('text')
+        .attr('class', 'graph-node-name')
+        .attr('dx', 14)
+        .attr('dy', 4)
+        .attr('font-size', '11px')
+        .attr('pointer-events', 'none')
+        .text(function (n) {
+          return n.id;
+        });
+      if (large && !textsShown) names.attr('display', 'none');
+      else if (graph.settled) place();
+    }
 
     groups
       .on('mouseover', function (event, n) {
@@ -567,6 +579,7 @@
       });
       graph.placed += 1;
     }
+    if (resumed || !large) addTexts();
     if (resumed) {
       own.alpha(0);
       rest();
@@ -574,7 +587,12 @@
     }
     // The first drawing shows the starting positions at once: a frame of elements not yet placed
     // would cost as much to draw.
-    if (large) showTexts(false);
+    if (large) {
+      showTexts(false);
+      window.requestAnimationFrame(function () {
+        window.requestAnimationFrame(addTexts);
+      });
+    }
     place();
     worker = startWorker(nodes, links, width, height, fromWorker);
     wake();

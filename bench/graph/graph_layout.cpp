@@ -1,8 +1,8 @@
 // The Graph tab's time from its first show to a settled layout, in the real web view, beside what
 // the layout's arithmetic alone costs: for each size, a window holding the graph panel over chains
 // of five workflows (linked by queues) opens with the tab hidden; once its page is ready the tab
-// is shown, and the page is asked every 100 ms whether the force layout has come to rest. Then
-// the same layout is stepped to rest in the page without drawing (the page's tick time), and in
+// is shown. The page's own frames time, from the show, the first painted drawing and the painted
+// rest of the force layout; the page is asked for them every 100 ms. Then the same layout is stepped to rest in the page without drawing (the page's tick time), and in
 // plain node with the same D3 and graph script (the floor). Prints one line per size:
 //   nodes 1000 links 800 first-draw-ms 95 settled-ms 2480 frames 150 page-ticks-ms 1900 node-ticks-ms 1200 ticks 300
 // Run on a display (tests/demo uses Xvfb), with a release build and node on PATH:
@@ -31,7 +31,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = zolm::bench::PageClock;
 
 constexpr int kSteps = 5;
 
@@ -103,8 +102,6 @@ zolm::ui::Node Root(const RootProps& props) {
 
 struct Bench : zolm::bench::PageRun {
     zolm::ui::Signal<bool> tab;
-    Clock::time_point shown;
-    long first_draw_ms = -1;
     std::string json;
 
     void open_next() {
@@ -115,7 +112,6 @@ struct Bench : zolm::bench::PageRun {
             "graph layout", [chains, out = &tab] {
                 return zolm::ui::component(Root, RootProps{chains, out}, "Root");
             }});
-        first_draw_ms = -1;
         wait_ready();
     }
 
@@ -124,35 +120,37 @@ struct Bench : zolm::bench::PageRun {
             desktop.loop().start_timer(20ms, [this] { wait_ready(); });
             return;
         }
-        // The page's frames meanwhile: the layout advances once per frame.
+        // The page's frames from now on. A frame starts once the one before it is painted, so
+        // the frame after the one that first finds the graph placed (or at rest) marks it shown.
         window->eval_script(
-            "window.__bench_frames = 0; (function count() { window.__bench_frames += 1; "
-            "window.requestAnimationFrame(count); })();");
-        shown = Clock::now();
+            "window.__bench = {t0: performance.now(), frames: 0, drawn: -1, rested: -1, "
+            "placedSeen: false, restSeen: false};"
+            "(function count() { var b = window.__bench, g = window.__zolm_graph;"
+            "  var at = Math.round(performance.now() - b.t0);"
+            "  if (b.rested < 0) b.frames += 1;"
+            "  if (b.drawn < 0 && b.placedSeen) b.drawn = at;"
+            "  if (b.rested < 0 && b.restSeen) b.rested = at;"
+            "  b.placedSeen = g.placed > 0; b.restSeen = g.placed > 0 && g.settled;"
+            "  window.requestAnimationFrame(count); })();");
         tab.set(true);
         poll();
     }
 
     void poll() {
         window->evaluate(
-            "(function(){var g=window.__zolm_graph;return g?[g.placed,g.settled?1:0,"
-            "document.querySelectorAll('#graph-svg line').length,window.__bench_frames]:"
-            "[0,0,0,0];})()",
+            "(function(){var b=window.__bench;return [b.drawn,b.rested,"
+            "document.querySelectorAll('#graph-svg line').length,b.frames];})()",
             [this](zolm::Result<std::string> answer) {
                 if (!answer) {
                     std::fprintf(stderr, "evaluate: %s\n", answer.error().c_str());
                     std::exit(1);
                 }
-                int placed = 0, settled = 0, links = 0, frames = 0;
-                std::sscanf(answer.value().c_str(), "[%d,%d,%d,%d]", &placed, &settled, &links,
+                int drawn = -1, rested = -1, links = 0, frames = 0;
+                std::sscanf(answer.value().c_str(), "[%d,%d,%d,%d]", &drawn, &rested, &links,
                             &frames);
-                if (placed > 0 && first_draw_ms < 0) {
-                    first_draw_ms = zolm::bench::ms_since(shown);
-                }
-                if (placed > 0 && settled) {
-                    std::printf("nodes %d links %d first-draw-ms %ld settled-ms %ld frames %d",
-                                sizes[next], links, first_draw_ms, zolm::bench::ms_since(shown),
-                                frames);
+                if (rested >= 0) {
+                    std::printf("nodes %d links %d first-draw-ms %d settled-ms %d frames %d",
+                                sizes[next], links, drawn, rested, frames);
                     page_ticks();
                     return;
                 }

@@ -13,7 +13,6 @@
 #include "ui/hooks.hpp"
 #include "ui/task.hpp"
 #include "ui/window_services.hpp"
-#include "web_assets/web_assets.hpp"
 
 namespace zolm::features {
 
@@ -59,7 +58,7 @@ ui::Task draw_graph(std::shared_ptr<DrawState> state, std::uint64_t run, ModelRe
     auto script = co_await job;
     if (state->latest != run || !script.ok()) co_return;
     if (!state->d3_loaded) {
-        ui::eval(std::string(web::d3_js()));
+        ui::eval(graph_d3_script());
         state->d3_loaded = true;
     }
     ui::eval(script.value());

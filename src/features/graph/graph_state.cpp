@@ -6,6 +6,7 @@
 #include "base/text.hpp"
 #include "services/unicode_case.hpp"
 #include "ui/edit_batch.hpp"
+#include "web_assets/web_assets.hpp"
 
 namespace zolm::features {
 
@@ -40,6 +41,12 @@ GraphDrawing graph_drawing(const GraphModel& model, std::string_view selected_gr
 std::string graph_draw_script(const GraphDrawing& drawing) {
     const auto data = records::write_json(drawing, records::JsonStyle::Compact);
     return "window.__zolm_graph && window.__zolm_graph.draw(" + ui::js_string(data) + ");";
+}
+
+std::string graph_d3_script() {
+    // The bundle's own last line may be a comment: the closing brace goes on a line of its own.
+    return "window.__zolm_graph && window.__zolm_graph.useD3(function () {\n" +
+           std::string(web::d3_js()) + "\n});";
 }
 
 ChipCut cut_chips(std::size_t groups, bool expanded) {

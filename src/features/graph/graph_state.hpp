@@ -32,6 +32,10 @@ GraphDrawing graph_drawing(const GraphModel& model, std::string_view selected_gr
 // text inside a string literal, never as script.
 std::string graph_draw_script(const GraphDrawing& drawing);
 
+// The script that installs D3 in the page through the graph script, which keeps the bundle's text
+// to start its layout worker from.
+std::string graph_d3_script();
+
 // How many group chips show: the first ten unless expanded, then "+n more" or "less".
 struct ChipCut {
     std::size_t shown = 0;

@@ -4,6 +4,7 @@ import { strict as assert } from "node:assert";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, beforeEach, describe, it } from "node:test";
+import vm from "node:vm";
 import { JSDOM } from "jsdom";
 
 const script = readFileSync(new URL("../../../src/features/graph/graph.js", import.meta.url), "utf8");
@@ -152,6 +153,98 @@ describe("graph script", () => {
     assert.ok(window.__zolm_graph.placed < 60, `${window.__zolm_graph.placed} placements`);
     assert.equal(labelLayer().getAttribute("display"), null);
     assert.ok(all("text.graph-link-label").every((t) => t.getAttribute("x") !== null));
+  });
+
+  // Workers as the page runs them, in a context of their own: the script comes from a Blob's URL,
+  // messages are cloned and arrive in later tasks, terminate drops what is still on its way.
+  // `failing` makes every worker report an error instead of running.
+  const installWorkers = ({ failing = false } = {}) => {
+    const scripts = new Map();
+    const workers = [];
+    window.Blob = class {
+      constructor(parts) {
+        this.text = parts.join("");
+      }
+    };
+    window.URL.createObjectURL = (blob) => {
+      const url = `blob:null/${scripts.size}`;
+      scripts.set(url, blob.text);
+      return url;
+    };
+    window.Worker = class {
+      constructor(url) {
+        workers.push(this);
+        this.stopped = false;
+        const deliver = (data) => setTimeout(() => !this.stopped && this.onmessage?.({ data }), 0);
+        this.scope = vm.createContext({ performance, setTimeout, clearTimeout, setInterval, clearInterval,
+          Float64Array,
+          postMessage: (data) => deliver(structuredClone(data)) });
+        this.scope.self = this.scope;
+        if (!failing) vm.runInContext(scripts.get(url), this.scope);
+      }
+      postMessage(data) {
+        const job = structuredClone(data);
+        setTimeout(() => {
+          if (this.stopped) return;
+          if (failing) this.onerror?.({ message: "refused" });
+          else this.scope.onmessage({ data: job });
+        }, 0);
+      }
+      terminate() {
+        this.stopped = true;
+      }
+    };
+    // As the program installs D3: through the graph script, which keeps its text for the worker.
+    window.eval(`window.__zolm_graph.useD3(function () {\n${d3Source}\n});`);
+    return workers;
+  };
+
+  // The layout stepped to rest in the page itself: what the worker must arrive at.
+  const restingPositions = (data) => {
+    const copy = structuredClone(data);
+    const layout = window.__zolm_graph.simulate(copy.nodes, copy.links, 800, 600);
+    while (layout.alpha() >= layout.alphaMin()) layout.tick();
+    return copy.nodes.map((n) => `translate(${n.x},${n.y})`);
+  };
+
+  it("works the layout out in a worker and shows where it comes to rest", async () => {
+    const workers = installWorkers();
+    draw(SITE);
+    // The first drawing shows the starting positions at once, before the worker answers.
+    assert.equal(window.__zolm_graph.placed, 1);
+    assert.equal(positions().length, 4);
+    await settle();
+    assert.equal(workers[0].stopped, true);
+    assert.deepEqual(positions(), restingPositions(SITE));
+    assert.ok(all("text.graph-link-label").every((t) => t.getAttribute("x") !== null));
+
+    // The next drawing of other links runs in a worker made ready meanwhile, from where it was.
+    const fewer = { nodes: SITE.nodes, links: SITE.links.slice(1) };
+    draw(fewer);
+    assert.equal(window.__zolm_graph.settled, false);
+    await settle();
+    assert.ok(workers.length >= 2 && workers[1].stopped);
+  });
+
+  it("steps the layout in the page when its worker fails", async () => {
+    const workers = installWorkers({ failing: true });
+    draw(SITE);
+    await settle();
+    assert.equal(workers[0].stopped, true);
+    assert.deepEqual(positions(), restingPositions(SITE));
+  });
+
+  // Names and labels of many nodes would make each drawing slow: shown only at rest.
+  it("hides a large graph's texts from its first drawing until it rests", async () => {
+    installWorkers();
+    const many = Array.from({ length: 600 }, (_, i) => node(`wf-${i}`, "queue"));
+    const links = many.slice(1).map((n, i) => link(`wf-${i}`, n.id, "queue", `queue:q-${i}`));
+    draw({ nodes: many, links });
+    const shown = (selector) => all(selector).filter((t) => t.closest("[display=none]") === null);
+    assert.equal(shown("text").length, 0);
+    await settle();
+    assert.equal(shown("text.graph-node-name").length, 600);
+    assert.equal(shown("text.graph-link-label").length, 599);
   });
 
   it("shows hostile names and triggers as text, in the drawing and the tooltip", () => {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "features/graph/graph_state.hpp"
 #include "ui/hooks.hpp"
 #include "ui/testing/test_host.hpp"
-#include "web_assets/web_assets.hpp"
 
 namespace zolm::features {
 namespace {
@@ -102,9 +102,7 @@ class GraphPanelTest : public ::testing::Test {
         }
         return out;
     }
-    std::size_t d3_loads() {
-        return std::ranges::count(host().scripts(), std::string(web::d3_js()));
-    }
+    std::size_t d3_loads() { return std::ranges::count(host().scripts(), graph_d3_script()); }
 
     std::vector<std::string> texts(std::string_view cls) {
         std::vector<std::string> out;
@@ -263,7 +261,7 @@ TEST_F(GraphPanelTest, DrawsOnlyWhileTheTabShowsAndOncePerReturn) {
     ASSERT_EQ(drawings().size(), 1u);
     EXPECT_EQ(d3_loads(), 1u);
     const auto& scripts = host().scripts();
-    EXPECT_EQ(scripts.front(), std::string(web::d3_js())) << "D3 comes before the first drawing";
+    EXPECT_EQ(scripts.front(), graph_d3_script()) << "D3 comes before the first drawing";
 
     // Popover, chips and the same chain list again draw nothing.
     host().click(filter_button());

@@ -5,12 +5,12 @@
 // HomeSweep/N: sweeps over N chains (400, 1,000) with an az that answers at once.
 // `cpu_us_per_read` is the program's own processor time per read in the first sweep (this process
 // only, the children excluded: starting the child, reading its answer, the statistics, the signal
-// writes and the renders). `stall_ms` is the longest single turn of the UI loop during the first sweep (which
-// fills the session's maps), `next_stall_ms` during the second (which replaces all they hold);
-// the `_cpu_` figures are the UI thread's processor time in that turn, which a busy machine does
-// not inflate. Every turn is recorded with what it did (reads handed over, a slice of chains
-// written, the sweep's end); the label names the replacing sweep's longest turn (by processor
-// time) and the three longest turns of each sweep go to the error stream.
+// writes and the renders). `stall_ms` is the longest single turn of the UI loop during the first
+// sweep (which fills the session's maps), `next_stall_ms` during the second (which replaces all
+// they hold); the `_cpu_` figures are the UI thread's processor time in that turn, which a busy
+// machine does not inflate. Every turn is recorded with what it did (reads handed over, a slice
+// of chains written, the sweep's end); the label names the replacing sweep's longest turn (by
+// processor time) and the three longest turns of each sweep go to the error stream.
 // HomeSweepSlowAz/N: the same stalls over N chains with an az that takes 50 ms a call.
 // HomeRender: one render of the whole tab over 1,000 chains as a sweep leaves it (a window
 // button's click; the benchmark's own DOM applies the edits).

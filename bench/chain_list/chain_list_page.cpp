@@ -1,7 +1,8 @@
 // The chain list in the real web view, from a change to the frame that shows it: for each size, a
 // window holding the list opens empty; once its page is ready the session receives its checked
-// chains (first paint: the first rows; all rows: every row in the page), the filter is typed to keep about a tenth of them (narrow) and cleared
-// (widen), and one chain's health changes (one change). Each figure runs until the page shows the
+// chains (first paint: the first rows; all rows: every row in the page), the filter is typed to
+// keep about a tenth of them (narrow) and cleared (widen), and one chain's health changes (one
+// change). Each figure runs until the page shows the
 // result and has painted a frame after it. Prints one line per size:
 //   chains 1000 first-paint-ms 90 all-rows-ms 600 narrow-ms 60 widen-ms 70 one-change-ms 20
 // Run on a display (tests/demo uses Xvfb), with a release build:

@@ -2,9 +2,11 @@
 // the layout's arithmetic alone costs: for each size, a window holding the graph panel over chains
 // of five workflows (linked by queues) opens with the tab hidden; once its page is ready the tab
 // is shown. The page's own frames time, from the show, the first painted drawing and the painted
-// rest of the force layout; the page is asked for them every 100 ms. Then the same layout is stepped to rest in the page without drawing (the page's tick time), and in
-// plain node with the same D3 and graph script (the floor). Prints one line per size:
-//   nodes 1000 links 800 first-draw-ms 95 settled-ms 2480 frames 150 page-ticks-ms 1900 node-ticks-ms 1200 ticks 300
+// rest of the force layout; the page is asked for them every 100 ms. Then the same layout is
+// stepped to rest in the page without drawing (the page's tick time), and in plain node with the
+// same D3 and graph script (the floor). Prints one line per size:
+//   nodes 1000 links 800 first-draw-ms 95 settled-ms 2480 frames 150 page-ticks-ms 1900
+//   node-ticks-ms 1200 ticks 300   (on one line)
 // Run on a display (tests/demo uses Xvfb), with a release build and node on PATH:
 //   graph_layout [SIZES...]        (default 200 1000 5000)
 

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -97,6 +99,30 @@ TEST(ChildProcess, MissingProgramIsReportedAsNotFound) {
     EXPECT_FALSE(outcome.started);
     EXPECT_TRUE(outcome.not_found);
     EXPECT_FALSE(outcome.start_error.empty());
+}
+
+// A program that fails only when the child tries to run it: the child reports the reason back
+// before it ends, and nothing of it is taken for a run.
+TEST(ChildProcess, AChildThatCannotRunItsProgramReportsWhy) {
+    zolm::testing::TempDir dir;
+    const auto not_runnable = dir.path() / "not-runnable";
+    std::ofstream(not_runnable) << "#!/bin/sh\necho ran\n";
+    std::filesystem::permissions(
+        not_runnable, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    struct Case {
+        std::string program;
+        bool not_found;
+        std::string reason;
+    };
+    for (const auto& c : {Case{(dir.path() / "gone").string(), true, std::strerror(ENOENT)},
+                          Case{not_runnable.string(), false, std::strerror(EACCES)}}) {
+        SCOPED_TRACE(c.program);
+        auto outcome = run_child({c.program, {}});
+        EXPECT_FALSE(outcome.started);
+        EXPECT_EQ(outcome.not_found, c.not_found);
+        EXPECT_EQ(outcome.start_error, c.reason);
+        EXPECT_TRUE(outcome.out.empty());
+    }
 }
 
 TEST(ChildProcess, CancelKillsTheChildAndWhatItStarted) {

@@ -247,7 +247,7 @@ ui::Node ApiTestPanel(const ApiTestPanelProps& props) {
                     if (auto pretty = pretty_json_text(body.peek())) body.set(std::move(*pretty));
                 })(text("Format"))),
             el("textarea")
-                .cls("trigger-editor")
+                .cls("code-editor trigger-editor")
                 .attr("spellcheck", "false")
                 .value(body_now)
                 .on_input([body](const std::string& v) { body.set(v); })),

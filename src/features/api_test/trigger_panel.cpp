@@ -96,7 +96,7 @@ Node TriggerPanelBody(const TriggerPanelProps& props) {
                         payload.set(initial.peek());
                     })(text("Reset")))),
             el("textarea")
-                .cls("trigger-editor")
+                .cls("code-editor trigger-editor")
                 .attr("spellcheck", "false")
                 .value(payload.get())
                 .on_input([payload](const std::string& v) { payload.set(v); })),

@@ -227,7 +227,7 @@ Node send_panel(const QueuesSectionProps& props, const std::string& queue) {
                                             " ({})", props.session.config.sb_namespace)))),
         std::move(templates),
         el("textarea")
-            .cls("sb-send-body")
+            .cls("code-editor sb-send-body")
             .attr("rows", "8")
             .attr("placeholder", "Message body (JSON)…")
             .value(p.send_body.get())

@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,13 +31,18 @@ namespace zolm::services {
 
 namespace {
 
-// Children are started with clone and execve (posix_spawn cannot give a child a parent-death
-// signal) and drained with poll. The child shares the program's memory until it runs its
-// program, while the starting thread waits: a fork would copy the page tables of the whole
-// program and make every page copy-on-write, holding the address space locked meanwhile, and the
-// UI thread's next writes would wait for it, a frame or more on a busy machine. (GLib's
-// synchronous g_subprocess_communicate was tried first and deadlocked in g_object_unref after
-// about a thousand runs in a loop, so the few lines it saved were not worth it.)
+// Children are started with clone and execve and drained with poll. The child shares the
+// program's memory until it runs its program, while the starting thread waits: a fork would copy
+// the page tables of the whole program and make every page copy-on-write, holding the address
+// space locked meanwhile, and the UI thread's next writes would wait for it, a frame or more on a
+// busy machine. (GLib's synchronous g_subprocess_communicate was tried first and deadlocked in
+// g_object_unref after about a thousand runs in a loop, so the few lines it saved were not worth
+// it.)
+//
+// A child the program waits for or streams runs under the sentinel (child_sentinel/): the clone
+// becomes the sentinel, which leads the child's process group, starts the command in it and kills
+// the group when the program's lifeline breaks. A parent-death signal would reach only the direct
+// child, and az is often a launcher script that starts its interpreter without exec.
 
 thread_local std::shared_ptr<CancelToken> current_token;
 
@@ -102,7 +106,7 @@ struct Streams {
     std::vector<int> inherited;  // read ends for descriptors 3, 4, ..., all above them
     bool own_group = true;
     bool inherit_stdin = false;
-    bool die_with_parent = true;
+    bool guarded = true;  // runs under the sentinel, its group ended with the program
 };
 
 constexpr int kFirstInheritedInput = 3;
@@ -133,6 +137,54 @@ std::optional<std::string> program_path(const std::string& program) {
     return not_runnable;
 }
 
+// The program's lifeline: a pipe whose write end only this process holds (close-on-exec, and
+// closed in a forked copy, which makes a lifeline of its own), so that the read end, given to every
+// sentinel, reports the program's end however it comes. Never closed in the process that made it.
+struct Lifeline {
+    std::mutex mutex;
+    int read = -1;
+    int write = -1;
+};
+
+Lifeline& lifeline() {
+    static NoDestructor<Lifeline> line;
+    return line.get();
+}
+
+void lock_lifeline() {
+    lifeline().mutex.lock();
+}
+
+void unlock_lifeline() {
+    lifeline().mutex.unlock();
+}
+
+void drop_inherited_lifeline() {
+    auto& line = lifeline();
+    for (int* fd : {&line.read, &line.write}) {
+        if (*fd >= 0) ::close(*fd);
+        *fd = -1;
+    }
+    line.mutex.unlock();
+}
+
+// The read end; -1 (and errno) when no pipe could be made.
+int lifeline_read_end() {
+    static const bool registered = [] {
+        return ::pthread_atfork(lock_lifeline, unlock_lifeline, drop_inherited_lifeline) == 0;
+    }();
+    (void)registered;
+    auto& line = lifeline();
+    std::lock_guard lock(line.mutex);
+    if (line.read < 0) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
+        line.read = fds[0];
+        line.write = fds[1];
+    }
+    return line.read;
+}
+
 // Reports errno to the parent through `error_fd` and ends the child.
 [[noreturn, gnu::no_sanitize_address]] void fail_start(int error_fd) {
     const int error = errno;
@@ -140,19 +192,18 @@ std::optional<std::string> program_path(const std::string& program) {
     ::_exit(127);
 }
 
-// What the child does before it becomes the program: system calls only, changing none of the
-// memory it shares with the program (whose other threads may hold locks), not even the marks a
-// memory checker keeps of its stack. Never returns.
+// What the child does before it becomes the program (or its sentinel): system calls only,
+// changing none of the memory it shares with the program (whose other threads may hold locks), not
+// even the marks a memory checker keeps of its stack. Never returns.
 [[noreturn, gnu::no_sanitize_address]] void become_program(const char* path, char* const* argv,
                                                            char* const* envp,
-                                                           const Streams& streams, pid_t parent,
-                                                           int error_fd) {
+                                                           const Streams& streams, int error_fd,
+                                                           int lifeline_fd) {
     if (streams.own_group && ::setpgid(0, 0) != 0) fail_start(error_fd);
-    if (streams.die_with_parent) {
-        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail_start(error_fd);
-        // The parent may have died before the signal was asked for.
-        if (::getppid() != parent) ::_exit(127);
-    }
+    // The sentinel reads both; it reports the program's own start through `error_fd`.
+    if (streams.guarded &&
+        (::fcntl(error_fd, F_SETFD, 0) != 0 || ::fcntl(lifeline_fd, F_SETFD, 0) != 0))
+        fail_start(error_fd);
     if (streams.stdin_fd >= 0) {
         if (::dup2(streams.stdin_fd, 0) < 0) fail_start(error_fd);
     } else if (!streams.inherit_stdin) {
@@ -188,22 +239,22 @@ struct ChildStart {
     char* const* argv;
     char* const* envp;
     const Streams* streams;
-    pid_t parent;
     int error_fd;
+    int lifeline_fd;
 };
 
 [[gnu::no_sanitize_address]] int start_child(void* arg) {
     const auto& start = *static_cast<const ChildStart*>(arg);
-    become_program(start.path, start.argv, start.envp, *start.streams, start.parent,
-                   start.error_fd);
+    become_program(start.path, start.argv, start.envp, *start.streams, start.error_fd,
+                   start.lifeline_fd);
 }
 
 void kill_group(pid_t pid) {
     if (pid > 0) ::kill(-pid, SIGKILL);
 }
 
-// The process groups of the children still running, killed when the program exits: a child's
-// parent-death signal reaches only the child, not what it started.
+// The process groups of the children still running, killed when the program exits, before its
+// lifeline breaks: so they are gone by the time the exit is seen.
 struct RunningGroups {
     std::mutex mutex;
     std::vector<pid_t> leaders;
@@ -237,53 +288,81 @@ void untrack_group(pid_t pid) {
     leaders.erase(std::remove(leaders.begin(), leaders.end(), pid), leaders.end());
 }
 
-// Starts the child; 0 and the error number when it cannot start. The child gets a parent-death
-// signal tied to the calling thread, so callers call this on a thread that outlives the child.
-pid_t spawn(const ChildCommand& command, const Streams& streams, int& error) {
+// Why a child did not start.
+struct StartFailure {
+    int error = 0;          // the system's error number
+    bool sentinel = false;  // the sentinel could not be run, not the program
+
+    bool not_found() const { return !sentinel && error == ENOENT; }
+    std::string text() const {
+        const std::string reason = std::strerror(error);
+        return sentinel ? "cannot run the child sentinel " ZOLM_CHILD_SENTINEL ": " + reason
+                        : reason;
+    }
+};
+
+// Starts the child; 0 and the reason when it cannot start.
+pid_t spawn(const ChildCommand& command, const Streams& streams, StartFailure& failure) {
     ignore_sigpipe_once();
     const auto path = program_path(command.program);
     if (!path) {
-        error = ENOENT;
+        failure.error = ENOENT;
         return 0;
     }
-    std::vector<std::string> argv_texts{command.program};
+    if (streams.guarded && ::access(ZOLM_CHILD_SENTINEL, X_OK) != 0) {
+        failure = {errno, true};
+        return 0;
+    }
+    const auto system_failure = [&failure] {
+        failure.error = errno;
+        return 0;
+    };
+    // The child reports a failed start through this pipe; a successful start closes it empty.
+    // Its end, and the sentinel's copy of the lifeline, lie above the inherited inputs'
+    // descriptors, which the child overwrites.
+    const int above_inputs = kFirstInheritedInput + static_cast<int>(streams.inherited.size());
+    Pipe report;
+    if (!make_pipe(report)) return system_failure();
+    report.write = UniqueFd(::fcntl(report.write.get(), F_DUPFD_CLOEXEC, above_inputs));
+    if (report.write.get() < 0) return system_failure();
+    UniqueFd program_lifeline;
+    if (streams.guarded) {
+        const int read_end = lifeline_read_end();
+        if (read_end < 0) return system_failure();
+        program_lifeline = UniqueFd(::fcntl(read_end, F_DUPFD_CLOEXEC, above_inputs));
+        if (program_lifeline.get() < 0) return system_failure();
+    }
+
+    std::vector<std::string> argv_texts;
+    if (streams.guarded) {
+        argv_texts = {ZOLM_CHILD_SENTINEL, std::to_string(program_lifeline.get()),
+                      std::to_string(report.write.get()), *path};
+    }
+    argv_texts.push_back(command.program);
     argv_texts.insert(argv_texts.end(), command.args.begin(), command.args.end());
     auto argv = pointers(argv_texts);
     auto env_texts = child_environment(command);
     auto envp = pointers(env_texts);
-
-    // The child reports a failed start through this pipe; a successful exec closes it empty. Its
-    // end lies above the inherited inputs' descriptors, which the child overwrites.
-    Pipe report;
-    if (!make_pipe(report)) {
-        error = errno;
-        return 0;
-    }
-    report.write =
-        UniqueFd(::fcntl(report.write.get(), F_DUPFD_CLOEXEC,
-                         kFirstInheritedInput + static_cast<int>(streams.inherited.size())));
-    if (report.write.get() < 0) {
-        error = errno;
-        return 0;
-    }
+    const char* const exec_path = streams.guarded ? ZOLM_CHILD_SENTINEL : path->c_str();
     // No handler of the program may run in the child, on the memory it shares, before it execs.
     sigset_t all, previous;
     sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &previous);
-    ChildStart start{path->c_str(), argv.data(), envp.data(),
-                     &streams,      ::getpid(),  report.write.get()};
+    ChildStart start{exec_path, argv.data(),        envp.data(),
+                     &streams,  report.write.get(), program_lifeline.get()};
     // The child runs on this stack's spare room: this thread waits until it runs its program or
     // ends (CLONE_VFORK).
     alignas(16) std::array<char, kChildStackBytes> child_stack;
     const pid_t pid = ::clone(start_child, child_stack.data() + child_stack.size(),
                               CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
-    error = pid < 0 ? errno : 0;
+    failure.error = pid < 0 ? errno : 0;
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (pid < 0) return 0;
     // The group exists, and is killed at exit, from here on, not only once the child runs.
     if (streams.own_group) ::setpgid(pid, pid);
-    if (streams.die_with_parent) track_group(pid);
+    if (streams.guarded) track_group(pid);
     report.write.reset();
+    program_lifeline.reset();
     int child_error = 0;
     ssize_t n;
     while ((n = ::read(report.read.get(), &child_error, sizeof child_error)) < 0 &&
@@ -292,7 +371,7 @@ pid_t spawn(const ChildCommand& command, const Streams& streams, int& error) {
     if (n == static_cast<ssize_t>(sizeof child_error)) {
         untrack_group(pid);
         wait_exit_code(pid);
-        error = child_error;
+        failure.error = child_error;
         return 0;
     }
     return pid;
@@ -371,7 +450,7 @@ ChildOutcome run_child(const ChildCommand& command) {
     }
 
     const auto token = current_token;
-    int error = 0;
+    StartFailure failure;
     pid_t pid = 0;
     {
         // Registered under the token's lock, so a cancel cannot slip between start and record.
@@ -384,7 +463,7 @@ ChildOutcome run_child(const ChildCommand& command) {
                 return outcome;
             }
         }
-        pid = spawn(command, streams, error);
+        pid = spawn(command, streams, failure);
         if (pid > 0 && token) token->state_->running.push_back(pid);
     }
     out.write.reset();
@@ -392,8 +471,8 @@ ChildOutcome run_child(const ChildCommand& command) {
     in.read.reset();
     inherited.clear();
     if (pid <= 0) {
-        outcome.not_found = error == ENOENT;
-        outcome.start_error = std::strerror(error);
+        outcome.not_found = failure.not_found();
+        outcome.start_error = failure.text();
         return outcome;
     }
     outcome.started = true;
@@ -455,13 +534,13 @@ DetachedStart start_detached(const ChildCommand& command) {
     DetachedStart start;
     Streams streams;
     streams.inherit_stdin = true;
-    streams.own_group = false;        // it may prompt on the program's terminal
-    streams.die_with_parent = false;  // it outlives the call
-    int error = 0;
-    const pid_t pid = spawn(command, streams, error);
+    streams.own_group = false;  // it may prompt on the program's terminal
+    streams.guarded = false;    // it outlives the call
+    StartFailure failure;
+    const pid_t pid = spawn(command, streams, failure);
     if (pid <= 0) {
-        start.not_found = error == ENOENT;
-        start.start_error = std::strerror(error);
+        start.not_found = failure.not_found();
+        start.start_error = failure.text();
         return start;
     }
     start.started = true;
@@ -529,9 +608,8 @@ std::unique_ptr<StreamingChild> StreamingChild::start(const ChildCommand& comman
     }
     auto impl = std::make_unique<Impl>();
     Impl* raw = impl.get();
-    // The reader thread starts the child, so the child's parent-death signal belongs to a thread
-    // that lives until the child has ended; it hands back the child's id or the error number.
-    std::promise<std::pair<pid_t, int>> started;
+    // The reader thread starts the child and hands back its id or why it did not start.
+    std::promise<std::pair<pid_t, StartFailure>> started;
     auto started_future = started.get_future();
     impl->reader = std::thread([raw, command, started = std::move(started), out = std::move(out),
                                 err = std::move(err), on_line = std::move(on_line),
@@ -539,12 +617,12 @@ std::unique_ptr<StreamingChild> StreamingChild::start(const ChildCommand& comman
         Streams streams;
         streams.stdout_fd = out.write.get();
         streams.stderr_fd = err.write.get();
-        int spawn_error = 0;
-        const pid_t pid = spawn(command, streams, spawn_error);
+        StartFailure failure;
+        const pid_t pid = spawn(command, streams, failure);
         out.write.reset();
         err.write.reset();
         raw->pid = pid;
-        started.set_value({pid, spawn_error});
+        started.set_value({pid, failure});
         if (pid <= 0) return;
         UniqueFd& out_read = out.read;
         UniqueFd& err_read = err.read;
@@ -595,10 +673,10 @@ std::unique_ptr<StreamingChild> StreamingChild::start(const ChildCommand& comman
                               std::make_move_iterator(error_tail.end()));
         on_end(std::move(end));
     });
-    const auto [pid, spawn_error] = started_future.get();
+    const auto [pid, failure] = started_future.get();
     if (pid <= 0) {
         impl->reader.join();
-        if (error) *error = std::strerror(spawn_error);
+        if (error) *error = failure.text();
         return nullptr;
     }
     return std::make_unique<StreamingChild>(std::move(impl));

@@ -4,8 +4,10 @@
 // A child's standard input is the null device unless bytes are given for it; its standard output
 // and standard error are drained together, so a child that fills one never stalls. Children run
 // in a process group of their own, so a kill also ends whatever they started. A child of
-// run_child or StreamingChild is killed when the program dies (a parent-death signal, even after
-// kill -9), and when the program exits the groups of those still running are killed too.
+// run_child or StreamingChild runs under a sentinel that leads its group: when the program ends,
+// however it ends (kill -9 included), the sentinel kills the whole group, so nothing the child
+// started outlives the program; when the child ends, what it left running in its group is killed.
+// At a normal exit the groups of those still running are killed before the program is gone.
 //
 // Cancellation: a thread may carry a CancelToken (see CancelScope). Cancelling the token kills
 // every child started under it and refuses new starts, so nothing is left running after a time-out
@@ -110,8 +112,6 @@ struct StreamEnd {
 //
 // The child runs in a process group of its own; kill() and destroying the handle kill the whole
 // group at once (the destructor then waits for the reader thread, which ends as the pipes close).
-// The reader thread starts the child, so its parent-death signal is tied to a thread that lives
-// as long as the child, not to the caller's.
 class StreamingChild {
   public:
     using LineHandler = std::function<void(std::string line)>;
@@ -125,7 +125,7 @@ class StreamingChild {
     StreamingChild& operator=(const StreamingChild&) = delete;
 
     void kill();
-    // The child's process id (also its group's id).
+    // The process id of the child's sentinel, also the id of the child's group.
     int pid() const;
 
     struct Impl;

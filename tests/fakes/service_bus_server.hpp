@@ -8,7 +8,12 @@
 // (not the client's), and so are the expiry, the key name and the resource.
 //
 // Per queue it keeps an active list and a dead-letter list and serves Send, Receive and Delete,
-// Peek-Lock, Complete (DELETE of a locked message) and Unlock (PUT of a locked message). It can
+// Peek-Lock, Complete (DELETE of a locked message) and Unlock (PUT of a locked message). A message
+// keeps what it was sent with as the broker does: its content type, the broker properties a
+// sender sets (handed back in BrokerProperties) and its custom properties (each a header of the
+// request, handed back as a header of the answer). A queue may require sessions (a send without
+// a SessionId is refused) or detect duplicates (a send whose MessageId the queue has seen is
+// accepted and dropped). It can
 // be told to answer with a fixed status, to stall (no answer until the client gives up), to answer
 // late, to drop the connection (before or after doing the work), or to refuse and drop a random
 // share of sends and completions.
@@ -36,6 +41,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -44,6 +50,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "../support/temp_dir.hpp"
 #include "base/clock.hpp"
@@ -59,6 +66,9 @@ struct SbStoredMessage {
     std::int64_t delivery_count = 0;
     std::string enqueued_time_utc = "Sat, 14 Dec 2024 10:00:00 GMT";
     std::string content_type;
+    // The broker properties its sender set (Label, SessionId, ...), handed back with the ones the
+    // broker keeps.
+    nlohmann::json properties = nlohmann::json::object();
     // Extra response headers: the dead-letter reason and description, custom properties.
     std::vector<std::pair<std::string, std::string>> headers;
     // When set, sent as the BrokerProperties header in place of the generated one ("" omits it).
@@ -153,16 +163,32 @@ class ServiceBusServer {
     // Filling and reading the lists.
     SbStoredMessage& add_active(const std::string& queue, std::string body) {
         std::lock_guard lock(mutex_);
-        return store(queues_[queue].active, std::move(body));
+        auto& lists = queues_[queue];
+        auto& message = store(lists.active, std::move(body));
+        lists.ids_seen.insert(message.message_id);
+        return message;
     }
     SbStoredMessage& add_dead_letter(const std::string& queue, std::string body,
                                      std::string reason = "MaxDeliveryCountExceeded",
                                      std::string description = "too many deliveries") {
         std::lock_guard lock(mutex_);
-        auto& message = store(queues_[queue].dead, std::move(body));
+        auto& lists = queues_[queue];
+        auto& message = store(lists.dead, std::move(body));
+        lists.ids_seen.insert(message.message_id);
         message.headers = {{"DeadLetterReason", std::move(reason)},
                            {"DeadLetterErrorDescription", std::move(description)}};
         return message;
+    }
+    // A session queue: a message sent without a SessionId is refused.
+    void require_sessions(const std::string& queue) {
+        std::lock_guard lock(mutex_);
+        queues_[queue].sessions = true;
+    }
+    // Duplicate detection: a send with a MessageId that the queue has seen (sent or held, dead
+    // letters included) is answered 201 and dropped.
+    void detect_duplicates(const std::string& queue) {
+        std::lock_guard lock(mutex_);
+        queues_[queue].duplicate_detection = true;
     }
     std::vector<SbStoredMessage> active(const std::string& queue) const {
         std::lock_guard lock(mutex_);
@@ -238,7 +264,33 @@ class ServiceBusServer {
     struct Lists {
         std::deque<SbStoredMessage> active;
         std::deque<SbStoredMessage> dead;
+        bool sessions = false;
+        bool duplicate_detection = false;
+        std::set<std::string> ids_seen;
     };
+
+    // The broker properties a sender may set; others are ignored, as the broker does.
+    static bool settable_property(std::string_view name) {
+        for (const std::string_view settable :
+             {"CorrelationId", "ForcePersistence", "Label", "PartitionKey", "ReplyTo",
+              "ReplyToSessionId", "ScheduledEnqueueTimeUtc", "SessionId", "TimeToLive", "To",
+              "ViaPartitionKey"}) {
+            if (name == settable) return true;
+        }
+        return false;
+    }
+
+    // A request header that is not a custom property: the request's own, or what this server
+    // library adds.
+    static bool request_header(const std::string& name) {
+        for (const std::string_view own :
+             {"authorization", "content-type", "content-length", "brokerproperties", "host",
+              "accept", "accept-encoding", "user-agent", "expect", "connection", "remote_addr",
+              "remote_port", "local_addr", "local_port"}) {
+            if (lower(name) == own) return true;
+        }
+        return false;
+    }
 
     template <class T, void (*Free)(T*)>
     struct Deleter {
@@ -404,6 +456,8 @@ class ServiceBusServer {
                 fmt::format(R"(,"LockToken":"{}","LockedUntilUtc":"Sat, 14 Dec 2024 10:01:00 GMT")",
                             m.lock_token);
         }
+        for (const auto& [name, value] : m.properties.items())
+            text += fmt::format(R"(,"{}":{})", name, value.dump());
         return text + "}";
     }
 
@@ -549,9 +603,44 @@ class ServiceBusServer {
                 res.status = 400;
                 return;
             }
-            auto& message = store(list, req.body);
-            message.content_type = req.get_header_value("Content-Type");
+            auto properties = nlohmann::json::object();
+            if (req.has_header("BrokerProperties")) {
+                properties =
+                    nlohmann::json::parse(req.get_header_value("BrokerProperties"), nullptr, false);
+                if (!properties.is_object()) {
+                    res.status = 400;
+                    return;
+                }
+            }
+            const auto session = properties.find("SessionId");
+            if (lists.sessions &&
+                (session == properties.end() || !session->is_string() || session->empty())) {
+                res.status = 400;
+                res.set_content(
+                    "<Error><Code>400</Code><Detail>The SessionId was not set on a message, and "
+                    "it cannot be sent to the entity. Entities that have session support enabled "
+                    "can only receive messages that have the SessionId set to a valid value."
+                    "</Detail></Error>",
+                    "application/xml");
+                return;
+            }
+            const auto id = properties.find("MessageId");
+            const bool has_id = id != properties.end() && id->is_string();
             res.status = 201;
+            if (has_id && lists.duplicate_detection &&
+                lists.ids_seen.contains(id->get<std::string>())) {
+                return;  // accepted, and dropped as a duplicate
+            }
+            auto& message = store(list, req.body);
+            if (has_id) message.message_id = id->get<std::string>();
+            lists.ids_seen.insert(message.message_id);
+            message.content_type = req.get_header_value("Content-Type");
+            for (const auto& [name, value] : properties.items()) {
+                if (settable_property(name)) message.properties[name] = value;
+            }
+            for (const auto& [name, value] : req.headers) {
+                if (!request_header(name)) message.headers.emplace_back(name, value);
+            }
         } else if (tail.size() == 1 && tail[0] == "head" &&
                    (req.method == "POST" || req.method == "DELETE")) {
             const auto it = first_free();

@@ -273,33 +273,86 @@ std::vector<int> pids_in(const std::filesystem::path& report) {
     return pids;
 }
 
-// A program killed with SIGKILL takes its children along: a log tail started from a thread that
-// has ended since, and a child that run_child waits for.
-TEST(ChildProcess, ChildrenDieWithAKilledProgram) {
+// The ids of the processes in the group that have not ended (zombies have).
+std::vector<int> group_members(int group) {
+    std::vector<int> members;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const auto name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const auto stat = testing::read_file(entry.path() / "stat");
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string state;
+        int parent = 0, pgrp = 0;
+        fields >> state >> parent >> pgrp;
+        if (pgrp == group && state != "Z") members.push_back(std::stoi(name));
+    }
+    return members;
+}
+
+// Waits until no process of any of the groups runs; the ids still running after 10 seconds.
+std::vector<int> survivors(const std::vector<int>& groups) {
+    std::vector<int> left;
+    for (int i = 0; i < 500; ++i) {
+        left.clear();
+        for (const int group : groups) {
+            const auto members = group_members(group);
+            left.insert(left.end(), members.begin(), members.end());
+        }
+        if (left.empty()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return left;
+}
+
+// An az as Microsoft's package installs it: a shell script that starts its interpreter without
+// exec, here a long-running "sleep" whose id it writes to `report` first.
+std::filesystem::path launcher_script(const std::filesystem::path& dir,
+                                      const std::filesystem::path& report) {
+    const auto script = dir / "az";
+    std::ofstream(script) << "#!/bin/sh\nsleep 1000 &\necho $! >> '" << report.string()
+                          << "'\nwait\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    return script;
+}
+
+// A program killed with SIGKILL takes its children along, and all they started: a log tail
+// started from a thread that has ended since, and a child that run_child waits for, each a
+// launcher script whose interpreter is its own child.
+TEST(ChildProcess, ChildrenAndWhatTheyStartedDieWithAKilledProgram) {
     testing::TempDir dir;
     const auto report = dir.path() / "pids";
-    const pid_t program = run_program_copy(report, 2, [](const std::filesystem::path& to) {
+    const auto az = launcher_script(dir.path(), report).string();
+    const pid_t program = run_program_copy(report, 2, [&az](const std::filesystem::path&) {
         std::unique_ptr<StreamingChild> tail;
         std::thread([&] {
             tail = StreamingChild::start(
-                {"sleep", {"1000"}}, [](std::string) {}, [](StreamEnd) {}, nullptr);
+                {az, {"webapp", "log", "tail"}}, [](std::string) {}, [](StreamEnd) {}, nullptr);
         }).join();
-        std::ofstream(to, std::ios::app) << tail->pid() << "\n";
-        std::thread([to] {
-            run_child(sh("echo $$ >> '" + to.string() + "'; exec sleep 1000"));
-        }).detach();
+        std::thread([&az] { run_child({az, {"account", "show"}}); }).detach();
         (void)tail.release();  // the copy ends by SIGKILL, never by its destructor
     });
-    const auto children = pids_in(report);
-    ASSERT_EQ(children.size(), 2u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    for (const int child : children)
-        EXPECT_TRUE(testing::process_alive(child))
-            << "the child ended with the thread that began it";
+    const auto grandchildren = pids_in(report);
+    ASSERT_EQ(grandchildren.size(), 2u);
+    std::vector<int> groups;
+    for (const int grandchild : grandchildren) {
+        groups.push_back(::getpgid(grandchild));
+        EXPECT_GT(groups.back(), 0) << "the interpreter ended with the thread that began it";
+        EXPECT_NE(groups.back(), ::getpgid(0));
+    }
     ::kill(program, SIGKILL);
     ::waitpid(program, nullptr, 0);
-    for (const int child : children)
-        EXPECT_FALSE(testing::process_alive(child)) << "a child outlived the program";
+    EXPECT_EQ(survivors(groups), std::vector<int>{}) << "processes outlived the program";
+}
+
+// A child that ends takes along what it left running in its group, and its exit code or signal
+// is the child's own, not its sentinel's.
+TEST(ChildProcess, AnEndingChildTakesItsLeftoversAlong) {
+    const auto outcome = run_child(sh("sleep 1000 >/dev/null 2>&1 & echo $!; exit 5"));
+    EXPECT_EQ(outcome.exit_code, 5);
+    EXPECT_FALSE(testing::process_alive(std::stoi(outcome.out))) << "a leftover still runs";
+    EXPECT_EQ(run_child(sh("kill -9 $$")).exit_code, -1);
 }
 
 // A program that exits while children run (the last window closed with slow reads in flight)

@@ -1,14 +1,17 @@
 #pragma once
-// Reads the command line of every child of the test process, over and over, for as long as it
-// lives: what any local user can read of them in /proc while they run.
+// Reads the command line of every child and grandchild of the test process (a child's program
+// runs under its sentinel), over and over, for as long as it lives: what any local user can read
+// of them in /proc while they run.
 
 #include <unistd.h>
 
 #include <atomic>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -44,22 +47,35 @@ class CommandLineProbe {
         }
     }
 
+    // A process's parent, from its stat file; 0 when it has gone.
+    static long parent_of(const std::filesystem::path& process) {
+        const auto stat = read_proc_file(process / "stat");
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos) return 0;
+        // After ")": the state, then the parent's id.
+        std::istringstream fields(stat.substr(close + 2));
+        std::string state;
+        long parent = 0;
+        fields >> state >> parent;
+        return parent;
+    }
+
     void watch() {
-        const std::string parent = std::to_string(::getpid());
+        const long self = ::getpid();
         while (!stopping_) {
             std::error_code ec;
+            std::map<long, long> parents;
             for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
                 const auto name = entry.path().filename().string();
                 if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-                const auto stat = read_proc_file(entry.path() / "stat");
-                const auto close = stat.rfind(')');
-                if (close == std::string::npos) continue;
-                // After ")": the state, then the parent's id.
-                const auto fields = stat.substr(close + 2);
-                const auto ppid_start = fields.find(' ') + 1;
-                if (fields.substr(ppid_start, fields.find(' ', ppid_start) - ppid_start) != parent)
+                parents[std::stol(name)] = parent_of(entry.path());
+            }
+            for (const auto& [pid, parent] : parents) {
+                // Children run under a sentinel: its child is the program itself.
+                const auto grandparent = parents.find(parent);
+                if (parent != self && (grandparent == parents.end() || grandparent->second != self))
                     continue;
-                auto command_line = read_proc_file(entry.path() / "cmdline");
+                auto command_line = read_proc_file("/proc/" + std::to_string(pid) + "/cmdline");
                 for (char& c : command_line) {
                     if (c == '\0') c = ' ';
                 }

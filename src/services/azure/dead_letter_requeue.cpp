@@ -1,5 +1,6 @@
 #include "services/azure/dead_letter_requeue.hpp"
 
+#include <map>
 #include <set>
 #include <utility>
 
@@ -11,6 +12,12 @@ namespace {
 
 constexpr std::string_view kHttpError = "HTTP error: ";
 
+// Which message was kept back and why.
+std::string describe_kept(const SbMessage& message, std::string_view reason) {
+    return message.message_id.empty() ? fmt::format("one without a MessageId: {}", reason)
+                                      : fmt::format("message {}: {}", message.message_id, reason);
+}
+
 }  // namespace
 
 RequeueOutcome requeue_dead_letters(ServiceBusClient& client, std::string_view queue,
@@ -21,6 +28,10 @@ RequeueOutcome requeue_dead_letters(ServiceBusClient& client, std::string_view q
     // (their lock lapsed), they are only completed. A message without a sequence number cannot be
     // told apart from another with the same MessageId, so it is always sent.
     std::set<std::int64_t> sent_not_completed;
+    // Messages whose properties cannot be sent as they came, by sequence number: they stay in the
+    // sub-queue, locked while the run lasts.
+    std::map<std::int64_t, SbMessage> kept;
+    std::string first_kept_reason;
 
     for (std::uint64_t pass = 0; pass < limit; ++pass) {
         auto head = client.peek_lock(dead);
@@ -43,7 +54,14 @@ RequeueOutcome requeue_dead_letters(ServiceBusClient& client, std::string_view q
             continue;
         }
 
-        auto sent = client.send(queue, message.body);
+        auto headers = resend_headers(message);
+        if (!headers) {
+            // Kept locked until the run ends, so that the next pass gets the next message.
+            if (kept.empty()) first_kept_reason = describe_kept(message, headers.error());
+            kept.insert_or_assign(sequence.value_or(-1 - static_cast<std::int64_t>(pass)), message);
+            continue;
+        }
+        auto sent = client.send(queue, message.body, std::move(headers).value());
         if (!sent) {
             const auto released = client.unlock(message);
             const std::string& error = sent.error();
@@ -73,6 +91,16 @@ RequeueOutcome requeue_dead_letters(ServiceBusClient& client, std::string_view q
             ++out.possible_duplicates;
             if (sequence) sent_not_completed.insert(*sequence);
         }
+    }
+    if (!kept.empty()) {
+        for (const auto& [number, message] : kept)
+            (void)client.unlock(message);  // else the lock lapses by itself
+        const std::string text = fmt::format(
+            "{} message(s) were not requeued and are still in the dead-letter queue, since "
+            "they cannot be sent with all their properties: {}.",
+            kept.size(), first_kept_reason);
+        out.failure = out.failure ? *out.failure + " " + text
+                                  : fmt::format("Requeued {} message(s). {}", out.moved, text);
     }
     return out;
 }

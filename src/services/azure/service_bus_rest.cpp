@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/clock.hpp"
+#include "base/text.hpp"
 #include "base/utf8.hpp"
 #include "services/azure/arm.hpp"
 #include "services/azure/json_fields.hpp"
@@ -107,13 +108,17 @@ std::string escaped_quoted(std::string_view text) {
     return out;
 }
 
+// A send of the body with the message headers given; the default content type when they name
+// none.
 Result<HttpResponse> post_message(HttpClient& http, const std::string& url,
-                                  const std::string& token, std::string_view body) {
-    return http.send(
-        HttpRequest{"POST",
-                    url,
-                    {{"Authorization", token}, {"Content-Type", std::string(kMessageContentType)}},
-                    std::string(body)});
+                                  const std::string& token, std::string_view body,
+                                  std::vector<services::HttpHeader> headers = {}) {
+    const bool typed = std::any_of(headers.begin(), headers.end(), [](const auto& h) {
+        return ascii_lower(h.name) == "content-type";
+    });
+    if (!typed) headers.insert(headers.begin(), {"Content-Type", std::string(kMessageContentType)});
+    headers.insert(headers.begin(), {"Authorization", token});
+    return http.send(HttpRequest{"POST", url, std::move(headers), std::string(body)});
 }
 
 }  // namespace
@@ -187,9 +192,10 @@ std::string ServiceBusClient::failure_text(const HttpResponse& response, bool fi
     return status_failure(response, firewall_text ? kFirewallLong : kFirewallShort, secrets);
 }
 
-Result<Done> ServiceBusClient::send(std::string_view queue, std::string_view body) {
+Result<Done> ServiceBusClient::send(std::string_view queue, std::string_view body,
+                                    std::vector<services::HttpHeader> headers) {
     const std::string url = address(queue, "/messages");
-    auto response = post_message(http_, url, token_for(queue), body);
+    auto response = post_message(http_, url, token_for(queue), body, std::move(headers));
     if (!response) return Error{fmt::format("HTTP error: {}", response.error())};
     if (!is_success(response->status)) return Error{failure_text(response.value(), true)};
     return Done{};

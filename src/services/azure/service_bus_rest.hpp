@@ -63,8 +63,10 @@ class ServiceBusClient {
     // test sets another.
     void set_clock(std::function<std::uint64_t()> now) { clock_ = std::move(now); }
 
-    // Sends the body, unchanged, as one message to the queue.
-    Result<Done> send(std::string_view queue, std::string_view body);
+    // Sends the body, unchanged, as one message to the queue, with the default content type or
+    // the message headers given (content type, broker and custom properties: resend_headers).
+    Result<Done> send(std::string_view queue, std::string_view body,
+                      std::vector<services::HttpHeader> headers = {});
 
     // Removes the entity's head message (destructive read); none when the entity had no message
     // within the broker's 5-second wait.

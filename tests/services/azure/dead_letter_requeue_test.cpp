@@ -43,19 +43,88 @@ class Requeue : public ::testing::Test {
     const services::HttpOptions options = server.client_options();
 };
 
-TEST_F(Requeue, MovesEveryBodyInOrderAndOnlyTheBody) {
-    add_dead_letters(5);
-    server.add_dead_letter("orders", "custom").headers.emplace_back("x-custom", "must not travel");
+// A dead letter with every kind of property a sender sets, as the broker hands it out.
+testing::SbStoredMessage& add_routed_dead_letter(ServiceBusServer& server, const std::string& body,
+                                                 const std::string& session = "session-7") {
+    auto& m = server.add_dead_letter("orders", body);
+    m.content_type = "application/json";
+    m.properties = {{"Label", "invoice"},      {"CorrelationId", "corr-" + body},
+                    {"SessionId", session},    {"PartitionKey", session},
+                    {"ReplyTo", "replies"},    {"ReplyToSessionId", "reply-session"},
+                    {"To", "billing"},         {"TimeToLive", 3600},
+                    {"ForcePersistence", true}};
+    m.headers.emplace_back("Priority", "\"High\"");
+    m.headers.emplace_back("Attempt", "3");
+    m.headers.emplace_back("Urgent", "true");
+    return m;
+}
+
+TEST_F(Requeue, MovesEveryMessageInOrderWithItsProperties) {
+    add_dead_letters(2);
+    const testing::SbStoredMessage original = add_routed_dead_letter(server, "routed");
+    const std::string& original_id = original.message_id;
     const auto outcome = run();
-    EXPECT_EQ(outcome, (RequeueOutcome{6, 0, std::nullopt}));
+    EXPECT_EQ(outcome, (RequeueOutcome{3, 0, std::nullopt}));
     EXPECT_TRUE(server.dead_letters("orders").empty());
-    auto expected = bodies(1, 5);
-    expected.push_back("custom");
-    EXPECT_EQ(server.active_bodies("orders"), expected);
-    for (const auto& m : server.active("orders")) {
-        EXPECT_EQ(m.content_type, kMessageContentType);
-        EXPECT_TRUE(m.headers.empty());
+    EXPECT_EQ(server.active_bodies("orders"), (std::vector<std::string>{"m1", "m2", "routed"}));
+
+    const auto routed = server.active("orders").back();
+    EXPECT_EQ(routed.content_type, "application/json");
+    EXPECT_EQ(routed.properties, original.properties);
+    EXPECT_NE(routed.message_id, original_id) << "the broker gives a requeued message a new id";
+    const std::vector<std::pair<std::string, std::string>> custom{
+        {"Attempt", "3"},
+        {"OriginalMessageId", "\"" + original_id + "\""},
+        {"Priority", "\"High\""},
+        {"Urgent", "true"}};
+    auto headers = routed.headers;
+    std::sort(headers.begin(), headers.end());
+    EXPECT_EQ(headers, custom) << "the dead-letter reason and description stay behind";
+    for (const auto& plain : server.active("orders")) {
+        if (plain.body == "routed") continue;
+        EXPECT_TRUE(plain.properties.empty());
+        EXPECT_EQ(plain.headers.size(), 1u) << "only OriginalMessageId";
     }
+}
+
+// A session queue refuses a message without a SessionId; a requeued message keeps its own. A
+// queue with duplicate detection would drop a message sent again with the id it has seen.
+TEST_F(Requeue, SessionAndDuplicateDetectingQueuesTakeTheRequeuedMessages) {
+    server.require_sessions("orders");
+    server.detect_duplicates("orders");
+    add_routed_dead_letter(server, "a", "s-1");
+    add_routed_dead_letter(server, "b", "s-2");
+    EXPECT_EQ(run(), (RequeueOutcome{2, 0, std::nullopt}));
+    EXPECT_EQ(server.active_bodies("orders"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(server.active("orders")[1].properties["SessionId"], "s-2");
+
+    // One without a session is refused by the queue and stays dead-lettered.
+    add_dead_letters(1);
+    const auto refused = run();
+    EXPECT_EQ(refused.moved, 0u);
+    ASSERT_TRUE(refused.failure);
+    EXPECT_NE(refused.failure->find("SessionId was not set"), std::string::npos);
+    EXPECT_EQ(server.dead_letter_bodies("orders"), (std::vector<std::string>{"m1"}));
+}
+
+// A custom property that cannot be sent under its name never silently vanishes: its message stays
+// in the sub-queue, unlocked at the end, the others move, and the text says why.
+TEST_F(Requeue, AMessageWhosePropertyCannotBeSentStaysDeadLettered) {
+    add_dead_letters(1);
+    server.add_dead_letter("orders", "odd").headers.emplace_back("Authorization", "\"x\"");
+    add_dead_letters(1);
+    const auto outcome = run();
+    EXPECT_EQ(outcome.moved, 2u);
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_EQ(*outcome.failure,
+              "Requeued 2 message(s). 1 message(s) were not requeued and are still in the "
+              "dead-letter queue, since they cannot be sent with all their properties: message "
+              "msg-0002: its custom property \"Authorization\" has a name the request uses "
+              "itself.");
+    const auto left = server.dead_letters("orders");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].body, "odd");
+    EXPECT_TRUE(left[0].lock_token.empty()) << "its lock was given back";
 }
 
 TEST_F(Requeue, StopsAtItsLimitAndAnEmptySubQueueEndsAtOnce) {
@@ -217,7 +286,11 @@ TEST_F(Requeue, ALargeClearTakesTwoRunsAndLeavesTheQueueAlone) {
 // dropped. The operator runs the requeue again after each stop, as the failure text says.
 TEST_F(Requeue, UnderRandomFaultsNothingIsLostAndDuplicatesAreTheFailedCompletions) {
     constexpr int kMessages = 10'000;
-    add_dead_letters(kMessages);
+    for (const auto& body : bodies(1, kMessages)) {
+        auto& m = server.add_dead_letter("orders", body);
+        m.properties["Label"] = body;
+        m.headers.emplace_back("Origin", "\"" + body + "\"");
+    }
     server.set_random_faults(0.03, 0.03, 20261214);
 
     std::uint64_t reported_duplicates = 0;
@@ -230,8 +303,14 @@ TEST_F(Requeue, UnderRandomFaultsNothingIsLostAndDuplicatesAreTheFailedCompletio
     ASSERT_LT(runs, 5000);
 
     std::map<std::string, int> on_queue;
-    for (const auto& body : server.active_bodies("orders"))
-        ++on_queue[body];
+    for (const auto& m : server.active("orders")) {
+        ++on_queue[m.body];
+        EXPECT_EQ(m.properties.value("Label", std::string()), m.body);
+        const auto origin = std::find_if(m.headers.begin(), m.headers.end(),
+                                         [](const auto& h) { return h.first == "Origin"; });
+        ASSERT_NE(origin, m.headers.end()) << m.body << " lost its custom property";
+        EXPECT_EQ(origin->second, "\"" + m.body + "\"");
+    }
     std::set<std::string> dead;
     for (const auto& body : server.dead_letter_bodies("orders"))
         dead.insert(body);

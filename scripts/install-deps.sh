@@ -4,10 +4,10 @@
 #
 #   install-deps.sh [--tests]
 #
-# --tests also installs Debian's azure-cli, whose argument parser a test runs every argument
-# vector of the program through. It is for that test only: the program uses the az the user
-# installed, and Debian's (an old release, some of whose command groups fail to load) is never
-# installed for it.
+# --tests also installs Debian's azure-cli and its Azure DevOps extension (python3-azext-devops),
+# whose argument parser a test runs every argument vector of the program through. They are for
+# the tests only: the program uses the az the user installed, and Debian's (an old release, some
+# of whose command groups fail to load) is never installed for it.
 set -euo pipefail
 
 packages=(
@@ -22,7 +22,7 @@ packages=(
   python3 python3-jmespath dbus libglib2.0-bin gsettings-desktop-schemas
 )
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(azure-cli)
+  packages+=(azure-cli python3-azext-devops)
 fi
 
 missing=()

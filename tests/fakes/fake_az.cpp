@@ -24,6 +24,10 @@
 // JMESPath library az itself uses. "stdout" and "stdout_hex" are printed as they are. For every
 // argument "@{path}" (a value az reads from a file) the log also holds what the file was during
 // the call: {"path", "mode", "text"}, or {"path"} alone when it could not be read.
+//
+// Before any rule, the options of the extension commands the real az of the tests cannot check
+// (az_options.hpp) are checked: an unknown or abbreviated one ends the call with exit code 2, as
+// az's parser ends it.
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -45,6 +49,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "az_options.hpp"
 #include "base/unique_fd.hpp"
 #include "services/child_process.hpp"
 
@@ -196,6 +201,10 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     log_call(args);
     log_event("start", args);
+    if (const auto refusal = zolm::testing::az_option_refusal(args)) {
+        std::cerr << *refusal;
+        return 2;
+    }
 
     const char* scenario_path = std::getenv("ZOLM_FAKE_AZ_SCENARIO");
     if (!scenario_path) {

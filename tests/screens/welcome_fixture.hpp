@@ -47,7 +47,7 @@ inline Argv sites_argv(const std::string& subscription) {
             "--resource-type",
             "Microsoft.Web/sites",
             "--query",
-            "[?contains(kind, 'workflowapp')].{name:name,resource_group:resourceGroup}",
+            "[?contains(kind || '', 'workflowapp')].{name:name,resource_group:resourceGroup}",
             "--output",
             "json"};
 }

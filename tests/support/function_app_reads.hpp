@@ -1,8 +1,9 @@
 #pragma once
 // The exact az argument vectors of the Function App reads that several views and tests make (the
-// app listing, an app's functions, the Application Insights components and an identity's role
-// assignments), for tests that answer or assert them.
+// app listing, an app's functions, the Application Insights components and queries, and an
+// identity's role assignments), for tests that answer or assert them.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,29 @@ inline std::vector<std::string> insights_names_argv(const std::string& subscript
             resource_group,
             "--query",
             "[].name",
+            "-o",
+            "json"};
+}
+
+// An Application Insights query over the last `days` days: the query text and the time span az
+// sends beside it (--offset) cover the same days.
+inline std::vector<std::string> insights_query_argv(const std::string& subscription,
+                                                    const std::string& resource_group,
+                                                    const std::string& insights,
+                                                    const std::string& query, std::uint32_t days) {
+    return {"monitor",
+            "app-insights",
+            "query",
+            "--subscription",
+            subscription,
+            "--apps",
+            insights,
+            "--resource-group",
+            resource_group,
+            "--analytics-query",
+            query,
+            "--offset",
+            std::to_string(days) + "d",
             "-o",
             "json"};
 }

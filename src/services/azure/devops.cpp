@@ -1,27 +1,15 @@
 #include "services/azure/devops.hpp"
 
-#include <array>
-
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "services/azure/az_extension.hpp"
 #include "services/azure/az_runner.hpp"
 #include "services/azure/json_fields.hpp"
 
 namespace zolm::azure {
 
 namespace {
-
-// What the tool says when the DevOps extension is not installed.
-constexpr std::array<std::string_view, 3> kMissingExtensionNeedles{
-    "az extension add", "is not a registered", "'pipelines' is misspelled"};
-
-bool extension_missing(std::string_view text) {
-    for (const auto needle : kMissingExtensionNeedles) {
-        if (text.find(needle) != std::string_view::npos) return true;
-    }
-    return false;
-}
 
 GroupVariable variable_from_json(const std::string& name, const nlohmann::json& item) {
     GroupVariable variable;
@@ -60,9 +48,7 @@ Result<std::vector<VariableGroup>> list_variable_groups(std::string_view organiz
         return Error{run.start_failure("az pipelines variable-group list")};
     }
     if (run.child.exit_code != 0) {
-        auto text = run.stderr_text(Stderr::Trimmed);
-        if (extension_missing(text)) text += kDevOpsExtensionHint;
-        return Error{std::move(text)};
+        return Error{with_extension_hint(run.stderr_text(Stderr::Trimmed), kDevOpsExtension)};
     }
     auto listing = parse_az_json(run.stdout_text());
     if (!listing) return Error{listing.error()};

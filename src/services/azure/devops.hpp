@@ -29,9 +29,7 @@ struct VariableGroup {
     bool operator==(const VariableGroup&) const = default;
 };
 
-inline constexpr std::string_view kDevOpsExtensionHint =
-    "\n\nRun: az extension add --name azure-devops";
-
+// A failure that says the DevOps extension is missing ends with the line that adds it.
 Result<std::vector<VariableGroup>> list_variable_groups(std::string_view organization,
                                                         std::string_view project);
 

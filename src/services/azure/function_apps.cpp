@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "services/azure/arm.hpp"
+#include "services/azure/az_extension.hpp"
 #include "services/azure/az_runner.hpp"
 #include "services/azure/json_fields.hpp"
 
@@ -27,13 +28,16 @@ std::int64_t cell_count(const json& cell) {
 }
 
 // Listings are JSON arrays; anything else is as unreadable as broken JSON.
-Result<json> run_az_array(std::vector<std::string> arguments, std::string_view prefix) {
-    auto document = run_az_json(std::move(arguments), prefix, Stderr::Trimmed);
+Result<json> as_array(Result<json> document) {
     if (!document) return document;
     if (!document->is_array()) {
         return Error{fmt::format("parse: expected a JSON array, found {}", document->type_name())};
     }
     return document;
+}
+
+Result<json> run_az_array(std::vector<std::string> arguments, std::string_view prefix) {
+    return as_array(run_az_json(std::move(arguments), prefix, Stderr::Trimmed));
 }
 
 // A name inside a single-quoted Kusto string literal. A backslash or a quote gets a backslash in
@@ -75,13 +79,25 @@ Result<json> first_table_rows(const json& answer) {
     return *rows;
 }
 
+// The Application Insights commands come from an az extension: a failure that says it is
+// missing ends with the line that adds it.
+Result<json> run_insights_json(std::vector<std::string> arguments, std::string_view prefix) {
+    auto document = run_az_json(std::move(arguments), prefix, Stderr::Trimmed);
+    if (!document) return Error{with_extension_hint(document.error(), kAppInsightsExtension)};
+    return document;
+}
+
+// The query runs over the last `days` days. az sends a time span of its own beside the query
+// (its "--offset", one hour unless given), and the service applies both: the span must be as
+// wide as the query's ago().
 Result<json> run_insights_query(std::string_view subscription, std::string_view resource_group,
-                                std::string_view insights_name, std::string query) {
-    auto answer = run_az_json(
-        {"monitor", "app-insights", "query", "--subscription", std::string(subscription), "--app",
+                                std::string_view insights_name, std::uint32_t days,
+                                std::string query) {
+    auto answer = run_insights_json(
+        {"monitor", "app-insights", "query", "--subscription", std::string(subscription), "--apps",
          std::string(insights_name), "--resource-group", std::string(resource_group),
-         "--analytics-query", std::move(query), "-o", "json"},
-        "az app-insights query", Stderr::Trimmed);
+         "--analytics-query", std::move(query), "--offset", fmt::format("{}d", days), "-o", "json"},
+        "az app-insights query");
     if (!answer) return answer;
     return first_table_rows(answer.value());
 }
@@ -137,10 +153,11 @@ Result<std::vector<records::FunctionDetail>> list_functions(std::string_view sub
 
 Result<std::vector<std::string>> list_app_insights_names(std::string_view subscription,
                                                          std::string_view resource_group) {
-    auto document = run_az_array({"monitor", "app-insights", "component", "show", "--subscription",
-                                  std::string(subscription), "--resource-group",
-                                  std::string(resource_group), "--query", "[].name", "-o", "json"},
-                                 "az monitor app-insights");
+    auto document = as_array(
+        run_insights_json({"monitor", "app-insights", "component", "show", "--subscription",
+                           std::string(subscription), "--resource-group",
+                           std::string(resource_group), "--query", "[].name", "-o", "json"},
+                          "az monitor app-insights"));
     if (!document) return Error{document.error()};
     // An empty list is a resource group without a component; a name that is not text means the
     // answer is not the list of names, and reading it as "no component" would hide the failure.
@@ -163,7 +180,7 @@ Result<std::vector<FunctionFailure>> query_function_failures(
     const auto operation = kusto_literal_content(operation_name);
     if (!role || !operation) return Error{std::string(kRefusedQueryName)};
     auto rows = run_insights_query(
-        subscription, resource_group, insights_name,
+        subscription, resource_group, insights_name, days,
         fmt::format("requests | where timestamp > ago({}d) | where cloud_RoleName == '{}' | where "
                     "success == false | where operation_Name == '{}' | project timestamp, "
                     "operation_Name, resultCode, tostring(customDimensions) | order by timestamp "
@@ -186,7 +203,7 @@ Result<std::vector<records::FunctionMetrics>> query_function_metrics(
     const auto role = kusto_literal_content(role_name);
     if (!role) return Error{std::string(kRefusedQueryName)};
     auto rows = run_insights_query(
-        subscription, resource_group, insights_name,
+        subscription, resource_group, insights_name, days,
         fmt::format("requests | where timestamp > ago({}d) | where cloud_RoleName == '{}' | "
                     "summarize success=countif(success==true), errors=countif(success==false), "
                     "lastRun=max(timestamp) by operation_Name | order by operation_Name asc",

@@ -1,7 +1,9 @@
 #pragma once
 // Function Apps of a resource group of a subscription: the apps and their managed identities, the functions of one
 // app, the Application Insights components, two Application Insights queries (a function's recent
-// failures and per-function request counts), and start / stop / restart / trigger sync.
+// failures and per-function request counts), and start / stop / restart / trigger sync. The
+// Application Insights reads need az's application-insights extension: a failure that says it is
+// missing ends with the line that adds it.
 
 #include <cstdint>
 #include <optional>

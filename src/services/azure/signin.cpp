@@ -10,8 +10,10 @@ namespace zolm::azure {
 
 namespace {
 
+// A site may have no kind (null), and contains() fails on null in az's JMESPath, which would fail
+// the whole listing: such a site counts as one whose kind is empty.
 constexpr std::string_view kSiteQuery =
-    "[?contains(kind, 'workflowapp')].{name:name,resource_group:resourceGroup}";
+    "[?contains(kind || '', 'workflowapp')].{name:name,resource_group:resourceGroup}";
 
 // One probe command: the status it ends the probe with, or none to go on.
 std::optional<AzSessionStatus> start_failure_status(const AzRun& run) {

@@ -58,10 +58,8 @@ Argv list_functions_argv(const std::string& app) {
 Argv insights_argv() {
     return testing::insights_names_argv("sub-1", "rg");
 }
-Argv query_argv(const std::string& query) {
-    return {"monitor",    "app-insights",     "query", "--subscription",    "sub-1", "--app",
-            "insights-1", "--resource-group", "rg",    "--analytics-query", query,   "-o",
-            "json"};
+Argv query_argv(const std::string& query, std::uint32_t days) {
+    return testing::insights_query_argv("sub-1", "rg", "insights-1", query, days);
 }
 std::string metrics_query(const std::string& role_literal, int days) {
     return "requests | where timestamp > ago(" + std::to_string(days) +
@@ -265,7 +263,7 @@ TEST_F(FunctionsPanelTest, AFailedFunctionListingIsShownOnItsCard) {
 TEST_F(FunctionsPanelTest, MetricsQueryEscapesQuotesAndFillsTheTable) {
     FakeAz az(rules(
         joined(discovery_rules(),
-               {answer(query_argv(metrics_query("orders-func", 7)),
+               {answer(query_argv(metrics_query("orders-func", 7), 7),
                        tables(json::array({json::array({"Ingest", 9, 1, "2000-01-01T00:00:00Z"}),
                                            json::array({kQuoted, 0, 0, ""})}))
                            .dump())})));
@@ -273,8 +271,9 @@ TEST_F(FunctionsPanelTest, MetricsQueryEscapesQuotesAndFillsTheTable) {
     host().settle();
     host().change(host().dom().by_class("eg-select").front(), "7");
     fetch_metrics();
+    // The 7 days chosen are the query's ago(7d) and the span az sends beside it (--offset 7d).
     EXPECT_EQ(az.argvs_starting({"monitor", "app-insights", "query"}),
-              (std::vector<Argv>{query_argv(metrics_query("orders-func", 7))}));
+              (std::vector<Argv>{query_argv(metrics_query("orders-func", 7), 7)}));
     EXPECT_EQ(texts_of(host(), "count-ok"), (std::vector<std::string>{"9", "0", "Success: 9"}));
     EXPECT_EQ(error_cell("Ingest")->text_content(), "1 ▾");
     EXPECT_EQ(error_cell("Ingest")->attr("class"), "count-errors has-errors func-errors-btn");
@@ -285,11 +284,11 @@ TEST_F(FunctionsPanelTest, MetricsQueryEscapesQuotesAndFillsTheTable) {
     // A function's failures, the query naming it with its quotes escaped.
     az.set_scenario(rules(joined(
         discovery_rules(),
-        {answer(query_argv(failures_query("Say\\'Hi\"", 7)),
+        {answer(query_argv(failures_query("Say\\'Hi\"", 7), 7),
                 tables(json::array(
                            {json::array({"2000-01-01T00:00:00Z", kQuoted, "500", R"({"k":"v"})"})}))
                     .dump()),
-         answer(query_argv(metrics_query("orders-func", 7)),
+         answer(query_argv(metrics_query("orders-func", 7), 7),
                 tables(json::array({json::array({kQuoted, 0, 3, ""})})).dump())})));
     fetch_metrics();
     host().click(error_cell(kQuoted));
@@ -297,7 +296,7 @@ TEST_F(FunctionsPanelTest, MetricsQueryEscapesQuotesAndFillsTheTable) {
               (std::vector<std::string>{"Fetching error details…"}));
     host().settle();
     EXPECT_EQ(az.argvs_starting({"monitor", "app-insights", "query"}).back(),
-              query_argv(failures_query("Say\\'Hi\"", 7)));
+              query_argv(failures_query("Say\\'Hi\"", 7), 7));
     EXPECT_EQ(texts_of(host(), "func-error-code"), (std::vector<std::string>{"500"}));
     host().click(host().dom().by_class("func-error-copy-btn").front());
     EXPECT_EQ(host().copied(),
@@ -309,12 +308,12 @@ TEST_F(FunctionsPanelTest, DrillDownsBelongToTheFunctionThatAsked) {
     const std::string fast = failures_query("Say\\'Hi\"", 30);
     FakeAz az(rules(joined(
         discovery_rules(),
-        {with_delay(answer(query_argv(slow),
+        {with_delay(answer(query_argv(slow, 30),
                            tables(json::array({json::array({"t", "Ingest", "SLOW", ""})})).dump()),
                     400),
-         answer(query_argv(fast),
+         answer(query_argv(fast, 30),
                 tables(json::array({json::array({"t", "q", "FAST", ""})})).dump()),
-         answer(query_argv(metrics_query("orders-func", 30)),
+         answer(query_argv(metrics_query("orders-func", 30), 30),
                 tables(json::array(
                            {json::array({"Ingest", 0, 2, ""}), json::array({kQuoted, 0, 3, ""})}))
                     .dump())})));
@@ -331,8 +330,8 @@ TEST_F(FunctionsPanelTest, DrillDownsBelongToTheFunctionThatAsked) {
     // A failed query says so; it is not "no details".
     az.set_scenario(
         rules(joined(discovery_rules(),
-                     {failure(query_argv(slow), "ERROR: quota exceeded"),
-                      answer(query_argv(metrics_query("orders-func", 30)),
+                     {failure(query_argv(slow, 30), "ERROR: quota exceeded"),
+                      answer(query_argv(metrics_query("orders-func", 30), 30),
                              tables(json::array({json::array({"Ingest", 0, 2, ""})})).dump())})));
     host().click(error_cell("Ingest"));
     host().settle();

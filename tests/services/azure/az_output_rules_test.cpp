@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../../support/fake_az.hpp"
+#include "../../support/real_az.hpp"
 #include "../../support/temp_dir.hpp"
 #include "services/child_process.hpp"
 
@@ -69,27 +69,18 @@ TEST(FakeAzOutput, RefusesAQueryAzCannotParse) {
 
 // The same cases through the installed az, which must print the same text.
 TEST(FakeAzOutput, PrintsWhatTheRealAzPrints) {
-    constexpr const char* kRealAz = "/usr/bin/az";
-    if (!std::filesystem::exists(kRealAz)) {
-        GTEST_SKIP() << kRealAz
+    if (!testing::real_az_installed()) {
+        GTEST_SKIP() << testing::kRealAz
                      << " is not installed (scripts/install-deps.sh --tests installs "
                         "Debian's azure-cli): the fake's output rules were not compared";
     }
     testing::TempDir config;
-    // az takes about a second to start: the cases run side by side.
-    std::vector<services::ChildOutcome> runs(std::size(kCases));
-    std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < std::size(kCases); ++i) {
-        threads.emplace_back([&, i] {
-            services::ChildCommand command{
-                kRealAz, {"version", "--query", kCases[i].query, "-o", kCases[i].format}};
-            command.env = {{"AZURE_CONFIG_DIR", config.path().string()},
-                           {"AZURE_CORE_COLLECT_TELEMETRY", "false"}};
-            runs[i] = services::run_child(command);
-        });
+    std::vector<services::ChildCommand> commands;
+    for (const auto& c : kCases) {
+        commands.push_back(testing::real_az_command({"version", "--query", c.query, "-o", c.format},
+                                                    config.path()));
     }
-    for (auto& thread : threads)
-        thread.join();
+    const auto runs = testing::run_side_by_side(commands);
     for (std::size_t i = 0; i < std::size(kCases); ++i) {
         EXPECT_EQ(runs[i].exit_code, 0) << kCases[i].query << ": " << runs[i].err;
         EXPECT_EQ(runs[i].out, kCases[i].printed) << kCases[i].query << " -o " << kCases[i].format;

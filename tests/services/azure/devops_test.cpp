@@ -92,6 +92,25 @@ TEST(VariableGroups, ListingFailures) {
          "ERROR: 'pipelines' is misspelled or not recognized by the system.\n"
          "Did you mean 'az extension add --name azure-devops'?" +
              hint},
+        {"az's default without a terminal to ask on",
+         failure(kListArgv,
+                 "ERROR: The command requires the extension azure-devops. Unable to prompt for "
+                 "extension install confirmation as no tty available. Run 'az config set "
+                 "extension.use_dynamic_install=yes_without_prompt' to allow installing "
+                 "extensions without prompt.\n",
+                 2),
+         "ERROR: The command requires the extension azure-devops. Unable to prompt for "
+         "extension install confirmation as no tty available. Run 'az config set "
+         "extension.use_dynamic_install=yes_without_prompt' to allow installing extensions "
+         "without prompt." +
+             hint},
+        {"another extension missing gets no hint",
+         failure(kListArgv,
+                 "ERROR: The command requires the extension application-insights. Unable to "
+                 "prompt for extension install confirmation as no tty available.\n",
+                 2),
+         "ERROR: The command requires the extension application-insights. Unable to prompt for "
+         "extension install confirmation as no tty available."},
         {"not a registered command",
          failure(kListArgv, "  az: 'pipelines' is not a registered command.  \n", 2),
          "az: 'pipelines' is not a registered command." + hint},

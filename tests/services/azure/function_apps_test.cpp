@@ -29,10 +29,8 @@ const Argv kListApps = testing::function_app_list_argv("sub-1", "rg-int");
 const Argv kListFunctions = testing::function_list_argv("sub-1", "rg-int", "fa-orders");
 const Argv kInsightsNames = testing::insights_names_argv("sub-1", "rg-int");
 
-Argv query_argv(const std::string& query) {
-    return {"monitor", "app-insights",     "query",  "--subscription",    "sub-1", "--app",
-            "ai-int",  "--resource-group", "rg-int", "--analytics-query", query,   "-o",
-            "json"};
+Argv query_argv(const std::string& query, std::uint32_t days) {
+    return testing::insights_query_argv("sub-1", "rg-int", "ai-int", query, days);
 }
 
 std::string failures_query(const std::string& days, const std::string& role,
@@ -157,7 +155,7 @@ TEST(FunctionApps, AppInsightsNamesOrAFailedRead) {
 
 TEST(FunctionApps, FailureQueryRows) {
     const auto query = failures_query("7", "fa1", "HttpTrigger1");
-    FakeAz az(rules({answer(query_argv(query), insights_answer(R"([
+    FakeAz az(rules({answer(query_argv(query, 7), insights_answer(R"([
         ["2024-05-02T09:14:03.1234567Z", "HttpTrigger1", "500", "{\"InvocationId\":\"9f1c\"}"],
         ["2024-05-02T09:10:00Z", "HttpTrigger1", "404", "{}", "extra cell"],
         ["2024-05-01T22:00:00Z", null, 500, {"k": "v"}],
@@ -172,12 +170,12 @@ TEST(FunctionApps, FailureQueryRows) {
         {"2024-05-01T22:00:00Z", "", "", ""},
     };
     EXPECT_EQ(failures.value(), expected);
-    EXPECT_EQ(az.argvs(), std::vector<Argv>{query_argv(query)});
+    EXPECT_EQ(az.argvs(), std::vector<Argv>{query_argv(query, 7)});
 }
 
 TEST(FunctionApps, MetricsQueryRows) {
     const auto query = metrics_query("30", "fa-orders");
-    FakeAz az(rules({answer(query_argv(query), insights_answer(R"([
+    FakeAz az(rules({answer(query_argv(query, 30), insights_answer(R"([
         ["HttpTrigger1", 120, 3, "2024-05-02T09:14:03.1234567Z"],
         ["QueueWorker", 2.5, "7", null],
         [null, 1, 1, "2024-05-01T00:00:00Z"],
@@ -194,7 +192,7 @@ TEST(FunctionApps, MetricsQueryRows) {
         {"Huge", 0, 0, "x"},
     };
     EXPECT_EQ(metrics.value(), expected);
-    EXPECT_EQ(az.argvs(), std::vector<Argv>{query_argv(query)});
+    EXPECT_EQ(az.argvs(), std::vector<Argv>{query_argv(query, 30)});
 }
 
 TEST(FunctionApps, QueryAnswersWithoutRows) {
@@ -264,8 +262,8 @@ TEST(FunctionApps, NamesStayInsideTheirQueryLiterals) {
         auto metrics = query_function_metrics("sub-1", "rg-int", "ai-int", c.role, 7);
         ASSERT_TRUE(metrics.ok()) << metrics.error();
         const std::vector<Argv> expected{
-            query_argv(failures_query("7", *c.role_in_query, *c.operation_in_query)),
-            query_argv(metrics_query("7", *c.role_in_query))};
+            query_argv(failures_query("7", *c.role_in_query, *c.operation_in_query), 7),
+            query_argv(metrics_query("7", *c.role_in_query), 7)};
         EXPECT_EQ(az.argvs(), expected) << c.operation;
     }
 }
@@ -334,6 +332,40 @@ TEST(FunctionApps, FailureCases) {
          },
          "az rest syncfunctiontriggers", Stderr::Trimmed, false},
     });
+}
+
+// The Application Insights reads come from an az extension: each says how to add it when az says
+// that it is missing, in az's words without a terminal to ask on (its default) or with dynamic
+// install turned off.
+TEST(FunctionApps, MissingExtensionEndsWithTheLineThatAddsIt) {
+    const std::string no_terminal =
+        "ERROR: The command requires the extension application-insights. Unable to prompt for "
+        "extension install confirmation as no tty available. Run 'az config set "
+        "extension.use_dynamic_install=yes_without_prompt' to allow installing extensions "
+        "without prompt.";
+    const std::string not_known =
+        "ERROR: 'app-insights' is misspelled or not recognized by the system.\n\nExamples from "
+        "AI knowledge base:\nhttps://aka.ms/cli_ref\nRead more about the command in reference "
+        "docs";
+    const std::string hint = "\n\nRun: az extension add --name application-insights";
+    const struct {
+        std::string printed;
+        std::string error;
+    } cases[] = {
+        {no_terminal + "\n", no_terminal + hint},
+        {not_known + "\n", not_known + hint},
+        {"ERROR: (ResourceGroupNotFound) Resource group 'rg-int' could not be found.\n",
+         "ERROR: (ResourceGroupNotFound) Resource group 'rg-int' could not be found."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printed);
+        FakeAz az({{"rules", json::array()}, {"default", {{"stderr", c.printed}, {"exit", 2}}}});
+        EXPECT_EQ(error_of(list_app_insights_names("sub-1", "rg-int")), c.error);
+        EXPECT_EQ(error_of(query_function_metrics("sub-1", "rg-int", "ai-int", "fa1", 7)), c.error);
+        EXPECT_EQ(
+            error_of(query_function_failures("sub-1", "rg-int", "ai-int", "fa1", "Ingest", 7)),
+            c.error);
+    }
 }
 
 // JSON, but not the listing's array, is as unreadable as broken JSON.

@@ -3,23 +3,29 @@
 // vector is then given to the installed az with an empty configuration folder. Nobody is signed
 // in there, so a vector az understands ends at the sign-in check ("Please run 'az login'", exit
 // 1) without any network; one it does not understand ends with exit 2 and its argument error.
+//
+// Each vector also has a control run: the same vector with an option no command has after it.
+// Exit 2 with that option alone unrecognized proves that the command's group loaded and that the
+// parser took every other argument, so a vector whose command then fails in this old package (its
+// handler breaking after the sign-in check) is still checked. The vectors of a group that does
+// not load (an import error in Debian's package before any argument is read), or of an extension
+// that is not installed, cannot be checked here: they are listed.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
 #include "../../support/fake_az.hpp"
+#include "../../support/real_az.hpp"
 #include "../../support/temp_dir.hpp"
 #include "services/azure/api_management.hpp"
 #include "services/azure/app_settings.hpp"
@@ -38,35 +44,64 @@ namespace {
 
 using nlohmann::json;
 using Argv = std::vector<std::string>;
+using testing::kRealAz;
 
-// Debian's azure-cli package, installed by scripts/install-deps.sh for the tests only. Named by
-// its path: the fake az comes first on PATH.
-constexpr const char* kRealAz = "/usr/bin/az";
-
-// Commands that come from az extensions, which the package does not hold and az would try to
-// download: their vectors cannot be checked here.
+// Commands that come from az extensions: az knows them only while the extension is installed,
+// and would try to download it otherwise (which the runs here turn off).
 const std::map<Argv, std::string> kExtensionCommands{
-    {{"monitor", "app-insights"}, "the application-insights extension"},
-    {{"pipelines"}, "the azure-devops extension"},
+    {{"monitor", "app-insights"},
+     "az's application-insights extension (Debian does not package it)"},
+    {{"pipelines"}, "az's azure-devops extension (Debian's python3-azext-devops)"},
 };
 
-// Debian's package is an old release, and some of its command groups fail to load their modules
-// ("The command failed with an unexpected error" with an ImportError, before any argument is
-// read): their vectors cannot be checked either, and are listed.
+// The option of the control runs.
+constexpr std::string_view kNoSuchOption = "--zolm-no-such-option";
+
 constexpr std::string_view kUnexpectedError = "The command failed with an unexpected error";
 
 // Past the parser: az asked for a sign-in. Most commands end with exit 1 and "Please run 'az
 // login' to setup account."; `az account list` prints an empty list with a warning, "Please run
-// "az login" to access your accounts."
+// "az login" to access your accounts."; the DevOps extension's commands end with exit 1 and
+// "Before you can run Azure DevOps commands, you need to run the login command...".
 bool reached_sign_in(const services::ChildOutcome& outcome) {
     if (outcome.exit_code == 1) {
-        return outcome.err.find("Please run 'az login'") != std::string::npos;
+        return outcome.err.find("Please run 'az login'") != std::string::npos ||
+               outcome.err.find(
+                   "Before you can run Azure DevOps commands, you need to run the "
+                   "login command") != std::string::npos;
     }
     return outcome.exit_code == 0 &&
            outcome.err.find("Please run \"az login\"") != std::string::npos;
 }
 
-// What az_login starts is left out as well: it is the sign-in itself, interactive and on the
+// Past the sign-in check, but this package's handler of the failure broke on an import of its
+// own (the consumption group): "unexpected error" with the sign-in request in its traceback.
+bool broke_after_sign_in(const services::ChildOutcome& outcome) {
+    return outcome.exit_code == 1 && outcome.err.find(kUnexpectedError) != std::string::npos &&
+           outcome.err.find("Please run 'az login'") != std::string::npos;
+}
+
+// The control run: the parser took every argument but the one no command has.
+bool parsed_all_but_the_unknown_option(const services::ChildOutcome& control) {
+    return control.exit_code == 2 &&
+           control.err.find(fmt::format("unrecognized arguments: {}\n", kNoSuchOption)) !=
+               std::string::npos;
+}
+
+// The group's modules fail to import before any argument is read.
+bool group_does_not_load(const services::ChildOutcome& control) {
+    return control.exit_code == 1 && control.err.find(kUnexpectedError) != std::string::npos &&
+           (control.err.find("ImportError") != std::string::npos ||
+            control.err.find("No module named") != std::string::npos);
+}
+
+// az does not know the command's group at all.
+bool group_unknown(const services::ChildOutcome& control) {
+    return control.exit_code == 2 &&
+           control.err.find("is misspelled or not recognized by the system") != std::string::npos;
+}
+
+// What az_login starts is left out: it is the sign-in itself, interactive and on the
 // network, and never reaches the sign-in check.
 
 constexpr const char* kSub = "3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c";
@@ -177,13 +212,16 @@ Argv with_file_copies(const json& call, const std::filesystem::path& folder) {
     return argv;
 }
 
-struct ParserVerdict {
-    Argv argv;
-    services::ChildOutcome outcome;
-};
+std::string command_text(const Argv& argv) {
+    return fmt::format("az {}", fmt::join(argv, " "));
+}
+
+std::string outcome_text(const services::ChildOutcome& outcome) {
+    return fmt::format("exit {}: {}", outcome.exit_code, outcome.err);
+}
 
 TEST(RealAzParser, TakesEveryArgumentVector) {
-    if (!std::filesystem::exists(kRealAz)) {
+    if (!testing::real_az_installed()) {
         GTEST_SKIP() << kRealAz
                      << " is not installed (scripts/install-deps.sh --tests installs Debian's "
                         "azure-cli): the argument vectors were not checked against az's parser";
@@ -193,53 +231,62 @@ TEST(RealAzParser, TakesEveryArgumentVector) {
 
     testing::TempDir config;  // an empty configuration: nobody is signed in
     testing::TempDir files;
-    std::vector<ParserVerdict> verdicts;
-    std::vector<std::string> skipped;
+    const auto command = [&](Argv argv) {
+        return testing::real_az_command(std::move(argv), config.path(),
+                                        {{"AZURE_EXTENSION_USE_DYNAMIC_INSTALL", "no"}});
+    };
+    std::vector<Argv> vectors;
+    std::vector<services::ChildCommand> controls;
     for (const auto& call : calls) {
-        Argv argv = with_file_copies(call, files.path());
-        if (const auto* extension = extension_of(argv)) {
-            skipped.push_back(fmt::format("az {} (from {})", fmt::join(argv, " "), *extension));
+        vectors.push_back(with_file_copies(call, files.path()));
+        Argv control = vectors.back();
+        control.emplace_back(kNoSuchOption);
+        controls.push_back(command(std::move(control)));
+    }
+    const auto control_outcomes = testing::run_side_by_side(controls);
+
+    // The vectors whose control proved the parse run as they are, to see them past the parser
+    // and its validators.
+    std::vector<std::size_t> parsed;
+    std::vector<services::ChildCommand> runs;
+    std::vector<std::string> not_checkable;
+    for (std::size_t i = 0; i < vectors.size(); ++i) {
+        const auto& control = control_outcomes[i];
+        const std::string text = command_text(vectors[i]);
+        if (parsed_all_but_the_unknown_option(control)) {
+            parsed.push_back(i);
+            runs.push_back(command(vectors[i]));
+        } else if (const auto* extension = extension_of(vectors[i]);
+                   extension && group_unknown(control)) {
+            not_checkable.push_back(fmt::format("{} (needs {}, not installed)", text, *extension));
+        } else if (group_does_not_load(control)) {
+            not_checkable.push_back(text + " (the package's module for it does not load)");
+        } else {
+            ADD_FAILURE() << text << "\nits control run (with " << kNoSuchOption
+                          << ") did not end at that option: " << outcome_text(control);
+        }
+    }
+    const auto outcomes = testing::run_side_by_side(runs);
+
+    std::vector<std::string> broken_after_parse;
+    for (std::size_t k = 0; k < parsed.size(); ++k) {
+        const std::string text = command_text(vectors[parsed[k]]);
+        if (broke_after_sign_in(outcomes[k])) {
+            broken_after_parse.push_back(text);
             continue;
         }
-        verdicts.push_back({std::move(argv), {}});
+        EXPECT_TRUE(reached_sign_in(outcomes[k])) << text << "\n" << outcome_text(outcomes[k]);
     }
-
-    // az takes about a second to start: the vectors run side by side.
-    std::atomic<std::size_t> next{0};
-    std::vector<std::thread> workers;
-    for (int i = 0; i < 6; ++i) {
-        workers.emplace_back([&] {
-            for (std::size_t k; (k = next++) < verdicts.size();) {
-                services::ChildCommand command{kRealAz, verdicts[k].argv};
-                command.env = {{"AZURE_CONFIG_DIR", config.path().string()},
-                               {"AZURE_CORE_COLLECT_TELEMETRY", "false"},
-                               {"AZURE_CORE_NO_COLOR", "true"},
-                               {"AZURE_EXTENSION_USE_DYNAMIC_INSTALL", "no"}};
-                verdicts[k].outcome = services::run_child(command);
-            }
-        });
-    }
-    for (auto& worker : workers)
-        worker.join();
-
-    std::vector<std::string> unloadable;
-    for (const auto& verdict : verdicts) {
-        const auto& outcome = verdict.outcome;
-        const std::string command = fmt::format("az {}", fmt::join(verdict.argv, " "));
-        if (outcome.exit_code == 1 && outcome.err.find(kUnexpectedError) != std::string::npos &&
-            (outcome.err.find("ImportError") != std::string::npos ||
-             outcome.err.find("No module named") != std::string::npos)) {
-            unloadable.push_back(command);
-            continue;
-        }
-        EXPECT_TRUE(reached_sign_in(outcome))
-            << command << "\nexit " << outcome.exit_code << ": " << outcome.err;
+    std::cout << "Checked " << parsed.size() << " of " << vectors.size() << " vectors.\n";
+    if (!broken_after_parse.empty()) {
+        std::cout << "Checked by their control run; the package's command then breaks after the "
+                     "sign-in check:\n";
+        for (const auto& line : broken_after_parse)
+            std::cout << "  " << line << "\n";
     }
     std::cout << "Not checkable here:\n";
-    for (const auto& line : skipped)
+    for (const auto& line : not_checkable)
         std::cout << "  " << line << "\n";
-    for (const auto& line : unloadable)
-        std::cout << "  " << line << " (the package's module for it does not load)\n";
 }
 
 }  // namespace

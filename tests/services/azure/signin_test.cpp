@@ -25,12 +25,16 @@ namespace fs = std::filesystem;
 const Argv kShow{"account", "show", "--output", "json"};
 const Argv kToken{"account", "get-access-token", "--output", "none"};
 const Argv kList{"account", "list", "--output", "json"};
-const Argv kSites{
-    "resource",        "list",
-    "--subscription",  "3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c",
-    "--resource-type", "Microsoft.Web/sites",
-    "--query",         "[?contains(kind, 'workflowapp')].{name:name,resource_group:resourceGroup}",
-    "--output",        "json"};
+const Argv kSites{"resource",
+                  "list",
+                  "--subscription",
+                  "3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c",
+                  "--resource-type",
+                  "Microsoft.Web/sites",
+                  "--query",
+                  "[?contains(kind || '', 'workflowapp')].{name:name,resource_group:resourceGroup}",
+                  "--output",
+                  "json"};
 
 // What "az account show" prints for a signed-in user.
 constexpr const char* kAccountShow = R"({
@@ -249,19 +253,23 @@ TEST(ListSubscriptions, ReadsTheToolsList) {
 }
 
 // Sites as az lists them: only Logic App Standard sites ("workflowapp" in their kind) are read.
+// A site of the subscription without a kind (null, or no member at all) is passed over, not a
+// failure of the query (az's JMESPath refuses contains() on null).
 TEST(ListLogicAppSites, ReadsTheWorkflowApps) {
-    const auto site = [](const std::string& name, const std::string& group,
-                         const std::string& kind) {
+    const auto site = [](const std::string& name, const std::string& group, const json& kind) {
         json out = testing::function_app_site(name, "Running", std::nullopt,
                                               "3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c", group);
         out["kind"] = kind;
         return out;
     };
+    json kindless = site("web-legacy", "rg-web", nullptr);
+    kindless.erase("kind");
     FakeAz az(rules(
         {{{"argv", kSites},
           {"stdout_json",
            json::array({site("la-orders-prod", "rg-integration-prod", "functionapp,workflowapp"),
                         site("fa-ingest", "rg-integration-prod", "functionapp,linux"),
+                        site("web-static", "rg-web", nullptr), kindless,
                         site("la-billing-prod", "rg-billing",
                              "functionapp,linux,container,workflowapp")})}}}));
     auto sites = list_logic_app_sites("3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c");

@@ -186,8 +186,8 @@ ShownResponse shown_response(const azure::CurlResponse& response) {
     ShownResponse shown{response.status, response.body, std::nullopt};
     if (response.body_cut != 0) {
         shown.note = fmt::format(
-            "Only the first {} MiB of the response is shown: {} more bytes were not read.",
-            azure::kCurlBodyLimit >> 20, response.body_cut);
+            "Only the first {} KiB of the response is shown: {} more bytes were not read.",
+            azure::kCurlBodyLimit >> 10, response.body_cut);
         return shown;
     }
     auto formatted = format_json(response.body);

@@ -42,7 +42,7 @@ std::vector<std::string> empty_value_header_names(const HeaderList& headers);
 std::string status_pill_class(std::uint16_t status);
 
 // The largest formatted document: beyond it a text is left as it is.
-inline constexpr std::size_t kFormattedJsonLimit = std::size_t{4} << 20;
+inline constexpr std::size_t kFormattedJsonLimit = std::size_t{1} << 20;
 
 // The document with two-space indentation, one member or element per line and object members in
 // key order, or why not: the text is not one JSON document within the reader's limits (nesting

@@ -17,8 +17,8 @@
 namespace zolm::azure {
 
 // What of an answer's body is read: the rest is left out (CurlResponse::body_cut), so an answer
-// without end costs no more memory than this.
-inline constexpr std::size_t kCurlBodyLimit = std::size_t{1} << 20;
+// without end costs no more memory than this, and the page never lays out more of one.
+inline constexpr std::size_t kCurlBodyLimit = std::size_t{256} << 10;
 
 struct CurlResponse {
     std::uint16_t status = 0;  // 0 when no HTTP answer came (curl prints 000)

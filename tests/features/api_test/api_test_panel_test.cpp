@@ -236,8 +236,9 @@ TEST_F(ApiTestPanelTest, HeavyAnswersAreShownAsReceivedWithANote) {
         {"100,000 deep", nested(100000), nested(100000), too_deep},
         {"2,000 deep", nested(2000), nested(2000), too_deep},
         {"flat 8 MB", flat, flat.substr(0, azure::kCurlBodyLimit),
-         fmt::format("Only the first 1 MiB of the response is shown: {} more bytes were not read.",
-                     flat.size() - azure::kCurlBodyLimit)},
+         fmt::format(
+             "Only the first 256 KiB of the response is shown: {} more bytes were not read.",
+             flat.size() - azure::kCurlBodyLimit)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

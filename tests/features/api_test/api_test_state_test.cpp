@@ -212,11 +212,11 @@ TEST(ResponseHelpers, ShownResponseFormatsWithinLimitsAndSaysWhyNot) {
         {"formatted too large",
          {200, flat},
          flat,
-         "Shown as received, not formatted: formatted it would be larger than 4 MiB."},
+         "Shown as received, not formatted: formatted it would be larger than 1 MiB."},
         {"cut: as received",
          {200, "[1,2", 5000},
          "[1,2",
-         "Only the first 1 MiB of the response is shown: 5000 more bytes were not read."},
+         "Only the first 256 KiB of the response is shown: 5000 more bytes were not read."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -20,4 +20,8 @@ std::string ascii_lower(std::string_view text);
 // ".." with their dots encoded too, so outside text can never change which path is addressed.
 std::string percent_encode_segment(std::string_view segment);
 
+// Every "%" followed by two hexadecimal digits (either case) as the byte they name; everything
+// else, "+" included, as it is.
+std::string percent_decode(std::string_view text);
+
 }  // namespace zolm

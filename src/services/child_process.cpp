@@ -383,6 +383,26 @@ struct Feed {
     std::string_view rest;
 };
 
+// Standard output as it comes, within the command's max_out (see ChildCommand).
+void keep_output(ChildOutcome& outcome, std::optional<std::size_t> max_out,
+                 std::string_view bytes) {
+    if (!max_out) {
+        outcome.out.append(bytes);
+        return;
+    }
+    const std::size_t room = *max_out > outcome.out.size() ? *max_out - outcome.out.size() : 0;
+    const auto head = bytes.substr(0, room);
+    outcome.out.append(head);
+    bytes.remove_prefix(head.size());
+    if (bytes.empty()) return;
+    outcome.out_tail.append(bytes);
+    if (outcome.out_tail.size() > kKeptOutputTail) {
+        const std::size_t dropped = outcome.out_tail.size() - kKeptOutputTail;
+        outcome.out_tail.erase(0, dropped);
+        outcome.out_dropped += dropped;
+    }
+}
+
 }  // namespace
 
 struct CancelToken::State {
@@ -510,9 +530,11 @@ ChildOutcome run_child(const ChildCommand& command) {
                 continue;
             }
             const ssize_t n = ::read(ready.fd, buffer, sizeof buffer);
-            if (n > 0) {
-                (ready.fd == out.read.get() ? outcome.out : outcome.err)
-                    .append(buffer, static_cast<std::size_t>(n));
+            if (n > 0 && ready.fd == out.read.get()) {
+                keep_output(outcome, command.max_out,
+                            std::string_view(buffer, static_cast<std::size_t>(n)));
+            } else if (n > 0) {
+                outcome.err.append(buffer, static_cast<std::size_t>(n));
             } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
                 (ready.fd == out.read.get() ? out.read : err.read).reset();
             }

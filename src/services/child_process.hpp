@@ -32,7 +32,14 @@ struct ChildCommand {
     // (inherited_input_path(0)): a secret passed this way shows neither on the command line nor
     // in a file. For run_child.
     std::vector<std::string> inherited_inputs;
+    // When set, at most this many bytes of standard output are kept in `out`, the first ones;
+    // what comes after them is still read (the child never stalls) but dropped, except its last
+    // kKeptOutputTail bytes, kept in `out_tail` for a child that prints its result last. For
+    // run_child.
+    std::optional<std::size_t> max_out;
 };
+
+inline constexpr std::size_t kKeptOutputTail = 64;
 
 // The path by which a child reads inherited_inputs[index]: "/dev/fd/{3 + index}".
 std::string inherited_input_path(std::size_t index);
@@ -43,8 +50,12 @@ struct ChildOutcome {
     bool cancelled = false;   // killed (or never started) because its token was cancelled
     std::string start_error;  // the system's text when it could not start
     int exit_code = -1;       // -1 when it ended by a signal
-    std::string out;          // raw bytes of standard output
-    std::string err;          // raw bytes of standard error
+    std::string out;          // raw bytes of standard output (the first max_out of them)
+    // With max_out: the last bytes printed after those in `out` (at most kKeptOutputTail), and
+    // how many between the two were dropped. `out` + `out_tail` is everything when none was.
+    std::string out_tail;
+    std::size_t out_dropped = 0;
+    std::string err;  // raw bytes of standard error
 };
 
 class CancelToken {

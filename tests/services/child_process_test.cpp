@@ -40,6 +40,23 @@ TEST(ChildProcess, CapturesBothStreamsWithoutStalling) {
     EXPECT_EQ(outcome.err.size(), 1048576u);
 }
 
+// A bounded output keeps its first bytes and its last few, whatever lies between; within the
+// bound, the two together are the whole output.
+TEST(ChildProcess, BoundedOutputKeepsItsHeadAndItsTail) {
+    ChildCommand command = sh("head -c 3000000 /dev/zero | tr '\\0' a; printf 'END\\n200'");
+    command.max_out = 1000;
+    auto outcome = run_child(command);
+    EXPECT_EQ(outcome.out, std::string(1000, 'a'));
+    EXPECT_EQ(outcome.out_tail, std::string(kKeptOutputTail - 7, 'a') + "END\n200");
+    EXPECT_EQ(outcome.out_dropped, 3000000 + 7 - 1000 - kKeptOutputTail);
+
+    command.max_out = 2999990;
+    outcome = run_child(command);
+    EXPECT_EQ(outcome.out.size(), 2999990u);
+    EXPECT_EQ(outcome.out_tail, "aaaaaaaaaaEND\n200");
+    EXPECT_EQ(outcome.out_dropped, 0u);
+}
+
 // Starting a child copies nothing of the program: the pages another thread keeps writing stay
 // its own (a copy-on-write mark would cost that thread a fault on each, after a wait for the
 // copy).

@@ -112,7 +112,7 @@ ui::Node ApiTestPanel(const ApiTestPanelProps& props) {
     auto headers = ui::use_signal(initial.headers);
     auto body = ui::use_signal(initial.body);
     auto sending = ui::use_signal(false);
-    auto response = ui::use_signal(std::optional<azure::CurlResponse>{});
+    auto response = ui::use_signal(std::optional<ShownResponse>{});
     auto saved_names = ui::use_signal_with<std::vector<std::string>>(
         [&] { return list_saved_requests(props.profile_dir); });
     auto save_name = ui::use_signal(std::string{});
@@ -135,8 +135,9 @@ ui::Node ApiTestPanel(const ApiTestPanelProps& props) {
         headers,
     };
 
-    // The request being edited is kept after every change, and comes back with the next panel.
-    // The file is written off the UI thread, so typing never waits for the disk.
+    // The request being edited and the API Management fields are kept after every change, and
+    // come back with the next panel. The files are written off the UI thread, so typing never
+    // waits for the disk: in order, a burst of keystrokes folded into one write of the newest.
     const auto& last_request_writer = ui::use_hook([&] {
         return ui::LatestJob<records::SavedRequest>(
             [dir = props.profile_dir](const records::SavedRequest& request) {
@@ -146,8 +147,14 @@ ui::Node ApiTestPanel(const ApiTestPanelProps& props) {
     ui::use_effect([last_request_writer, method, url, headers, body] {
         last_request_writer.submit({method.get(), url.get(), headers.get(), body.get()});
     });
-    ui::use_effect([dir = props.profile_dir, apim] {
-        save_apim_config(dir, {apim.resource_group.get(), apim.service_name.get()});
+    const auto& apim_writer = ui::use_hook([&] {
+        return ui::LatestJob<records::ApimConfig>(
+            [dir = props.profile_dir](const records::ApimConfig& config) {
+                save_apim_config(dir, config);
+            });
+    });
+    ui::use_effect([apim_writer, apim] {
+        apim_writer.submit({apim.resource_group.get(), apim.service_name.get()});
     });
     // A gateway address names its service, unless a name is typed already.
     ui::use_effect([url, service = apim.service_name] {
@@ -275,7 +282,7 @@ ui::Node ApiTestPanel(const ApiTestPanelProps& props) {
                     response.set(std::nullopt);
                     start_api_test(std::move(request), response, sending);
                 })(text(is_sending ? "Sending..." : "Send"))),
-        response_view(response.get()));
+        response_view(response));
 }
 
 }  // namespace zolm::features

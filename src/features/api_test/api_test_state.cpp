@@ -1,5 +1,7 @@
 #include "features/api_test/api_test_state.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
@@ -7,7 +9,10 @@
 #include "base/secret_mask.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
+#include "records/json_reader.hpp"
+#include "records/json_writer.hpp"
 #include "services/azure/api_management.hpp"
+#include "services/azure/service_bus_sas.hpp"
 
 namespace zolm::features {
 
@@ -19,6 +24,82 @@ std::string ascii_upper(std::string_view text) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
     return out;
+}
+
+struct Span {
+    std::size_t at = 0;
+    std::size_t size = 0;
+};
+
+// Where an address's secrets stand, in order: its user information ("user:password" before the
+// host's "@") and the values of its "code" and "sig" query parameters (a function key, a
+// callback's signature).
+std::vector<Span> url_secret_spans(std::string_view url) {
+    std::vector<Span> spans;
+    if (const auto scheme_end = url.find("://"); scheme_end != std::string_view::npos) {
+        const auto start = scheme_end + 3;
+        const auto end = std::min(url.find_first_of("/?#", start), url.size());
+        const auto at = url.substr(start, end - start).rfind('@');
+        if (at != std::string_view::npos && at != 0) spans.push_back({start, at});
+    }
+    const auto query = url.find('?');
+    if (query == std::string_view::npos) return spans;
+    const auto query_end = std::min(url.find('#', query), url.size());
+    for (auto begin = query + 1; begin <= query_end;) {
+        const auto end = std::min(url.find('&', begin), query_end);
+        const auto param = url.substr(begin, end - begin);
+        const auto eq = param.find('=');
+        if (eq != std::string_view::npos &&
+            (param.substr(0, eq) == "sig" || param.substr(0, eq) == "code")) {
+            spans.push_back({begin + eq + 1, param.size() - eq - 1});
+        }
+        begin = end + 1;
+    }
+    return spans;
+}
+
+// Writes the value in the pretty form; false as soon as the text outgrows kFormattedJsonLimit.
+bool write_within(const nlohmann::json& value, records::JsonWriter& writer,
+                  const std::string& out) {
+    using Type = nlohmann::json::value_t;
+    switch (value.type()) {
+        case Type::object:
+            writer.begin_object();
+            for (const auto& [key, member] : value.items()) {
+                writer.key(key);
+                if (!write_within(member, writer, out)) return false;
+            }
+            writer.end_object();
+            break;
+        case Type::array:
+            writer.begin_array();
+            for (const auto& element : value) {
+                if (!write_within(element, writer, out)) return false;
+            }
+            writer.end_array();
+            break;
+        case Type::string:
+            writer.string(value.get_ref<const std::string&>());
+            break;
+        case Type::boolean:
+            writer.boolean(value.get<bool>());
+            break;
+        case Type::number_integer:
+            writer.integer(value.get<std::int64_t>());
+            break;
+        case Type::number_unsigned:
+            writer.unsigned_integer(value.get<std::uint64_t>());
+            break;
+        case Type::number_float:
+            writer.floating(value.get<double>());
+            break;
+        case Type::null:
+        case Type::binary:
+        case Type::discarded:
+            writer.null();
+            break;
+    }
+    return out.size() <= kFormattedJsonLimit;
 }
 
 }  // namespace
@@ -82,19 +163,85 @@ std::string status_pill_class(std::uint16_t status) {
     return "trigger-status warn";
 }
 
-std::optional<std::string> pretty_json_text(std::string_view text) {
-    auto document = nlohmann::json::parse(text, nullptr, false);
-    if (document.is_discarded()) return std::nullopt;
-    try {
-        return document.dump(2);
-    } catch (const nlohmann::json::exception&) {
-        return std::nullopt;  // a string that is not UTF-8
+Result<std::string> format_json(std::string_view text) {
+    if (auto error = records::json_text_error(text)) return Error{*error};
+    const auto document = nlohmann::json::parse(text, nullptr, false);
+    if (document.is_discarded()) return Error{"invalid JSON"};
+    std::string out;
+    records::JsonWriter writer(records::JsonStyle::Pretty, out);
+    if (!write_within(document, writer, out)) {
+        return Error{
+            fmt::format("formatted it would be larger than {} MiB", kFormattedJsonLimit >> 20)};
     }
+    return out;
 }
 
-std::string shown_body(const azure::CurlResponse& response) {
-    auto pretty = pretty_json_text(response.body);
-    return pretty ? std::move(*pretty) : response.body;
+std::optional<std::string> pretty_json_text(std::string_view text) {
+    auto formatted = format_json(text);
+    if (!formatted) return std::nullopt;
+    return std::move(formatted).value();
+}
+
+ShownResponse shown_response(const azure::CurlResponse& response) {
+    ShownResponse shown{response.status, response.body, std::nullopt};
+    if (response.body_cut != 0) {
+        shown.note = fmt::format(
+            "Only the first {} KiB of the response is shown: {} more bytes were not read.",
+            azure::kCurlBodyLimit >> 10, response.body_cut);
+        return shown;
+    }
+    auto formatted = format_json(response.body);
+    if (formatted) {
+        shown.body = std::move(formatted).value();
+    } else if (const auto start = trim(response.body);
+               start.starts_with('{') || start.starts_with('[')) {
+        shown.note = fmt::format("Shown as received, not formatted: {}.", formatted.error());
+    }
+    return shown;
+}
+
+ShownResponse shown_failure(std::string text) {
+    return {0, std::move(text), std::nullopt};
+}
+
+std::vector<std::string> request_secrets(std::string_view url, const HeaderList& headers) {
+    std::vector<std::string> secrets;
+    const auto add = [&secrets](std::string_view value) {
+        value = trim(value);
+        if (value.empty()) return;
+        secrets.emplace_back(value);
+        if (auto decoded = percent_decode(value); decoded != value) {
+            secrets.push_back(std::move(decoded));
+        }
+    };
+    for (const auto& [at, size] : url_secret_spans(url)) {
+        const auto value = url.substr(at, size);
+        add(value);
+        // A password alone too; a user name is no secret of its own.
+        if (const auto colon = value.find(':'); colon != std::string_view::npos) {
+            add(value.substr(colon + 1));
+        }
+    }
+    for (const auto& [name, value] : headers) {
+        if (!is_secret_header(name)) continue;
+        add(value);
+        // The credentials after a scheme ("Bearer {token}", "Basic {user:password}").
+        if (const auto blank = trim(value).find(' '); blank != std::string_view::npos) {
+            add(trim(value).substr(blank));
+        }
+    }
+    // The longest first, so that a secret inside another is never masked apart from it.
+    std::sort(secrets.begin(), secrets.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    return secrets;
+}
+
+std::string body_for_log(std::string_view body, const std::vector<std::string>& secrets) {
+    const std::string masked = azure::mask_secrets(std::string(body), secrets);
+    const std::size_t kept = utf8_prefix_bytes(masked, kLoggedBodyLimit);
+    if (kept == masked.size()) return masked;
+    return fmt::format("{}… ({} more bytes not logged)", std::string_view(masked).substr(0, kept),
+                       masked.size() - kept);
 }
 
 std::optional<std::string> json_file_stem(std::string_view file_name) {
@@ -133,30 +280,11 @@ std::string shorten_callback_url(std::string_view url) {
 }
 
 std::string mask_url_secrets(std::string_view url) {
-    const auto query = url.find('?');
-    if (query == std::string_view::npos) return std::string(url);
-    std::string out(url.substr(0, query + 1));
-    std::string_view rest = url.substr(query + 1);
-    const auto fragment = rest.find('#');
-    const std::string_view tail = fragment == std::string_view::npos ? "" : rest.substr(fragment);
-    rest = rest.substr(0, fragment);
-    bool first = true;
-    while (true) {
-        const auto amp = rest.find('&');
-        const std::string_view param = rest.substr(0, amp);
-        if (!first) out += '&';
-        first = false;
-        const auto eq = param.find('=');
-        const std::string_view name = param.substr(0, eq);
-        if (eq != std::string_view::npos && (name == "sig" || name == "code")) {
-            out.append(name).append("=").append(kSecretMask);
-        } else {
-            out.append(param);
-        }
-        if (amp == std::string_view::npos) break;
-        rest = rest.substr(amp + 1);
+    std::string out(url);
+    const auto spans = url_secret_spans(url);
+    for (auto span = spans.rbegin(); span != spans.rend(); ++span) {
+        out.replace(span->at, span->size, kSecretMask);
     }
-    out.append(tail);
     return out;
 }
 

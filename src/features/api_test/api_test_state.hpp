@@ -3,6 +3,7 @@
 // its preview, the status pill, the shown body, header edits, and what of an address may be
 // written to the activity log.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,12 +41,45 @@ std::vector<std::string> empty_value_header_names(const HeaderList& headers);
 // "trigger-status ok" for 2xx, "trigger-status error" for 0 (no answer), else "trigger-status warn".
 std::string status_pill_class(std::uint16_t status);
 
-// The document with two-space indentation and object members in key order; none when the text
-// is not one JSON document.
+// The largest formatted document: beyond it a text is left as it is.
+inline constexpr std::size_t kFormattedJsonLimit = std::size_t{1} << 20;
+
+// The document with two-space indentation, one member or element per line and object members in
+// key order, or why not: the text is not one JSON document within the reader's limits (nesting
+// deeper than records::kMaxJsonDepth included), or its form would outgrow kFormattedJsonLimit.
+// Work for a blocking job when the text can be large.
+Result<std::string> format_json(std::string_view text);
+
+// format_json's text; none when it gives none.
 std::optional<std::string> pretty_json_text(std::string_view text);
 
-// A response body as shown and copied: its pretty form when it is JSON, else as received.
-std::string shown_body(const azure::CurlResponse& response);
+// An answer as the panels show it, worked out off the UI thread.
+struct ShownResponse {
+    std::uint16_t status = 0;
+    std::string body;                 // as shown and copied
+    std::optional<std::string> note;  // why the body is cut or not formatted
+
+    bool operator==(const ShownResponse&) const = default;
+};
+
+// The body formatted when it is JSON, else as received; a body that was cut, or one that looks
+// like JSON but is not formatted, says so in the note.
+ShownResponse shown_response(const azure::CurlResponse& response);
+
+// A text shown in place of an answer (the request failed to run): status 0, the text as it is.
+ShownResponse shown_failure(std::string text);
+
+// The secrets a request carries, to be masked wherever they might come back (a server may echo
+// the request): the values of its secret headers, the values of its address's "code" and "sig"
+// and its user name and password, as written and percent-decoded.
+std::vector<std::string> request_secrets(std::string_view url, const HeaderList& headers);
+
+// The most of an answer's body the activity log keeps, in characters.
+inline constexpr std::size_t kLoggedBodyLimit = 2000;
+
+// A body as the activity log may hold it: the secrets (and any key or token written out) masked,
+// then cut to kLoggedBodyLimit characters, with how much was left out.
+std::string body_for_log(std::string_view body, const std::vector<std::string>& secrets);
 
 // The file name without ".json" (lower case, exactly); none for any other name.
 std::optional<std::string> json_file_stem(std::string_view file_name);
@@ -61,7 +95,8 @@ std::optional<std::string> apim_name_from_url(std::string_view url);
 std::string shorten_callback_url(std::string_view url);
 
 // The address as the panels show it: the values of its "sig" and "code" query parameters (a
-// callback's signature, a function key) replaced by kSecretMask; the request still sends them.
+// callback's signature, a function key) and its "user:password" replaced by kSecretMask; the
+// request still sends them.
 std::string mask_url_secrets(std::string_view url);
 
 // The address as the activity log may hold it: without user name and password, query and

@@ -23,27 +23,45 @@ bool is_2xx(std::uint16_t status) {
     return status >= 200 && status <= 299;
 }
 
+// A request's answer as the UI task uses it, worked out in the job: the answer as shown, and its
+// body as the activity log may hold it.
+struct Answer {
+    std::uint16_t status = 0;
+    ShownResponse shown;
+    std::string logged_body;
+};
+
+Answer answer_of(const azure::CurlResponse& response, const std::vector<std::string>& secrets) {
+    return {response.status, shown_response(response), body_for_log(response.body, secrets)};
+}
+
 ui::Task api_test_task(records::SavedRequest request,
-                       ui::Signal<std::optional<azure::CurlResponse>> response,
+                       ui::Signal<std::optional<ShownResponse>> response,
                        ui::Signal<bool> sending) {
-    auto job = ui::blocking([request] { return send_curl_request(request); });
+    auto job = ui::blocking([request]() -> Result<Answer> {
+        auto sent = send_curl_request(request);
+        if (!sent) return Error{sent.error()};
+        return answer_of(sent.value(), request_secrets(request.url, request.headers));
+    });
     auto outcome = co_await job;
     const std::string target = fmt::format("{} {}", request.method, url_for_log(request.url));
-    azure::CurlResponse shown;
+    ShownResponse shown;
     if (!outcome.ok()) {
         log_activity(ActivityLevel::Error, "API test panic", target, outcome.failure());
-        shown = {0, outcome.failure()};
+        shown = shown_failure(outcome.failure());
     } else if (!outcome.value()) {
         log_activity(ActivityLevel::Error, "API test failed", target, outcome.value().error());
-        shown = {0, outcome.value().error()};
+        shown = shown_failure(outcome.value().error());
     } else {
-        shown = std::move(outcome.value()).value();
-        const std::string with_status = fmt::format("{} ({})", target, shown.status);
-        if (is_2xx(shown.status)) {
+        auto answer = std::move(outcome.value()).value();
+        const std::string with_status = fmt::format("{} ({})", target, answer.status);
+        if (is_2xx(answer.status)) {
             log_activity(ActivityLevel::Ok, "API test", with_status, "");
         } else {
-            log_activity(ActivityLevel::Warn, "API test non-2xx", with_status, shown.body);
+            log_activity(ActivityLevel::Warn, "API test non-2xx", with_status,
+                         std::move(answer.logged_body));
         }
+        shown = std::move(answer.shown);
     }
     response.set(std::move(shown));
     sending.set(false);
@@ -127,17 +145,21 @@ ui::Task callback_url_task(records::AzConfig config, std::string workflow,
 
 ui::Task send_trigger_task(std::string url, std::string payload, std::string workflow,
                            ui::Callback<> on_triggered,
-                           ui::Signal<std::optional<azure::CurlResponse>> response,
+                           ui::Signal<std::optional<ShownResponse>> response,
                            ui::Signal<bool> sending) {
-    auto job = ui::blocking([url, payload] { return azure::post_json_with_curl(url, payload); });
+    auto job = ui::blocking([url, payload]() -> Result<Answer> {
+        auto sent = azure::post_json_with_curl(url, payload);
+        if (!sent) return Error{sent.error()};
+        return answer_of(sent.value(), request_secrets(url, {}));
+    });
     auto outcome = co_await job;
     bool triggered = false;
     if (!outcome.ok()) {
         log_activity(ActivityLevel::Error, "Trigger panic", workflow, outcome.failure());
-        response.set(azure::CurlResponse{0, outcome.failure()});
+        response.set(shown_failure(outcome.failure()));
     } else if (!outcome.value()) {
         log_activity(ActivityLevel::Error, "Trigger failed", workflow, outcome.value().error());
-        response.set(azure::CurlResponse{0, outcome.value().error()});
+        response.set(shown_failure(outcome.value().error()));
     } else {
         auto answer = std::move(outcome.value()).value();
         const std::string target = fmt::format("{} ({})", workflow, answer.status);
@@ -145,9 +167,10 @@ ui::Task send_trigger_task(std::string url, std::string payload, std::string wor
         if (triggered) {
             log_activity(ActivityLevel::Ok, "Triggered workflow", target, "");
         } else {
-            log_activity(ActivityLevel::Warn, "Trigger returned non-2xx", target, answer.body);
+            log_activity(ActivityLevel::Warn, "Trigger returned non-2xx", target,
+                         std::move(answer.logged_body));
         }
-        response.set(std::move(answer));
+        response.set(std::move(answer.shown));
     }
     sending.set(false);
     if (!triggered || !on_triggered) co_return;
@@ -191,8 +214,7 @@ Result<azure::CurlResponse> send_curl_request(const records::SavedRequest& reque
 }
 
 void start_api_test(records::SavedRequest request,
-                    ui::Signal<std::optional<azure::CurlResponse>> response,
-                    ui::Signal<bool> sending) {
+                    ui::Signal<std::optional<ShownResponse>> response, ui::Signal<bool> sending) {
     ui::spawn([request = std::move(request), response, sending] {
         return api_test_task(request, response, sending);
     });
@@ -240,7 +262,7 @@ void start_fetch_callback_url(records::AzConfig config, std::string workflow,
 
 void start_send_trigger(std::string url, std::string payload, std::string workflow,
                         ui::Callback<> on_triggered,
-                        ui::Signal<std::optional<azure::CurlResponse>> response,
+                        ui::Signal<std::optional<ShownResponse>> response,
                         ui::Signal<bool> sending) {
     sending.set(true);
     response.set(std::nullopt);

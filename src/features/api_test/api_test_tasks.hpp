@@ -25,11 +25,11 @@ namespace zolm::features {
 Result<azure::CurlResponse> send_curl_request(const records::SavedRequest& request,
                                               std::chrono::seconds limit = azure::kCurlTimeLimit);
 
-// The Send task: runs the request, logs the outcome (the address without its query) and sets
-// `response`, then `sending` to false.
+// The Send task: runs the request, logs the outcome (the address without its query; the body of
+// a non-2xx answer capped, the request's secrets masked in it) and sets `response` (worked out
+// in the job, formatted or not), then `sending` to false.
 void start_api_test(records::SavedRequest request,
-                    ui::Signal<std::optional<azure::CurlResponse>> response,
-                    ui::Signal<bool> sending);
+                    ui::Signal<std::optional<ShownResponse>> response, ui::Signal<bool> sending);
 
 // The key look-up's signals.
 struct ApimLookupState {
@@ -64,11 +64,11 @@ void start_fetch_callback_url(records::AzConfig config, std::string workflow,
 ui::Task read_sample_payload_task(std::string local_dir, std::string workflow,
                                   ui::Signal<std::string> initial, ui::Signal<std::string> payload);
 
-// Posts the payload to the callback address, logs and shows the outcome, and calls
-// `on_triggered` 3 seconds after a 2xx answer.
+// Posts the payload to the callback address, logs and shows the outcome as the Send task does,
+// and calls `on_triggered` 3 seconds after a 2xx answer.
 void start_send_trigger(std::string url, std::string payload, std::string workflow,
                         ui::Callback<> on_triggered,
-                        ui::Signal<std::optional<azure::CurlResponse>> response,
+                        ui::Signal<std::optional<ShownResponse>> response,
                         ui::Signal<bool> sending);
 
 }  // namespace zolm::features

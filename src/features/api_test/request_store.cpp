@@ -60,6 +60,14 @@ std::optional<std::string> write_private_record(const fs::path& path, const T& r
     return write_private(path, records::write_json(record, records::JsonStyle::Pretty));
 }
 
+// The file a listed name stands for: "{name}.json", when that is one safe name in its folder.
+// The empty name is one: it is what the listing shows for a file named ".json".
+std::optional<std::string> listed_file_name(std::string_view name) {
+    std::string file = fmt::format("{}.json", name);
+    if (!records::is_safe_path_component(file) || !is_valid_utf8(file)) return std::nullopt;
+    return file;
+}
+
 fs::path payload_folder(const std::string& profile_dir, std::string_view workflow) {
     return fs::path(profile_dir) / kPayloadsFolder / std::string(workflow);
 }
@@ -81,9 +89,9 @@ std::vector<std::string> list_saved_requests(const std::string& profile_dir) {
 
 std::optional<records::SavedRequest> load_saved_request(const std::string& profile_dir,
                                                         std::string_view name) {
-    if (profile_dir.empty() || saved_name_refusal(name)) return std::nullopt;
-    return read_record<records::SavedRequest>(fs::path(profile_dir) / kRequestsFolder /
-                                              fmt::format("{}.json", name));
+    const auto file = listed_file_name(name);
+    if (profile_dir.empty() || !file) return std::nullopt;
+    return read_record<records::SavedRequest>(fs::path(profile_dir) / kRequestsFolder / *file);
 }
 
 std::optional<std::string> save_saved_request(const std::string& profile_dir, std::string_view name,
@@ -125,11 +133,9 @@ std::vector<std::string> list_payloads(const std::string& profile_dir, std::stri
 
 std::optional<std::string> load_payload(const std::string& profile_dir, std::string_view workflow,
                                         std::string_view name) {
-    if (profile_dir.empty() || saved_name_refusal(workflow) || saved_name_refusal(name)) {
-        return std::nullopt;
-    }
-    return records::read_text_file(payload_folder(profile_dir, workflow) /
-                                   fmt::format("{}.json", name));
+    const auto file = listed_file_name(name);
+    if (profile_dir.empty() || saved_name_refusal(workflow) || !file) return std::nullopt;
+    return records::read_text_file(payload_folder(profile_dir, workflow) / *file);
 }
 
 std::optional<std::string> save_payload(const std::string& profile_dir, std::string_view workflow,

@@ -4,8 +4,8 @@
 // Management fields (`_apim-config.json`) and named trigger payloads
 // (`.zolm-monitor-payloads/{workflow}/{name}.json`).
 //
-// They are small and read and written on the UI thread, except the last request, which the tester
-// writes at every keystroke and so hands to a pool thread. A file that does not read counts as
+// They are small and read and written on the UI thread, except the last request and the API
+// Management fields, which the tester writes at every keystroke and so hands to a pool thread. A file that does not read counts as
 // absent, and is moved aside (`{name}.unreadable-{date}-{time}`) before the next save of a
 // request or of the API Management fields, never written over. Requests can hold keys, so every
 // file is written owner-only (0600 from its temporary file's first byte) through an atomic

@@ -1,6 +1,5 @@
 #include "features/api_test/response_view.hpp"
 
-#include "features/api_test/api_test_state.hpp"
 #include "ui/window_services.hpp"
 
 namespace zolm::features {
@@ -30,19 +29,22 @@ ui::Node save_row(SaveRow row) {
                  el("div").cls("api-preview-warn")(text(message.value_or("")))));
 }
 
-ui::Node response_view(const std::optional<azure::CurlResponse>& response) {
-    if (!response) return ui::placeholder();
-    std::string shown = shown_body(*response);
+ui::Node response_view(ui::Signal<std::optional<ShownResponse>> response) {
+    const auto& shown = response.get();
+    if (!shown) return ui::placeholder();
     return el("div").cls("trigger-response")(
         el("div").cls("trigger-response-header")(
             el("span").cls("trigger-label")(text("Response")),
-            el("span").cls(status_pill_class(response->status))(
-                text(std::to_string(response->status))),
+            el("span").cls(status_pill_class(shown->status))(text(std::to_string(shown->status))),
             el("button")
                 .cls("btn btn-small")
                 .attr("title", "Copy response to clipboard")
-                .on_click([shown](const Event&) { ui::copy_text(shown); })(text("⎘ Copy"))),
-        el("pre").cls("trigger-response-body")(text(shown)));
+                .on_click([response](const Event&) {
+                    if (const auto& now = response.peek()) ui::copy_text(now->body);
+                })(text("⎘ Copy"))),
+        ui::when(shown->note.has_value(),
+                 el("div").cls("api-preview-warn")(text(shown->note.value_or("")))),
+        el("pre").cls("trigger-response-body")(text(shown->body)));
 }
 
 }  // namespace zolm::features

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "services/azure/curl_post.hpp"
+#include "features/api_test/api_test_state.hpp"
 #include "ui/node.hpp"
 #include "ui/reactive.hpp"
 
@@ -23,7 +23,8 @@ struct SaveRow {
 
 ui::Node save_row(SaveRow row);
 
-// Nothing while there is no answer.
-ui::Node response_view(const std::optional<azure::CurlResponse>& response);
+// Nothing while there is no answer. The body is shown as it was worked out (shown_response), with
+// its note above it; the copy button copies the body as shown.
+ui::Node response_view(ui::Signal<std::optional<ShownResponse>> response);
 
 }  // namespace zolm::features

@@ -42,7 +42,7 @@ Node TriggerPanelBody(const TriggerPanelProps& props) {
     });
     auto callback_url = ui::use_signal(std::optional<std::string>{});
     auto fetching = ui::use_signal(false);
-    auto response = ui::use_signal(std::optional<azure::CurlResponse>{});
+    auto response = ui::use_signal(std::optional<ShownResponse>{});
     auto sending = ui::use_signal(false);
     auto saved_names = ui::use_signal_with<std::vector<std::string>>(
         [&] { return list_payloads(props.profile_dir, props.workflow); });
@@ -117,7 +117,7 @@ Node TriggerPanelBody(const TriggerPanelProps& props) {
                     start_send_trigger(*callback_url.peek(), payload.peek(), workflow, on_triggered,
                                        response, sending);
                 })(text(is_sending ? "Sending..." : "Send"))),
-        response_view(response.get()));
+        response_view(response));
 }
 
 }  // namespace

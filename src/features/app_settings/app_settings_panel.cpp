@@ -13,6 +13,7 @@
 #include "features/app_settings/app_settings_tasks.hpp"
 #include "features/common/function_app_cards.hpp"
 #include "features/common/refresh_button.hpp"
+#include "features/common/secret_setting.hpp"
 #include "ui/hooks.hpp"
 
 namespace zolm::features {
@@ -40,9 +41,9 @@ struct TableContext {
 
 Node value_cell(const TableContext& c, const std::string& app, const std::string& name,
                 const char* column, const std::optional<std::string>& value) {
-    if (!value || value->empty())
-        return el("td").cls("settings-value-cell").attr("title", "—")(text("—"));
-    if (!looks_secret(*value))
+    // "—" is for a value that is not there; one that is there but empty shows empty.
+    if (!value) return el("td").cls("settings-value-cell").attr("title", "—")(text("—"));
+    if (!is_secret_setting(name, *value))
         return el("td").cls("settings-value-cell").attr("title", *value)(text(*value));
     const std::string key = app + "\n" + name + "\n" + column;
     const bool shown = c.revealed.get().contains(key);
@@ -85,8 +86,9 @@ Node setting_row(const TableContext& c, const std::string& app, const azure::Set
                                             config.resource_group, key, value, reload);
                     })(text(running ? "Resetting…" : "Reset to expected"));
     }
-    const std::optional<std::string> live =
-        check.live_value.empty() ? std::nullopt : std::optional<std::string>(check.live_value);
+    const std::optional<std::string> live = check.status.kind == azure::SettingStatus::Missing
+                                                ? std::nullopt
+                                                : std::optional<std::string>(check.live_value);
     return el("tr")
         .cls("data-row")
         .key(check.name)(

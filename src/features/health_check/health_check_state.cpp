@@ -1,11 +1,11 @@
 #include "features/health_check/health_check_state.hpp"
 
 #include <algorithm>
-#include <initializer_list>
 
 #include <fmt/format.h>
 
 #include "base/text.hpp"
+#include "features/common/secret_setting.hpp"
 
 namespace zolm::features {
 
@@ -16,11 +16,6 @@ namespace {
 bool plain_shell_char(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            std::string_view("_-.,:/@%+=").find(c) != std::string_view::npos;
-}
-
-bool contains_any(std::string_view lower, std::initializer_list<std::string_view> words) {
-    return std::any_of(words.begin(), words.end(),
-                       [&](std::string_view w) { return lower.find(w) != std::string_view::npos; });
 }
 
 }  // namespace
@@ -58,17 +53,6 @@ std::string shell_quote(std::string_view text) {
     return quoted + "'";
 }
 
-bool looks_secret(std::string_view name, std::string_view value) {
-    const std::string lower_name = ascii_lower(name);
-    if (contains_any(lower_name, {"key", "secret", "password", "pwd", "token", "connectionstring",
-                                  "connection_string", "sas", "credential"})) {
-        return true;
-    }
-    const std::string lower_value = ascii_lower(value);
-    return contains_any(lower_value, {"accountkey=", "sharedaccesskey=", "password=", "pwd=",
-                                      "sharedaccesssignature", "sig=", "secret=", "token="});
-}
-
 std::string setting_fix_command(std::string_view resource_group, std::string_view app,
                                 const azure::SettingCheck& check) {
     switch (check.status.kind) {
@@ -76,7 +60,7 @@ std::string setting_fix_command(std::string_view resource_group, std::string_vie
         case SettingStatus::Missing: {
             const std::string value = check.expected.value_or("");
             const std::string shown =
-                looks_secret(check.name, value) ? std::string(kSecretPlaceholder) : value;
+                is_secret_setting(check.name, value) ? std::string(kSecretPlaceholder) : value;
             return fmt::format(
                 "az webapp config appsettings set --resource-group {} --name {} "
                 "--settings {}",

@@ -60,11 +60,7 @@ std::string setting_issue_text(const azure::SettingStatus& status);
 // specially, else in single quotes (a quote inside written as '\'').
 std::string shell_quote(std::string_view text);
 
-// Whether a setting's value must not be shown: a secret-sounding name, or a value that carries a
-// key, password, token or signature.
-bool looks_secret(std::string_view name, std::string_view value);
-
-// The placeholder shown in place of a secret value.
+// The placeholder shown in place of a secret value (is_secret_setting).
 inline constexpr std::string_view kSecretPlaceholder = "<secret-value>";
 
 std::string setting_fix_command(std::string_view resource_group, std::string_view app,

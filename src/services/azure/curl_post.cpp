@@ -62,9 +62,9 @@ Result<CurlInvocation> curl_invocation(const CurlRequest& request) {
             return Error{fmt::format(
                 "Refused to send: the value of header \"{}\" holds a line break.", name)};
         }
-        // "Name:" alone would remove the header; "Name;" is curl's way to send it empty.
-        invocation.config +=
-            "header = " + config_value(value.empty() ? name + ";" : name + ": " + value) + "\n";
+        // A blank value gives "Name: " and so no header at all: curl sends a header only with
+        // something after its colon (and then leaves out one of its own of that name).
+        invocation.config += "header = " + config_value(name + ": " + value) + "\n";
     }
     invocation.config += "url = " + config_value(request.url) + "\n";
     if (request.body) {
@@ -89,9 +89,14 @@ Result<CurlRun> run_curl(const CurlRequest& request) {
     command.args = std::move(invocation.value().arguments);
     command.inherited_inputs = {std::move(invocation.value().config)};
     command.stdin_bytes = request.body;
+    // The body, and the status line curl writes after it.
+    command.max_out = kCurlBodyLimit;
     const auto outcome = services::run_child(command);
     if (!outcome.started) return Error{fmt::format("curl failed: {}", outcome.start_error)};
-    return CurlRun{read_curl_output(outcome.out), outcome.exit_code, outcome.err};
+    auto response = outcome.out_dropped == 0
+                        ? read_curl_output(outcome.out + outcome.out_tail)
+                        : read_cut_curl_output(outcome.out, outcome.out_tail, outcome.out_dropped);
+    return CurlRun{std::move(response), outcome.exit_code, outcome.err};
 }
 
 Result<CurlResponse> send_with_curl(const CurlRequest& request) {
@@ -129,6 +134,22 @@ CurlResponse read_curl_output(std::string_view output) {
     if (last_break == std::string_view::npos) return CurlResponse{parse_status_code(text), {}};
     return CurlResponse{parse_status_code(text.substr(last_break + 1)),
                         std::string(text.substr(0, last_break))};
+}
+
+CurlResponse read_cut_curl_output(std::string_view head, std::string_view tail,
+                                  std::size_t dropped) {
+    const auto last_break = tail.rfind('\n');
+    const auto status_line =
+        last_break == std::string_view::npos ? "" : tail.substr(last_break + 1);
+    // As for a whole output, only the white space before the body goes.
+    const std::string decoded = to_utf8_lossy(head);
+    const std::string_view trimmed = trim(decoded);
+    CurlResponse response;
+    response.status = parse_status_code(trim(status_line));
+    response.body =
+        trimmed.empty() ? std::string() : decoded.substr(trimmed.data() - decoded.data());
+    response.body_cut = dropped + (last_break == std::string_view::npos ? tail.size() : last_break);
+    return response;
 }
 
 }  // namespace zolm::azure

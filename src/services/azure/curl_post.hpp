@@ -4,6 +4,7 @@
 // last line.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,9 +16,14 @@
 
 namespace zolm::azure {
 
+// What of an answer's body is read: the rest is left out (CurlResponse::body_cut), so an answer
+// without end costs no more memory than this, and the page never lays out more of one.
+inline constexpr std::size_t kCurlBodyLimit = std::size_t{256} << 10;
+
 struct CurlResponse {
     std::uint16_t status = 0;  // 0 when no HTTP answer came (curl prints 000)
-    std::string body;
+    std::string body;          // at most kCurlBodyLimit bytes of it
+    std::size_t body_cut = 0;  // the bytes of the body after those read
 
     bool operator==(const CurlResponse&) const = default;
 };
@@ -68,6 +74,12 @@ Result<CurlResponse> post_json_with_curl(std::string_view url, std::string_view 
 
 // Reads curl's standard output: trimmed, then split at its last line feed into body and status.
 CurlResponse read_curl_output(std::string_view output);
+
+// The same for an output of which only the first bytes (`head`, at most kCurlBodyLimit) and the
+// last ones (`tail`) were kept, `dropped` bytes between them: the body is the head (without the
+// white space before it) and the status the tail's last line.
+CurlResponse read_cut_curl_output(std::string_view head, std::string_view tail,
+                                  std::size_t dropped);
 
 // A status line as an unsigned decimal number from 0 to 65535 with an optional "+"; else 0.
 std::uint16_t parse_status_code(std::string_view text);

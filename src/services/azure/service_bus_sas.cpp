@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "base/secret_mask.hpp"
+#include "base/text.hpp"
 #include "services/azure/service_bus_admin.hpp"
 #include "services/unicode_case.hpp"
 
@@ -53,13 +54,6 @@ std::string mask_tokens(std::string text) {
     return text;
 }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 }  // namespace
 
 std::string url_encode(std::string_view text) {
@@ -100,18 +94,7 @@ void add_token_secrets(const std::string& token, std::vector<std::string>& secre
     const auto end = std::min(token.find('&', sig), token.size());
     const auto encoded = token.substr(sig + 4, end - sig - 4);
     secrets.push_back(encoded);
-    std::string decoded;
-    for (std::size_t i = 0; i < encoded.size(); ++i) {
-        const auto high = i + 2 < encoded.size() ? hex_value(encoded[i + 1]) : -1;
-        const auto low = i + 2 < encoded.size() ? hex_value(encoded[i + 2]) : -1;
-        if (encoded[i] == '%' && high >= 0 && low >= 0) {
-            decoded.push_back(static_cast<char>(high * 16 + low));
-            i += 2;
-        } else {
-            decoded.push_back(encoded[i]);
-        }
-    }
-    secrets.push_back(decoded);
+    secrets.push_back(percent_decode(encoded));
 }
 
 std::string mask_secrets(std::string text, const std::vector<std::string>& secrets) {

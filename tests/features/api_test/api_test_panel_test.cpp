@@ -5,9 +5,11 @@
 
 #include "features/api_test/api_test_panel.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -17,6 +19,7 @@
 #include "../../support/temp_dir.hpp"
 #include "features/api_test/request_store.hpp"
 #include "records/activity_log.hpp"
+#include "services/azure/curl_post.hpp"
 #include "ui/testing/test_host.hpp"
 
 namespace zolm::features {
@@ -178,6 +181,16 @@ TEST_F(ApiTestPanelTest, SendsLogsWithoutSecretsAndShowsTheAnswer) {
     EXPECT_EQ(log.back().level, records::ActivityLevel::Ok);
     EXPECT_EQ(log.back().target, "POST " + server.url("/status/200") + " (200)");
 
+    // A server that echoes the request: its keys, as sent and percent-decoded, are masked in the
+    // logged body.
+    host().input(one("api-url-input"), server.url("/status/400") + "?code=" + kQueryKey + "%2B%3D");
+    host().input(one("trigger-editor"), std::string("{\"code\":\"") + kQueryKey +
+                                            "+=\",\"key\":\"" + kHeaderKey + "\",\"n\":1}");
+    host().click(button("Send"));
+    host().settle();
+    EXPECT_EQ(records::activity_snapshot().back().detail,
+              R"({"code":"••••••••","key":"••••••••","n":1})");
+
     // Only the request files hold the keys (they are the request), and they are owner-only.
     records::flush_activity_writes();
     for (const auto& event : records::activity_snapshot()) {
@@ -195,6 +208,56 @@ TEST_F(ApiTestPanelTest, SendsLogsWithoutSecretsAndShowsTheAnswer) {
         ASSERT_EQ(::stat(entry.path().c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u) << entry.path();
     }
+}
+
+// The answers that once froze or killed the panel: 100,000 arrays deep, 2,000 deep in 4 KB
+// (formatted, 8 MB) and a flat 8 MB document. Each is shown as received, the large one cut at the
+// read limit, with a note saying so; the formatting was tried in the request's job, so a render
+// with the answer on show stays quick.
+TEST_F(ApiTestPanelTest, HeavyAnswersAreShownAsReceivedWithANote) {
+    LoopbackServer server;
+    mount();
+    host().input(one("api-url-input"), server.url("/status/200"));
+    const auto nested = [](std::size_t depth) {
+        return std::string(depth, '[') + std::string(depth, ']');
+    };
+    std::string flat = "[";
+    while (flat.size() < 8'000'000)
+        flat += "12345678,";
+    flat += "0]";
+    const std::string too_deep =
+        "Shown as received, not formatted: nesting deeper than 512 levels.";
+    const struct {
+        const char* what;
+        std::string body;
+        std::string shown;
+        std::string note;
+    } cases[] = {
+        {"100,000 deep", nested(100000), nested(100000), too_deep},
+        {"2,000 deep", nested(2000), nested(2000), too_deep},
+        {"flat 8 MB", flat, flat.substr(0, azure::kCurlBodyLimit),
+         fmt::format(
+             "Only the first 256 KiB of the response is shown: {} more bytes were not read.",
+             flat.size() - azure::kCurlBodyLimit)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host().input(one("trigger-editor"), c.body);
+        host().click(button("Send"));
+        host().settle();
+        EXPECT_EQ(one("trigger-status")->text_content(), "200");
+        EXPECT_TRUE(text_of("trigger-response-body") == c.shown);
+        EXPECT_EQ(warnings(), std::vector<std::string>{c.note});
+        // Typing renders the panel with the answer on show: nothing is worked out again.
+        host().input(one("trigger-editor"), "{}");
+        const auto started = std::chrono::steady_clock::now();
+        host().input(one("api-url-input"), server.url("/status/200") + "?x=1");
+        host().input(one("api-url-input"), server.url("/status/200"));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1))
+            << "two renders";
+    }
+    host().click(button("⎘ Copy"));
+    EXPECT_TRUE(host().copied().back() == flat.substr(0, azure::kCurlBodyLimit));
 }
 
 TEST_F(ApiTestPanelTest, SavedRequestsRoundTripAndATraversalNameIsRefused) {
@@ -227,6 +290,7 @@ TEST_F(ApiTestPanelTest, SavedRequestsRoundTripAndATraversalNameIsRefused) {
     EXPECT_EQ(load_last_request(profile())->url, "https://h/orders");
 }
 
+// Both files written at every keystroke (the request, the API Management fields) end as typed.
 TEST_F(ApiTestPanelTest, FastTypingLeavesTheLastRequestAsTyped) {
     mount();
     const std::string url = "https://host.example/orders/{id}?page=2";
@@ -235,6 +299,8 @@ TEST_F(ApiTestPanelTest, FastTypingLeavesTheLastRequestAsTyped) {
         typed.push_back(c);
         host().input(one("api-url-input"), typed);
         host().input(one("trigger-editor"), "{\"n\": " + std::to_string(typed.size()) + "}");
+        host().input(all("api-apim-input")[0], "rg-" + typed);
+        host().input(all("api-apim-input")[1], "svc-" + typed);
     }
     EXPECT_EQ(one("api-url-input")->value, url);
     host().settle();
@@ -242,6 +308,7 @@ TEST_F(ApiTestPanelTest, FastTypingLeavesTheLastRequestAsTyped) {
     ASSERT_TRUE(last.has_value());
     EXPECT_EQ(last->url, url);
     EXPECT_EQ(last->body, "{\"n\": " + std::to_string(url.size()) + "}");
+    EXPECT_EQ(load_apim_config(profile()), (records::ApimConfig{"rg-" + url, "svc-" + url}));
 }
 
 TEST_F(ApiTestPanelTest, ApimKeyLookupFillsTheHeaderAndMasksIt) {
@@ -270,6 +337,7 @@ TEST_F(ApiTestPanelTest, ApimKeyLookupFillsTheHeaderAndMasksIt) {
     EXPECT_TRUE(disabled(button("Find RG")));
     host().input(one("api-url-input"), "https://orders.azure-api.net/orders/v1");
     EXPECT_EQ(all("api-apim-input")[1]->value, "orders");
+    host().settle();  // written off the UI thread
     EXPECT_EQ(load_apim_config(profile()), (records::ApimConfig{"", "orders"}));
 
     host().click(button("Find RG"));

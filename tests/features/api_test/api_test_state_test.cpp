@@ -178,8 +178,55 @@ TEST(ResponseHelpers, PrettyJsonSortsMembersAndRefusesOtherText) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(pretty_json_text(c.input), c.expected);
     }
-    EXPECT_EQ(shown_body({200, "<html>x</html>"}), "<html>x</html>");
-    EXPECT_EQ(shown_body({500, R"({"b":1,"a":2})"}), "{\n  \"a\": 2,\n  \"b\": 1\n}");
+}
+
+// The three bodies that once froze or killed the panel: 100,000 arrays deep (the formatter's
+// recursion), 2,000 deep in 4 KB (its indentation grows with the square of the depth) and a flat
+// document whose formatted form is too large. None is formatted; each says why.
+TEST(ResponseHelpers, ShownResponseFormatsWithinLimitsAndSaysWhyNot) {
+    const auto nested = [](std::size_t depth) {
+        return std::string(depth, '[') + std::string(depth, ']');
+    };
+    // Each element "1," becomes "  1,\n" on its own line.
+    std::string flat = "[";
+    while (flat.size() < kFormattedJsonLimit / 2)
+        flat += "1,";
+    flat += "0]";
+    const struct {
+        const char* what;
+        azure::CurlResponse response;
+        std::string body;
+        std::optional<std::string> note;
+    } cases[] = {
+        {"JSON is formatted", {500, R"({"b":1,"a":2})"}, "{\n  \"a\": 2,\n  \"b\": 1\n}", {}},
+        {"other text as received", {200, "<html>x</html>"}, "<html>x</html>", {}},
+        {"512 deep is formatted", {200, nested(512)}, *pretty_json_text(nested(512)), {}},
+        {"100,000 deep",
+         {200, nested(100000)},
+         nested(100000),
+         "Shown as received, not formatted: nesting deeper than 512 levels."},
+        {"2,000 deep",
+         {200, nested(2000)},
+         nested(2000),
+         "Shown as received, not formatted: nesting deeper than 512 levels."},
+        {"formatted too large",
+         {200, flat},
+         flat,
+         "Shown as received, not formatted: formatted it would be larger than 1 MiB."},
+        {"cut: as received",
+         {200, "[1,2", 5000},
+         "[1,2",
+         "Only the first 256 KiB of the response is shown: 5000 more bytes were not read."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto shown = shown_response(c.response);
+        EXPECT_EQ(shown.status, c.response.status);
+        EXPECT_TRUE(shown.body == c.body);
+        EXPECT_EQ(shown.note, c.note);
+    }
+    EXPECT_EQ(pretty_json_text(nested(512)).value().size(), 2 * 512 * 512)
+        << "1,023 lines indented by up to 1,022 spaces";
 }
 
 TEST(ResponseHelpers, JsonFileStems) {
@@ -273,6 +320,8 @@ TEST(ShownUrl, SignaturesAndKeysMasked) {
         {"https://app.azurewebsites.net/api/f?code=KEY==#top",
          "https://app.azurewebsites.net/api/f?code=••••••••#top"},
         {"https://h/x?signature=1&sig", "https://h/x?signature=1&sig"},
+        {"https://user:pa%40ss@h/x?code=K&a=1", "https://••••••••@h/x?code=••••••••&a=1"},
+        {"https://h/a@b?x=1#sig=2", "https://h/a@b?x=1#sig=2"},
         {"https://h/x", "https://h/x"},
     };
     for (const auto& c : cases)
@@ -293,6 +342,31 @@ TEST(LoggedUrl, WithoutQueryFragmentOrCredentials) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(url_for_log(c.url), c.logged) << c.url;
+}
+
+// A server may echo the request into a non-2xx body, which the activity log keeps: the request's
+// own secrets are masked there in every spelling it was sent in, and the body is capped.
+TEST(LoggedBody, RequestSecretsMaskedAndCapped) {
+    const std::string url = "https://bob:pa%24s@h/api/f?code=K%2Bey%3D%3D&sig=S1g&x=plain";
+    const HeaderList headers{{"x-functions-key", " HDR-k3y "},
+                             {"Authorization", "Bearer TOK-123"},
+                             {"Accept", "text/plain"}};
+    const std::string echoed =
+        "code=K%2Bey%3D%3D code=K+ey== sig=S1g pass=pa$s pa%24s bob key=HDR-k3y "
+        "auth=Bearer TOK-123 token=TOK-123 accept=text/plain x=plain";
+    const std::string logged = body_for_log(echoed, request_secrets(url, headers));
+    for (const char* secret : {"K%2Bey", "K+ey", "S1g", "pa$s", "pa%24s", "HDR-k3y", "TOK-123"}) {
+        EXPECT_EQ(logged.find(secret), std::string::npos) << secret << " in " << logged;
+    }
+    for (const char* kept : {"bob", "text/plain", "x=plain"}) {
+        EXPECT_NE(logged.find(kept), std::string::npos) << kept << " in " << logged;
+    }
+
+    const std::string long_body = std::string(kLoggedBodyLimit - 3, 'a') + "K+ey==" + "tail";
+    EXPECT_EQ(body_for_log(long_body, request_secrets(url, headers)),
+              std::string(kLoggedBodyLimit - 3, 'a') + "•••… (19 more bytes not logged)")
+        << "masked before the cut, so no part of a secret survives it";
+    EXPECT_EQ(body_for_log("é", {}), "é");
 }
 
 }  // namespace

@@ -93,15 +93,32 @@ TEST_F(RequestRunner, EachMethodWithItsHeadersAndBody) {
         EXPECT_EQ(seen.back().body, c.sent_body);
         EXPECT_EQ(header(seen.back(), "Content-Type"), c.content_type);
     }
-    // Headers arrive with trimmed names and values as typed; a blank-named pair is not sent.
-    // (An empty value goes as "Name;", which the argument tests of the curl form cover.)
+    // Headers arrive with trimmed names and values as typed; a blank-named pair is not sent, nor
+    // is a header whose value is empty or blank (as curl -H "Name: " does), and an empty
+    // Accept leaves out curl's own.
     auto outcome = send_curl_request(
-        {"GET", server_.url("/status/200"), {{" X-One ", "v 1"}, {"  ", "lost"}}, ""});
+        {"GET",
+         server_.url("/status/200"),
+         {{" X-One ", "v 1"}, {"  ", "lost"}, {"X-Empty", ""}, {"X-Blank", "   "}, {"Accept", ""}},
+         ""});
     ASSERT_TRUE(outcome.ok()) << outcome.error();
     const auto seen = server_.seen().back();
     EXPECT_EQ(header(seen, "X-One"), "v 1");
+    for (const char* absent : {"X-Empty", "X-Blank", "Accept"})
+        EXPECT_EQ(header(seen, absent), "<none>") << absent;
     for (const auto& [name, value] : seen.headers)
         EXPECT_NE(value, "lost") << name;
+}
+
+// An answer beyond the read limit: its first bytes, the status all the same, and how many bytes
+// were left out.
+TEST_F(RequestRunner, AnAnswerBeyondTheLimitIsCut) {
+    const std::string body = "[" + std::string(3 * azure::kCurlBodyLimit, '1') + "]";
+    auto outcome = send_curl_request({"POST", server_.url("/status/500"), {}, body});
+    ASSERT_TRUE(outcome.ok()) << outcome.error();
+    EXPECT_EQ(outcome.value().status, 500);
+    EXPECT_TRUE(outcome.value().body == body.substr(0, azure::kCurlBodyLimit));
+    EXPECT_EQ(outcome.value().body_cut, body.size() - azure::kCurlBodyLimit);
 }
 
 TEST_F(RequestRunner, NoAnswerWithinTheLimitIsAFailure) {

@@ -92,6 +92,13 @@ TEST_F(RequestStore, ListingAndUnreadableFiles) {
         EXPECT_EQ(load_last_request(dir()).has_value(), f.loads);
     }
     EXPECT_EQ(load_saved_request(dir(), "missing"), std::nullopt);
+    // The empty name the listing shows for ".json" loads that file.
+    const records::SavedRequest unnamed{"PUT", "https://h/x", {}, "{}"};
+    testing::write_file(folder / ".json", records::write_json(unnamed, records::JsonStyle::Pretty));
+    EXPECT_EQ(load_saved_request(dir(), ""), unnamed);
+    testing::write_file(dir_.path() / ".zolm-monitor-payloads" / "wf" / ".json", "[1]");
+    EXPECT_EQ(list_payloads(dir(), "wf"), std::vector<std::string>{""});
+    EXPECT_EQ(load_payload(dir(), "wf", ""), "[1]");
 
     // No folder: nothing read, nothing written.
     EXPECT_TRUE(list_saved_requests("").empty());

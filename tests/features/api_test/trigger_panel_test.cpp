@@ -206,6 +206,12 @@ TEST_F(TriggerPanelTest, A500IsShownAndLoggedWithoutAChainCheck) {
     EXPECT_EQ(log.back().detail, R"({"z":1,"a":{"k":[]}})");
     host().advance(std::chrono::seconds(10));
     EXPECT_EQ(shared_.triggered, 0);
+
+    // A server that echoes the request's signature: masked in the logged body.
+    host().input(one("trigger-editor"), std::string(R"({"sig":")") + kSignature + R"("})");
+    host().click(button("Send"));
+    host().settle();
+    EXPECT_EQ(records::activity_snapshot().back().detail, R"({"sig":"••••••••"})");
     expect_no_signature_on_disk();
 }
 

@@ -50,11 +50,15 @@ json scenario() {
         {{"argv", kStore},
          {"stdout_json", json::array({testing::app_config_key_value("QueueName", kVaultRef),
                                       testing::app_config_key_value("StorageConn", kConn),
-                                      testing::app_config_key_value("NewKey", "v")})}},
+                                      testing::app_config_key_value("NewTopic", "v"),
+                                      testing::app_config_key_value("DbPassword", "hunter2"),
+                                      testing::app_config_key_value("EmptyVal", "")})}},
         {{"argv", settings_of("fa-orders")},
          {"stdout_json", json::array({{{"name", "StorageConn"}, {"value", kConn}},
                                       {{"name", "QueueName"}, {"value", "orders-old"}},
-                                      {{"name", "Plain"}, {"value", "x"}}})}},
+                                      {{"name", "Plain"}, {"value", "x"}},
+                                      {{"name", "DbPassword"}, {"value", "hunter2"}},
+                                      {{"name", "SvcApiKey"}, {"value", "abc-123"}}})}},
         {{"argv", settings_of("fa-broken")},
          {"stderr", "ERROR: (AuthorizationFailed) no access to config/appsettings\n"},
          {"exit", 1}},
@@ -113,15 +117,28 @@ TEST_F(AppSettingsPanelTest, UnreadableAppHasNoRowsAndSecretsStayHidden) {
     FakeAz az(scenario());
     mount();
     using Cells = std::vector<std::string>;
+    // A value under a secret-sounding name is hidden even when the value alone looks harmless;
+    // "—" is for a value that is not there, an empty one shows empty.
     EXPECT_EQ(rows("fa-orders"),
-              (std::vector<Cells>{{"NewKey", "—", "v", "MISSING", "Reset to expected"},
+              (std::vector<Cells>{{"DbPassword", "Show••••••••", "Show••••••••", "=", ""},
+                                  {"EmptyVal", "—", "", "MISSING", "Reset to expected"},
+                                  {"NewTopic", "—", "v", "MISSING", "Reset to expected"},
                                   {"Plain", "x", "—", "—", ""},
                                   {"QueueName", "orders-old", kVaultRef, "≠", "Reset to expected"},
-                                  {"StorageConn", "Show••••••••", "Show••••••••", "=", ""}}));
-    // The hidden value is not in the tooltip either.
-    EXPECT_EQ(
-        host().dom().find_all([&](const DomNode& n) { return n.attr("title") == kConn; }).size(),
-        0u);
+                                  {"StorageConn", "Show••••••••", "Show••••••••", "=", ""},
+                                  {"SvcApiKey", "Show••••••••", "—", "—", ""}}));
+    // The hidden values are in no text and no tooltip either.
+    for (const std::string& secret : {kConn, std::string("hunter2"), std::string("abc-123")}) {
+        EXPECT_EQ(host()
+                      .dom()
+                      .find_all([&](const DomNode& n) {
+                          return n.attr("title").value_or("").find(secret) != std::string::npos ||
+                                 n.text_content().find(secret) != std::string::npos;
+                      })
+                      .size(),
+                  0u)
+            << secret;
+    }
 
     // Unreadable: its error, no rows, no reset button; never one Missing row per expected key.
     DomNode* broken = card("fa-broken");
@@ -133,8 +150,7 @@ TEST_F(AppSettingsPanelTest, UnreadableAppHasNoRowsAndSecretsStayHidden) {
 
     // Reveal is per value: the live one shows, the expected one of the same row stays hidden.
     host().click(host().dom().by_text("button", "Show"));
-    EXPECT_EQ(rows("fa-orders")[3],
-              (Cells{"StorageConn", "Hide" + kConn, "Show••••••••", "=", ""}));
+    EXPECT_EQ(rows("fa-orders")[0], (Cells{"DbPassword", "Hidehunter2", "Show••••••••", "=", ""}));
     EXPECT_EQ(az.argvs(), (std::vector<Argv>{kApps, kStore, settings_of("fa-orders"),
                                              settings_of("fa-broken")}));
 }
@@ -152,7 +168,7 @@ TEST_F(AppSettingsPanelTest, ResetFailureIsReportedAndSuccessReloads) {
         FAIL() << "no reset button for QueueName";
     };
     reset_queue();
-    EXPECT_EQ(rows("fa-orders")[2].back(), "Resetting…");
+    EXPECT_EQ(rows("fa-orders")[4].back(), "Resetting…");
     host().settle();
     const auto errors = host().dom().by_class("az-error");
     ASSERT_EQ(errors.size(), 1u);
@@ -187,9 +203,11 @@ TEST_F(AppSettingsPanelTest, WithoutAStoreNothingIsExpectedOrReset) {
     mount("   ");
     EXPECT_NE(host().dom().by_class("panel-note").size(), 0u);
     using Cells = std::vector<std::string>;
-    EXPECT_EQ(rows("fa-orders"), (std::vector<Cells>{{"Plain", "x", "—", ""},
+    EXPECT_EQ(rows("fa-orders"), (std::vector<Cells>{{"DbPassword", "Show••••••••", "—", ""},
+                                                     {"Plain", "x", "—", ""},
                                                      {"QueueName", "orders-old", "—", ""},
-                                                     {"StorageConn", "Show••••••••", "—", ""}}));
+                                                     {"StorageConn", "Show••••••••", "—", ""},
+                                                     {"SvcApiKey", "Show••••••••", "—", ""}}));
     EXPECT_TRUE(az.argvs_starting({"appconfig"}).empty());
 }
 

@@ -1,5 +1,4 @@
-// What a setting's row shows: its badge per status, whether it may be reset, and whether its
-// value is hidden as a secret.
+// What a setting's row shows: its badge per status and whether it may be reset.
 
 #include "features/app_settings/app_settings_state.hpp"
 
@@ -50,36 +49,6 @@ TEST(AppSettingsRows, DriftStatuses) {
         EXPECT_FALSE(can_reset_setting(with_expected, false));
         EXPECT_FALSE(can_reset_setting({c.status, "K", "live", std::nullopt}, true));
     }
-}
-
-TEST(AppSettingsRows, SecretLookingValues) {
-    const struct {
-        const char* value;
-        bool secret;
-    } cases[] = {
-        {"DefaultEndpointsProtocol=https;AccountName=st;AccountKey=a2V5PQ==;", true},
-        {"Endpoint=sb://ns.servicebus.windows.net/;SharedAccessKeyName=Root;SharedAccessKey=k=",
-         true},
-        {"Server=tcp:db;Database=d;User ID=u;Password=p4ss;", true},
-        {"Server=db;Uid=u;Pwd=p4ss", true},
-        {"https://st.blob.core.windows.net/c?sv=2022-11-02&se=2026&sp=r&sig=AbC%2Bd", true},
-        {"SharedAccessSignature sr=x&sig=y&se=1", true},
-        {"Bearer eyJ0eXAi", true},
-        {"eyJ0eXAiOiJKV1QiLCJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.sig", true},
-        {"  0123456789abcdef0123456789abcdef  ", true},
-        // Not secrets: references, addresses, ids, names, short words and connection strings
-        // without a key.
-        {"@Microsoft.KeyVault(VaultName=kv;SecretName=storage-key)", false},
-        {"https://api.contoso.com/orders/v1/submit-with-a-long-path", false},
-        {"00000000-0000-0000-0000-000000000002", false},
-        {"orders-in", false},
-        {"Endpoint=sb://ns.servicebus.windows.net/;SharedAccessKeyName=Root", false},
-        {"https://x/?design=1", false},
-        {"", false},
-        {"averyveryverylongwordwithoutanydigitsatallinit", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(looks_secret(c.value), c.secret) << c.value;
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "features/common/secret_setting.hpp"
+
 namespace zolm::features {
 namespace {
 
@@ -114,7 +116,7 @@ TEST(HealthCheckState, SecretValuesBecomeAPlaceholder) {
         {"Region", "west europe", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(looks_secret(c.name, c.value), c.secret) << c.name;
+        EXPECT_EQ(is_secret_setting(c.name, c.value), c.secret) << c.name;
         const auto fix =
             setting_fix_command("rg", "app", check(SettingStatus::Differs, c.name, "", c.value));
         EXPECT_EQ(fix.find(c.value) == std::string::npos, c.secret) << fix;

@@ -130,8 +130,8 @@ TEST_F(CurlPost, ExactArgumentsAndRefusals) {
     }
     EXPECT_EQ(fake.argvs().size(), 1u) << "a refused request never starts curl";
 
-    // Any other request: headers in order, an empty value sent as "Name;", quotes, backslashes
-    // and tabs escaped for the configuration, no body no stdin flag.
+    // Any other request: headers in order, an empty value given as "Name: " (which curl does not
+    // send), quotes, backslashes and tabs escaped for the configuration, no body no stdin flag.
     auto plain =
         curl_invocation({"GET",
                          "HTTPS://h/a?q=\"x\"",
@@ -141,7 +141,7 @@ TEST_F(CurlPost, ExactArgumentsAndRefusals) {
     EXPECT_EQ(plain.value(), (CurlInvocation{{"-s", "-w", "\n%{http_code}", "-X", "GET",
                                               "--max-time", "60", "--globoff", "-K", "/dev/fd/3"},
                                              "header = \"Accept: text/plain\"\n"
-                                             "header = \"X-Empty;\"\n"
+                                             "header = \"X-Empty: \"\n"
                                              "header = \"X-Odd: a\\\"b\\\\c\\td\"\n"
                                              "url = \"HTTPS://h/a?q=\\\"x\\\"\"\n"}));
 }

@@ -1,0 +1,15 @@
+#pragma once
+// Which app settings hold a secret, as every view that shows a setting's value decides it (the app
+// settings view masks the value, the health checks' fix commands hold a placeholder instead).
+
+#include <string_view>
+
+namespace zolm::features {
+
+// True for a value to keep hidden: a non-blank value that is not a Key Vault reference, under a
+// secret-sounding name (key, secret, password, token, connection string...), or carrying a key, a
+// password, a token or a signature whatever its name (connection strings with a key or password,
+// SAS signatures, bearer and other long tokens).
+bool is_secret_setting(std::string_view name, std::string_view value);
+
+}  // namespace zolm::features

@@ -21,7 +21,7 @@ struct AzOperation {
     std::function<std::optional<std::string>()> run;  // the error text, none on success
     std::string prefix;                               // cannot start: "{prefix}: {system error}"
     azure::Stderr form;                               // non-zero exit: standard error in this form
-    bool reads_json;  // output that is not JSON: "parse: ..." when true, else no error
+    bool reads_json;  // output that is not JSON: a failure saying so when true, else no error
 };
 
 inline void expect_az_failure_cases(const std::vector<AzOperation>& operations) {
@@ -61,9 +61,10 @@ inline void expect_az_failure_cases(const std::vector<AzOperation>& operations) 
                 EXPECT_EQ(error, std::nullopt);
                 continue;
             }
-            ASSERT_TRUE(error);
-            EXPECT_TRUE(error->starts_with("parse: ")) << *error;
-            EXPECT_GT(error->size(), std::string_view("parse: ").size());
+            // Said in words of its own, with a short cut of the page, never the parser's message.
+            EXPECT_EQ(error,
+                      "Azure answered with something that is not JSON (first bytes: "
+                      "<html><body>502 Bad Gateway</body></html…)");
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "features/functions/functions_state.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "base/clock.hpp"
@@ -62,7 +64,10 @@ std::string relative_age(std::string_view text, std::int64_t now_utc_secs) {
     // Whole seconds, cut toward zero: a fraction past the stamp's second shortens a positive age.
     std::int64_t age = now_utc_secs - time->utc_secs;
     if (age > 0 && time->nanos > 0) --age;
-    return age_label(age);
+    // Minutes even under one ("0m ago"); a time ahead of the clock is no age at all.
+    constexpr std::int64_t kHour = 3600;
+    if (age < kHour) return fmt::format("{}m ago", std::max<std::int64_t>(age, 0) / 60);
+    return age_count(age) + " ago";
 }
 
 std::string relative_age(std::string_view text) {

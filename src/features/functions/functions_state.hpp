@@ -83,8 +83,8 @@ MetricsSummary summarize_metrics(const std::vector<records::FunctionMetrics>& me
 // The success rate with one decimal and "%" ("90.0%"); "N/A" when nothing ran.
 std::string success_rate_label(const MetricsSummary& summary);
 
-// The age of a time stamp as age_label gives it ("just now" below a minute and for a time ahead of
-// `now_utc_secs`, "{}m ago", "{}h ago", "{}d ago"); "—" for an empty text. A text that is no RFC 3339
+// The age of a time stamp in whole minutes below an hour ("0m ago" under one, and for a time ahead
+// of `now_utc_secs`), then "{}h ago" below a day, else "{}d ago"; "—" for an empty text. A text that is no RFC 3339
 // time shows as it is, cut to 19 bytes when it has 20 or more (and whole when the cut would
 // split a character).
 std::string relative_age(std::string_view text, std::int64_t now_utc_secs);

@@ -28,6 +28,16 @@ std::string failure_line(std::string_view what, std::string_view text) {
     return fmt::format("{}: {}", what, home_error_first_line(text));
 }
 
+// How the last read of one kind went, written as soon as it is known: a tile waits for no later
+// read to stop showing it as under way.
+void note_read(const HomeOverviewSignals& overview,
+               std::optional<std::string> OverviewFailures::*read,
+               std::optional<std::string> failure) {
+    OverviewFailures failures = overview.failures.peek();
+    failures.*read = std::move(failure);
+    overview.failures.set(std::move(failures));
+}
+
 ui::Task home_overview_load_task(records::AzConfig config, HomeOverviewSignals overview) {
     std::vector<std::string> errors;
     const std::string store(trim(config.app_config_store));
@@ -39,8 +49,10 @@ ui::Task home_overview_load_task(records::AzConfig config, HomeOverviewSignals o
         const auto& rows = health.value();
         overview.unhealthy_resources.set(std::pair{unhealthy_resource_count(rows), rows.size()});
         overview.resource_health_at.set(unix_seconds_now());
+        note_read(overview, &OverviewFailures::resources, std::nullopt);
     } else {
         errors.push_back(failure_line("Resource health", health.error()));
+        note_read(overview, &OverviewFailures::resources, home_error_first_line(health.error()));
     }
 
     auto apps_job = ui::blocking(
@@ -49,10 +61,14 @@ ui::Task home_overview_load_task(records::AzConfig config, HomeOverviewSignals o
     if (!apps) {
         // Without the list neither figure is known: they keep what they showed.
         errors.push_back(failure_line("Function Apps (config drift, RBAC gaps)", apps.error()));
+        note_read(overview, &OverviewFailures::function_apps, home_error_first_line(apps.error()));
+        note_read(overview, &OverviewFailures::app_config, std::nullopt);
     } else {
         const std::vector<records::FunctionApp>& list = apps.value();
+        note_read(overview, &OverviewFailures::function_apps, std::nullopt);
 
         std::optional<azure::SettingMap> values;
+        std::optional<std::string> values_failure;
         if (!store.empty()) {
             auto values_job = ui::blocking([config, store] {
                 return azure::list_app_config_values(config.subscription, store);
@@ -61,6 +77,7 @@ ui::Task home_overview_load_task(records::AzConfig config, HomeOverviewSignals o
                 values = std::move(read).value();
             } else {
                 errors.push_back(failure_line("App Configuration", read.error()));
+                values_failure = home_error_first_line(read.error());
             }
         }
 
@@ -81,6 +98,7 @@ ui::Task home_overview_load_task(records::AzConfig config, HomeOverviewSignals o
             }
         }
         overview.config_drift_count.set(drift);
+        note_read(overview, &OverviewFailures::app_config, std::move(values_failure));
 
         PartialCount gaps;
         for (const auto& app : list) {
@@ -117,8 +135,10 @@ ui::Task home_overview_load_task(records::AzConfig config, HomeOverviewSignals o
         [config] { return azure::month_to_date_cost(config.subscription, config.resource_group); });
     if (auto cost = job_outcome(co_await cost_job)) {
         overview.month_cost.set(std::move(cost).value());
+        note_read(overview, &OverviewFailures::cost, std::nullopt);
     } else {
         errors.push_back(failure_line("Cost", cost.error()));
+        note_read(overview, &OverviewFailures::cost, home_error_first_line(cost.error()));
     }
 
     overview.errors.set(std::move(errors));

@@ -16,6 +16,17 @@
 
 namespace zolm::features {
 
+// The overview's single reads whose last try failed, each with the first line of its failure; a
+// read that succeeds (or is not made) clears its own. The tiles built on them say so.
+struct OverviewFailures {
+    std::optional<std::string> resources;      // the resource listing
+    std::optional<std::string> function_apps;  // the Function App listing
+    std::optional<std::string> app_config;     // the App Configuration values
+    std::optional<std::string> cost;
+
+    bool operator==(const OverviewFailures&) const = default;
+};
+
 struct HomeOverviewSignals {
     ui::Signal<bool> loading;
     // (unhealthy resources, resources) and when they were read.
@@ -26,6 +37,7 @@ struct HomeOverviewSignals {
     ui::Signal<std::optional<azure::MonthToDateCost>> month_cost;
     // What the last load could not read, one line each.
     ui::Signal<std::vector<std::string>> errors;
+    ui::Signal<OverviewFailures> failures;
 
     bool operator==(const HomeOverviewSignals&) const = default;
 };

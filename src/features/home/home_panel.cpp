@@ -28,6 +28,7 @@ ui::Node HomePanel(const HomePanelProps& props) {
         .interval_user_set = use_signal(false),
         .poll_error_count = use_signal<std::size_t>(0),
         .poll_errors = use_signal(std::vector<std::string>{}),
+        .unread_queues = use_signal(UnreadQueues{}),
         .poll_error_class = use_signal(std::optional<services::PollErrorClass>{}),
         .sweep_duration_secs = use_signal(0.0),
         .poll_backoff_secs = use_signal<std::uint64_t>(0),
@@ -43,6 +44,7 @@ ui::Node HomePanel(const HomePanelProps& props) {
         .rbac_gap_count = use_signal(std::optional<PartialCount>{}),
         .month_cost = use_signal(std::optional<azure::MonthToDateCost>{}),
         .errors = use_signal(std::vector<std::string>{}),
+        .failures = use_signal(OverviewFailures{}),
     };
     const HomeConsoleSignals console{
         .run = use_signal(std::optional<ConsoleRun>{}),
@@ -109,11 +111,11 @@ ui::Node HomePanel(const HomePanelProps& props) {
     };
 
     return el("div").cls("view-panel home-panel")(
-        home_header(v), home_notices(v),
+        home_header(v), home_notices(v), home_overview_errors(v),
         el("div").cls("home-grid")(home_failing_card(v), home_running_card(v),
                                    home_dead_letter_card(v), home_regression_card(v)),
         el("div").cls("home-section-label")(text("Indicators")), home_indicator_tiles(v),
-        home_overview_errors(v), home_console_card(v));
+        home_console_card(v));
 }
 
 }  // namespace zolm::features

@@ -119,6 +119,7 @@ struct ChainWrites {
     std::vector<bool> complete;
     // A complete chain's runs with their digest: its entry will hold exactly the runs read.
     std::vector<std::optional<session::DigestedRuns>> replacements;
+    UnreadQueues unread;
 };
 
 ChainWrites chain_writes(const SweepRun& run, const services::RunsMap& runs,
@@ -194,6 +195,13 @@ void write_chains(const session::ProfileSession& s, ChainWrites& writes, std::si
     });
 }
 
+// The sweep's queues that `read` lacks; none without a namespace at all, where the queues are not
+// read and that is no failure.
+UnreadQueues queues_not_read(const SweepRun& run, const services::TallyMap& read) {
+    if (run.no_namespace) return {};
+    return unread_queues(run.plan->queues, read);
+}
+
 ui::Task home_sweep_task(std::shared_ptr<const SweepRun> run) {
     const auto started = std::chrono::steady_clock::now();
     const auto& config = run->session.config;
@@ -244,10 +252,14 @@ ui::Task home_sweep_task(std::shared_ptr<const SweepRun> run) {
 
     auto shares_job = ui::blocking([run, brought = std::move(brought)] {
         const auto maps = fold_reads(*brought);
-        return chain_writes(*run, maps.runs, maps.counts);
+        auto writes = chain_writes(*run, maps.runs, maps.counts);
+        writes.unread = queues_not_read(*run, maps.counts);
+        return writes;
     });
     auto shares = co_await shares_job;
+    UnreadQueues unread = queues_not_read(*run, {});
     if (shares.ok()) {
+        unread = std::move(shares.value().unread);
         // A slice of chains a turn: a thousand chains moved in and shown at once would hold the
         // window up for more than a frame.
         const std::size_t total = shares.value().results.size();
@@ -280,6 +292,7 @@ ui::Task home_sweep_task(std::shared_ptr<const SweepRun> run) {
     }
     poll.poll_error_count.set(tally.count);
     poll.poll_errors.set(tally.texts);
+    poll.unread_queues.set(std::move(unread));
     poll.poll_error_class.set(tally.error_class);
     poll.sweep_duration_secs.set(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());

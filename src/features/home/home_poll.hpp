@@ -25,6 +25,7 @@ struct HomePollSignals {
     ui::Signal<bool> interval_user_set;
     ui::Signal<std::size_t> poll_error_count;          // failed reads of the last sweep
     ui::Signal<std::vector<std::string>> poll_errors;  // up to five distinct texts
+    ui::Signal<UnreadQueues> unread_queues;            // of the last sweep
     // The class the last sweep ended on, if it ended on one.
     ui::Signal<std::optional<services::PollErrorClass>> poll_error_class;
     ui::Signal<double> sweep_duration_secs;

@@ -124,6 +124,15 @@ std::string partial_count_figure(const PartialCount& figure) {
     return std::to_string(figure.count);
 }
 
+UnreadQueues unread_queues(const std::vector<std::string>& planned,
+                           const services::TallyMap& read) {
+    UnreadQueues unread{.names = {}, .planned = planned.size()};
+    for (const auto& queue : planned) {
+        if (!read.contains(queue)) unread.names.push_back(queue);
+    }
+    return unread;
+}
+
 // ---- sections ------------------------------------------------------------------------------
 
 std::int64_t failing_window_start(int window_days, const LocalClock& clock) {

@@ -84,6 +84,16 @@ struct SweepTally {
     void note(std::string text, std::optional<services::PollErrorClass> error_class = std::nullopt);
 };
 
+// The queues a sweep meant to read and did not (a read failed, or the sweep stopped before it),
+// by name in plan order, and how many it meant to read.
+struct UnreadQueues {
+    std::vector<std::string> names;
+    std::size_t planned = 0;
+
+    bool operator==(const UnreadQueues&) const = default;
+};
+UnreadQueues unread_queues(const std::vector<std::string>& planned, const services::TallyMap& read);
+
 // ---- sections ------------------------------------------------------------------------------
 
 // The earliest start the "Still failing" card lists: local midnight for 1 day (or now less a day

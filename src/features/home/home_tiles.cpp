@@ -1,12 +1,14 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "base/text.hpp"
 #include "features/home/home_sections.hpp"
@@ -25,59 +27,98 @@ struct StatTileProps {
     std::string value;
     std::string sub;
     bool bad = false;
-    // Says which failed reads the figure leaves out; empty when it leaves out none.
-    std::string left_out;
+    // What failed among the reads behind the figure, one line each; empty when none did. The tile
+    // then carries a mark, and this is its title.
+    std::string failed;
 
     bool operator==(const StatTileProps&) const = default;
 };
 
 Node StatTile(const StatTileProps& props) {
+    const bool marked = !props.failed.empty();
     std::string cls = props.bad ? "home-tile home-tile-bad" : "home-tile";
-    if (!props.left_out.empty()) cls += " home-tile-warn";
+    if (marked) cls += " home-tile-warn";
     return el("div")
         .cls(std::move(cls))
-        .attr_if(!props.left_out.empty(), "title", props.left_out)(
-            el("div").cls("home-tile-label")(text(props.label)),
+        .attr_if(marked, "title", props.failed)(
+            el("div").cls("home-tile-label")(
+                // First, where a narrow tile's ellipsis cannot cut it off.
+                ui::when(marked,
+                         el("span").cls("home-tile-mark").attr("title", props.failed)(text("⚠"))),
+                text(props.label)),
             el("div").cls("home-tile-value")(text(props.value)),
             el("div").cls("home-tile-sub")(text(props.sub)));
 }
 
 Node tile(std::string label, std::string value, std::string sub, bool bad,
-          std::string left_out = {}) {
+          const std::vector<std::string>& failed = {}) {
     std::string key = label;
     return ui::component(StatTile,
                          StatTileProps{std::move(label), std::move(value), std::move(sub), bad,
-                                       std::move(left_out)},
+                                       fmt::format("{}", fmt::join(failed, "\n"))},
                          "StatTile")
         .key(std::move(key));
 }
 
-// The tile of a count over per-app reads: "—" while unknown or when every read failed, and
-// marked when it leaves some out.
+constexpr std::string_view kEarlierRead = "The figure shown is from an earlier read.";
+
+// "{what} failed: {first line}", and that the figure is older when there is one.
+std::string read_failed(std::string_view what, const std::string& line, bool figure_kept) {
+    return figure_kept ? fmt::format("{} failed: {}\n{}", what, line, kEarlierRead)
+                       : fmt::format("{} failed: {}", what, line);
+}
+
+// Names for a title: the first five, then how many more.
+std::string some_names(const std::vector<std::string>& names) {
+    constexpr std::size_t kShown = 5;
+    if (names.size() <= kShown) return fmt::format("{}", fmt::join(names, ", "));
+    return fmt::format("{} and {} more", fmt::join(names.begin(), names.begin() + kShown, ", "),
+                       names.size() - kShown);
+}
+
+// The tile of a count over per-app reads behind the Function App listing: "—" while unknown or
+// when every read failed, and marked for each failure behind it.
 Node partial_tile(std::string label, const std::optional<PartialCount>& figure, std::string sub,
-                  std::string_view left_out_what) {
-    if (!figure) return tile(std::move(label), "—", std::move(sub), false);
-    std::string left_out;
+                  std::string_view left_out_what, std::vector<std::string> failed) {
+    if (!figure) return tile(std::move(label), "—", std::move(sub), false, failed);
     if (figure->left_out != 0)
-        left_out =
-            fmt::format("Leaves out {} {} could not be read.", figure->left_out, left_out_what);
+        failed.push_back(
+            fmt::format("Leaves out {} {} could not be read.", figure->left_out, left_out_what));
     const std::string value = partial_count_figure(*figure);
     return tile(std::move(label), value, std::move(sub), value != "—" && figure->count != 0,
-                std::move(left_out));
+                failed);
 }
 
 }  // namespace
 
 Node home_indicator_tiles(const HomeView& v) {
     const int days = v.window_days.get();
+    const OverviewFailures& failures = v.overview.failures.get();
+
+    // The dead letters of the queues the last sweep read: a queue it could not read is left out,
+    // with what it held before.
+    const UnreadQueues& unread = v.poll.unread_queues.get();
+    const std::set<std::string_view> unread_names(unread.names.begin(), unread.names.end());
+    const bool no_queue_read = unread.planned != 0 && unread.names.size() == unread.planned;
     std::int64_t dead_letters = 0;
+    std::size_t dead_letter_queues = 0;
     if (!v.s.queue_counts_by_chain.get().empty()) {
-        for (const auto& row : v.dead_letters)
+        for (const auto& row : v.dead_letters) {
+            if (unread_names.contains(row.queue)) continue;
             dead_letters += row.dead_letters;
+            ++dead_letter_queues;
+        }
     } else {
         for (const auto& [label, h] : v.health)
             dead_letters += h.dead_letters;
     }
+    std::vector<std::string> queues_failed;
+    if (!unread.names.empty()) {
+        queues_failed.push_back(fmt::format(
+            "Leaves out {} queue(s) whose counts could not be read on the last sweep: {}.",
+            unread.names.size(), some_names(unread.names)));
+    }
+
     std::uint64_t stuck = 0;
     for (const auto& [label, h] : v.health)
         stuck += h.stuck_count;
@@ -86,6 +127,7 @@ Node home_indicator_tiles(const HomeView& v) {
         for (const auto& m : metrics)
             function_errors += m.errors;
     }
+    const bool any_metrics = !v.files.functions.metrics.empty();
 
     std::optional<std::pair<std::size_t, std::size_t>> unhealthy =
         v.overview.unhealthy_resources.get();
@@ -99,6 +141,30 @@ Node home_indicator_tiles(const HomeView& v) {
     const auto gaps = v.overview.rbac_gap_count.get();
     const auto& cost = v.overview.month_cost.get();
 
+    // Each failure behind a tile, worded for its mark.
+    std::vector<std::string> resources_failed;
+    if (failures.resources) {
+        resources_failed.push_back(
+            read_failed("The resource listing", *failures.resources, unhealthy.has_value()));
+    }
+    auto apps_failed = [&](bool figure_kept) {
+        std::vector<std::string> lines;
+        if (failures.function_apps) {
+            lines.push_back(
+                read_failed("The Function App listing", *failures.function_apps, figure_kept));
+        }
+        return lines;
+    };
+    std::vector<std::string> drift_failed = apps_failed(drift.has_value());
+    if (failures.app_config) {
+        drift_failed.push_back(fmt::format(
+            "Reading App Configuration failed: {}\nThe figure leaves out every comparison with it.",
+            *failures.app_config));
+    }
+    std::vector<std::string> cost_failed;
+    if (failures.cost)
+        cost_failed.push_back(read_failed("The cost read", *failures.cost, cost.has_value()));
+
     std::vector<Node> tiles;
     tiles.push_back(tile("Still failing", std::to_string(v.failing.size()),
                          fmt::format("{} · {}", days > 1 ? fmt::format("last {}d", days) : "today",
@@ -106,32 +172,40 @@ Node home_indicator_tiles(const HomeView& v) {
                          !v.failing.empty()));
     tiles.push_back(tile("Running now", std::to_string(v.live.size()),
                          fmt::format("{} chain(s)", running_chain_count(v.live)), false));
-    tiles.push_back(tile("Dead letters", std::to_string(dead_letters),
-                         fmt::format("{} queue(s)", v.dead_letters.size()), dead_letters > 0));
+    tiles.push_back(
+        tile("Dead letters", no_queue_read ? "—" : std::to_string(dead_letters),
+             no_queue_read ? "not read" : fmt::format("{} queue(s)", dead_letter_queues),
+             !no_queue_read && dead_letters > 0, queues_failed));
     tiles.push_back(tile(
         "Unhealthy res.", unhealthy ? std::to_string(unhealthy->first) : "—",
-        // A read that found no resources is a figure too, not a load still under way.
+        // A read that found no resources is a figure too, not a load under way; a failed read
+        // ends the wait as well.
         unhealthy
             ? fmt::format("of {} · {}", unhealthy->second, home_age_label(unhealthy_at, v.clock))
-            : "loading…",
-        unhealthy && unhealthy->first != 0));
-    tiles.push_back(tile("Function errors", std::to_string(function_errors),
+        : failures.resources ? "could not be read"
+                             : "loading…",
+        unhealthy && unhealthy->first != 0, resources_failed));
+    // The figure is the Functions tab's last fetch; with the listing failed and nothing fetched,
+    // there is no figure.
+    const bool no_function_figure = failures.function_apps && !any_metrics;
+    tiles.push_back(tile("Function errors",
+                         no_function_figure ? "—" : std::to_string(function_errors),
                          v.files.functions.last_fetched != 0
                              ? home_age_label(v.files.functions.last_fetched, v.clock)
                              : "see Functions tab",
-                         function_errors > 0));
+                         !no_function_figure && function_errors > 0, apps_failed(any_metrics)));
     tiles.push_back(
         partial_tile("Config drift", drift,
                      trim(v.s.config.app_config_store).empty() ? "no store set" : "vs App Config",
-                     "Function App(s) whose settings"));
-    tiles.push_back(
-        partial_tile("RBAC gaps", gaps, "identities, no roles", "identity(ies) whose roles"));
+                     "Function App(s) whose settings", std::move(drift_failed)));
+    tiles.push_back(partial_tile("RBAC gaps", gaps, "identities, no roles",
+                                 "identity(ies) whose roles", apps_failed(gaps.has_value())));
     tiles.push_back(tile("Stuck runs", std::to_string(stuck), "all chains", stuck != 0));
     tiles.push_back(
         tile("Cost MTD",
              // Adding 0.0 turns a rounded -0 into 0.
              cost ? fmt::format("{} {}", std::nearbyint(cost->total) + 0.0, cost->currency) : "—",
-             "this res. group", false));
+             "this res. group", false, cost_failed));
     return el("div").cls("home-tiles")(std::move(tiles));
 }
 

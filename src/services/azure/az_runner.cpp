@@ -48,6 +48,62 @@ std::optional<std::string> refusal(const std::vector<std::string>& arguments) {
     return std::nullopt;
 }
 
+// The start of an answer shown in a message: at most this many characters.
+constexpr std::size_t kExcerptCharacters = 40;
+// Bytes decoded for it: room for the characters and for runs of white space and controls.
+constexpr std::size_t kExcerptBytes = 1024;
+
+// Characters shown as a blank: the C0 and C1 controls, DEL, and the invisible formatting
+// characters that could reorder or hide the text around them (zero-width, bidirectional
+// embeddings, overrides and isolates, the byte-order mark).
+bool shown_as_blank(std::string_view character) {
+    const auto lead = static_cast<unsigned char>(character.front());
+    if (lead <= 0x20 || lead == 0x7F) return true;
+    if (character.size() == 2)
+        return lead == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0;
+    if (character.size() != 3) return false;
+    const auto second = static_cast<unsigned char>(character[1]);
+    const auto third = static_cast<unsigned char>(character[2]);
+    if (lead == 0xEF) return second == 0xBB && third == 0xBF;
+    if (lead != 0xE2) return false;
+    if (second == 0x80) return (third >= 0x8B && third <= 0x8F) || (third >= 0xA8 && third <= 0xAE);
+    return second == 0x81 && third >= 0xA0 && third <= 0xAF;
+}
+
+// The first characters of an answer, safe to show: decoded lossily, cut before its first double
+// quote (what a JSON string holds may be a secret: a setting's value, a key) and after
+// kExcerptCharacters, every run of white space, controls and formatting characters one blank,
+// "…" where it was cut.
+std::string answer_excerpt(std::string_view answer) {
+    const std::string_view trimmed = trim(answer);
+    const std::string text = to_utf8_lossy_prefix(trimmed, kExcerptBytes);
+    std::string out;
+    std::size_t characters = 0;
+    bool cut = trimmed.size() > kExcerptBytes;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = at + 1;
+        while (!is_character_start(text, end))
+            ++end;
+        const std::string_view character = std::string_view(text).substr(at, end - at);
+        at = end;
+        if (character == "\"" || characters == kExcerptCharacters) {
+            cut = true;
+            break;
+        }
+        if (shown_as_blank(character)) {
+            if (out.empty() || out.back() == ' ') continue;
+            out += ' ';
+        } else {
+            out += character;
+        }
+        ++characters;
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    if (cut) out += "…";
+    return out;
+}
+
 }  // namespace
 
 std::span<const AzCandidate> platform_az_candidates() {
@@ -131,11 +187,24 @@ Result<std::string> run_az_tsv(std::vector<std::string> arguments, std::string_v
     return std::string(trim(text.value()));
 }
 
+std::string not_json_text(std::string_view answer) {
+    if (trim(answer).empty()) return "Azure answered with nothing where JSON was expected.";
+    return fmt::format("Azure answered with something that is not JSON (first bytes: {})",
+                       answer_excerpt(answer));
+}
+
+std::string unreadable_answer_text(std::string_view answer, std::string_view reader_message) {
+    if (!nlohmann::json::accept(answer)) return not_json_text(answer);
+    return fmt::format("parse: {}", reader_message);
+}
+
 Result<nlohmann::json> parse_az_json(std::string_view text) {
     try {
         return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& error) {
-        return Error{fmt::format("parse: {}", error.what())};
+    } catch (const nlohmann::json::exception&) {
+        // Not the parser's message: it quotes the bytes it stopped at, which may be part of a
+        // secret, and reads as noise ("[json.exception.parse_error.101] ... last read: '<'").
+        return Error{not_json_text(text)};
     }
 }
 

@@ -2,7 +2,7 @@
 // Running the Azure command-line tool: finding it, preparing its command line, and the run frame
 // every Azure operation follows (cannot start -> "{prefix}: {system error}"; non-zero exit -> its
 // standard error, as is or trimmed; exit 0 -> standard output as JSON, records or tab-separated
-// text, "parse: {}" when it is not what was expected).
+// text: not_json_text when it is not JSON, "parse: {}" when it is JSON of another shape).
 
 #include <chrono>
 #include <condition_variable>
@@ -85,7 +85,16 @@ Result<std::string> run_az_tsv(std::vector<std::string> arguments, std::string_v
 Result<nlohmann::json> run_az_json(std::vector<std::string> arguments, std::string_view prefix,
                                    Stderr form);
 
-// Parses a document, or "parse: {reason}".
+// What an answer that is not JSON at all reads as, for every read: "Azure answered with something
+// that is not JSON (first bytes: {})" with a short cut of its start that never shows what a JSON
+// string would hold, or that Azure answered nothing.
+std::string not_json_text(std::string_view answer);
+
+// Why an answer could not be read: not_json_text when it is not JSON, else "parse: {}" with the
+// record reader's message (JSON of another shape).
+std::string unreadable_answer_text(std::string_view answer, std::string_view reader_message);
+
+// Parses a document, or not_json_text.
 Result<nlohmann::json> parse_az_json(std::string_view text);
 
 // The run frame with standard output read as records.
@@ -94,7 +103,7 @@ Result<T> run_az_records(std::vector<std::string> arguments, std::string_view pr
     auto text = run_az_text(std::move(arguments), prefix, form);
     if (!text) return Error{text.error()};
     auto records = records::read_json<T>(text.value());
-    if (!records) return Error{fmt::format("parse: {}", records.error())};
+    if (!records) return Error{unreadable_answer_text(text.value(), records.error())};
     return std::move(records).value();
 }
 

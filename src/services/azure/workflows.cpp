@@ -152,11 +152,7 @@ Result<std::vector<WorkflowEntry>> list_workflows(std::string_view subscription,
     if (run.could_not_start()) return Error{run.start_failure(kRestFailed)};
     if (run.child.exit_code != 0) return Error{workflows_error(run.stderr_text(Stderr::AsIs))};
     auto document = parse_az_json(run.stdout_text());
-    if (!document) {
-        // This listing words its parse failure differently from the others.
-        constexpr std::string_view prefix = "parse: ";
-        return Error{fmt::format("parse error: {}", document.error().substr(prefix.size()))};
-    }
+    if (!document) return Error{document.error()};
     return build_each<WorkflowEntry>(json_listing_items(document.value()), workflow_entry);
 }
 

@@ -22,17 +22,18 @@ TEST(FunctionsState, AgeLabels) {
     };
     const std::vector<Case> cases = {
         {"", "—"},
-        {"2024-05-01T11:59:30Z", "just now"},
-        {"2024-05-01T11:59:00.5Z", "just now"},  // 59.5 s: the fraction is cut
+        {"2024-05-01T11:59:30Z", "0m ago"},
+        {"2024-05-01T11:59:00.5Z", "0m ago"},  // 59.5 s: the fraction is cut
         {"2024-05-01T11:59:00Z", "1m ago"},
         {"2024-05-01T11:01:00Z", "59m ago"},
+        {"2024-05-01T11:00:00.5Z", "59m ago"},  // 3599.5 s
         {"2024-05-01T11:00:00Z", "1h ago"},
-        {"2024-05-01T09:01:00Z", "2h ago"},
+        {"2024-05-01T09:01:00Z", "2h ago"},  // 2 hours 59 minutes
         {"2024-04-30T12:00:01Z", "23h ago"},
-        {"2024-04-30T11:00:00Z", "1d ago"},
-        {"2024-05-01T14:00:00+02:00", "just now"},  // the same instant in another offset
-        {"2024-05-01T12:02:00Z", "just now"},       // ahead of the clock
-        {"2024-05-01T14:00:00Z", "just now"},
+        {"2024-04-30T11:00:00Z", "1d ago"},       // 25 hours
+        {"2024-05-01T14:00:00+02:00", "0m ago"},  // the same instant in another offset
+        {"2024-05-01T12:02:00Z", "0m ago"},       // ahead of the clock
+        {"2024-05-01T14:00:00Z", "0m ago"},
         {"not a date", "not a date"},
         {"nineteen bytes long", "nineteen bytes long"},
         {"twenty-five bytes of text", "twenty-five bytes o"},

@@ -612,26 +612,35 @@ TEST_F(HomePanelTest, RunLogShowsTheSelectedRunOnly) {
     EXPECT_EQ(by_class("app-card home-card home-console"), nullptr);
 }
 
-// The tile labelled `label`.
+// The tile labelled `label` (after its mark, when it has one).
 DomNode* tile_node(TestHost& host, const std::string& label) {
     return host.dom().find([&](const DomNode& n) {
         const auto cls = n.attr("class").value_or("");
-        return (cls == "home-tile" || cls.starts_with("home-tile ")) &&
-               n.text_content().starts_with(label);
+        return (cls == "home-tile" || cls.starts_with("home-tile ")) && !n.children.empty() &&
+               n.children.front()->text_content().ends_with(label);
     });
 }
 
 // The value and sub-text of the tile labelled `label`.
 std::string tile_text(TestHost& host, const std::string& label) {
     const auto* tile = tile_node(host, label);
-    return tile ? tile->text_content().substr(label.size()) : "<none>";
+    return tile ? tile->children.at(1)->text_content() + tile->children.at(2)->text_content()
+                : "<none>";
 }
 
-// "class | title" of the tile labelled `label`.
+// "class | title" of the tile labelled `label`; a tile with a title must show its mark, with the
+// same title.
 std::string tile_look(TestHost& host, const std::string& label) {
     const auto* tile = tile_node(host, label);
-    return tile ? tile->attr("class").value_or("") + " | " + tile->attr("title").value_or("")
-                : "<none>";
+    if (!tile) return "<none>";
+    const std::string title = tile->attr("title").value_or("");
+    const DomNode* mark = nullptr;
+    for (const auto* child : tile->children.front()->children)
+        if (child->has_class("home-tile-mark")) mark = child;
+    if (title.empty() != (mark == nullptr)) return "<a mark without a title, or the reverse>";
+    if (mark && (mark->attr("title") != title || mark->text_content() != "⚠"))
+        return "<a mark that does not say what failed>";
+    return tile->attr("class").value_or("") + " | " + title;
 }
 
 TEST_F(HomePanelTest, OverviewFailuresNeverShowAsAllGood) {
@@ -661,7 +670,7 @@ TEST_F(HomePanelTest, OverviewFailuresNeverShowAsAllGood) {
         std::string drift;
         std::string gaps;
         std::vector<std::string> errors;
-        std::string unhealthy = "—loading…";  // the tile's start
+        std::string unhealthy = "—could not be read";  // the resource listing is not answered
         std::string drift_look = "home-tile | ";
         std::string gaps_look = "home-tile | ";
     } cases[] = {
@@ -670,7 +679,10 @@ TEST_F(HomePanelTest, OverviewFailuresNeverShowAsAllGood) {
          {Json{{"argv", apps}, {"stderr", "ERROR: denied"}, {"exit", 1}}},
          "—vs App Config",
          "—identities, no roles",
-         {"Function Apps (config drift, RBAC gaps): ERROR: denied"}},
+         {"Function Apps (config drift, RBAC gaps): ERROR: denied"},
+         "—could not be read",
+         "home-tile home-tile-warn | The Function App listing failed: ERROR: denied",
+         "home-tile home-tile-warn | The Function App listing failed: ERROR: denied"},
         // func-b's settings do not read: its expected keys are not all "missing".
         // And a resource group without resources: a figure of 0, not a load under way.
         {"one app's settings fail",
@@ -693,7 +705,7 @@ TEST_F(HomePanelTest, OverviewFailuresNeverShowAsAllGood) {
          "1identities, no roles",
          {"Roles of func-b: ERROR: roles denied",
           "RBAC gaps leave out 1 identity(ies) whose roles could not be read."},
-         "—loading…",
+         "—could not be read",
          "home-tile home-tile-bad | ",
          "home-tile home-tile-bad home-tile-warn | Leaves out 1 identity(ies) whose roles "
          "could not be read."},
@@ -709,7 +721,7 @@ TEST_F(HomePanelTest, OverviewFailuresNeverShowAsAllGood) {
          "—identities, no roles",
          {"Config drift leaves out 2 Function App(s) whose settings could not be read.",
           "RBAC gaps leave out 2 identity(ies) whose roles could not be read."},
-         "—loading…",
+         "—could not be read",
          "home-tile home-tile-warn | Leaves out 2 Function App(s) whose settings could not "
          "be read.",
          "home-tile home-tile-warn | Leaves out 2 identity(ies) whose roles could not be "
@@ -748,6 +760,124 @@ TEST_F(HomePanelTest, OverviewFailuresNeverShowAsAllGood) {
     }
 }
 
+// The queue reads, the Function App listing and the resource listing fail as Azure fails: with an
+// error, with a proxy's page, with broken JSON. No tile shows a count as if they had been read,
+// no tile waits for a read that is over, and the texts are readable.
+TEST_F(HomePanelTest, AFailedReadIsNeverANumber) {
+    const struct {
+        const char* name;
+        Json answer;       // the failing reads' answer
+        std::string line;  // how the failure reads
+    } cases[] = {
+        {"az fails",
+         {{"stderr", "ERROR: (BadRequest) rejected\n"}, {"exit", 1}},
+         "ERROR: (BadRequest) rejected"},
+        {"a proxy's page",
+         {{"stdout", "<!DOCTYPE html>\n<html><head><title>502 Bad Gateway</title></head></html>"}},
+         "Azure answered with something that is not JSON (first bytes: <!DOCTYPE html> "
+         "<html><head><title>502 B…)"},
+        {"broken JSON",
+         {{"stdout", "[{\"name\": \"q1\", \"countDetails\": {\"activeMessageCount\": 3,"}},
+         "Azure answered with something that is not JSON (first bytes: [{…)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto failing = [&](Json rule) {
+            rule.update(c.answer);
+            return rule;
+        };
+        auto rules = all_good();
+        rules.resize(5);  // the runs, and no queue answered
+        rules.push_back(failing({{"argv", queue_argv("q1")}}));
+        rules.push_back(failing({{"argv", queue_argv("q2")}}));
+        rules.push_back(
+            failing({{"argv", zolm::testing::function_app_list_argv("sub-1", "rg-1")}}));
+        rules.push_back(failing({{"prefix", Argv{"resource", "list"}}}));
+        host.reset();
+        records::clear_activity();
+        start(rules);
+        advance(2);  // the overview load and the first sweep
+        EXPECT_EQ(queue_reads(), 2u);
+
+        EXPECT_EQ(tile_text(*host, "Dead letters"), "—not read");
+        EXPECT_EQ(tile_look(*host, "Dead letters"),
+                  "home-tile home-tile-warn | Leaves out 2 queue(s) whose counts could not be read "
+                  "on the last sweep: q1, q2.");
+        EXPECT_EQ(tile_text(*host, "Unhealthy res."), "—could not be read");
+        EXPECT_EQ(tile_look(*host, "Unhealthy res."),
+                  "home-tile home-tile-warn | The resource listing failed: " + c.line);
+        EXPECT_EQ(tile_text(*host, "Function errors"), "—see Functions tab");
+        const std::string apps_failed =
+            "home-tile home-tile-warn | The Function App listing failed: " + c.line;
+        EXPECT_EQ(tile_look(*host, "Function errors"), apps_failed);
+        EXPECT_EQ(tile_text(*host, "Config drift"), "—no store set");
+        EXPECT_EQ(tile_look(*host, "Config drift"), apps_failed);
+        EXPECT_EQ(tile_look(*host, "RBAC gaps"), apps_failed);
+
+        // The overview's failures stand between the sweep's notices and the cards.
+        const auto* panel = by_class("view-panel home-panel");
+        ASSERT_NE(panel, nullptr);
+        std::vector<std::string> order;
+        for (const auto* child : panel->children) {
+            const auto cls = child->attr("class").value_or("");
+            if (cls.starts_with("az-error") || cls == "home-grid" || cls == "home-tiles")
+                order.push_back(cls);
+        }
+        EXPECT_EQ(order, (std::vector<std::string>{"az-error home-poll-errors", "az-error",
+                                                   "home-grid", "home-tiles"}));
+        const std::string overview_errors = text_of("az-error");
+        EXPECT_NE(overview_errors.find("Resource health: " + c.line), std::string::npos)
+            << overview_errors;
+        EXPECT_EQ(text_of("home-poll-error-line"), "check_queue q1: " + c.line);
+        for (const auto& shown : {overview_errors, text_of("az-error home-poll-errors")})
+            EXPECT_EQ(shown.find("json.exception"), std::string::npos) << shown;
+    }
+}
+
+// A queue the last sweep could not read leaves the figure, with what it held before.
+TEST_F(HomePanelTest, DeadLettersLeaveOutTheQueuesTheLastSweepCouldNotRead) {
+    start(all_good());
+    advance(2);
+    EXPECT_EQ(tile_text(*host, "Dead letters"), "71 queue(s)");
+    EXPECT_EQ(tile_look(*host, "Dead letters"), "home-tile home-tile-bad | ");
+
+    auto rules = all_good();
+    rules[6] = {{"argv", queue_argv("q2")}, {"stderr", "ERROR: gone"}, {"exit", 1}};
+    az->set_scenario(scenario(rules));
+    advance(12);  // the next sweep
+    EXPECT_EQ(queue_reads(), 4u);
+    EXPECT_EQ(tile_text(*host, "Dead letters"), "00 queue(s)");
+    EXPECT_EQ(tile_look(*host, "Dead letters"),
+              "home-tile home-tile-warn | Leaves out 1 queue(s) whose counts could not be read on "
+              "the last sweep: q2.");
+    // The card still lists what was last read of it, as of that read.
+    EXPECT_NE(host->dom().find(
+                  [](const DomNode& n) { return n.text_content() == "Dead-letter backlog"; }),
+              nullptr);
+
+    az->set_scenario(scenario(all_good()));
+    advance(12);
+    EXPECT_EQ(queue_reads(), 6u);
+    EXPECT_EQ(tile_look(*host, "Dead letters"), "home-tile home-tile-bad | ");
+}
+
+// A figure read before keeps showing when a later read fails, marked as older.
+TEST_F(HomePanelTest, AFigureFromAnEarlierReadSaysTheLastReadFailed) {
+    const Json resources{{"prefix", Argv{"resource", "list"}}, {"stdout_json", Json::array()}};
+    start({resources}, {});
+    EXPECT_TRUE(tile_text(*host, "Unhealthy res.").starts_with("0of 0 · "));
+    EXPECT_EQ(tile_look(*host, "Unhealthy res."), "home-tile | ");
+
+    az->set_scenario(scenario({}));
+    host->click(button_titled("Refresh now"));
+    host->settle();
+    EXPECT_EQ(az->argvs_starting({"resource", "list"}).size(), 2u);
+    EXPECT_TRUE(tile_text(*host, "Unhealthy res.").starts_with("0of 0 · "));
+    EXPECT_EQ(tile_look(*host, "Unhealthy res."),
+              "home-tile home-tile-warn | The resource listing failed: ERROR: unexpected "
+              "call\nThe figure shown is from an earlier read.");
+}
+
 TEST_F(HomePanelTest, CostIsAWholeNumberWithoutASignOfZero) {
     const struct {
         double total;
@@ -768,7 +898,9 @@ TEST_F(HomePanelTest, CostIsAWholeNumberWithoutASignOfZero) {
 }
 
 TEST_F(HomePanelTest, FunctionErrorsFollowTheCacheTheFunctionsTabJustWrote) {
-    start(all_good(), {});
+    start({{{"argv", zolm::testing::function_app_list_argv("sub-1", "rg-1")},
+            {"stdout_json", Json::array()}}},
+          {});
     EXPECT_EQ(tile_text(*host, "Function errors"), "0see Functions tab");
     records::FunctionsSnapshot fetched;
     fetched.metrics = {{"func-a", {{"Ingest", 10, 120, ""}, {"Route", 4, 30, ""}}}};

@@ -88,12 +88,21 @@ TEST(AppSettings, ListsLiveSettings) {
 }
 
 TEST(AppSettings, UnreadableLiveSettingsAreAFailedRead) {
-    for (const char* output : {"", "null\n", "{\"name\": \"A\", \"value\": \"1\"}\n",
-                               "[{\"name\": \"A\", \"value\": \"1\"}] trailing", "<html>"}) {
+    // JSON of another shape keeps the reader's words; what is not JSON says so, and never shows
+    // a value.
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "Azure answered with nothing where JSON was expected."},
+        {"null\n", "parse: expected a JSON array, found null"},
+        {"{\"name\": \"A\", \"value\": \"1\"}\n", "parse: expected a JSON array, found object"},
+        {"[{\"name\": \"A\", \"value\": \"s3cret\"}] trailing",
+         "Azure answered with something that is not JSON (first bytes: [{…)"},
+        {"<html>", "Azure answered with something that is not JSON (first bytes: <html>)"},
+    };
+    for (const auto& [output, error] : cases) {
         FakeAz az(rules({answer(kListSettings, output)}));
         auto settings = list_app_settings("sub-1", "rg-int", "la-orders");
         ASSERT_FALSE(settings.ok()) << output;
-        EXPECT_TRUE(settings.error().starts_with("parse: ")) << output << ": " << settings.error();
+        EXPECT_EQ(settings.error(), error) << output;
     }
 }
 

@@ -68,7 +68,15 @@ TEST(AzRunFrame, OutcomesOfOneRun) {
 
     auto trailing = run_az_json({"list", "trailing"}, "p", Stderr::AsIs);
     ASSERT_FALSE(trailing.ok());
-    EXPECT_TRUE(trailing.error().starts_with("parse: ")) << trailing.error();
+    EXPECT_EQ(trailing.error(),
+              "Azure answered with something that is not JSON (first bytes: [] x)");
+    // The records' reader says the same of it, and keeps its own words for another shape.
+    EXPECT_EQ(run_az_records<std::vector<records::AzSubscription>>({"list", "trailing"}, "p",
+                                                                   Stderr::AsIs)
+                  .error(),
+              trailing.error());
+    EXPECT_EQ(run_az_records<records::AzSubscription>({"list", "ok"}, "p", Stderr::AsIs).error(),
+              "parse: invalid length 0, expected struct AzSubscription with 2 elements");
 
     auto lossy = run_az_json({"list", "bad-utf8"}, "p", Stderr::AsIs);
     ASSERT_TRUE(lossy.ok()) << lossy.error();
@@ -77,7 +85,7 @@ TEST(AzRunFrame, OutcomesOfOneRun) {
     EXPECT_EQ(run_az_text({"fail"}, "p", Stderr::AsIs).error(), "ERROR: boom\n");
     EXPECT_EQ(run_az_text({"fail"}, "p", Stderr::Trimmed).error(), "ERROR: boom");
     EXPECT_EQ(run_az_tsv({"tsv"}, "p", Stderr::AsIs).value(), "westeurope");
-    EXPECT_EQ(az.calls().size(), 6u);
+    EXPECT_EQ(az.calls().size(), 8u);
 
     const auto argvs = az.argvs();
     EXPECT_EQ(argvs[0], (std::vector<std::string>{"list", "ok"}));
@@ -85,6 +93,50 @@ TEST(AzRunFrame, OutcomesOfOneRun) {
 
 // Values az would read as something else are refused before anything runs: "@" (a file to load)
 // and "-" right after an option that takes a value (an option of az's own).
+// An answer that is not JSON is said in words of its own, with a cut of its start that is short,
+// one line, free of controls, and never shows what a JSON string holds (a setting, a key).
+TEST(AzRunFrame, AnswersThatAreNotJsonAreSaidSafely) {
+    const std::string said = "Azure answered with something that is not JSON (first bytes: ";
+    const struct {
+        const char* label;
+        std::string answer;
+        std::string shown;  // the cut, or the whole text when it starts with "Azure"
+    } cases[] = {
+        {"a proxy's page", "\n<!DOCTYPE html>\r\n<html lang=\"en\"><title>502</title>",
+         "<!DOCTYPE html> <html lang=…"},
+        {"broken JSON holding a secret",
+         "[\n  {\n    \"name\": \"Storage\",\n    \"value\": \"AccountKey=c2VjcmV0", "[ {…"},
+        {"controls and a bidirectional override",
+         "\x1b[31mERROR\x1b[0m\r\n\xE2\x80\xAE"
+         "evil\x7f!",
+         "[31mERROR [0m evil !"},
+        {"bytes that are not UTF-8", "\xff\xfeoops", "\xEF\xBF\xBD\xEF\xBF\xBDoops"},
+        {"forty characters", std::string(40, 'x'), std::string(40, 'x')},
+        {"more than forty", std::string(41, 'x'), std::string(40, 'x') + "…"},
+        {"counted in characters",
+         [] {
+             std::string text;
+             for (int i = 0; i < 45; ++i)
+                 text += "\xC3\xA9";
+             return text;
+         }(),
+         [] {
+             std::string text;
+             for (int i = 0; i < 40; ++i)
+                 text += "\xC3\xA9";
+             return text + "…";
+         }()},
+        {"nothing", " \n\t", "Azure answered with nothing where JSON was expected."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto parsed = parse_az_json(c.answer);
+        ASSERT_FALSE(parsed.ok());
+        EXPECT_EQ(parsed.error(), c.shown.starts_with("Azure") ? c.shown : said + c.shown + ")");
+        EXPECT_EQ(parsed.error().find("AccountKey"), std::string::npos);
+    }
+}
+
 TEST(AzRunFrame, RefusesValuesAzWouldMisread) {
     FakeAz az(rules({{{"prefix", {"x"}}, {"stdout", "ok"}}}));
     const struct {

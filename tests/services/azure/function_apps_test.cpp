@@ -131,13 +131,15 @@ TEST(FunctionApps, AppInsightsNamesOrAFailedRead) {
         {"[\n  \"ai-int\",\n  \"ai-int-2\"\n]\n", {"ai-int", "ai-int-2"}, std::nullopt},
         {"[]\n", {}, std::nullopt},
         {"null\n", {}, "parse: expected a JSON array, found null"},
-        {"", {}, "parse: "},
+        {"", {}, "Azure answered with nothing where JSON was expected."},
         {"[\n  \"ai-int\",\n  null\n]\n", {}, "parse: expected a component name, found null"},
         {"[\"ai-int\", {\"name\": \"ai-2\"}]",
          {},
          "parse: expected a component name, found object"},
         {"{\"name\": \"ai-int\"}\n", {}, "parse: expected a JSON array, found object"},
-        {"[\"ai-int\"] trailing", {}, "parse: "},
+        {"[\"ai-int\"] trailing",
+         {},
+         "Azure answered with something that is not JSON (first bytes: […)"},
     };
     for (const auto& c : cases) {
         FakeAz az(rules({answer(kInsightsNames, c.output)}));

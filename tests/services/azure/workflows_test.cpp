@@ -235,9 +235,9 @@ TEST(ListWorkflows, FailureTexts) {
     }
 
     FakeAz az(rules({answer(kListWorkflows, "<!DOCTYPE html><html>502</html>")}));
-    const auto parse = error_of(list_workflows_call()).value_or("");
-    EXPECT_TRUE(parse.starts_with("parse error: ")) << parse;
-    EXPECT_EQ(parse.find("parse: "), std::string::npos) << parse;
+    EXPECT_EQ(error_of(list_workflows_call()),
+              "Azure answered with something that is not JSON (first bytes: <!DOCTYPE "
+              "html><html>502</html>)");
 }
 
 TEST(GetWorkflowDefinition, TheDefinitionFileOrTheWholeResponse) {

@@ -42,6 +42,9 @@ struct EventGridSubscription {
     std::string destination_type;
     std::string destination_queue;
     std::vector<EventGridFilter> filters;
+    // The kind of managed identity it delivers with ("SystemAssigned", "UserAssigned"); empty when
+    // it delivers without one.
+    std::string delivery_identity;
 
     bool operator==(const EventGridSubscription&) const = default;
 };
@@ -106,6 +109,7 @@ struct RecordSchema<EventGridSubscription> {
         required("destination_type", &EventGridSubscription::destination_type),
         required("destination_queue", &EventGridSubscription::destination_queue),
         required("filters", &EventGridSubscription::filters),
+        defaulted("delivery_identity", &EventGridSubscription::delivery_identity),
     };
 };
 

@@ -127,10 +127,11 @@ INSIGHTS = "appi-integration-prod"
 LOGIC_APP_PRINCIPAL = "9c1f2e3d-4b5a-6978-8a9b-0c1d2e3f4a5b"
 
 
-def eg_sub(name, kind, dest, filters=None, subject=None):
+def eg_sub(name, kind, dest, filters=None, subject=None, identity=None):
     """An event subscription as az prints it: the destination's properties beside its type (a
     Service Bus queue by resource id, a storage queue by account and queue name, a webhook by its
-    base address; its full address is never printed)."""
+    base address; its full address is never printed). One that delivers with the topic's managed
+    identity (`identity` its kind) has a null destination and the same one beside the identity."""
     if kind == "ServiceBusQueue":
         destination = {"resourceId": f"/subscriptions/{SUB}/resourceGroups/{RG}/providers/"
                                      f"Microsoft.ServiceBus/namespaces/{NS}/queues/{dest}",
@@ -143,9 +144,15 @@ def eg_sub(name, kind, dest, filters=None, subject=None):
     else:
         destination = {"endpointBaseUrl": dest, "endpointUrl": None, "maxEventsPerBatch": 1,
                        "preferredBatchSizeInKilobytes": 64}
+    destination = {"endpointType": kind, **destination}
+    with_identity = None
+    if identity:
+        with_identity = {"identity": {"type": identity, "userAssignedIdentity": None},
+                         "destination": destination}
+        destination = None
     return {"name": name, "type": "Microsoft.EventGrid/eventSubscriptions",
             "provisioningState": "Succeeded", "eventDeliverySchema": "EventGridSchema",
-            "destination": {"endpointType": kind, **destination},
+            "destination": destination, "deliveryWithResourceIdentity": with_identity,
             "filter": {"advancedFilters": filters or [], "includedEventTypes": None,
                        "subjectBeginsWith": subject or "", "subjectEndsWith": "",
                        "isSubjectCaseSensitive": False},
@@ -163,7 +170,8 @@ def eventgrid_rules(sub, suffix, extra_topic):
                                           "value": 0}]),
                                  eg_sub("orders-audit-hook", "WebHook",
                                         f"https://audit{suffix}.contoso.com/api/events")]),
-              ("invoices-events", [eg_sub("invoices-to-queue", "ServiceBusQueue", "invoices-in")])]
+              ("invoices-events", [eg_sub("invoices-to-queue", "ServiceBusQueue", "invoices-in",
+                                          identity="SystemAssigned")])]
     if extra_topic:
         topics.append(("returns-events", []))
     rules = [eg(["topic", "list"], ["--resource-group", RG],
@@ -284,16 +292,6 @@ def generic_resource(name, kind):
             "identity": None, "tags": {}, "provisioningState": "Succeeded"}
 
 
-def usage_detail(instance_id, pretax_cost):
-    """One usage row of `az consumption usage list`."""
-    return {"id": f"/subscriptions/{SUB}/providers/Microsoft.Consumption/usageDetails/5d1e",
-            "name": "5d1e", "type": "Microsoft.Consumption/usageDetails",
-            "consumedService": "Microsoft.Web", "currency": "EUR", "instanceId": instance_id,
-            "instanceName": instance_id.rsplit("/", 1)[-1], "isEstimated": False,
-            "pretaxCost": pretax_cost, "usageQuantity": "24",
-            "usageStart": "2026-12-01T00:00:00Z", "usageEnd": "2026-12-01T23:59:59Z"}
-
-
 def access_rules():
     """Function Apps with their identities and roles, their settings against the store, and the
     variable groups of the DevOps project."""
@@ -326,6 +324,10 @@ def access_rules():
         answer(["webapp", "config", "appsettings", "list", "--subscription", SUB,
                 "--resource-group", RG, "--name", FUNCTION_APPS[0][0], "--output", "json"],
                [{"name": "ServiceBusQueue", "value": "orders-in"},
+                {"name": "AzureWebJobsStorage",
+                 "value": "DefaultEndpointsProtocol=https;AccountName=stordersprod;"
+                          "AccountKey=ZGVtby1zdG9yYWdlLWtleS1mb3ItdGhlLWRlbW8tc2l0ZQ==;"
+                          "EndpointSuffix=core.windows.net"},
                 {"name": "StorageConnection", "value": conn},
                 {"name": "ApiBaseUrl", "value": "https://api.contoso.com/v1"},
                 {"name": "FUNCTIONS_WORKER_RUNTIME", "value": "dotnet-isolated"}]),
@@ -390,10 +392,6 @@ def health_rules():
          "stderr": "ERROR: (AuthorizationFailed) The client does not have authorization to perform "
                    "action 'Microsoft.Web/sites/config/list/action'.\n", "exit": 1},
         {"prefix": ["role", "assignment", "list"], "stdout_json": []},
-        {"prefix": ["consumption", "usage", "list"],
-         "stdout_json": [usage_detail(rid("fa-orders-prod", "Microsoft.Web/sites"), "812.4"),
-                         usage_detail(rid("sb-orders-prod", "Microsoft.ServiceBus/namespaces"),
-                                      "119.85")]},
         {"prefix": ["webapp", "log", "tail"], "flags": {"--name": "fa-billing-prod"},
          "stderr": "ERROR: Please run 'az login' to setup account.\n", "exit": 1},
         {"prefix": ["webapp", "log", "tail"], "lines": tail_lines(), "line_delay_ms": 150,
@@ -615,14 +613,28 @@ RUN_ACTIONS = {"value": [
     {"name": "Reply", "properties": {"status": "Skipped"}}]}
 
 
+def cost_query_answer(rows):
+    """Cost Management's answer to the query of the group's pre-tax cost this month, summed: one
+    row per currency."""
+    name = "9af9459d-441d-4055-9ed0-83d4c4a363fb"
+    return {"id": f"subscriptions/{SUB}/resourcegroups/{RG}/providers/Microsoft.CostManagement/query/{name}",
+            "name": name, "type": "Microsoft.CostManagement/query", "location": None, "sku": None,
+            "eTag": None,
+            "properties": {"nextLink": None,
+                           "columns": [{"name": "PreTaxCost", "type": "Number"},
+                                       {"name": "Currency", "type": "String"}],
+                           "rows": rows}}
+
+
 def home_overview():
     """The Home tab's overview reads (its Function Apps, their settings and roles are those of
-    every view): no resources, a month's cost."""
+    every view): no resources, the month's cost (the observability view's too)."""
     return [
         {"prefix": ["resource", "list"], "stdout": "[]"},
-        {"prefix": ["consumption", "usage", "list"],
-         "stdout_json": [{"id": f"/subscriptions/{SUB}/resourceGroups/{RG}/providers/Microsoft.Web/sites/{APP}",
-                          "cost": 412.37, "currency": "EUR"}]},
+        {"prefix": ["rest", "--method", "POST"],
+         "flags": {"--url": f"https://management.azure.com/subscriptions/{SUB}/resourceGroups/{RG}/"
+                            "providers/Microsoft.CostManagement/query?api-version=2025-03-01"},
+         "stdout_json": cost_query_answer([[932.25, "EUR"]])},
     ]
 
 

@@ -142,6 +142,14 @@ TEST(RecordForms, EventGridCacheForms) {
                   R"({"name":"s","destination_type":"d","filters":[]}]}],"sys_topics":[]})")
                   .error(),
               "missing field `destination_queue`");
+    // A cache written before subscriptions kept their delivery identity still reads.
+    const auto older = deserialize_eg_cache(
+        R"({"topics":[{"topic":{"name":"t","id":"i","endpoint":"e"},"subscriptions":[)"
+        R"({"name":"s","destination_type":"d","destination_queue":"q","filters":[]}]}],)"
+        R"("sys_topics":[]})");
+    ASSERT_TRUE(older.ok()) << older.error();
+    EXPECT_EQ(older->topics.at(0).subscriptions.at(0),
+              (EventGridSubscription{"s", "d", "q", {}, ""}));
     EXPECT_EQ(read_json<EventGridFilter>(R"(["k","op"])").error(),
               "invalid length 2, expected struct EventGridFilter with 3 elements");
     EXPECT_EQ(read_json<EventGridFilter>(R"(["k","op",["v"]])").value(),

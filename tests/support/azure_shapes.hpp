@@ -136,4 +136,42 @@ inline nlohmann::json key_vault_secret(const std::string& vault, const std::stri
             {"value", value}};
 }
 
+// The address of Cost Management's query at a resource group's scope.
+inline std::string cost_query_url(const std::string& subscription,
+                                  const std::string& resource_group) {
+    return "https://management.azure.com/subscriptions/" + subscription + "/resourceGroups/" +
+           resource_group + "/providers/Microsoft.CostManagement/query?api-version=2025-03-01";
+}
+
+// The answer of `az rest` to Cost Management's query for the pre-tax cost summed without grouping:
+// a table whose columns Azure names, one row per currency ([amount, currency]), and the address
+// of the next page or null.
+inline nlohmann::json cost_query_answer(const nlohmann::json& rows,
+                                        const nlohmann::json& next_link = nullptr,
+                                        const std::string& subscription = "sub-1",
+                                        const std::string& resource_group = "rg-1") {
+    const std::string name = "9af9459d-441d-4055-9ed0-83d4c4a363fb";
+    return {{"id", "subscriptions/" + subscription + "/resourcegroups/" + resource_group +
+                       "/providers/Microsoft.CostManagement/query/" + name},
+            {"name", name},
+            {"type", "Microsoft.CostManagement/query"},
+            {"location", nullptr},
+            {"sku", nullptr},
+            {"eTag", nullptr},
+            {"properties",
+             {{"nextLink", next_link},
+              {"columns", nlohmann::json::array({{{"name", "PreTaxCost"}, {"type", "Number"}},
+                                                 {{"name", "Currency"}, {"type", "String"}}})},
+              {"rows", rows}}}};
+}
+
+// A rule answering the cost query of the group with `answer`.
+inline nlohmann::json cost_query_rule(const nlohmann::json& answer,
+                                      const std::string& subscription = "sub-1",
+                                      const std::string& resource_group = "rg-1") {
+    return {{"prefix", {"rest", "--method", "POST"}},
+            {"flags", {{"--url", cost_query_url(subscription, resource_group)}}},
+            {"stdout_json", answer}};
+}
+
 }  // namespace zolm::testing

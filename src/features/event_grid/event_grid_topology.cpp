@@ -41,7 +41,13 @@ Node subscription_list(const std::vector<EventGridSubscription>& subscriptions) 
                     text(std::string(eg_destination_icon(sub.destination_type)))),
                 el("span").cls("eg-sub-name")(text(sub.name)),
                 el("span").cls("eg-sub-arrow")(text("→")),
-                el("span").cls("eg-sub-dest")(text(sub.destination_queue))),
+                el("span").cls("eg-sub-dest")(text(sub.destination_queue)),
+                when(!sub.delivery_identity.empty(),
+                     el("span")
+                         .cls("eg-sub-identity")
+                         .attr("title",
+                               "Event Grid delivers with the topic's " + sub.delivery_identity +
+                                   " managed identity")(text("🔑 " + sub.delivery_identity)))),
             when(has_filters, el("div").cls("eg-filters")(std::move(filters)))));
     }
     return el("div").cls("eg-subs")(std::move(rows));

@@ -15,6 +15,7 @@
 #include "features/common/job_outcome.hpp"
 #include "records/function_app.hpp"
 #include "services/azure/app_settings.hpp"
+#include "services/azure/azure_resource_health.hpp"
 #include "services/azure/function_apps.hpp"
 #include "services/azure/role_assignments.hpp"
 #include "ui/task.hpp"

@@ -11,7 +11,7 @@
 
 #include "features/home/home_state.hpp"
 #include "records/az_config.hpp"
-#include "services/azure/azure_resource_health.hpp"
+#include "services/azure/cost_management.hpp"
 #include "ui/reactive.hpp"
 
 namespace zolm::features {

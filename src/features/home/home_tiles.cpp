@@ -12,6 +12,7 @@
 
 #include "base/text.hpp"
 #include "features/home/home_sections.hpp"
+#include "services/azure/cost_management.hpp"
 #include "ui/node.hpp"
 
 namespace zolm::features {
@@ -21,6 +22,17 @@ using ui::Node;
 using ui::text;
 
 namespace {
+
+// "412 EUR": the cost rounded to a whole number (a half to the even one), then each further
+// currency's after " + ".
+std::string whole_cost_text(const azure::MonthToDateCost& cost) {
+    // Adding 0.0 turns a rounded -0 into 0.
+    const auto whole = [](double total) { return std::nearbyint(total) + 0.0; };
+    std::string text = fmt::format("{} {}", whole(cost.total), cost.currency);
+    for (const auto& other : cost.other_currencies)
+        text += fmt::format(" + {} {}", whole(other.total), other.currency);
+    return text;
+}
 
 struct StatTileProps {
     std::string label;
@@ -201,11 +213,8 @@ Node home_indicator_tiles(const HomeView& v) {
     tiles.push_back(partial_tile("RBAC gaps", gaps, "identities, no roles",
                                  "identity(ies) whose roles", apps_failed(gaps.has_value())));
     tiles.push_back(tile("Stuck runs", std::to_string(stuck), "all chains", stuck != 0));
-    tiles.push_back(
-        tile("Cost MTD",
-             // Adding 0.0 turns a rounded -0 into 0.
-             cost ? fmt::format("{} {}", std::nearbyint(cost->total) + 0.0, cost->currency) : "—",
-             "this res. group", false, cost_failed));
+    tiles.push_back(tile("Cost MTD", cost ? whole_cost_text(*cost) : "—", "this res. group", false,
+                         cost_failed));
     return el("div").cls("home-tiles")(std::move(tiles));
 }
 

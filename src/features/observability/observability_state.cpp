@@ -8,7 +8,10 @@
 namespace zolm::features {
 
 std::string month_cost_text(const azure::MonthToDateCost& cost) {
-    return fmt::format("{:.2f} {}", cost.total, cost.currency);
+    std::string text = fmt::format("{:.2f} {}", cost.total, cost.currency);
+    for (const auto& other : cost.other_currencies)
+        text += fmt::format(" + {:.2f} {}", other.total, other.currency);
+    return text;
 }
 
 void keep_newest_lines(std::deque<std::string>& kept, std::vector<std::string> incoming,

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "services/azure/azure_resource_health.hpp"
+#include "services/azure/cost_management.hpp"
 #include "services/child_process.hpp"
 
 namespace zolm::features {
@@ -16,7 +16,8 @@ namespace zolm::features {
 // The log pane keeps the newest lines only, so a tail running for days uses bounded memory.
 inline constexpr std::size_t kTailKeptLines = 500;
 
-// "1234.50 EUR": two decimals, a blank, the currency.
+// "1234.50 EUR": two decimals, a blank, the currency; the sum of each further currency follows
+// after " + ".
 std::string month_cost_text(const azure::MonthToDateCost& cost);
 
 // Appends the lines, then drops the oldest beyond `limit`.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "records/function_app.hpp"
-#include "services/azure/azure_resource_health.hpp"
+#include "services/azure/cost_management.hpp"
 #include "services/child_process.hpp"
 #include "ui/reactive.hpp"
 #include "ui/task.hpp"

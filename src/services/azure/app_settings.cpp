@@ -164,15 +164,21 @@ std::optional<std::string> missing_connection_string_key(std::string_view value)
     const auto has = [&](std::string_view key) {
         return std::find(keys.begin(), keys.end(), key) != keys.end();
     };
+    // A storage account's string ("DefaultEndpointsProtocol=https;AccountName=...;AccountKey=...")
+    // holds an AccountKey without an AccountEndpoint, which is Cosmos DB's pair: it can only lack
+    // its key.
+    if (has("AccountName") || has("DefaultEndpointsProtocol")) {
+        if (has("DefaultEndpointsProtocol") && !has("AccountKey")) return "AccountKey";
+        return std::nullopt;
+    }
     struct Rule {
         std::string_view present, absent;
     };
-    static constexpr std::array<Rule, 5> kRules{{
+    static constexpr std::array<Rule, 4> kRules{{
         {"AccountEndpoint", "AccountKey"},
         {"AccountKey", "AccountEndpoint"},
         {"Endpoint", "SharedAccessKey"},
         {"SharedAccessKey", "Endpoint"},
-        {"DefaultEndpointsProtocol", "AccountKey"},
     }};
     for (const auto& rule : kRules) {
         if (has(rule.present) && !has(rule.absent)) return std::string(rule.absent);

@@ -72,7 +72,9 @@ Result<std::string> get_key_vault_secret(std::string_view vault_name, std::strin
 // "@Microsoft.KeyVault(VaultName=...;SecretName=...)" or "@Microsoft.KeyVault(SecretUri=...)".
 std::optional<KeyVaultReference> parse_key_vault_reference(std::string_view value);
 
-// The key a literal connection string lacks ("AccountKey" for an endpoint without its key...).
+// The key a literal connection string lacks ("AccountKey" for an endpoint without its key...). A
+// storage account's string (one with AccountName or DefaultEndpointsProtocol) lacks at most its
+// AccountKey.
 std::optional<std::string> missing_connection_string_key(std::string_view value);
 
 // One live setting against the App Configuration values (none: nothing is expected). Runs one

@@ -1,14 +1,11 @@
 #include "services/azure/azure_resource_health.hpp"
 
-#include <charconv>
-
 #include <fmt/format.h>
 
 #include "base/clock.hpp"
 #include "services/azure/arm.hpp"
 #include "services/azure/az_runner.hpp"
 #include "services/azure/json_fields.hpp"
-#include "services/unicode_case.hpp"
 
 namespace zolm::azure {
 
@@ -16,24 +13,6 @@ namespace {
 
 constexpr std::string_view kHealthPath =
     "/providers/Microsoft.ResourceHealth/availabilityStatuses/current?api-version=2020-05-01";
-
-// A cost given as text counts only when the whole text is one decimal number.
-double cost_of(const nlohmann::json& row) {
-    const auto found = row.find("cost");
-    if (found == row.end()) return 0.0;
-    if (found->is_number()) return found->get<double>();
-    if (!found->is_string()) return 0.0;
-    const auto& text = found->get_ref<const std::string&>();
-    std::string_view digits = text;
-    if (digits.starts_with('+')) {
-        digits.remove_prefix(1);
-        if (digits.starts_with('-')) return 0.0;
-    }
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size()) return 0.0;
-    return value;
-}
 
 }  // namespace
 
@@ -95,48 +74,6 @@ Result<std::vector<records::ResourceHealthRow>> list_resource_health(
                                              json_text_at(item, {"id"}), now));
     }
     return rows;
-}
-
-std::pair<std::string, std::string> month_to_date_range(std::chrono::sys_days today) {
-    const std::chrono::year_month_day date{today};
-    const int year = static_cast<int>(date.year());
-    const unsigned month = static_cast<unsigned>(date.month());
-    const unsigned day = static_cast<unsigned>(date.day());
-    return {fmt::format("{:04}-{:02}-01", year, month),
-            fmt::format("{:04}-{:02}-{:02}", year, month, day)};
-}
-
-MonthToDateCost sum_month_to_date_cost(const nlohmann::json& rows,
-                                       std::string_view resource_group) {
-    // Usage rows name their resource group in whatever case the resource was created with, and the
-    // profile may spell it differently, so both sides are compared in full Unicode lower case.
-    const std::string needle =
-        fmt::format("/resourcegroups/{}/", services::unicode_lower(resource_group));
-    MonthToDateCost cost;
-    for (const auto& row : rows) {
-        if (!row.is_object()) continue;
-        if (services::unicode_lower(json_text_at(row, {"id"})).find(needle) == std::string::npos)
-            continue;
-        cost.total += cost_of(row);
-        if (const auto* currency = json_string_at(row, {"currency"})) cost.currency = *currency;
-    }
-    return cost;
-}
-
-Result<MonthToDateCost> month_to_date_cost(std::string_view subscription,
-                                           std::string_view resource_group) {
-    const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
-    auto [start, end] = month_to_date_range(today);
-    auto usage =
-        run_az_json({"consumption", "usage", "list", "--subscription", std::string(subscription),
-                     "--start-date", std::move(start), "--end-date", std::move(end), "--query",
-                     "[].{id:instanceId,cost:pretaxCost,currency:currency}", "-o", "json"},
-                    "az consumption usage list", Stderr::Trimmed);
-    if (!usage) return Error{usage.error()};
-    if (!usage->is_array()) {
-        return Error{fmt::format("parse: expected a JSON array, found {}", usage->type_name())};
-    }
-    return sum_month_to_date_cost(usage.value(), resource_group);
 }
 
 }  // namespace zolm::azure

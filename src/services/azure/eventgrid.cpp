@@ -52,12 +52,10 @@ std::vector<EventGridFilter> advanced_filters(const nlohmann::json& item) {
 // Where a subscription delivers, as az prints its destination: a storage queue by its queue name
 // (its resource id names the storage account), a webhook by its base address (the full address
 // may hold a key and is never read), anything else by the last segment of its resource id.
-std::string destination_text(const nlohmann::json& item) {
-    if (const auto* queue = json_string_at(item, {"destination", "queueName"})) return *queue;
-    if (const auto* url = json_string_at(item, {"destination", "endpointBaseUrl"})) return *url;
-    if (const auto* id = json_string_at(item, {"destination", "resourceId"})) {
-        return after_last_slash(*id);
-    }
+std::string destination_text(const nlohmann::json& destination) {
+    if (const auto* queue = json_string_at(destination, {"queueName"})) return *queue;
+    if (const auto* url = json_string_at(destination, {"endpointBaseUrl"})) return *url;
+    if (const auto* id = json_string_at(destination, {"resourceId"})) return after_last_slash(*id);
     return {};
 }
 
@@ -106,19 +104,38 @@ std::optional<EventGridSubscription> subscription_from_json(const nlohmann::json
     if (!name) return std::nullopt;
     EventGridSubscription subscription;
     subscription.name = *name;
-    subscription.destination_type = json_text_at(item, {"destination", "endpointType"});
-    subscription.destination_queue = destination_text(item);
+    // A subscription that delivers with a managed identity has a null "destination": its
+    // destination, of the same shape, is inside "deliveryWithResourceIdentity" with the identity.
+    const auto* destination = json_at(item, {"destination"});
+    if (!destination || !destination->is_object()) {
+        if (const auto* with_identity = json_at(item, {"deliveryWithResourceIdentity"})) {
+            destination = json_at(*with_identity, {"destination"});
+            subscription.delivery_identity = json_text_at(*with_identity, {"identity", "type"});
+        }
+    }
+    if (destination) {
+        subscription.destination_type = json_text_at(*destination, {"endpointType"});
+        subscription.destination_queue = destination_text(*destination);
+    }
+    subscription.filters = advanced_filters(item);
+    return subscription;
+}
+
+std::optional<EventGridSubscription> system_topic_subscription_from_json(
+    const nlohmann::json& item) {
+    auto subscription = subscription_from_json(item);
+    if (!subscription) return std::nullopt;
+    std::vector<EventGridFilter> subjects;
     for (const auto& [key, operator_] :
          {std::pair{"subjectBeginsWith", "BeginsWith"}, std::pair{"subjectEndsWith", "EndsWith"}}) {
         const auto* subject = json_string_at(item, {"filter", key});
         if (subject && !subject->empty()) {
-            subscription.filters.push_back(EventGridFilter{"Subject", operator_, {*subject}});
+            subjects.push_back(EventGridFilter{"Subject", operator_, {*subject}});
         }
     }
-    auto advanced = advanced_filters(item);
-    subscription.filters.insert(subscription.filters.end(),
-                                std::make_move_iterator(advanced.begin()),
-                                std::make_move_iterator(advanced.end()));
+    subscription->filters.insert(subscription->filters.begin(),
+                                 std::make_move_iterator(subjects.begin()),
+                                 std::make_move_iterator(subjects.end()));
     return subscription;
 }
 
@@ -153,7 +170,7 @@ Result<std::vector<EventGridSubscription>> list_system_topic_subscriptions(
         {"eventgrid", "system-topic", "event-subscription", "list", "--subscription",
          std::string(subscription), "--resource-group", std::string(resource_group),
          "--system-topic-name", std::string(system_topic_name), "--output", "json"},
-        subscription_from_json);
+        system_topic_subscription_from_json);
 }
 
 EventGridTopology fetch_eventgrid_topology(std::string_view subscription,

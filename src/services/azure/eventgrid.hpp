@@ -51,8 +51,12 @@ EventGridTopology fetch_eventgrid_topology(std::string_view subscription,
 // Item readers: none when the item lacks the texts it needs.
 std::optional<records::EventGridTopic> topic_from_json(const nlohmann::json& item);
 std::optional<records::EventGridSystemTopic> system_topic_from_json(const nlohmann::json& item);
-// A subscription of either kind of topic: its destination's queue name, webhook base address or
-// resource name, its subject filters and its advanced filters with every value as text.
+// A custom topic's subscription: its destination's queue name, webhook base address or resource
+// name (read from "deliveryWithResourceIdentity" when it delivers with a managed identity, whose
+// kind it keeps) and its advanced filters with every value as text.
 std::optional<records::EventGridSubscription> subscription_from_json(const nlohmann::json& item);
+// A system topic's subscription: the same, its subject filters first.
+std::optional<records::EventGridSubscription> system_topic_subscription_from_json(
+    const nlohmann::json& item);
 
 }  // namespace zolm::azure

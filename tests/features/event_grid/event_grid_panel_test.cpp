@@ -132,7 +132,8 @@ TEST(EventGridTopologyView, CardsOpenOneAtATimeWithSubscriptionsAndFilters) {
                             {sub("to-queue", "ServiceBusQueue", "orders-in",
                                  {EventGridFilter{"data.kind", "StringIn", {"a", "b"}},
                                   EventGridFilter{"data.n", "NumberIn", {}}}),
-                             sub("hook", "WebHook", "")}),
+                             sub("hook", "WebHook", ""),
+                             {"as-identity", "ServiceBusQueue", "refunds-in", {}, "UserAssigned"}}),
                       topic("bare", "")},
                      {system_topic("orders", "/storage/acct", {sub("blob", "StorageQueue", "q")})},
                      {},
@@ -147,8 +148,11 @@ TEST(EventGridTopologyView, CardsOpenOneAtATimeWithSubscriptionsAndFilters) {
     auto headers = [&] { return host.dom().by_class("eg-topic-header"); };
     host.click(headers()[0]);
     EXPECT_EQ(texts_of(host, "eg-topic-arrow"), (std::vector<std::string>{"▼", "▶", "▶"}));
+    // A subscription that delivers with a managed identity names its kind beside the destination.
     EXPECT_EQ(texts_of(host, "eg-sub-header"),
-              (std::vector<std::string>{"📨to-queue→orders-in", "🌐hook→"}));
+              (std::vector<std::string>{"📨to-queue→orders-in", "🌐hook→",
+                                        "📨as-identity→refunds-in🔑 UserAssigned"}));
+    EXPECT_EQ(texts_of(host, "eg-sub-identity"), (std::vector<std::string>{"🔑 UserAssigned"}));
     EXPECT_EQ(texts_of(host, "eg-filter"),
               (std::vector<std::string>{"data.kindStringIna, b", "data.nNumberIn"}));
 

@@ -286,6 +286,8 @@ std::vector<std::string> run_events(const std::filesystem::path& path) {
         const auto argv = event["argv"].get<Argv>();
         if (argv.size() < 5 || argv[0] != "rest") continue;
         const std::string& url = argv[4];
+        // Run reads only: the month's cost is asked through az rest too.
+        if (url.find("/runs") == std::string::npos) continue;
         const auto from = url.find("workflows/") + 10;
         out.push_back(event["event"].get<std::string>() + " " +
                       url.substr(from, url.find("/runs") - from));
@@ -887,14 +889,17 @@ TEST_F(HomePanelTest, CostIsAWholeNumberWithoutASignOfZero) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.total);
         host.reset();
-        start({{{"prefix", Argv{"consumption", "usage", "list"}},
-                {"stdout_json",
-                 {{{"instanceId", "/subscriptions/sub-1/resourceGroups/rg-1/providers/x/y/z"},
-                   {"pretaxCost", c.total},
-                   {"currency", "EUR"}}}}}},
-              {});
+        start(
+            {testing::cost_query_rule(testing::cost_query_answer(Json::array({{c.total, "EUR"}})))},
+            {});
         EXPECT_EQ(tile_text(*host, "Cost MTD"), c.shown + "this res. group");
     }
+    // Amounts in two currencies are never added up.
+    host.reset();
+    start({testing::cost_query_rule(
+              testing::cost_query_answer(Json::array({{412.37, "EUR"}, {12.5, "USD"}})))},
+          {});
+    EXPECT_EQ(tile_text(*host, "Cost MTD"), "412 EUR + 12 USD" + std::string("this res. group"));
 }
 
 TEST_F(HomePanelTest, FunctionErrorsFollowTheCacheTheFunctionsTabJustWrote) {

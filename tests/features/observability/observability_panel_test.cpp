@@ -35,19 +35,11 @@ json list_apps(std::vector<std::string> names) {
     return {{"prefix", {"functionapp", "list"}}, {"stdout_json", apps}};
 }
 
+// The group's cost this month, one row per currency as Cost Management answers it.
 json cost_rows() {
-    return {{"prefix", {"consumption", "usage", "list"}},
-            {"stdout_json",
-             json::array({{{"instanceId", "/subscriptions/s/resourceGroups/rg-int/providers/x/a"},
-                           {"instanceName", "a"},
-                           {"pretaxCost", 1000.25},
-                           {"currency", "EUR"},
-                           {"type", "Microsoft.Consumption/usageDetails"}},
-                          {{"instanceId", "/subscriptions/s/resourceGroups/rg-int/providers/x/b"},
-                           {"instanceName", "b"},
-                           {"pretaxCost", "234.25"},
-                           {"currency", "EUR"},
-                           {"type", "Microsoft.Consumption/usageDetails"}}})}};
+    return testing::cost_query_rule(
+        testing::cost_query_answer(json::array({{1234.5, "EUR"}}), nullptr, "sub-1", "rg-int"),
+        "sub-1", "rg-int");
 }
 
 // The tail of one app: its lines, then whatever else the rule says.
@@ -124,9 +116,10 @@ TEST_F(ObservabilityPanelTest, FailedReadsShowTheirErrorsAndEmptyGroupsSaySo) {
         {"no apps", rules({{{"prefix", {"functionapp", "list"}}, {"stdout", "[]"}}, cost_rows()}),
          "", "No function apps found in this resource group."},
         {"both fail",
-         rules(
-             {{{"prefix", {"functionapp", "list"}}, {"stderr", "ERROR: denied\n"}, {"exit", 1}},
-              {{"prefix", {"consumption"}}, {"stderr", "ERROR: no usage rights\n"}, {"exit", 1}}}),
+         rules({{{"prefix", {"functionapp", "list"}}, {"stderr", "ERROR: denied\n"}, {"exit", 1}},
+                {{"prefix", {"rest", "--method", "POST"}},
+                 {"stderr", "ERROR: no usage rights\n"},
+                 {"exit", 1}}}),
          "ERROR: no usage rights", "ERROR: denied"},
     };
     for (const auto& c : cases) {

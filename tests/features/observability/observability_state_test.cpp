@@ -24,8 +24,11 @@ TEST(ObservabilityState, CostText) {
         {1e7, "JPY", "10000000.00 JPY"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(month_cost_text({c.total, c.currency}), c.shown) << c.total;
+        EXPECT_EQ(month_cost_text({c.total, c.currency, {}}), c.shown) << c.total;
     }
+    // Amounts in two currencies are shown each on its own.
+    EXPECT_EQ(month_cost_text({100.5, "EUR", {{3.25, "USD"}, {0.0, "GBP"}}}),
+              "100.50 EUR + 3.25 USD + 0.00 GBP");
 }
 
 TEST(ObservabilityState, KeepsTheNewestLinesAcrossBatches) {

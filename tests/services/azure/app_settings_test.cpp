@@ -230,18 +230,34 @@ TEST(AppSettings, MissingConnectionStringKeys) {
         const char* value;
         std::optional<std::string> missing;
     } cases[] = {
+        // Storage accounts: every Function App's AzureWebJobsStorage is one.
+        {"DefaultEndpointsProtocol=https;AccountName=stint;AccountKey=Zm9vYmFyYmF6cXV4+/8w==;"
+         "EndpointSuffix=core.windows.net",
+         std::nullopt},
+        {"DefaultEndpointsProtocol=https;AccountName=stint;EndpointSuffix=core.windows.net",
+         "AccountKey"},
+        {"AccountName=stint;AccountKey=Zm9vYmFy==", std::nullopt},
+        // A storage string signed with a SAS names each service's endpoint instead.
+        {"BlobEndpoint=https://stint.blob.core.windows.net/;QueueEndpoint=https://"
+         "stint.queue.core.windows.net/;SharedAccessSignature=sv=2022-11-02&ss=bq&srt=sco&sp=rl&"
+         "se=2027-01-01T00:00:00Z&sig=abc%3D",
+         std::nullopt},
+        // Cosmos DB.
+        {"AccountEndpoint=https://cosmos-int.documents.azure.com:443/;AccountKey=Zm9vYmFy==;",
+         std::nullopt},
         {"AccountEndpoint=https://cosmos-int.documents.azure.com:443/;Database=orders",
          "AccountKey"},
-        {"AccountEndpoint=https://c/;AccountKey=abc==;", std::nullopt},
-        {"AccountKey=abc==;Database=orders", "AccountEndpoint"},
-        {"Endpoint=sb://sb-int.servicebus.windows.net/;SharedAccessKeyName=Root",
-         "SharedAccessKey"},
+        {"AccountKey=Zm9vYmFy==;Database=orders", "AccountEndpoint"},
+        // Service Bus and Event Hubs.
         {"Endpoint=sb://sb-int.servicebus.windows.net/;SharedAccessKeyName=Root;"
          "SharedAccessKey=abc=",
          std::nullopt},
+        {"Endpoint=sb://sb-int.servicebus.windows.net/;SharedAccessKeyName=Root",
+         "SharedAccessKey"},
+        {"Endpoint=sb://eh-int.servicebus.windows.net/;SharedAccessKeyName=send;"
+         "SharedAccessKey=abc=;EntityPath=telemetry",
+         std::nullopt},
         {"SharedAccessKey=abc=;EntityPath=q", "Endpoint"},
-        {"DefaultEndpointsProtocol=https;AccountName=stint;EndpointSuffix=core.windows.net",
-         "AccountKey"},
         {" AccountEndpoint =https://c/; Database=x", "AccountKey"},
         {"accountendpoint=https://c/;Database=x", std::nullopt},
         {"Endpoint=sb://sb-int.servicebus.windows.net/", std::nullopt},

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 
 #include "../../support/az_failures.hpp"
@@ -71,29 +70,6 @@ json generic_resource(const std::string& name, const json& type, const std::stri
             {"provisioningState", "Succeeded"}};
 }
 
-// One usage row of `az consumption usage list`.
-json usage_detail(const std::string& instance_id, const json& pretax_cost,
-                  const std::string& currency) {
-    return {
-        {"id",
-         "/subscriptions/s/providers/Microsoft.Billing/billingPeriods/202612/providers/"
-         "Microsoft.Consumption/usageDetails/5d1e"},
-        {"name", "5d1e"},
-        {"type", "Microsoft.Consumption/usageDetails"},
-        {"billingPeriodId", "/subscriptions/s/providers/Microsoft.Billing/billingPeriods/202612"},
-        {"consumedService", "Microsoft.Web"},
-        {"currency", currency},
-        {"instanceId", instance_id},
-        {"instanceLocation", "EU West"},
-        {"instanceName", instance_id.substr(instance_id.rfind('/') + 1)},
-        {"isEstimated", false},
-        {"meterId", "c2d5a0b1-3e4f-4a6b-8c9d-0e1f2a3b4c5d"},
-        {"pretaxCost", pretax_cost},
-        {"usageQuantity", "24"},
-        {"usageStart", "2026-12-01T00:00:00Z"},
-        {"usageEnd", "2026-12-01T23:59:59Z"}};
-}
-
 TEST(ResourceHealth, ProbesEveryListedResourceInOrder) {
     const std::string site =
         "/subscriptions/sub-1/resourceGroups/My-RG/providers/Microsoft.Web/sites/app";
@@ -160,8 +136,6 @@ TEST(ResourceHealth, FailureCases) {
     testing::expect_az_failure_cases({
         {"resource list", [] { return error_of(list_resource_health("sub-1", "My-RG")); },
          "az resource list", Stderr::Trimmed, true},
-        {"usage list", [] { return error_of(month_to_date_cost("sub-1", "My-RG")); },
-         "az consumption usage list", Stderr::Trimmed, true},
     });
 }
 
@@ -177,9 +151,6 @@ TEST(ResourceHealth, ListingFailuresProbeNothing) {
     FakeAz az(rules({answer(listing_argv(), "{\"value\": []}")}));
     EXPECT_EQ(error_of(list_resource_health("sub-1", "My-RG")),
               "parse: expected a JSON array, found object");
-    az.set_scenario(rules({{{"prefix", {"consumption", "usage", "list"}}, {"stdout", "null"}}}));
-    EXPECT_EQ(error_of(month_to_date_cost("sub-1", "My-RG")),
-              "parse: expected a JSON array, found null");
 }
 
 TEST(ResourceHealth, ProbeWithoutTheToolIsUnknown) {
@@ -206,111 +177,6 @@ TEST(ResourceHealth, HealthUriEncodesEachSegmentOfTheId) {
         EXPECT_EQ(resource_health_uri(c.id),
                   "https://management.azure.com" + c.path + kHealthSuffix)
             << c.id;
-    }
-}
-
-TEST(MonthToDateCost, RunsForThisMonthAndSumsTheGroupsRows) {
-    const auto today = [] {
-        return month_to_date_range(
-            std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
-    };
-    const auto range = today();
-    auto argv = [](const std::pair<std::string, std::string>& dates) {
-        return Argv{"consumption",
-                    "usage",
-                    "list",
-                    "--subscription",
-                    "sub-1",
-                    "--start-date",
-                    dates.first,
-                    "--end-date",
-                    dates.second,
-                    "--query",
-                    "[].{id:instanceId,cost:pretaxCost,currency:currency}",
-                    "-o",
-                    "json"};
-    };
-    json no_currency =
-        usage_detail("/SUBSCRIPTIONS/S/RESOURCEGROUPS/MY-RG/PROVIDERS/A/B/TWO", 2, "");
-    no_currency.erase("currency");
-    json unpriced =
-        usage_detail("/subscriptions/s/resourceGroups/my-rg/providers/A/b/three", "n/a", "");
-    unpriced.erase("currency");
-    const json usage = json::array({
-        usage_detail("/subscriptions/s/resourceGroups/my-rg/providers/A/b/one", "1.25", "EUR"),
-        no_currency,
-        usage_detail("/subscriptions/s/resourceGroups/my-rg-2/providers/A/b/other", 100, "GBP"),
-        unpriced,
-    });
-    FakeAz az(rules({{{"prefix", {"consumption", "usage", "list"}}, {"stdout_json", usage}}}));
-
-    auto cost = month_to_date_cost("sub-1", "My-RG");
-    ASSERT_TRUE(cost.ok()) << cost.error();
-    EXPECT_EQ(cost.value(), (MonthToDateCost{3.25, "EUR"}));
-
-    const auto argvs = az.argvs();
-    ASSERT_EQ(argvs.size(), 1u);
-    // The date may have turned over during the call.
-    EXPECT_TRUE(argvs[0] == argv(range) || argvs[0] == argv(today())) << argvs[0][6];
-}
-
-TEST(MonthToDateCost, RowsThatCount) {
-    const std::string in_group = "/subscriptions/s/resourceGroups/my-rg/providers/A/b/c";
-    const struct {
-        const char* what;
-        json rows;
-        MonthToDateCost expected;
-    } cases[] = {
-        {"no rows", json::array(), {0.0, "USD"}},
-        {"no matching rows keep USD",
-         json::array({{{"id", "/subscriptions/s/resourceGroups/my-rg-2/x"},
-                       {"cost", 5},
-                       {"currency", "EUR"}}}),
-         {0.0, "USD"}},
-        {"the last matching currency wins, both amounts add up",
-         json::array({{{"id", in_group}, {"cost", 1.5}, {"currency", "EUR"}},
-                      {{"id", in_group}, {"cost", 2.5}, {"currency", "USD"}},
-                      {{"id", in_group}, {"cost", 1}, {"currency", nullptr}}}),
-         {5.0, "USD"}},
-        {"costs as text",
-         json::array({{{"id", in_group}, {"cost", "+1.5"}},
-                      {{"id", in_group}, {"cost", "1e2"}},
-                      {{"id", in_group}, {"cost", "-0.5"}},
-                      {{"id", in_group}, {"cost", " 7"}},
-                      {{"id", in_group}, {"cost", ""}},
-                      {{"id", in_group}, {"cost", "+-1"}}}),
-         {101.0, "USD"}},
-        {"costs of other kinds count 0",
-         json::array({{{"id", in_group}, {"cost", true}},
-                      {{"id", in_group}, {"cost", nullptr}},
-                      {{"id", in_group}},
-                      {{"id", 12}, {"cost", 9}},
-                      "not an object"}),
-         {0.0, "USD"}},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(sum_month_to_date_cost(c.rows, "My-RG"), c.expected) << c.what;
-    }
-
-    // Lower case beyond ASCII on both sides: "ÄRGER" and "ärger" are the same group.
-    const json unicode = json::array(
-        {{{"id", "/subscriptions/s/resourceGroups/ÄRGER/providers/A/b/c"}, {"cost", 4}}});
-    EXPECT_EQ(sum_month_to_date_cost(unicode, "Ärger").total, 4.0);
-}
-
-TEST(MonthToDateCost, DateRange) {
-    using namespace std::chrono;
-    const struct {
-        sys_days day;
-        std::string start, end;
-    } cases[] = {
-        {sys_days{2024y / March / 1}, "2024-03-01", "2024-03-01"},
-        {sys_days{2024y / February / 29}, "2024-02-01", "2024-02-29"},
-        {sys_days{2023y / December / 31}, "2023-12-01", "2023-12-31"},
-        {sys_days{987y / July / 4}, "0987-07-01", "0987-07-04"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(month_to_date_range(c.day), std::make_pair(c.start, c.end));
     }
 }
 

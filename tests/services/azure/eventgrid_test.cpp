@@ -60,10 +60,30 @@ json event_subscription(const std::string& name, json destination, json filter =
             {"retryPolicy", {{"eventTimeToLiveInMinutes", 1440}, {"maxDeliveryAttempts", 30}}}};
 }
 
+// A subscription that delivers with the topic's managed identity: az prints a null "destination"
+// and the destination, of the same shape, beside the identity.
+json identity_subscription(const std::string& name, json destination,
+                           const std::string& identity_type, json filter = nullptr) {
+    json subscription = event_subscription(name, nullptr, std::move(filter));
+    const json user_assigned = identity_type == "UserAssigned"
+                                   ? json(
+                                         "/subscriptions/s/resourceGroups/rg/providers/"
+                                         "Microsoft.ManagedIdentity/userAssignedIdentities/id-eg")
+                                   : json(nullptr);
+    subscription["deliveryWithResourceIdentity"] = {
+        {"identity", {{"type", identity_type}, {"userAssignedIdentity", user_assigned}}},
+        {"destination", std::move(destination)}};
+    return subscription;
+}
+
+json queue_destination(const std::string& queue) {
+    return {{"endpointType", "ServiceBusQueue"},
+            {"resourceId", kQueues + queue},
+            {"deliveryAttributeMappings", nullptr}};
+}
+
 json queue_subscription(const std::string& name, const std::string& queue) {
-    return event_subscription(name, {{"endpointType", "ServiceBusQueue"},
-                                     {"resourceId", kQueues + queue},
-                                     {"deliveryAttributeMappings", nullptr}});
+    return event_subscription(name, queue_destination(queue));
 }
 
 // A webhook's full address is never printed unless asked for: az gives its base address.
@@ -167,32 +187,49 @@ TEST(EventGridListing, SubscriptionsReadDestinationsAndFilters) {
                                            {"maxEventsPerBatch", 1}}),
         event_subscription("no-destination", nullptr, {{"advancedFilters", "not an array"}}),
         {{"destination", {{"endpointType", "WebHook"}}}},
+        identity_subscription("to-orders-as-topic", queue_destination("orders"), "SystemAssigned",
+                              {{"subjectEndsWith", ".json"}, {"advancedFilters", json::array()}}),
+        identity_subscription("to-storage-as-identity",
+                              {{"endpointType", "StorageQueue"},
+                               {"resourceId", storage},
+                               {"queueName", "incoming"},
+                               {"queueMessageTimeToLiveInSeconds", 300}},
+                              "UserAssigned"),
     });
     FakeAz az(rules({{{"argv", subscriptions_argv(kTopicA)}, {"stdout_json", listing}},
                      {{"argv", system_subscriptions_argv("st")}, {"stdout_json", listing}}}));
-    const std::vector<EventGridSubscription> expected{
-        {"to-orders", "ServiceBusQueue", "orders", {}},
+    // Subscriptions of custom topics carry no subject filters, even when az prints them.
+    const std::vector<EventGridSubscription> of_custom_topic{
+        {"to-orders", "ServiceBusQueue", "orders", {}, ""},
         {"hook",
          "WebHook",
          "https://hook.example/api/events",
-         {{"Subject", "BeginsWith", {"/blobServices/default/containers/in"}},
-          {"data.kind", "StringIn", {"a", "b"}},
+         {{"data.kind", "StringIn", {"a", "b"}},
           {"data.n", "NumberGreaterThan", {"5"}},
           {"data.size", "NumberIn", {"1", "2.5"}},
           {"data.ok", "BoolEquals", {"false"}},
           {"data.r", "NumberInRange", {"[1,10]"}},
           {"data.id", "IsNotNull", {}},
-          {"", "", {}}}},
-        {"to-storage", "StorageQueue", "incoming", {}},
-        {"to-function", "AzureFunction", "Ingest", {}},
-        {"no-destination", "", "", {}},
+          {"", "", {}}},
+         ""},
+        {"to-storage", "StorageQueue", "incoming", {}, ""},
+        {"to-function", "AzureFunction", "Ingest", {}, ""},
+        {"no-destination", "", "", {}, ""},
+        {"to-orders-as-topic", "ServiceBusQueue", "orders", {}, "SystemAssigned"},
+        {"to-storage-as-identity", "StorageQueue", "incoming", {}, "UserAssigned"},
     };
     auto of_topic = list_eventgrid_subscriptions("sub-1", kTopicA);
     ASSERT_TRUE(of_topic.ok()) << of_topic.error();
-    EXPECT_EQ(of_topic.value(), expected);
+    EXPECT_EQ(of_topic.value(), of_custom_topic);
+
+    // A system topic's subscriptions put their subject filters first.
+    auto of_system = of_custom_topic;
+    of_system[1].filters.insert(of_system[1].filters.begin(),
+                                {"Subject", "BeginsWith", {"/blobServices/default/containers/in"}});
+    of_system[5].filters = {{"Subject", "EndsWith", {".json"}}};
     auto of_system_topic = list_system_topic_subscriptions("sub-1", "rg", "st");
     ASSERT_TRUE(of_system_topic.ok()) << of_system_topic.error();
-    EXPECT_EQ(of_system_topic.value(), expected);
+    EXPECT_EQ(of_system_topic.value(), of_system);
     EXPECT_EQ(az.argvs(),
               (std::vector<Argv>{subscriptions_argv(kTopicA), system_subscriptions_argv("st")}));
 }
@@ -224,15 +261,21 @@ TEST(EventGridTopology, RoutesIntoQueues) {
         // The first topic's subscriptions cannot be listed; the second topic still counts.
         failure(subscriptions_argv(kTopicA), "ERROR: throttled\n"),
         {{"argv", subscriptions_argv(kTopicB)},
-         {"stdout_json", json::array({filtered, queue_subscription("invoices-in", "invoices"),
-                                      queue_subscription("shared-1", "shared"),
-                                      webhook_subscription("hook", "https://h/x")})}},
+         {"stdout_json",
+          json::array(
+              {filtered, queue_subscription("invoices-in", "invoices"),
+               queue_subscription("shared-1", "shared"),
+               webhook_subscription("hook", "https://h/x"),
+               identity_subscription("refunds-in", queue_destination("refunds"), "SystemAssigned",
+                                     {{"subjectBeginsWith", "/refunds"}})})}},
         {{"argv", system_topics_argv()},
          {"stdout_json",
           json::array({{{"name", "st"}, {"id", "/st/1"}}, {{"name", "broken"}, {"id", "/st/2"}}})}},
         {{"argv", system_subscriptions_argv("st")},
          {"stdout_json",
           json::array({queue_subscription("shared-2", "shared"),
+                       identity_subscription("returns-in", queue_destination("returns"),
+                                             "UserAssigned", {{"subjectBeginsWith", "/returns"}}),
                        webhook_subscription("st-hook", "https://h/y"),
                        event_subscription("st-storage", {{"endpointType", "StorageQueue"},
                                                          {"resourceId", "/s/acct"},
@@ -241,14 +284,18 @@ TEST(EventGridTopology, RoutesIntoQueues) {
     }));
 
     const auto topology = fetch_eventgrid_topology("sub-1", "rg");
-    EXPECT_EQ(topology, (EventGridTopology{
-                            {"orders", {"billing", "orders-in", {kind}}},
-                            {"invoices", {"billing", "invoices-in", {}}},
-                            // A system topic's subscription replaces the custom topic's.
-                            {"shared", {"st", "shared-2", {}}},
-                            // Webhooks and storage queues are no Service Bus queue, even when a
-                            // storage queue shares a Service Bus queue's name.
-                        }));
+    EXPECT_EQ(topology,
+              (EventGridTopology{
+                  {"orders", {"billing", "orders-in", {kind}}},
+                  {"invoices", {"billing", "invoices-in", {}}},
+                  // Delivered with a managed identity: a route all the same.
+                  {"refunds", {"billing", "refunds-in", {}}},
+                  {"returns", {"st", "returns-in", {{"Subject", "BeginsWith", {"/returns"}}}}},
+                  // A system topic's subscription replaces the custom topic's.
+                  {"shared", {"st", "shared-2", {}}},
+                  // Webhooks and storage queues are no Service Bus queue, even when a
+                  // storage queue shares a Service Bus queue's name.
+              }));
     EXPECT_EQ(az.argvs(), (std::vector<Argv>{
                               topics_argv(),
                               subscriptions_argv(kTopicA),

@@ -30,6 +30,7 @@
 #include "services/azure/api_management.hpp"
 #include "services/azure/app_settings.hpp"
 #include "services/azure/azure_resource_health.hpp"
+#include "services/azure/cost_management.hpp"
 #include "services/azure/devops.hpp"
 #include "services/azure/eventgrid.hpp"
 #include "services/azure/function_apps.hpp"

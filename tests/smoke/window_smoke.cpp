@@ -5,6 +5,7 @@
 //   window_smoke OUT_DIR      writes OUT_DIR/window_smoke.png
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -153,10 +154,22 @@ class Smoke {
 
     void step(std::string name) {
         step_ = std::move(name);
+        step_started_ = std::chrono::steady_clock::now();
         std::fprintf(stderr, "step: %s\n", step_.c_str());
     }
 
-    // Polls every 20 ms; the watchdog in main bounds the wait.
+    // Looks once a second whether the step in hand has stalled, or the run is over its limit:
+    // a busy machine makes a step slower, not failed. Every step takes well under a second on an
+    // idle one, the whole run a few seconds.
+    void watch() {
+        if (failed_ || finished_) return;
+        const auto now = std::chrono::steady_clock::now();
+        check(now - step_started_ < 60s, "no progress for 60 s");
+        check(now - started_ < 240s, "the run took longer than 240 s");
+        if (!failed_) desktop_.loop().start_timer(1s, [this] { watch(); });
+    }
+
+    // Polls every 20 ms; the watchdog bounds the wait.
     void wait_until(std::function<bool()> ready, std::function<void()> then) {
         if (failed_) return;
         if (ready()) {
@@ -397,6 +410,8 @@ class Smoke {
     std::vector<WebWindow*>& runtime_windows_;
     std::filesystem::path out_;
     std::string step_ = "start";
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point step_started_ = started_;
     bool failed_ = false;
     bool finished_ = false;
 };
@@ -455,8 +470,10 @@ int main(int argc, char** argv) {
 
     Smoke smoke(desktop, recorders, launched, runtime_windows, argv[1]);
     desktop.open_window(zolm::ui::WindowRequest{"Zolm Monitor smoke", {}});
-    desktop.loop().post([&] { smoke.start(); });
-    desktop.loop().start_timer(30s, [&] { smoke.check(false, "timed out"); });
+    desktop.loop().post([&] {
+        smoke.watch();
+        smoke.start();
+    });
     desktop.run();
 
     // Windows left behind unfreed would show here as a count above zero.

@@ -130,6 +130,24 @@ TEST_F(ChainListTest, EmptyProfileShowsOnlyTheNotice) {
     EXPECT_TRUE(host().dom().by_class("chain-filter-input").empty());
 }
 
+// An empty list is only known to be empty once discovery has answered.
+TEST_F(ChainListTest, WhileDiscoveringAnEmptyListSaysSo) {
+    mount();
+    s_.chains_loading.set(true);
+    host().run_ready();
+    const auto text = [&] { return host().dom().by_class("chain-list").front()->text_content(); };
+    EXPECT_EQ(text(), "Fetching workflow definitions from Azure...");
+
+    s_.chains.set({chain("orders-wf", {"orders-wf"}, {}, "HTTP")});
+    host().run_ready();
+    EXPECT_EQ(row_names(), std::vector<std::string>{"orders-wf"});
+
+    s_.chains.set({});
+    s_.chains_loading.set(false);
+    host().run_ready();
+    EXPECT_EQ(text(), "No chains discovered");
+}
+
 TEST_F(ChainListTest, RowsShowNameSizeHealthAndSparklineInCheckOrder) {
     mount();
     s_.chain_names.set({{"orders-wf", "Orders"}});

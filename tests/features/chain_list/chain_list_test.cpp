@@ -148,6 +148,20 @@ TEST_F(ChainListTest, WhileDiscoveringAnEmptyListSaysSo) {
     EXPECT_EQ(text(), "No chains discovered");
 }
 
+// A label holding a right-to-left override reads as stored, its control a mark; the row still
+// selects the chain by its stored label.
+TEST_F(ChainListTest, DirectionControlsInNamesShowAsMarks) {
+    mount();
+    const std::string label = "\u202Egnp.exe-process";
+    s_.chains.set({chain(label, {label, "archive"}, {}, "Queue \u202Ein")});
+    host().run_ready();
+    ASSERT_EQ(row_names(), std::vector<std::string>{"⟨U+202E⟩gnp.exe-process"});
+    DomNode* shown = row("⟨U+202E⟩gnp.exe-process");
+    EXPECT_EQ(child_with_class(shown, "chain-trigger")->text_content(), "Queue ⟨U+202E⟩in");
+    host().click(shown);
+    EXPECT_EQ(s_.selected_chain.peek(), label);
+}
+
 TEST_F(ChainListTest, RowsShowNameSizeHealthAndSparklineInCheckOrder) {
     mount();
     s_.chain_names.set({{"orders-wf", "Orders"}});

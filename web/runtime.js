@@ -225,6 +225,14 @@
     }
   };
 
+  // Every key the user pressed or released, as the page sees it: the program holds a click back
+  // until the keys typed before it have all reached the page (the engine hands keys and clicks
+  // to the page on separate queues, and a click would overtake keys still waiting in theirs).
+  // Only the user's own keys count; a script's keyboard events reach no such queue.
+  const keySeen = (event) => {
+    if (event.isTrusted) post({ key_seen: true });
+  };
+
   // A middle click would open a link without a click event.
   const refuseAuxLink = (event) => {
     if (linkOf(event.target) !== null) event.preventDefault();
@@ -246,6 +254,8 @@
     document.addEventListener(type, forward, true);
   }
   document.addEventListener("auxclick", refuseAuxLink, true);
+  window.addEventListener("keydown", keySeen, true);
+  window.addEventListener("keyup", keySeen, true);
   if (document.getElementById("zolm-root") === null && document.readyState === "loading") {
     document.addEventListener("DOMContentLoaded", start, { once: true });
   } else {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "base/direction_controls.hpp"
 #include "base/version.hpp"
 #include "main/theme.hpp"
 #include "screens/main_screen.hpp"
@@ -17,7 +18,8 @@ using update_check::UpdateInfo;
 
 std::string profile_window_title(const records::AzConfig& profile) {
     const std::string& name = profile.label.empty() ? profile.app_name : profile.label;
-    return fmt::format("{} — {}", kAppTitle, name);
+    // The title bar shows the name as the page does: its direction controls as marks.
+    return fmt::format("{} — {}", kAppTitle, show_direction_controls(name));
 }
 
 void open_context_window(const records::AzConfig& profile) {

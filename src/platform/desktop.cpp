@@ -50,6 +50,16 @@ GObjectPtr<WebKitSettings> make_web_settings(Rendering rendering) {
 }  // namespace
 
 struct Desktop::Impl {
+    // Every event from the display comes here first: an event of a window goes through that
+    // window's InputOrder, any other straight on to GTK.
+    static void on_display_event(GdkEvent* event, gpointer data) {
+        auto* impl = static_cast<Impl*>(data);
+        for (const auto& entry : impl->windows) {
+            if (entry->window && WindowPeer::take_input(*entry->window, event)) return;
+        }
+        gtk_main_do_event(event);
+    }
+
     // First member, last destroyed: the windows' contents cancel their timers on the way out.
     GlibLoop loop;
     ContentFactory make_content;
@@ -90,12 +100,16 @@ Result<std::unique_ptr<Desktop>> Desktop::create(DesktopOptions options) {
     impl->context = make_web_context();
     impl->settings = make_web_settings(rendering_for_this_machine());
     impl->icon = make_icon(options.icon_rgba, options.icon_size);
+    gdk_event_handler_set(&Impl::on_display_event, impl.get(), nullptr);
     return std::make_unique<Desktop>(Key{}, std::move(impl));
 }
 
 Desktop::Desktop(Key, std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Desktop::~Desktop() {
+    // Straight to GTK again, as gtk_init set it.
+    gdk_event_handler_set(
+        +[](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr, nullptr);
     auto windows = std::move(impl_->windows);
     impl_->windows.clear();
     for (auto& entry : windows)

@@ -11,6 +11,7 @@
 #include <webkit2/webkit2.h>
 
 #include "base/utf8.hpp"
+#include "platform/input_order.hpp"
 #include "platform/page.hpp"
 #include "platform/window_resources.hpp"
 #include "ui/page_message.hpp"
@@ -70,6 +71,7 @@ struct WebWindow::Impl {
     GObjectPtr<GtkWidget> window;
     GObjectPtr<WebKitUserContentManager> content_manager;
     GObjectPtr<WebKitWebView> view;
+    std::unique_ptr<InputOrder> input;
     GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
@@ -125,6 +127,9 @@ struct WebWindow::Impl {
         }
         if (std::holds_alternative<ui::PageReady>(*message)) {
             page_ready();
+            input->page_ready();
+        } else if (std::holds_alternative<ui::KeySeen>(*message)) {
+            input->key_seen();
         } else if (const auto* event = std::get_if<ui::PageEvent>(&*message)) {
             if (events.page_event) events.page_event(*event);
         } else if (const auto* link = std::get_if<ui::LinkClick>(&*message)) {
@@ -241,6 +246,7 @@ WebWindow::WebWindow(const WindowResources& resources, const std::string& title,
                            resources.settings, "user-content-manager", impl.content_manager.get(),
                            nullptr)));
 
+    impl.input = std::make_unique<InputOrder>(GTK_WIDGET(impl.view.get()), impl.loop);
     impl.window = retain(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     GtkWindow* window = GTK_WINDOW(impl.window.get());
     gtk_window_set_title(window, to_utf8_lossy(title).c_str());
@@ -343,6 +349,15 @@ void WebWindow::pick_folder(const std::string& title,
 
 WebKitWebView* WindowPeer::view(const WebWindow& window) {
     return window.impl_->view.get();
+}
+
+bool WindowPeer::take_input(WebWindow& window, GdkEvent* event) {
+    auto& impl = *window.impl_;
+    if (impl.closed || !event->any.window) return false;
+    GdkWindow* own = gtk_widget_get_window(impl.window.get());
+    if (!own || gdk_window_get_toplevel(event->any.window) != own) return false;
+    impl.input->offer(event);
+    return true;
 }
 
 ui::Loop& WebWindow::loop() {

@@ -25,6 +25,9 @@ struct WindowResources {
 // What Desktop reads of its windows beyond the public interface.
 struct WindowPeer {
     static WebKitWebView* view(const WebWindow& window);
+    // Takes an event from the display when it is the window's (InputOrder hands it on or holds
+    // it); false for another window's.
+    static bool take_input(WebWindow& window, GdkEvent* event);
 };
 
 }  // namespace zolm::platform

@@ -195,8 +195,8 @@ Node tab_stack(const MainState& s) {
 // The loading text or the discovery failure, shown over the tab stack, or nothing.
 Node discovery_status(const MainState& s) {
     if (s.chains_loading.get()) {
-        return el("div").cls("detail-pane")(el("div").cls("detail-empty")(
-            el("p")(text("Fetching workflow definitions from Azure..."))));
+        return el("div").cls("detail-pane")(
+            el("div").cls("detail-empty")(el("p")(text(session::kFetchingChainsText))));
     }
     if (const auto& error = s.discovery_error.get()) {
         switch (azure::classify_auth_error(*error)) {

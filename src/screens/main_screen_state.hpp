@@ -36,7 +36,6 @@ struct MainState : session::ProfileSession {
     ui::Signal<MainTab> active_tab;
     ui::Signal<bool> graph_tab_active;
     std::array<ui::Signal<bool>, kLazyTabCount> tab_opened;
-    ui::Signal<bool> chains_loading;
     ui::Signal<std::optional<std::string>> discovery_error;
     ui::Signal<bool> refresh_confirm_open;
     ui::Signal<std::uint64_t> minute_tick;

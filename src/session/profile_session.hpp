@@ -43,6 +43,9 @@ using EventGridLinks = std::map<std::string, azure::EventGridLink>;
 // (chains finished, chains in the sweep).
 using CheckProgress = std::pair<std::size_t, std::size_t>;
 
+// What every view shows in place of the chains while they are being discovered.
+inline constexpr const char* kFetchingChainsText = "Fetching workflow definitions from Azure...";
+
 struct ProfileSession {
     records::AzConfig config;
     // The profile's data folder; empty when its names cannot form one (nothing is read or
@@ -50,6 +53,9 @@ struct ProfileSession {
     std::string profile_dir;
 
     ui::Signal<ChainList> chains;
+    // True while the chains are being discovered (from the screen's first render on): an empty
+    // list is not known to be empty then.
+    ui::Signal<bool> chains_loading;
     ui::Signal<std::optional<std::string>> selected_chain;  // its label
     ui::Signal<ChainNames> chain_names;
     // Keyed, so that a view keeping something per chain learns which chains a write changed.

@@ -1,5 +1,7 @@
 #include "ui/node.hpp"
 
+#include "base/direction_controls.hpp"
+
 namespace zolm::ui {
 
 Node::Node() : data_(std::make_unique<detail::NodeData>()) {}
@@ -31,6 +33,8 @@ ElementBuilder::ElementBuilder(std::string tag, std::string ns)
 }
 
 ElementBuilder&& ElementBuilder::attr(std::string name, std::string value) && {
+    // A title is text for the eye, like a text node.
+    if (name == "title") value = show_direction_controls(std::move(value));
     for (auto& [n, v] : data_->attributes) {
         if (n == name) {
             v = std::move(value);
@@ -110,7 +114,7 @@ Node ElementBuilder::finish() {
 Node text(std::string text) {
     auto data = std::make_unique<detail::NodeData>();
     data->kind = Node::Kind::Text;
-    data->text = std::move(text);
+    data->text = show_direction_controls(std::move(text));
     return Node::make(std::move(data));
 }
 

@@ -117,6 +117,7 @@ class ElementBuilder {
   public:
     ElementBuilder(std::string tag, std::string ns);
 
+    // A "title" shows its direction controls as marks, as a text node does (text()).
     ElementBuilder&& attr(std::string name, std::string value) &&;
     // Sets the attribute only when `on` holds (for boolean attributes like disabled).
     ElementBuilder&& attr_if(bool on, std::string name, std::string value = "") &&;
@@ -158,6 +159,9 @@ inline ElementBuilder svg_el(std::string tag) {
     return ElementBuilder(std::move(tag), "svg");
 }
 
+// Text for the eye: its explicit direction controls show as marks (base/direction_controls.hpp),
+// so an outside name holding an override reads as stored. A value the page hands back (an
+// input's, a select's) is never a text node's.
 Node text(std::string text);
 
 // A list of nodes from separate expressions (Node is move-only, so no initializer list).

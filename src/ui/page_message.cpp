@@ -8,6 +8,7 @@ std::optional<PageMessage> parse_page_message(std::string_view text) {
     const auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (!json.is_object()) return std::nullopt;
     if (json.contains("ready")) return PageReady{};
+    if (json.contains("key_seen")) return KeySeen{};
     if (auto link = json.find("link"); link != json.end()) {
         if (!link->is_string()) return std::nullopt;
         return LinkClick{link->get<std::string>()};

@@ -16,7 +16,10 @@ struct LinkClick {
 
 struct PageReady {};
 
-using PageMessage = std::variant<PageEvent, LinkClick, PageReady>;
+// The page saw one key event of the user's (a key pressed or released).
+struct KeySeen {};
+
+using PageMessage = std::variant<PageEvent, LinkClick, PageReady, KeySeen>;
 
 // None for anything that is not one of the page's messages.
 std::optional<PageMessage> parse_page_message(std::string_view json);

@@ -153,6 +153,8 @@ TEST_F(WindowRootTest, ProfileWindowTitlesAndBack) {
     EXPECT_EQ(profile_window_title(profile), title + " —  ");
     profile.label = "Orders — prod";
     EXPECT_EQ(profile_window_title(profile), title + " — Orders — prod");
+    profile.label = "\u202Edorp";
+    EXPECT_EQ(profile_window_title(profile), title + " — ⟨U+202E⟩dorp");
 
     TestHost host([profile] { return ui::component(WindowRoot, WindowRootProps{profile}); });
     host.click(host.dom().by_text("button", "‹ Back"));

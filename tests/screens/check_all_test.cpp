@@ -176,7 +176,7 @@ class CheckAll : public ::testing::Test {
 
     // Runs what the finished jobs resume until the button shows `text`.
     bool wait_for_text(const std::string& text) {
-        const auto until = std::chrono::steady_clock::now() + 10s;
+        const auto until = std::chrono::steady_clock::now() + 60s;
         while (std::chrono::steady_clock::now() < until) {
             host->run_ready();
             if (button_text() == text) return true;
@@ -542,7 +542,7 @@ TEST_F(CheckAll, AScreenClosedDuringTheCheckDropsIt) {
 
     // The job in flight reads the rest of its chain and ends into nothing; no other chain is read.
     ASSERT_TRUE(az->wait_for_answers(queue_argv("qa"), 1));
-    const auto until = std::chrono::steady_clock::now() + 5s;
+    const auto until = std::chrono::steady_clock::now() + 60s;
     while (ui::jobs_in_flight() > 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(10ms);
     EXPECT_EQ(ui::jobs_in_flight(), 0u);

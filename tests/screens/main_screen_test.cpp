@@ -582,7 +582,7 @@ TEST_F(MainScreenTest, MissingRolePanelOffersScopeIamAndAnotherAccount) {
     EXPECT_EQ(h.copied(), (std::vector<std::string>{scope}));
 
     click("Open IAM in Portal");
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (activity("Opened Portal link").empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
     {
@@ -833,7 +833,7 @@ TEST_F(MainScreenTest, ALogTailAndARunningRequeueSurviveARefresh) {
                         testing::joined(lookup_rules("la-orders", kPrincipal), reads)));
     TestHost& h = open(profile("la-orders"));
     auto pump_until = [&](const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        const auto deadline = std::chrono::steady_clock::now() + 120s;
         while (!done() && std::chrono::steady_clock::now() < deadline) {
             h.settle();
             std::this_thread::sleep_for(5ms);

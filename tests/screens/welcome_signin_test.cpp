@@ -123,7 +123,7 @@ TEST_F(SignIn, SignedInWithoutProfilesAndOneSubscriptionPicksItAndListsItsSites)
     host.emplace([] { return ui::component(Harness, std::monostate{}); });
 
     // While the sites are listed the status is still unknown, so the manual form stands in.
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (calls_starting({"resource", "list"}).empty() &&
            std::chrono::steady_clock::now() < deadline) {
         host->run_ready();

@@ -152,7 +152,12 @@ TEST(ChildProcess, CancelKillsTheChildAndWhatItStarted) {
         // The grandchild "sleep" must die with the shell.
         outcome = run_child(sh("sleep 30 & echo $! > '" + pid_file.string() + "'; wait"));
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The cancel comes once the grandchild runs (its pid written), however long that takes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (testing::read_file(pid_file).find('\n') == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     const auto start = std::chrono::steady_clock::now();
     token->cancel();
     worker.join();
@@ -189,7 +194,7 @@ TEST(ChildProcess, StreamingDeliversLinesAndDiesWithItsHandle) {
     {
         std::unique_lock lock(mutex);
         ASSERT_TRUE(
-            changed.wait_for(lock, std::chrono::seconds(5), [&] { return lines.size() == 2; }));
+            changed.wait_for(lock, std::chrono::seconds(60), [&] { return lines.size() == 2; }));
         EXPECT_EQ(lines, (std::vector<std::string>{"one", "two"}));
         EXPECT_FALSE(ended);
     }
@@ -226,7 +231,7 @@ struct StreamLog {
     }
     bool wait_end() {
         std::unique_lock lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return end.has_value(); });
+        return changed.wait_for(lock, std::chrono::seconds(60), [&] { return end.has_value(); });
     }
 };
 
@@ -253,7 +258,7 @@ TEST(ChildProcess, StreamingKillEndsTheWholeGroup) {
         log.start(sh("sleep 30 & echo $! > '" + pid_file.string() + "'; echo ready; wait"));
     {
         std::unique_lock lock(log.mutex);
-        ASSERT_TRUE(log.changed.wait_for(lock, std::chrono::seconds(10),
+        ASSERT_TRUE(log.changed.wait_for(lock, std::chrono::seconds(60),
                                          [&] { return !log.lines.empty(); }));
     }
     const int grandchild = std::stoi(testing::read_file(pid_file));

@@ -1,7 +1,9 @@
 // The program's profile window for real, on a virtual display (run_every_tab.sh), on the demo
 // site served by the fake az: every tab of the top bar is opened by clicking its button, as a user
-// would, and each panel must draw what the site holds before the next tab is opened. A panel that
-// brings the program down, or never shows its content, fails the run.
+// would, and each panel must draw what the site holds, with chain discovery finished, before the
+// next tab is opened. A panel that brings the program down, or stops making progress before it
+// shows its content, fails the run. Progress is anything the window shows changing, or another
+// call of the fake az: a busy machine makes the run slower, never failed.
 //
 //   every_tab OUT_DIR      writes the text of each tab's panel to OUT_DIR/tabs/
 
@@ -13,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include <fmt/format.h>
@@ -59,16 +62,24 @@ std::string click_tab_script(const char* title) {
         nlohmann::json(title).dump());
 }
 
-// The text of the tab pane on show, and whether the button with the title is the active one.
+// The text of the tab pane on show, whether the button with the title is the active one, and
+// what covers the tab stack (the discovery's loading text or failure), null when nothing does.
 std::string shown_pane_script(const char* title) {
     return fmt::format(
         "(() => {{ const b = [...document.querySelectorAll('.topbar-tab')]"
         ".find(b => b.title === {}); const panes = [...document.querySelectorAll('.view-stack > "
-        "*')].filter(p => p.style.display !== 'none'); return {{active: !!b && "
+        "*')].filter(p => p.style.display !== 'none'); const cover = "
+        "document.querySelector('.main-area-status'); return {{active: !!b && "
         "b.classList.contains('active'), panes: panes.length, text: panes.map(p => "
-        "p.innerText).join('\\n')}}; }})()",
+        "p.innerText).join('\\n'), cover: cover ? cover.innerText : null}}; }})()",
         nlohmann::json(title).dump());
 }
+
+// A step that shows nothing new and makes no az call for this long has stalled.
+constexpr auto kStall = 60s;
+// The whole run's limit, far above its usual 20 to 40 seconds (about 5 minutes pinned to two busy
+// cores); run_every_tab.sh and the test's TIMEOUT leave room above it.
+constexpr auto kRunLimit = 900s;
 
 class TabTour {
   public:
@@ -79,6 +90,7 @@ class TabTour {
 
     void start() {
         std::filesystem::create_directories(out_ / "tabs");
+        watch();
         wait_for_page();
     }
 
@@ -90,8 +102,50 @@ class TabTour {
     }
 
   private:
+    // Looks once a second whether the step in hand has stalled, or the run is over its limit.
+    void watch() {
+        if (ended_) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (const auto calls = az_calls(); calls != az_calls_) {
+            az_calls_ = calls;
+            progressed();
+        }
+        if (now - started_ > kRunLimit) {
+            fail(fmt::format("the run took longer than {} s; at {}, the window shows:\n{}",
+                             kRunLimit.count(), step_, seen_));
+        } else if (now - last_progress_ > kStall) {
+            fail(fmt::format("no progress for {} s at {}; the window shows:\n{}", kStall.count(),
+                             step_, seen_));
+        } else {
+            desktop_.loop().start_timer(1s, [this] { watch(); });
+        }
+    }
+
+    // The size of the fake az's call log: it grows with every call the program makes.
+    std::uintmax_t az_calls() const {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(out_ / "az.log", error);
+        return error ? 0 : size;
+    }
+
+    void progressed() { last_progress_ = std::chrono::steady_clock::now(); }
+
+    void begin(std::string step) {
+        step_ = std::move(step);
+        seen_.clear();
+        progressed();
+    }
+
+    // What the window shows at the step; a change is progress.
+    void saw(std::string shown) {
+        if (shown == seen_) return;
+        seen_ = std::move(shown);
+        progressed();
+    }
+
     void wait_for_page() {
         if (window_.page_ready()) {
+            begin("the top bar");
             wait_for_top_bar();
             return;
         }
@@ -101,6 +155,7 @@ class TabTour {
     void wait_for_top_bar() {
         evaluate("document.querySelectorAll('.topbar-tab').length",
                  [this](const nlohmann::json& count) {
+                     saw(count.dump());
                      if (count.get<std::size_t>() == kTabs.size()) {
                          open_tab(0);
                      } else {
@@ -113,13 +168,15 @@ class TabTour {
         if (index == kTabs.size()) {
             passed_ = true;
             ended_ = true;
-            std::fprintf(stderr, "every tab drew its panel\n");
+            std::fprintf(stderr, "every tab drew its panel in %lld ms\n",
+                         static_cast<long long>(elapsed_ms()));
             window_.close();
             return;
         }
         const auto& row = kTabs[index];
         std::fprintf(stderr, "%5lld ms  tab: %s\n", static_cast<long long>(elapsed_ms()),
                      row.title);
+        begin(fmt::format("the tab \"{}\"", row.title));
         const auto drawn = kDrawn.find(row.id);
         if (drawn == kDrawn.end()) {
             fail(fmt::format("no expected content for the tab \"{}\"", row.title));
@@ -130,29 +187,30 @@ class TabTour {
                 fail(fmt::format("no button for the tab \"{}\"", kTabs[index].title));
                 return;
             }
-            wait_for_panel(index, std::chrono::steady_clock::now() + 15s);
+            wait_for_panel(index);
         });
     }
 
-    void wait_for_panel(std::size_t index, std::chrono::steady_clock::time_point deadline) {
+    // Until discovery has finished (nothing covers the tab stack) and the tab's own pane, the
+    // only one on show, holds what the site gives it.
+    void wait_for_panel(std::size_t index) {
         const auto& row = kTabs[index];
-        evaluate(shown_pane_script(row.title),
-                 [this, index, deadline](const nlohmann::json& shown) {
-                     const auto& row = kTabs[index];
-                     const std::string text = shown.at("text").get<std::string>();
-                     const bool drawn = shown.at("active").get<bool>() && shown.at("panes") == 1 &&
-                                        text.find(kDrawn.at(row.id)) != std::string::npos;
-                     if (drawn) {
-                         std::ofstream(out_ / "tabs" / fmt::format("{:02}.txt", index)) << text;
-                         open_tab(index + 1);
-                     } else if (std::chrono::steady_clock::now() > deadline) {
-                         fail(fmt::format("the tab \"{}\" did not draw \"{}\"; it shows:\n{}",
-                                          row.title, kDrawn.at(row.id), text));
-                     } else {
-                         desktop_.loop().start_timer(
-                             100ms, [this, index, deadline] { wait_for_panel(index, deadline); });
-                     }
-                 });
+        evaluate(shown_pane_script(row.title), [this, index](const nlohmann::json& shown) {
+            const auto& row = kTabs[index];
+            const std::string text = shown.at("text").get<std::string>();
+            const auto& cover = shown.at("cover");
+            const bool drawn = shown.at("active").get<bool>() && shown.at("panes") == 1 &&
+                               cover.is_null() && text.find(kDrawn.at(row.id)) != std::string::npos;
+            if (drawn) {
+                std::ofstream(out_ / "tabs" / fmt::format("{:02}.txt", index)) << text;
+                open_tab(index + 1);
+                return;
+            }
+            saw(fmt::format(
+                "{}\n(waiting for \"{}\"{})", text, kDrawn.at(row.id),
+                cover.is_null() ? std::string() : "; over the tabs: " + cover.get<std::string>()));
+            desktop_.loop().start_timer(100ms, [this, index] { wait_for_panel(index); });
+        });
     }
 
     std::int64_t elapsed_ms() const {
@@ -177,6 +235,10 @@ class TabTour {
     WebWindow& window_;
     std::filesystem::path out_;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point last_progress_ = started_;
+    std::string step_ = "the page";
+    std::string seen_;
+    std::uintmax_t az_calls_ = 0;
     bool ended_ = false;
     bool passed_ = false;
 };
@@ -214,7 +276,6 @@ int main(int argc, char** argv) {
         }});
     TabTour tour(desktop, window, argv[1]);
     desktop.loop().post([&] { tour.start(); });
-    desktop.loop().start_timer(50s, [&] { tour.fail("timed out"); });
     desktop.run();
     return tour.passed() ? 0 : 1;
 }

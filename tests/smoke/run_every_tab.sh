@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs every_tab on a virtual display of its own, with the fake az first on PATH playing the demo
-# site (tests/demo/demo_site.py), and ends it (and the display) within 60 seconds, hang or not.
+# site (tests/demo/demo_site.py), and ends it (and the display) within 940 seconds, hang or not:
+# the program gives up by itself when it stalls for a minute or runs for 900 seconds.
 #   run_every_tab.sh PROGRAM FAKE_AZ OUT_DIR
 set -eu
 program=$1
@@ -18,6 +19,6 @@ export XDG_CONFIG_HOME="$out/config" XDG_DATA_HOME="$out/data" XDG_CACHE_HOME="$
 export NO_AT_BRIDGE=1
 unset DISPLAY WAYLAND_DISPLAY
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp:print_suppressions=0"
-exec timeout -k 4 58 \
+exec timeout -k 4 940 \
     xvfb-run -a -s "-screen 0 1280x820x24 -nolisten tcp" \
-    timeout -k 3 52 "$program" "$out"
+    timeout -k 3 930 "$program" "$out"

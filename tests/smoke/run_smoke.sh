@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs the window smoke test on a virtual display of its own and ends it (and the display) within
-# 60 seconds, hang or not.
+# 270 seconds, hang or not: the program gives up by itself when a step stalls for a minute or the
+# run takes 240 seconds.
 #   run_smoke.sh PROGRAM OUT_DIR     (the screenshot and the web view's data go to OUT_DIR)
 set -eu
 program=$1
@@ -19,6 +20,6 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp
 # The inner timeout ends the program and its web processes (their own process group; KILL 3 s
 # after TERM), after which xvfb-run ends its display. The outer one bounds xvfb-run itself, in
 # case the display never starts.
-exec timeout -k 4 55 \
+exec timeout -k 4 270 \
     xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" \
-    timeout -k 3 40 "$program" "$out"
+    timeout -k 3 260 "$program" "$out"

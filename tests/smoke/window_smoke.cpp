@@ -1,16 +1,21 @@
 // The desktop window for real, on a virtual display (run_smoke.sh): edits and scripts reach the
 // page in order once it is ready, the page's events and links come back, the page never navigates,
-// the clipboard and a second window work, and the loop ends with the last window.
+// the clipboard and a second window work, a click typed right after keys reaches the program
+// after them even while it is slow, and the loop ends with the last window.
 //
 //   window_smoke OUT_DIR      writes OUT_DIR/window_smoke.png
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -22,6 +27,7 @@
 #include "platform/desktop.hpp"
 #include "platform/gobject_ptr.hpp"
 #include "platform/page.hpp"
+#include "platform/window_resources.hpp"
 #include "ui/hooks.hpp"
 #include "ui/node.hpp"
 
@@ -36,10 +42,15 @@ using zolm::platform::WebWindow;
 struct Recorder final : zolm::platform::WindowContent {
     Recorder(WebWindow& w, std::vector<Recorder*>& l) : window(w), live(l) { live.push_back(this); }
     ~Recorder() override { std::erase(live, this); }
-    void dispatch(const zolm::ui::PageEvent& event) override { events.push_back(event); }
+    void dispatch(const zolm::ui::PageEvent& event) override {
+        // A busy program: the UI thread is this long away for every event.
+        std::this_thread::sleep_for(busy);
+        events.push_back(event);
+    }
     WebWindow& window;
     std::vector<Recorder*>& live;
     std::vector<zolm::ui::PageEvent> events;
+    std::chrono::milliseconds busy{0};
 };
 
 // A page on 127.0.0.1 that would load if the window let a navigation through; counts requests.
@@ -153,10 +164,22 @@ class Smoke {
 
     void step(std::string name) {
         step_ = std::move(name);
+        step_started_ = std::chrono::steady_clock::now();
         std::fprintf(stderr, "step: %s\n", step_.c_str());
     }
 
-    // Polls every 20 ms; the watchdog in main bounds the wait.
+    // Looks once a second whether the step in hand has stalled, or the run is over its limit:
+    // a busy machine makes a step slower, not failed. Every step takes well under a second on an
+    // idle one, the whole run a few seconds.
+    void watch() {
+        if (failed_ || finished_) return;
+        const auto now = std::chrono::steady_clock::now();
+        check(now - step_started_ < 60s, "no progress for 60 s");
+        check(now - started_ < 240s, "the run took longer than 240 s");
+        if (!failed_) desktop_.loop().start_timer(1s, [this] { watch(); });
+    }
+
+    // Polls every 20 ms; the watchdog bounds the wait.
     void wait_until(std::function<bool()> ready, std::function<void()> then) {
         if (failed_) return;
         if (ready()) {
@@ -343,9 +366,98 @@ class Smoke {
                        check(event.node == 2 && event.type == "input" && event.value == "typed",
                              "input event " + event.type + " " + event.value);
                        check(first.events.size() == 3, "the first window saw the second's event");
-                       if (!failed_) components();
+                       if (!failed_) typing_then_click(second);
                    });
     }
+
+    // Keys typed quickly and a click right after them, as the display delivers them, while the
+    // program is slow to handle each event: the click reaches the program after every key.
+    void typing_then_click(Recorder& second) {
+        step("a click comes after the keys typed before it");
+        second.window.apply_edits(R"([["el",3,"button",""],["tx",4,"Apply"],["in",3,4,0],)"
+                                  R"(["in",1,3,0]])");
+        evaluate(second.window,
+                 "(() => { const i = document.querySelector('input'); i.value = ''; i.focus(); "
+                 "const r = document.querySelector('button').getBoundingClientRect(); "
+                 "return [r.x + r.width / 2, r.y + r.height / 2]; })()",
+                 [this, &second](const nlohmann::json& at) {
+                     second.events.clear();
+                     second.busy = 40ms;
+                     type_and_click(second.window, kTyped, at.at(0).get<double>(),
+                                    at.at(1).get<double>());
+                     wait_until(
+                         [&second] {
+                             return std::any_of(second.events.begin(), second.events.end(),
+                                                [](const auto& e) { return e.type == "click"; });
+                         },
+                         [this, &second] { typed_then_clicked(second); });
+                 });
+    }
+
+    void typed_then_clicked(Recorder& second) {
+        second.busy = 0ms;
+        std::string value_at_click;
+        for (const auto& event : second.events) {
+            if (event.type == "click") break;
+            if (event.type == "input") value_at_click = event.value;
+        }
+        check(value_at_click == kTyped,
+              "the click came when the field held \"" + value_at_click + "\"");
+        if (!failed_) components();
+    }
+
+    // Puts the key presses and releases of `typed`, then a press and release of the first button
+    // at (x, y) of the view, into the display's queue at once, as a quick user's would be.
+    static void type_and_click(WebWindow& window, std::string_view typed, double x, double y) {
+        GtkWidget* view = GTK_WIDGET(zolm::platform::WindowPeer::view(window));
+        gtk_widget_grab_focus(view);
+        GdkDisplay* display = gtk_widget_get_display(view);
+        GdkSeat* seat = gdk_display_get_default_seat(display);
+        GdkWindow* top = gtk_widget_get_window(gtk_widget_get_toplevel(view));
+        GdkWindow* own = gtk_widget_get_window(view);
+        guint32 time = 1000;
+        auto put = [&](GdkEvent* event, GdkDevice* device) {
+            gdk_event_set_device(event, device);
+            gdk_event_set_source_device(event, device);
+            gdk_event_put(event);
+            gdk_event_free(event);
+        };
+        for (const char c : typed) {
+            const guint keyval = gdk_unicode_to_keyval(static_cast<guint32>(c));
+            GdkKeymapKey* keys = nullptr;
+            gint count = 0;
+            gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys,
+                                              &count);
+            const guint16 code = count > 0 ? static_cast<guint16>(keys[0].keycode) : 0;
+            g_free(keys);
+            for (const GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+                GdkEvent* key = gdk_event_new(type);
+                key->key.window = GDK_WINDOW(g_object_ref(top));
+                key->key.time = ++time;
+                key->key.keyval = keyval;
+                key->key.hardware_keycode = code;
+                put(key, gdk_seat_get_keyboard(seat));
+            }
+        }
+        gint root_x = 0;
+        gint root_y = 0;
+        gdk_window_get_root_coords(own, static_cast<gint>(x), static_cast<gint>(y), &root_x,
+                                   &root_y);
+        for (const GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+            GdkEvent* button = gdk_event_new(type);
+            button->button.window = GDK_WINDOW(g_object_ref(own));
+            button->button.time = ++time;
+            button->button.x = x;
+            button->button.y = y;
+            button->button.x_root = root_x;
+            button->button.y_root = root_y;
+            button->button.button = 1;
+            button->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+            put(button, gdk_seat_get_pointer(seat));
+        }
+    }
+
+    static constexpr std::string_view kTyped = "orders-20240115.csv";
 
     void components() {
         step("a component tree renders and handles its click");
@@ -397,6 +509,8 @@ class Smoke {
     std::vector<WebWindow*>& runtime_windows_;
     std::filesystem::path out_;
     std::string step_ = "start";
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point step_started_ = started_;
     bool failed_ = false;
     bool finished_ = false;
 };
@@ -455,8 +569,10 @@ int main(int argc, char** argv) {
 
     Smoke smoke(desktop, recorders, launched, runtime_windows, argv[1]);
     desktop.open_window(zolm::ui::WindowRequest{"Zolm Monitor smoke", {}});
-    desktop.loop().post([&] { smoke.start(); });
-    desktop.loop().start_timer(30s, [&] { smoke.check(false, "timed out"); });
+    desktop.loop().post([&] {
+        smoke.watch();
+        smoke.start();
+    });
     desktop.run();
 
     // Windows left behind unfreed would show here as a count above zero.

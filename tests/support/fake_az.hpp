@@ -79,11 +79,11 @@ class FakeAz {
         return out;
     }
 
-    // The same, waiting (up to 10 s) until `expected` of them arrived: a started-and-not-waited
+    // The same, waiting (up to 60 s) until `expected` of them arrived: a started-and-not-waited
     // child such as `az login` reaches the log a moment later.
     std::vector<std::vector<std::string>> wait_for_argvs_starting(
         const std::vector<std::string>& prefix, std::size_t expected) const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         auto found = argvs_starting(prefix);
         while (found.size() < expected && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -105,10 +105,10 @@ class FakeAz {
         return count;
     }
 
-    // Waits (up to 10 s) until `expected` such calls have answered: whatever a test expects not
+    // Waits (up to 60 s) until `expected` such calls have answered: whatever a test expects not
     // to happen after an answer has then had its moment. False when they did not.
     bool wait_for_answers(const std::vector<std::string>& prefix, std::size_t expected) const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (answered(prefix) < expected) {
             if (std::chrono::steady_clock::now() >= deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

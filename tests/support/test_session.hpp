@@ -20,6 +20,7 @@ inline session::ProfileSession use_test_session(records::AzConfig config, std::s
     s.config = std::move(config);
     s.profile_dir = std::move(profile_dir);
     s.chains = ui::use_signal(ChainList{});
+    s.chains_loading = ui::use_signal(false);
     s.selected_chain = ui::use_signal(std::optional<std::string>{});
     s.chain_names = ui::use_signal(ChainNames{});
     s.chain_health = ui::use_keyed_signal(ChainHealthMap{});

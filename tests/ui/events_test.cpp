@@ -98,6 +98,39 @@ TEST(Events, ControlledInputsAreWrittenOnlyWhenTheyDifferFromThePage) {
               "ABCD yes");
 }
 
+// A name holding a right-to-left override: what the page shows marks the control, what the
+// program keeps and the page hands back (an input's value, an option's) does not.
+Node Named(const std::monostate&) {
+    auto name = use_signal(std::string("\u202Egnp.exe-process"));
+    return el("div")(
+        el("span").attr("title", name.get())(text(name.get())),
+        el("input").value(name.get()).on_input([name](const std::string& v) { name.set(v); }),
+        el("select")(el("option").attr("value", name.get())(text(name.get()))),
+        el("b").attr("data-name", name.get())());
+}
+
+TEST(Events, DirectionControlsShowAsMarksButValuesKeepThem) {
+    TestHost host([] { return component(Named, std::monostate{}); });
+    auto& dom = host.dom();
+    const std::string stored = "\u202Egnp.exe-process";
+    const std::string shown = "⟨U+202E⟩gnp.exe-process";
+    auto* span = dom.find([](const auto& n) { return n.tag == "span"; });
+    EXPECT_EQ(span->text_content(), shown);
+    EXPECT_EQ(span->attr("title"), shown);
+    auto* input = dom.find([](const auto& n) { return n.tag == "input"; });
+    EXPECT_EQ(input->value, stored);
+    auto* option = dom.find([](const auto& n) { return n.tag == "option"; });
+    EXPECT_EQ(option->attr("value"), stored);
+    EXPECT_EQ(option->text_content(), shown);
+    EXPECT_EQ(dom.find([](const auto& n) { return n.tag == "b"; })->attr("data-name"), stored);
+
+    host.input(input, "\u2067x\u2069");
+    EXPECT_EQ(input->value, "\u2067x\u2069");
+    EXPECT_EQ(span->text_content(), "⟨U+2067⟩x⟨U+2069⟩");
+    EXPECT_EQ(host.batch_log().back().find("\"pv\""), std::string::npos)
+        << "the typed value is not written back";
+}
+
 struct GraphProps {
     int nodes;
     bool operator==(const GraphProps&) const = default;

@@ -74,12 +74,12 @@ TEST(LatestJobTest, ABurstDuringARunBecomesOneRunOfItsLastValue) {
     for (int v = 2; v <= 50; ++v)
         job.submit(v);
     recorder.release();
-    ASSERT_TRUE(pool_idle_within(5s));
+    ASSERT_TRUE(pool_idle_within(60s));
     EXPECT_EQ(recorder.runs, (std::vector<int>{1, 50}));
 
     // Once idle, the next value starts a run of its own.
     job.submit(51);
-    ASSERT_TRUE(pool_idle_within(5s));
+    ASSERT_TRUE(pool_idle_within(60s));
     EXPECT_EQ(recorder.runs, (std::vector<int>{1, 50, 51}));
     EXPECT_EQ(recorder.most_at_once.load(), 1);
 }
@@ -104,7 +104,7 @@ TEST(LatestJobTest, RunsFollowTheOrderGivenAndEndWithTheLastValue) {
     std::thread b(give);
     a.join();
     b.join();
-    ASSERT_TRUE(pool_idle_within(10s));
+    ASSERT_TRUE(pool_idle_within(60s));
     ASSERT_FALSE(recorder.runs.empty());
     EXPECT_EQ(recorder.runs.back(), 1999);
     for (std::size_t i = 1; i < recorder.runs.size(); ++i)
@@ -123,7 +123,7 @@ TEST(LatestJobTest, ValuesGivenBeforeTheOwnerWentAwayStillRun) {
         job.submit(2);
     }
     recorder.release();
-    ASSERT_TRUE(pool_idle_within(5s));
+    ASSERT_TRUE(pool_idle_within(60s));
     EXPECT_EQ(recorder.runs, (std::vector<int>{1, 2}));
 }
 

@@ -178,8 +178,11 @@ Node ChainList(const ChainListProps& props) {
     const auto& names = session.chain_names.get();
     const auto& last_checked = session.last_checked.get();
     const auto& selected = session.selected_chain.get();
-    if (chains.empty())
-        return el("div").cls("chain-list empty")(el("p")(text("No chains discovered")));
+    if (chains.empty()) {
+        // Until discovery has answered, an empty list says nothing about the profile.
+        return el("div").cls("chain-list empty")(el("p")(text(
+            session.chains_loading.get() ? session::kFetchingChainsText : "No chains discovered")));
+    }
 
     // Every chain has a row: the shown ones in their order, then the hidden ones in the order
     // they show without a filter, so that a filter change moves only the rows it shows. Order,

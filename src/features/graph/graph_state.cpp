@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "base/direction_controls.hpp"
 #include "base/text.hpp"
 #include "services/unicode_case.hpp"
 #include "ui/edit_batch.hpp"
@@ -39,7 +40,19 @@ GraphDrawing graph_drawing(const GraphModel& model, std::string_view selected_gr
 }
 
 std::string graph_draw_script(const GraphDrawing& drawing) {
-    const auto data = records::write_json(drawing, records::JsonStyle::Compact);
+    // The page shows the names as they are stored: their direction controls as marks, in the ids
+    // too (the node names are the ids), so that every link still finds its ends.
+    GraphDrawing shown = drawing;
+    for (auto& node : shown.nodes) {
+        node.id = show_direction_controls(std::move(node.id));
+        node.trigger = show_direction_controls(std::move(node.trigger));
+    }
+    for (auto& link : shown.links) {
+        link.source = show_direction_controls(std::move(link.source));
+        link.target = show_direction_controls(std::move(link.target));
+        link.label = show_direction_controls(std::move(link.label));
+    }
+    const auto data = records::write_json(shown, records::JsonStyle::Compact);
     return "window.__zolm_graph && window.__zolm_graph.draw(" + ui::js_string(data) + ");";
 }
 

@@ -29,7 +29,8 @@ GraphDrawing graph_drawing(const GraphModel& model, std::string_view selected_gr
                            const std::set<std::string>& hidden);
 
 // The script that hands the drawing to the page's graph script: the data goes in as one JSON
-// text inside a string literal, never as script.
+// text inside a string literal, never as script, its names and labels as the page shows them
+// (direction controls as marks).
 std::string graph_draw_script(const GraphDrawing& drawing);
 
 // The script that installs D3 in the page through the graph script, which keeps the bundle's text

@@ -173,6 +173,8 @@ Node home_failing_card(const HomeView& v) {
                 "workflows have never run, or the Logic App name in this profile doesn't match "
                 "the one deployed in this tenant.",
                 chains_with_runs);
+        } else if (v.s.chains_loading.get()) {
+            message = session::kFetchingChainsText;
         } else {
             message = "No chains discovered yet.";
         }

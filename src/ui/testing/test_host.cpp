@@ -112,17 +112,24 @@ bool TestHost::run_posted() {
 }
 
 void TestHost::settle(std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    auto last_progress = std::chrono::steady_clock::now();
+    auto in_flight = jobs_in_flight();
     for (;;) {
         while (run_posted()) {
+            last_progress = std::chrono::steady_clock::now();
         }
-        if (jobs_in_flight() == 0) {
+        const auto jobs = jobs_in_flight();
+        if (jobs == 0) {
             std::lock_guard lock(mutex_);
             if (posted_.empty()) return;
             continue;
         }
-        if (std::chrono::steady_clock::now() > deadline) {
-            throw std::runtime_error("blocking jobs did not finish in time");
+        if (jobs != in_flight) {
+            in_flight = jobs;
+            last_progress = std::chrono::steady_clock::now();
+        }
+        if (std::chrono::steady_clock::now() - last_progress > limit) {
+            throw std::runtime_error("blocking jobs made no progress in time");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

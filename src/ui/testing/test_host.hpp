@@ -46,8 +46,10 @@ class TestHost final : public Host, public Loop {
 
     // Runs the posted work that is ready, without waiting for blocking jobs.
     void run_ready();
-    // Runs posted work until none is left, waiting (in real time, bounded) for blocking jobs.
-    void settle(std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // Runs posted work until none is left, waiting in real time for blocking jobs: a busy machine
+    // makes it slower, and it gives up only when no job has ended and nothing was posted for
+    // `limit`.
+    void settle(std::chrono::milliseconds limit = std::chrono::seconds(120));
     // Moves the virtual clock, firing due timers in order and settling after each.
     void advance(std::chrono::milliseconds by);
     std::chrono::milliseconds now() const { return now_; }

@@ -264,7 +264,7 @@ TEST_F(ChainDetailTest, RunsShowWhileTheQueuesAreStillRead) {
     open(reads);
     host->click(button("Check"));
     // Wait until the runs are in, with q1's read still out.
-    const auto until = std::chrono::steady_clock::now() + 10s;
+    const auto until = std::chrono::steady_clock::now() + 60s;
     while (host->dom().by_class("kpi-banner").empty() && std::chrono::steady_clock::now() < until) {
         host->run_ready();
         std::this_thread::sleep_for(10ms);

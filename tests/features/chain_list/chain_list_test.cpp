@@ -130,6 +130,38 @@ TEST_F(ChainListTest, EmptyProfileShowsOnlyTheNotice) {
     EXPECT_TRUE(host().dom().by_class("chain-filter-input").empty());
 }
 
+// An empty list is only known to be empty once discovery has answered.
+TEST_F(ChainListTest, WhileDiscoveringAnEmptyListSaysSo) {
+    mount();
+    s_.chains_loading.set(true);
+    host().run_ready();
+    const auto text = [&] { return host().dom().by_class("chain-list").front()->text_content(); };
+    EXPECT_EQ(text(), "Fetching workflow definitions from Azure...");
+
+    s_.chains.set({chain("orders-wf", {"orders-wf"}, {}, "HTTP")});
+    host().run_ready();
+    EXPECT_EQ(row_names(), std::vector<std::string>{"orders-wf"});
+
+    s_.chains.set({});
+    s_.chains_loading.set(false);
+    host().run_ready();
+    EXPECT_EQ(text(), "No chains discovered");
+}
+
+// A label holding a right-to-left override reads as stored, its control a mark; the row still
+// selects the chain by its stored label.
+TEST_F(ChainListTest, DirectionControlsInNamesShowAsMarks) {
+    mount();
+    const std::string label = "\u202Egnp.exe-process";
+    s_.chains.set({chain(label, {label, "archive"}, {}, "Queue \u202Ein")});
+    host().run_ready();
+    ASSERT_EQ(row_names(), std::vector<std::string>{"⟨U+202E⟩gnp.exe-process"});
+    DomNode* shown = row("⟨U+202E⟩gnp.exe-process");
+    EXPECT_EQ(child_with_class(shown, "chain-trigger")->text_content(), "Queue ⟨U+202E⟩in");
+    host().click(shown);
+    EXPECT_EQ(s_.selected_chain.peek(), label);
+}
+
 TEST_F(ChainListTest, RowsShowNameSizeHealthAndSparklineInCheckOrder) {
     mount();
     s_.chain_names.set({{"orders-wf", "Orders"}});

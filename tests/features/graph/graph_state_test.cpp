@@ -115,6 +115,26 @@ TEST(GraphDrawing, ScriptCarriesDataOnlyAsOneJsonText) {
     EXPECT_EQ(data["links"][0]["kind"], "other");
 }
 
+// Names and labels reach the page with their direction controls as marks, the same in a node's
+// id and in the ends of its links, so a reversed-looking name reads as stored and still links.
+TEST(GraphDrawing, ScriptShowsDirectionControlsAsMarks) {
+    const std::string name = "\u202Egnp.exe-process";
+    const std::string shown = "⟨U+202E⟩gnp.exe-process";
+    GraphDrawing drawing{
+        {{name, "Queue \u2067in\u2069", NodeGroup::Queue}, {"archive", "", NodeGroup::Generic}},
+        {{name, "archive", "queue:\u202Bout", LinkKind::Queue}}};
+    const auto script = graph_draw_script(drawing);
+    const std::string head = "window.__zolm_graph && window.__zolm_graph.draw(";
+    const auto literal = script.substr(head.size(), script.size() - head.size() - 2);
+    const auto data = nlohmann::json::parse(nlohmann::json::parse(literal).get<std::string>());
+    EXPECT_EQ(data["nodes"][0]["id"], shown);
+    EXPECT_EQ(data["nodes"][0]["trigger"], "Queue ⟨U+2067⟩in⟨U+2069⟩");
+    EXPECT_EQ(data["links"][0]["source"], shown);
+    EXPECT_EQ(data["links"][0]["target"], "archive");
+    EXPECT_EQ(data["links"][0]["label"], "queue:⟨U+202B⟩out");
+    EXPECT_EQ(drawing.nodes[0].id, name) << "the model keeps the stored name";
+}
+
 TEST(GraphDrawing, EmptyDrawingIsTwoEmptyLists) {
     const auto script = graph_draw_script({});
     EXPECT_NE(script.find(R"({\"nodes\":[],\"links\":[]})"), std::string::npos) << script;

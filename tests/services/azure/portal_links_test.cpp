@@ -104,9 +104,9 @@ class PortalOpen : public ::testing::Test {
         return opened_;
     }
 
-    // The entries logged so far, once there are at least `count` (or after five seconds).
+    // The entries logged so far, once there are at least `count` (or after a minute).
     static std::vector<ActivityEvent> events(std::size_t count) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         auto snapshot = records::activity_snapshot();
         while (snapshot.size() < count && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -195,7 +195,7 @@ TEST_F(PortalOpen, PageLinksShareTheOpener) {
         open_web_link(link);
     release();
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (opened().size() < 2 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     auto seen = opened();

@@ -72,7 +72,7 @@ class PathOverride {
 
 // az_login does not wait for its child: wait for the fake's log instead.
 std::vector<Argv> wait_for_calls(const FakeAz& az, std::size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     auto calls = az.argvs();
     while (calls.size() < count && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

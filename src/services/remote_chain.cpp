@@ -70,10 +70,10 @@ std::optional<RemoteChains> read_cached_result(const fs::path& folder) {
 void write_result(const fs::path& folder, const RemoteChains& result) {
     std::string chains;
     records::serialize_chain_detail_list(chains, result.chains);
-    records::replace_file(folder / kChainsFile, chains);
+    zolm::replace_file(folder / kChainsFile, chains);
     std::string unlinked;
     records::serialize_unlinked_workflow_list(unlinked, result.unlinked);
-    records::replace_file(folder / kUnlinkedFile, unlinked);
+    zolm::replace_file(folder / kUnlinkedFile, unlinked);
 }
 
 // The cached definition when it is at most an hour old (a time in the future counts as fresh).
@@ -90,7 +90,7 @@ std::optional<nlohmann::json> fresh_definition(const fs::path& file, fs::file_ti
 
 void store_definition(const fs::path& file, const nlohmann::json& value) {
     try {
-        records::replace_file(file,
+        zolm::replace_file(file,
                               value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     } catch (const nlohmann::json::exception&) {
         // A value that cannot be written is simply not cached.

@@ -117,6 +117,18 @@ void BM_ActivityLog10k(benchmark::State& state) {
 }
 BENCHMARK(BM_ActivityLog10k)->Unit(benchmark::kMillisecond);
 
+// One line appended to the file on its own, as the writer thread does when logging is sparse: the
+// file work a single event costs.
+void BM_ActivityAppendLine(benchmark::State& state) {
+    BenchFolder folder;
+    const ActivityEvent event{"10:00:00",          1'765'000'000'000,
+                              ActivityLevel::Info, "Check all completed",
+                              "wf-order-intake",   "12 chains, 0 errors"};
+    for (auto _ : state)
+        append_activity_lines(folder.path.string(), {&event, 1});
+}
+BENCHMARK(BM_ActivityAppendLine)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

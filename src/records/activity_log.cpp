@@ -237,16 +237,19 @@ void flush_activity_writes() {
 
 void append_activity_lines(const std::string& folder, std::span<const ActivityEvent> events) {
     const fs::path path = fs::path(folder) / kActivityFile;
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    const auto size = fs::file_size(path, ec);
-    if (!ec && size > kActivityRotateBytes) rotate_activity_file(path);
-
     std::string lines;
     for (const auto& event : events) {
         append_json(lines, event, JsonStyle::Compact);
         lines.push_back('\n');
     }
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    // Every process's appends and rotations of the file take its lock: a rotation replaces the
+    // file, and a line another process appended between its read and its rename would otherwise
+    // land in the file it replaced.
+    const FileLock lock(path);
+    const auto size = fs::file_size(path, ec);
+    if (!ec && size > kActivityRotateBytes) rotate_activity_file(path);
     append_file(path, lines);
 }
 

@@ -3,7 +3,9 @@
 // per process keeps the newest 500 events in memory and appends each to "activity.jsonl" in the
 // folder of the profile opened last. Logging never waits for the disk: lines go to one writer
 // thread through a queue, so they reach the file in call order and never interleave with a
-// rotation (the file is halved to its newer lines when it grows beyond 1,000,000 bytes).
+// rotation (the file is halved to its newer lines when it grows beyond 1,000,000 bytes). Appends
+// and rotations hold the file's lock ("activity.jsonl.lock"), so that two copies of the program
+// sharing a profile lose none of each other's lines to a rotation.
 
 #include <array>
 #include <cstdint>
@@ -88,8 +90,8 @@ std::string scoped_activity_folder();
 // Waits until every line queued so far has reached its file.
 void flush_activity_writes();
 
-// Appends events to the folder's "activity.jsonl", rotating it first when it is over the limit.
-// Used by the writer thread; failures lose the lines silently.
+// Appends events to the folder's "activity.jsonl", rotating it first when it is over the limit,
+// both under the file's lock. Used by the writer thread; failures lose the lines silently.
 void append_activity_lines(const std::string& folder, std::span<const ActivityEvent> events);
 
 // The readable events of an activity file, in file order; unreadable lines are skipped.

@@ -65,8 +65,31 @@ struct RecordSchema<UnlinkedWorkflow> {
     };
 };
 
-inline void serialize_chain_detail_list(std::string& out, const std::vector<ChainDetail>& chains) {
-    append_json(out, chains, JsonStyle::Compact);
+// A chain as "_chains.json" stores it: with the stamp of the "_unlinked.json" text written beside
+// it, so that the two files are read as one. Older copies skip the member; a chain they wrote
+// reads with an empty stamp.
+struct CachedChainDetail : ChainDetail {
+    std::string unlinked_stamp;
+
+    bool operator==(const CachedChainDetail&) const = default;
+};
+
+template <>
+struct RecordSchema<CachedChainDetail> {
+    static constexpr std::string_view name = "ChainDetail";
+    static constexpr auto fields =
+        std::tuple_cat(RecordSchema<ChainDetail>::fields,
+                       std::tuple{defaulted("unlinked_stamp", &CachedChainDetail::unlinked_stamp)});
+};
+
+// "_chains.json": the chains, each with the stamp of the unlinked text written with them.
+inline void serialize_chain_detail_list(std::string& out, const std::vector<ChainDetail>& chains,
+                                        const std::string& unlinked_stamp) {
+    std::vector<CachedChainDetail> cached;
+    cached.reserve(chains.size());
+    for (const auto& chain : chains)
+        cached.push_back({chain, unlinked_stamp});
+    append_json(out, cached, JsonStyle::Compact);
 }
 
 inline void serialize_unlinked_workflow_list(std::string& out,
@@ -74,8 +97,8 @@ inline void serialize_unlinked_workflow_list(std::string& out,
     append_json(out, workflows, JsonStyle::Compact);
 }
 
-inline Result<std::vector<ChainDetail>> deserialize_chain_detail_list(std::string_view json) {
-    return read_json<std::vector<ChainDetail>>(json);
+inline Result<std::vector<CachedChainDetail>> deserialize_chain_detail_list(std::string_view json) {
+    return read_json<std::vector<CachedChainDetail>>(json);
 }
 
 inline Result<std::vector<UnlinkedWorkflow>> deserialize_unlinked_workflow_list(

@@ -1,10 +1,10 @@
 #pragma once
 // The files of a profile and the program's caches: read whole, written whole.
 //
-// Every document is written to a temporary file in the same folder, flushed to the disk and
-// renamed over the old one, so a crash, a power cut, a full disk or two overlapping writes never
-// leave a truncated document that would read as empty and then be saved over. Only regular files
-// are read: a folder, a FIFO or a device at a document's path reads as unreadable at once.
+// Every document is written through `replace_file` (base/replace_file.hpp), so a crash, a power
+// cut, a full disk or two overlapping writes never leave a truncated document that would read as
+// empty and then be saved over. Only regular files are read: a folder, a FIFO or a device at a
+// document's path reads as unreadable at once.
 
 #include <sys/types.h>
 
@@ -15,7 +15,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/replace_file.hpp"
 #include "base/result.hpp"
+#include "base/unreadable_file.hpp"
 #include "records/record_codec.hpp"
 
 namespace zolm::records {
@@ -46,43 +48,9 @@ Result<FileText> read_document_text(const std::filesystem::path& path);
 // The whole file as text; none when it is missing, unreadable or not valid UTF-8.
 std::optional<std::string> read_text_file(const std::filesystem::path& path);
 
-enum class MissingFolder { Create, Fail };
-
-// The permission bits of a replaced file: those of the file it replaces (a new file gets the
-// default ones), or owner-only (0600) from the temporary file's first byte on, for a file that
-// may hold keys.
-enum class Permissions { Kept, OwnerOnly };
-
-// Replaces the file with `bytes` through a temporary file and a rename. A symbolic link is
-// written through: its target (in the target's folder) is replaced and the link stays. Missing
-// folders are created unless told otherwise. A folder, FIFO or device at the path is never
-// replaced. False on any failure; the old file is then left as it was, and a new one is not
-// there at all. Temporary files that killed writers left in the folder are removed first.
-bool replace_file(const std::filesystem::path& path, std::string_view bytes,
-                  MissingFolder missing_folder = MissingFolder::Create,
-                  Permissions permissions = Permissions::Kept);
-
-// What writes a document's bytes into its temporary file (every byte, or false): the plain
-// write by default. A test puts in one that fails, as a full disk would, to see what a write
-// that fails after the temporary exists leaves behind. Returns the writer used before.
-using TemporaryWriter = bool (*)(int fd, std::string_view bytes);
-TemporaryWriter set_temporary_writer(TemporaryWriter writer);
-
-// How many files `replace_file` has replaced in this process so far: a view that keeps a copy of
-// some documents reads them again when this moves, instead of reading them at every render.
-std::uint64_t files_replaced();
-
 // Appends `bytes` to the regular file, creating it when missing; when the file does not end with
 // a line feed (a writer was killed mid-line) a line feed goes first. False on any failure.
 bool append_file(const std::filesystem::path& path, std::string_view bytes);
-
-// "history.json.unreadable-20261214-142233" beside the file, with the local time `when`.
-std::filesystem::path unreadable_copy_path(const std::filesystem::path& file, std::time_t when);
-
-// Renames a file the program could not read out of the way, to its `unreadable_copy_path` of
-// now (with "-2", "-3"... when that is taken), so that the next write keeps what it held. A
-// symbolic link is moved itself, never its target. False when it could not be moved.
-bool move_aside_unreadable(const std::filesystem::path& path);
 
 // Holds an advisory lock of `path` (on "<path>.lock" beside it) while alive, so that a
 // load-modify-write of the file by two processes, or two threads, never interleaves. When the

@@ -37,7 +37,7 @@ std::vector<records::AzConfig> load_profiles() {
 
 void save_profiles(const std::vector<records::AzConfig>& profiles) {
     const fs::path path = profiles_path();
-    if (inspect(path) == FileState::Unreadable && !records::move_aside_unreadable(path)) return;
+    if (inspect(path) == FileState::Unreadable && !zolm::move_aside_unreadable(path)) return;
     records::save_profile_list(profiles);
 }
 

@@ -16,7 +16,7 @@ std::vector<records::AzConfig> load_profiles();
 
 // Writes the list as the file's whole content; failures are silent. A file that is there but
 // does not read as a profile list (hand-edited, written by a newer version, damaged) is first
-// renamed aside (`records::move_aside_unreadable`), and when that fails nothing is written: the list
+// renamed aside (`zolm::move_aside_unreadable`), and when that fails nothing is written: the list
 // that reads as empty must never be saved over the profiles it could not show.
 void save_profiles(const std::vector<records::AzConfig>& profiles);
 

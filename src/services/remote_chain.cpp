@@ -12,6 +12,7 @@
 #include <fmt/ranges.h>
 #include <nlohmann/json.hpp>
 
+#include "base/fnv1a.hpp"
 #include "base/text.hpp"
 #include "graph/link_kind.hpp"
 #include "graph/links_file.hpp"
@@ -54,26 +55,39 @@ std::optional<fs::path> site_folder(std::string_view subscription, std::string_v
     return chain_cache_root() / *name;
 }
 
+// The stamp "_chains.json" carries of the "_unlinked.json" text written with it.
+std::string unlinked_stamp(std::string_view unlinked_text) {
+    return fmt::format("{:016x}", fnv1a_64(unlinked_text));
+}
+
+// The stored result when both files read and come from one discovery. A discovery that found no
+// chain found no unlinked workflow either; otherwise each chain carries the stamp of the unlinked
+// text it was written with. Anything else (a discovery killed between its two writes, two
+// discoveries writing at once, a file an older copy wrote) counts as no result.
 std::optional<RemoteChains> read_cached_result(const fs::path& folder) {
     const auto chains_text = records::read_text_file(folder / kChainsFile);
-    if (!chains_text) return std::nullopt;
+    const auto unlinked_text = records::read_text_file(folder / kUnlinkedFile);
+    if (!chains_text || !unlinked_text) return std::nullopt;
     auto chains = records::deserialize_chain_detail_list(*chains_text);
-    if (!chains) return std::nullopt;
-    RemoteChains out{std::move(chains).value(), {}};
-    if (const auto unlinked_text = records::read_text_file(folder / kUnlinkedFile)) {
-        auto unlinked = records::deserialize_unlinked_workflow_list(*unlinked_text);
-        if (unlinked) out.unlinked = std::move(unlinked).value();
+    auto unlinked = records::deserialize_unlinked_workflow_list(*unlinked_text);
+    if (!chains || !unlinked) return std::nullopt;
+    const std::string stamp = unlinked_stamp(*unlinked_text);
+    if (chains->empty() && !unlinked->empty()) return std::nullopt;
+    RemoteChains out{{}, std::move(unlinked).value()};
+    for (auto& chain : chains.value()) {
+        if (chain.unlinked_stamp != stamp) return std::nullopt;
+        out.chains.push_back(std::move(static_cast<records::ChainDetail&>(chain)));
     }
     return out;
 }
 
 void write_result(const fs::path& folder, const RemoteChains& result) {
-    std::string chains;
-    records::serialize_chain_detail_list(chains, result.chains);
-    records::replace_file(folder / kChainsFile, chains);
     std::string unlinked;
     records::serialize_unlinked_workflow_list(unlinked, result.unlinked);
-    records::replace_file(folder / kUnlinkedFile, unlinked);
+    std::string chains;
+    records::serialize_chain_detail_list(chains, result.chains, unlinked_stamp(unlinked));
+    zolm::replace_file(folder / kChainsFile, chains);
+    zolm::replace_file(folder / kUnlinkedFile, unlinked);
 }
 
 // The cached definition when it is at most an hour old (a time in the future counts as fresh).
@@ -90,8 +104,8 @@ std::optional<nlohmann::json> fresh_definition(const fs::path& file, fs::file_ti
 
 void store_definition(const fs::path& file, const nlohmann::json& value) {
     try {
-        records::replace_file(file,
-                              value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        zolm::replace_file(file,
+                           value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     } catch (const nlohmann::json::exception&) {
         // A value that cannot be written is simply not cached.
     }

@@ -4,7 +4,8 @@
 // Discovery lists the site's workflows, scans each definition, resolves queue names written as
 // app-setting references, adds the hand-written links of the site's workspace, builds the graph
 // and cuts it into chains. The cache folder of a site keeps the finished result ("_chains.json",
-// "_unlinked.json", returned until cleared) and every fetched definition (reused for an hour, in
+// "_unlinked.json", read as one pair and returned until cleared; a pair that is not one
+// discovery's is no result) and every fetched definition (reused for an hour, in
 // the folder "definitions", so that no workflow name can ever land on a result file).
 //
 // Every folder and file name built from profile or Azure text is one plain path component; a

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <thread>
 
@@ -201,6 +205,46 @@ TEST_F(ActivityLog, ConcurrentLogsLoseNothingAndKeepPerThreadOrder) {
     // The file holds the lines in the order the memory list took them.
     const auto memory = activity_snapshot();
     EXPECT_TRUE(std::equal(memory.begin(), memory.end(), events.end() - 500));
+}
+
+// Two copies of the program on one profile: each process appends its numbered lines, one at a
+// time as a quiet writer thread does, while the file is rotated many times over.
+TEST_F(ActivityLog, ProcessesAppendingAcrossRotationsLoseNoLine) {
+    constexpr int kProcesses = 4, kEach = 1000;
+    const std::string detail(600, 'd');
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            for (int i = 0; i < kEach; ++i) {
+                const ActivityEvent event{"10:00:00",        i,   ActivityLevel::Info,
+                                          std::to_string(p), "t", detail};
+                append_activity_lines(folder(), {&event, 1});
+            }
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string text = testing::read_file(file());
+    const auto events = parse_activity_lines(text);
+    // Rotated (the file holds fewer lines than were appended), every line whole.
+    ASSERT_LT(events.size(), static_cast<std::size_t>(kProcesses * kEach / 2));
+    EXPECT_EQ(events.size(), split_activity_lines(text).size());
+    // A rotation keeps the newer lines, so each process's lines still in the file are the run of
+    // its newest ones: a line lost to another process's rotation is a gap in that run.
+    std::map<int, std::vector<std::int64_t>> kept;
+    for (const auto& event : events)
+        kept[std::stoi(event.action)].push_back(event.ts_ms);
+    for (const auto& [process, numbers] : kept) {
+        SCOPED_TRACE("process " + std::to_string(process));
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            ASSERT_EQ(numbers[i], kEach - static_cast<std::int64_t>(numbers.size() - i));
+    }
 }
 
 }  // namespace

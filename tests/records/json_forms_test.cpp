@@ -87,12 +87,22 @@ TEST(JsonForms, PrettyAndCompactLayouts) {
 
     std::string chains;
     serialize_chain_detail_list(
-        chains, {ChainDetail{"A", {{"A", "", "http:manual"}, {"B", "queue:q1", ""}}, {"q1"}, {}}});
+        chains, {ChainDetail{"A", {{"A", "", "http:manual"}, {"B", "queue:q1", ""}}, {"q1"}, {}}},
+        "0123456789abcdef");
     EXPECT_EQ(
         chains,
         R"([{"label":"A","steps":[{"workflow":"A","link_type":"","trigger_info":"http:manual"},)"
         R"({"workflow":"B","link_type":"queue:q1","trigger_info":""}],"queues":["q1"],)"
-        R"("parallel_entries":[]}])");
+        R"("parallel_entries":[],"unlinked_stamp":"0123456789abcdef"}])");
+    // An older copy's chain reads with an empty stamp; one of this copy reads as a plain chain.
+    const auto read = deserialize_chain_detail_list(chains);
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read->at(0).unlinked_stamp, "0123456789abcdef");
+    EXPECT_TRUE(read_json<std::vector<ChainDetail>>(chains).ok());
+    const auto older = deserialize_chain_detail_list(R"([{"label":"A","steps":[],"queues":[],)"
+                                                     R"("parallel_entries":[]}])");
+    ASSERT_TRUE(older.ok());
+    EXPECT_EQ(older->at(0).unlinked_stamp, "");
     std::string none;
     serialize_unlinked_workflow_list(none, {});
     EXPECT_EQ(none, "[]");

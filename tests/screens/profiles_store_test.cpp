@@ -58,7 +58,7 @@ TEST(ProfilesStore, KeptCopiesAreNamedByLocalTimeAndNeverOverwritten) {
     const std::string saved = saved_tz ? saved_tz : "";
     ::setenv("TZ", "UTC", 1);
     ::tzset();
-    EXPECT_EQ(records::unreadable_copy_path("/data/zolm-monitor/profiles.json", 1'797'258'153),
+    EXPECT_EQ(zolm::unreadable_copy_path("/data/zolm-monitor/profiles.json", 1'797'258'153),
               fs::path("/data/zolm-monitor/profiles.json.unreadable-20261214-142233"));
     saved_tz ? ::setenv("TZ", saved.c_str(), 1) : ::unsetenv("TZ");
     ::tzset();
@@ -70,7 +70,7 @@ TEST(ProfilesStore, KeptCopiesAreNamedByLocalTimeAndNeverOverwritten) {
     std::map<std::string, std::string> earlier;
     const std::time_t now = std::time(nullptr);
     for (std::time_t t = now; t < now + 3; ++t) {
-        const fs::path copy = records::unreadable_copy_path(profiles_path(), t);
+        const fs::path copy = zolm::unreadable_copy_path(profiles_path(), t);
         write_file(copy, "earlier copy " + std::to_string(t));
         earlier[copy.filename().string()] = read_file(copy);
     }

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "../support/fake_az.hpp"
+#include "base/fnv1a.hpp"
 #include "graph/links_file.hpp"
 #include "records/activity_log.hpp"
 #include "services/remote_chain.hpp"
@@ -203,6 +205,9 @@ const RemoteChains kOrdersChains = {
     {{"nightly-report", "recurrence:Day"}},
 };
 
+constexpr std::string_view kOrdersUnlinkedText =
+    R"([{"name":"nightly-report","trigger_info":"recurrence:Day"}])";
+
 TEST(RemoteChains, DiscoversStoresAndReusesTheSiteResult) {
     Sandbox sandbox;
     FakeAz az(site(kOrdersSite, kOrdersSettings));
@@ -227,9 +232,10 @@ TEST(RemoteChains, DiscoversStoresAndReusesTheSiteResult) {
         R"({"workflow":"orders-process","link_type":"queue:orders","trigger_info":"queue:orders"},)"
         R"({"workflow":"legacy-sink","link_type":"queue:done","trigger_info":"queue:done"},)"
         R"({"workflow":"orders-archive","link_type":"queue:done","trigger_info":"queue:done"}],)"
-        R"("queues":["done","orders"],"parallel_entries":[]}])");
-    EXPECT_EQ(read_file(sandbox.folder() / "_unlinked.json"),
-              R"([{"name":"nightly-report","trigger_info":"recurrence:Day"}])");
+        R"("queues":["done","orders"],"parallel_entries":[],)"
+        R"("unlinked_stamp":")" +
+            fmt::format("{:016x}", fnv1a_64(kOrdersUnlinkedText)) + R"("}])");
+    EXPECT_EQ(read_file(sandbox.folder() / "_unlinked.json"), kOrdersUnlinkedText);
     EXPECT_EQ(read_file(sandbox.folder() / "definitions" / "orders-intake.json"),
               kOrdersSite[0].definition->dump());
     const std::string prefix = std::string(kSub) + "_" + kSite + "/";
@@ -270,22 +276,37 @@ TEST(RemoteChains, DiscoversStoresAndReusesTheSiteResult) {
 }
 
 TEST(RemoteChains, WhatCountsAsAStoredResult) {
+    const std::string chain_a = R"({"label":"a","steps":[],"queues":[],"parallel_entries":["b"])";
+    const auto stamped = [&](std::string_view unlinked) {
+        return "[" + chain_a + R"(,"unlinked_stamp":")" +
+               fmt::format("{:016x}", fnv1a_64(unlinked)) + "\"}]";
+    };
+    const std::string x = R"([{"name":"x","trigger_info":""}])";
     const struct {
-        const char* chains;
-        std::optional<const char*> unlinked;
+        std::string chains;
+        std::optional<std::string> unlinked;
         std::optional<RemoteChains> cached;  // none: discovery runs (and here fails)
     } cases[] = {
-        {"[]", std::nullopt, RemoteChains{}},
-        {"[]", "{oops", RemoteChains{}},
-        {"[]\n", R"([{"name":"x","trigger_info":""}])", RemoteChains{{}, {{"x", ""}}}},
-        {R"([{"label":"a","steps":[],"queues":[],"parallel_entries":["b"]}])", "[]",
-         RemoteChains{{{"a", {}, {}, {"b"}}}, {}}},
+        {"[]", "[]", RemoteChains{}},
+        {"[]\n", " []", RemoteChains{}},
+        {stamped("[]"), "[]", RemoteChains{{{"a", {}, {}, {"b"}}}, {}}},
+        {stamped(x), x, RemoteChains{{{"a", {}, {}, {"b"}}}, {{"x", ""}}}},
+        // Not one discovery's pair: a stamp of other unlinked text, none (an older copy's file),
+        // unlinked workflows beside no chain, the unlinked file missing or unreadable.
+        {stamped("[]"), x, std::nullopt},
+        {stamped(x), "[]", std::nullopt},
+        {stamped(x), x + " ", std::nullopt},
+        {"[" + chain_a + "}]", "[]", std::nullopt},
+        {"[]", x, std::nullopt},
+        {"[]", std::nullopt, std::nullopt},
+        {"[]", "{oops", std::nullopt},
         {"[] []", "[]", std::nullopt},
         {"{}", "[]", std::nullopt},
         {R"([{"label":"a"}])", "[]", std::nullopt},
         {"\xff[]", "[]", std::nullopt},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.chains + " / " + c.unlinked.value_or("(none)"));
         Sandbox sandbox;
         FakeAz az(testing::rules({testing::failure(kList, "ERROR: (ResourceNotFound) gone\n")}));
         write_file(sandbox.folder() / "_chains.json", c.chains);
@@ -293,15 +314,54 @@ TEST(RemoteChains, WhatCountsAsAStoredResult) {
 
         auto result = discover();
         if (c.cached) {
-            ASSERT_TRUE(result.ok()) << c.chains << ": " << result.error();
-            EXPECT_EQ(result.value(), *c.cached) << c.chains;
-            EXPECT_TRUE(az.argvs().empty()) << c.chains;
+            ASSERT_TRUE(result.ok()) << result.error();
+            EXPECT_EQ(result.value(), *c.cached);
+            EXPECT_TRUE(az.argvs().empty());
         } else {
             // The listing's error unchanged; the files as they were.
             EXPECT_EQ(result.ok() ? "" : result.error(),
-                      "az rest error: ERROR: (ResourceNotFound) gone")
-                << c.chains;
+                      "az rest error: ERROR: (ResourceNotFound) gone");
             EXPECT_EQ(read_file(sandbox.folder() / "_chains.json"), c.chains);
+        }
+    }
+}
+
+// A discovery killed between its two writes leaves one file of each discovery: such a pair is no
+// stored result, whichever file is the newer, even when one of them holds an empty list.
+TEST(RemoteChains, ResultFilesOfTwoDiscoveriesAreNoStoredResult) {
+    Sandbox sandbox;
+    const std::vector<Deployed> without_unlinked(kOrdersSite.begin(), kOrdersSite.end() - 1);
+    const auto files_of = [&](const std::vector<Deployed>& workflows) {
+        FakeAz az(site(workflows, kOrdersSettings));
+        clear_chain_cache(kSub, kSite);
+        EXPECT_TRUE(discover().ok());
+        return std::pair{read_file(sandbox.folder() / "_chains.json"),
+                         read_file(sandbox.folder() / "_unlinked.json")};
+    };
+    const auto [chains_a, unlinked_a] = files_of(kOrdersSite);
+    const auto [chains_b, unlinked_b] = files_of(without_unlinked);
+    ASSERT_EQ(unlinked_b, "[]");
+    ASSERT_NE(chains_a, chains_b);
+
+    const struct {
+        std::string chains, unlinked;
+        bool stored;
+    } pairs[] = {{chains_a, unlinked_b, false},
+                 {chains_b, unlinked_a, false},
+                 {chains_a, unlinked_a, true},
+                 {chains_b, unlinked_b, true}};
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.chains + " / " + pair.unlinked);
+        write_file(sandbox.folder() / "_chains.json", pair.chains);
+        write_file(sandbox.folder() / "_unlinked.json", pair.unlinked);
+        FakeAz az(site(without_unlinked, kOrdersSettings));
+        const auto result = discover();
+        ASSERT_TRUE(result.ok()) << result.error();
+        EXPECT_EQ(az.argvs().empty(), pair.stored);
+        if (!pair.stored) {
+            // Discovered again: the files are one pair once more.
+            EXPECT_EQ(read_file(sandbox.folder() / "_chains.json"), chains_b);
+            EXPECT_EQ(read_file(sandbox.folder() / "_unlinked.json"), unlinked_b);
         }
     }
 }

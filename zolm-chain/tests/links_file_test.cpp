@@ -1,13 +1,19 @@
 #include "graph/links_file.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <regex>
+#include <thread>
 
 namespace zolm::chain {
 namespace {
@@ -175,14 +181,36 @@ TEST_F(LinksFileTest, OldPerProjectFileIsCopiedToTheToolFolder) {
     EXPECT_EQ(load_links(workspace_), (LoadedLinks{{"A->B:x", "B->C"}, {}}));
 }
 
-TEST_F(LinksFileTest, ToolFileThatIsNotUtf8IsReplacedByTheOldFile) {
-    write_file(tool_file(), "A->\xC3\x28\n");
-    write_file(old_file(), "A->B\n");
-    const auto loaded = load_links(workspace_);
-    EXPECT_EQ(loaded.lines, (std::vector<std::string>{"A->B"}));
-    ASSERT_EQ(loaded.messages.size(), 1u);
-    EXPECT_TRUE(loaded.messages[0].starts_with("Migrated repo ")) << loaded.messages[0];
-    EXPECT_EQ(read_file(tool_file()), "A->B\n");
+// The files beside the links file whose names start with `prefix`.
+std::vector<fs::path> files_beside(const fs::path& file, std::string_view prefix) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+        if (entry.path().filename().string().starts_with(prefix)) found.push_back(entry.path());
+    }
+    return found;
+}
+
+TEST_F(LinksFileTest, ToolFileThatDoesNotReadIsKeptAsideForTheOldFile) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"not UTF-8", "A->\xC3\x28\n"},
+        {"over 4 MiB", "A->B\n" + std::string(std::size_t{4} << 20, '#')},
+    };
+    for (const auto& [what, unreadable] : cases) {
+        SCOPED_TRACE(what);
+        fs::remove_all(tool_file().parent_path());
+        write_file(tool_file(), unreadable);
+        write_file(old_file(), "A->B\n");
+        const auto loaded = load_links(workspace_);
+        EXPECT_EQ(loaded.lines, (std::vector<std::string>{"A->B"}));
+        ASSERT_EQ(loaded.messages.size(), 1u);
+        EXPECT_TRUE(loaded.messages[0].starts_with("Migrated repo ")) << loaded.messages[0];
+        EXPECT_EQ(read_file(tool_file()), "A->B\n");
+        // The user's lines are beside it, as they were.
+        const auto kept =
+            files_beside(tool_file(), tool_file().filename().string() + ".unreadable-");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(read_file(kept[0]), unreadable);
+    }
 }
 
 TEST_F(LinksFileTest, FailedMoveStillGivesTheOldLines) {
@@ -237,6 +265,61 @@ TEST_F(LinksFileTest, SaveReplacesTheWholeFile) {
     EXPECT_EQ(
         std::distance(fs::directory_iterator(tool_file().parent_path()), fs::directory_iterator()),
         1);
+}
+
+TEST_F(LinksFileTest, SaveWritesThroughALinkAndKeepsThePermissions) {
+    const fs::path target = root_ / "elsewhere" / "links.txt";
+    write_file(target, "old");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directories(tool_file().parent_path());
+    fs::create_symlink(target, tool_file());
+    ASSERT_FALSE(save_links(workspace_, "A->B\n"));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(tool_file())));
+    EXPECT_EQ(read_file(target), "A->B\n");
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A process saves the links file over and over and is killed at a random moment, many times:
+// the file always holds one whole version, and no temporary file outlives the next save.
+TEST_F(LinksFileTest, KilledSaveLeavesAWholeFile) {
+    const auto version = [](int n) {
+        std::string text;
+        for (int line = 0; line < 2000; ++line)
+            text += "Version" + std::to_string(n) + "->Step" + std::to_string(line) + "\n";
+        return text;
+    };
+    const auto whole = [&](const std::string& text) {
+        const auto arrow = text.find("->");
+        if (!text.starts_with("Version") || arrow == std::string::npos) return false;
+        return text == version(std::stoi(text.substr(7, arrow - 7)));
+    };
+    ASSERT_FALSE(save_links(workspace_, version(0)));
+    std::mt19937 random(2024);
+    std::uniform_int_distribution<int> delay_us(0, 3000);
+    for (int trial = 0; trial < 30; ++trial) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t saver = ::fork();
+        if (saver == 0) {
+            ::close(ready[0]);
+            if (save_links(workspace_, version(1)) || ::write(ready[1], "r", 1) != 1) ::_exit(1);
+            for (int n = 2;; ++n)
+                save_links(workspace_, version(n));
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        const bool started = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        if (started) std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+        ::kill(saver, SIGKILL);
+        ::waitpid(saver, nullptr, 0);
+        ASSERT_TRUE(started);
+        ASSERT_TRUE(whole(read_file(tool_file()))) << "trial " << trial;
+        ASSERT_FALSE(save_links(workspace_, version(-1 - trial)));
+        EXPECT_EQ(files_beside(tool_file(), ""), std::vector<fs::path>{tool_file()})
+            << "trial " << trial;
+    }
 }
 
 TEST_F(LinksFileTest, SaveReportsWhatStoppedIt) {

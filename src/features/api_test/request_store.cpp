@@ -43,8 +43,8 @@ std::optional<T> read_record(const fs::path& path) {
 
 // Owner-only from the temporary file's first byte; a file that was not written is not there.
 std::optional<std::string> write_private(const fs::path& path, std::string_view text) {
-    if (!records::replace_file(path, text, records::MissingFolder::Create,
-                               records::Permissions::OwnerOnly)) {
+    if (!zolm::replace_file(path, text, zolm::MissingFolder::Create,
+                            zolm::Permissions::OwnerOnly)) {
         return fmt::format("Could not write {}.", path.filename().string());
     }
     return std::nullopt;

@@ -16,10 +16,10 @@ using namespace std::chrono_literals;
 ui::Task home_files_watch(std::string folder, records::AzConfig config, HomeFilesSignals files) {
     for (;;) {
         const auto& current = files.files.peek();
-        if (!current || current->replaced_stamp != records::files_replaced()) {
+        if (!current || current->replaced_stamp != zolm::files_replaced()) {
             auto job = ui::blocking([folder, config] {
                 HomeFiles read;
-                read.replaced_stamp = records::files_replaced();
+                read.replaced_stamp = zolm::files_replaced();
                 read.health_cache = records::load_health_cache(folder);
                 read.history = records::load_history(folder);
                 read.functions = records::load_functions_cache(

@@ -20,7 +20,7 @@ struct HomeFiles {
     records::HistorySnapshot history;
     records::FunctionsSnapshot functions;
     records::ResourceHealthSnapshot resource_health;
-    std::uint64_t replaced_stamp = 0;  // records::files_replaced() before the read
+    std::uint64_t replaced_stamp = 0;  // zolm::files_replaced() before the read
 
     bool operator==(const HomeFiles&) const = default;
 };

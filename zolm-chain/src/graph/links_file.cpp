@@ -5,13 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <random>
 
 #include "graph/link_line.hpp"
 #include "graph/text.hpp"
 
+#include "base/fnv1a.hpp"
 #include "base/regular_file.hpp"
+#include "base/replace_file.hpp"
 #include "base/text.hpp"
+#include "base/unreadable_file.hpp"
 #include "base/utf8.hpp"
 
 namespace zolm::chain {
@@ -44,15 +46,6 @@ std::vector<std::string> link_lines(std::string_view text) {
         lines.emplace_back(line);
     }
     return lines;
-}
-
-std::uint64_t fnv1a_64(std::string_view bytes) {
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (const char c : bytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 0x100000001b3ULL;
-    }
-    return hash;
 }
 
 // The last named step of the path, as a path would name its file: a trailing separator or "."
@@ -98,29 +91,6 @@ std::error_code last_error() {
     return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
 }
 
-// Writes to a fresh file beside the target and renames it over the target.
-std::error_code replace_file(const fs::path& path, std::string_view text) {
-    std::random_device random;
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(random()));
-    const fs::path temp = path.parent_path() / concat({".", path.filename().string(), suffix});
-
-    errno = 0;
-    std::FILE* file = std::fopen(temp.string().c_str(), "wbx");
-    if (file == nullptr) return last_error();
-    errno = 0;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    std::error_code ec = written ? std::error_code() : last_error();
-    errno = 0;
-    if (std::fclose(file) != 0 && !ec) ec = last_error();
-    if (!ec) fs::rename(temp, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-    }
-    return ec;
-}
-
 }  // namespace
 
 std::string links_file_stem(const fs::path& workspace) {
@@ -128,7 +98,7 @@ std::string links_file_stem(const fs::path& workspace) {
     const fs::path canonical = fs::canonical(workspace, ec);
     const fs::path& resolved = ec ? workspace : canonical;
 
-    const auto hash = static_cast<std::uint32_t>(fnv1a_64(path_text(resolved)) >> 32);
+    const auto hash = static_cast<std::uint32_t>(zolm::fnv1a_64(path_text(resolved)) >> 32);
     const auto last = last_component(resolved);
     std::string stem = last ? sanitized_name(path_text(*last)) : std::string("project");
     char hex[9];
@@ -148,7 +118,8 @@ std::error_code save_links(const fs::path& workspace, std::string_view text) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
     if (ec) return ec;
-    return replace_file(path, text);
+    errno = 0;
+    return zolm::replace_file(path, text) ? std::error_code() : last_error();
 }
 
 LoadedLinks load_links(const fs::path& workspace) {
@@ -161,10 +132,19 @@ LoadedLinks load_links(const fs::path& workspace) {
     const fs::path old_path = workspace / ".zolm-chain";
     const auto old_text = read_text_file(old_path);
     if (!old_text) return out;
-    // The old file stays where it is: the user deletes it once the copy is trusted.
-    if (const auto ec = save_links(workspace, *old_text)) {
+    // A file in the tool folder that does not read (not UTF-8, too large) is the user's too: it
+    // is kept aside, never written over. The old file stays where it is: the user deletes it
+    // once the copy is trusted.
+    std::error_code ec;
+    errno = 0;
+    if (fs::exists(fs::symlink_status(path, ec)) && !zolm::move_aside_unreadable(path)) {
+        out.messages.push_back(
+            concat({"Found repo ", path_text(old_path),
+                    " but could not migrate to tool home: ", path_text(path),
+                    " does not read and could not be kept aside: ", last_error().message()}));
+    } else if (const auto error = save_links(workspace, *old_text)) {
         out.messages.push_back(concat({"Found repo ", path_text(old_path),
-                                       " but could not migrate to tool home: ", ec.message()}));
+                                       " but could not migrate to tool home: ", error.message()}));
     } else {
         out.messages.push_back(concat({"Migrated repo ", path_text(old_path), " to tool home ",
                                        path_text(path), " — the repo copy can be deleted."}));

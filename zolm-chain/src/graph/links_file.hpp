@@ -36,12 +36,14 @@ std::filesystem::path links_path(const std::filesystem::path& workspace);
 std::string links_file_stem(const std::filesystem::path& workspace);
 
 // The link lines of the workspace. Never fails: an unreadable or non-UTF-8 file in the tool folder
-// falls back to the workspace's ".zolm-chain" (copied into the tool folder, with a message), and
-// an unreadable old file gives no lines.
+// falls back to the workspace's ".zolm-chain" (copied into the tool folder, with a message, after
+// the unreadable file is renamed aside to "{name}.unreadable-{date}-{time}"), and an unreadable
+// old file gives no lines.
 LoadedLinks load_links(const std::filesystem::path& workspace);
 
 // Writes the whole links file, creating its folder; the folder or write error otherwise. The file
-// is replaced in one step, so a reader never sees half of it.
+// is replaced through `zolm::replace_file`: a reader or a killed writer never leaves half of it,
+// a symbolic link is written through and the file keeps its permissions.
 std::error_code save_links(const std::filesystem::path& workspace, std::string_view text);
 
 // One problem text per finding, in line order: malformed lines, unknown sources, unknown targets.

@@ -67,18 +67,21 @@ void BM_HistoryAppend(benchmark::State& state) {
 }
 BENCHMARK(BM_HistoryAppend)->Unit(benchmark::kMillisecond);
 
-// One Check all sweep of 200 chains into an empty history (full:0) or a full one, 200 × 30
-// (full:1): written once for the whole sweep (once:1), or once per chain (once:0) as before.
+// One Check all sweep of 200 or 1,000 chains into an empty history (full:0) or a full one, 30
+// points a chain (full:1): written once for the whole sweep (once:1), or once per chain (once:0),
+// as "⚡ Check all" writes it so that a check cut short keeps every finished chain's sample. The
+// time is the sweep's: divide by the chains for the cost of one chain.
 void BM_SweepAppend(benchmark::State& state) {
     BenchFolder folder;
+    const int chains = static_cast<int>(state.range(2));
     std::vector<ChainPoint> points;
-    for (int chain = 0; chain < 200; ++chain) {
+    for (int chain = 0; chain < chains; ++chain) {
         points.push_back(
             {"wf-order-intake-" + std::to_string(chain), {1'766'000'000, 99.0, 0, 0, 0}});
     }
     const bool once = state.range(0) != 0;
     const auto start =
-        write_json(state.range(1) ? big_history(200) : HistorySnapshot{}, JsonStyle::Pretty);
+        write_json(state.range(1) ? big_history(chains) : HistorySnapshot{}, JsonStyle::Pretty);
     for (auto _ : state) {
         state.PauseTiming();
         replace_file(folder.path / "history.json", start);
@@ -92,8 +95,9 @@ void BM_SweepAppend(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SweepAppend)
-    ->ArgNames({"once", "full"})
-    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->ArgNames({"once", "full", "chains"})
+    ->ArgsProduct({{1, 0}, {0, 1}, {200, 1000}})
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 // 10,000 log calls: the callers' time (what a UI handler pays), then until all reach the file.

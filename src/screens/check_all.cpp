@@ -17,10 +17,6 @@ namespace zolm::screens {
 
 namespace {
 
-// Chains whose history samples are written together: one rewrite of the history file per batch
-// instead of one per chain, while a check that is cut short loses at most one batch of samples.
-constexpr std::size_t kHistoryBatch = 25;
-
 using records::ActivityLevel;
 using services::ChainPollResult;
 
@@ -57,20 +53,10 @@ void write_reads(const CheckRun& run, const std::string& label, ChainPollResult&
     }
 }
 
-// A batch of history samples written with one rewrite of the file; a failed write changes
-// nothing here.
-auto write_history(const CheckRun& run, const std::vector<records::ChainPoint>& points) {
-    return ui::blocking([folder = run.session.profile_dir, points] {
-        records::append_history_points(folder, points);
-    });
-}
-
-// Moves the last-checked times of the written samples' chains. Only now: the screen reloads the
-// history when they move, and must find the new samples there.
-void mark_checked(const CheckRun& run, const std::vector<records::ChainPoint>& points) {
-    run.session.last_checked.update([&](session::LastCheckedMap& all) {
-        for (const auto& [label, point] : points)
-            all.insert_or_assign(label, point.ts);
+// A chain's history sample, written on the blocking pool; a failed write changes nothing here.
+auto write_history(const CheckRun& run, const std::string& label, records::HealthPoint point) {
+    return ui::blocking([folder = run.session.profile_dir, label, point] {
+        records::append_history_point(folder, label, point);
     });
 }
 
@@ -91,8 +77,6 @@ ui::Task check_all_task(std::shared_ptr<const CheckRun> run) {
     std::vector<std::pair<std::string, std::string>> step_errors;
     // Whether some chain's queues went unread because the profile has no namespace at all.
     bool queues_without_namespace = false;
-    // The history samples of checked chains not yet written.
-    std::vector<records::ChainPoint> pending;
 
     for (std::size_t index = 0; index < n; ++index) {
         const records::ChainDetail& chain = run->chains[index];
@@ -124,15 +108,16 @@ ui::Task check_all_task(std::shared_ptr<const CheckRun> run) {
         }
 
         if (complete) {
+            // The sample is in the file before the next chain starts, so a check cut short (the
+            // screen left, the window closed) keeps every finished chain's; the last-checked time
+            // moves only then, since the screen reloads the history when it moves.
             const std::uint64_t now = unix_seconds_now();
-            pending.push_back({chain.label, records::make_health_point(now, sweep.health)});
             run->session.chain_health.assign(chain.label, sweep.health);
-        }
-        if (pending.size() >= kHistoryBatch) {
-            auto write = write_history(*run, pending);
+            auto write =
+                write_history(*run, chain.label, records::make_health_point(now, sweep.health));
             co_await write;
-            mark_checked(*run, pending);
-            pending.clear();
+            run->session.last_checked.update(
+                [&](session::LastCheckedMap& all) { all.insert_or_assign(chain.label, now); });
         }
 
         run->session.check_progress.set({index + 1, n});
@@ -146,12 +131,6 @@ ui::Task check_all_task(std::shared_ptr<const CheckRun> run) {
             break;
         }
     }
-    if (!pending.empty()) {
-        auto write = write_history(*run, pending);
-        co_await write;
-        mark_checked(*run, pending);
-    }
-
     run->session.check_running.set(false);
     const std::string no_namespace_note =
         queues_without_namespace ? std::string(services::kQueuesNotReadNote) : std::string();

@@ -10,8 +10,8 @@
 // namespace at all (the look-up answered none) has no queues to read: its chains get their health
 // from their runs, and the end entry says once that queues were not read.
 //
-// History samples are written in batches of chains, each with one rewrite of the history file; a
-// chain's last-checked time moves when its sample is in the file.
+// Each chain's history sample is written, on the blocking pool, before the next chain starts; its
+// last-checked time moves when the sample is in the file.
 
 #include "session/profile_session.hpp"
 

@@ -58,7 +58,9 @@ void merge_sweep_counts(CountPairs& held, const TallyMap& read, bool complete) {
 ChainPollResult run_poll_sweep(std::string_view subscription, std::string_view resource_group,
                                std::string_view app_name, std::string_view namespace_name,
                                const std::vector<std::string>& workflows,
-                               const std::vector<std::string>& queues, std::uint32_t depth) {
+                               const std::vector<std::string>& queues, std::uint32_t depth,
+                               ClassedFailure classed) {
+    const bool stops = classed == ClassedFailure::Stops;
     ChainPollResult sweep;
     for (const auto& workflow : workflows) {
         auto runs =
@@ -70,13 +72,13 @@ ChainPollResult run_poll_sweep(std::string_view subscription, std::string_view r
         sweep.errors.push_back(fmt::format("list_runs {}: {}", workflow, runs.error()));
         sweep.workflow_errors.insert_or_assign(workflow, runs.error());
         if (auto error_class = classify_poll_error(runs.error())) {
-            sweep.error_class = error_class;
-            break;
+            if (!sweep.error_class) sweep.error_class = error_class;
+            if (stops) break;
         }
     }
 
     // More calls while Azure throttles would only prolong it.
-    if (sweep.error_class != PollErrorClass::Throttled) {
+    if (!stops || sweep.error_class != PollErrorClass::Throttled) {
         for (const auto& queue : queues) {
             if (namespace_name.empty()) {
                 // Without counts the dead letters are unknown, not zero.
@@ -95,7 +97,7 @@ ChainPollResult run_poll_sweep(std::string_view subscription, std::string_view r
             sweep.queue_errors.insert_or_assign(queue, counts.error());
             if (auto error_class = classify_poll_error(counts.error())) {
                 if (!sweep.error_class) sweep.error_class = error_class;  // the earlier one wins
-                break;
+                if (stops) break;
             }
         }
     }

@@ -14,13 +14,18 @@
 
 namespace zolm::services {
 
+// What a throttled, gateway, expired-session or missing-role failure does to the reads after it:
+// stops them (throttling also skips the queues), or not, so that every workflow and queue is
+// tried. Either way the first such class is the sweep's `error_class`.
+enum class ClassedFailure : bool { Stops, GoesOn };
+
 // The reads one after another: the recent runs of each workflow (`depth` of them), then the
-// counts of each queue. A throttled, gateway, expired-session or missing-role failure stops the
-// reads (throttling also skips the queues). Blocking; never fails: failures are in `errors`.
+// counts of each queue. Blocking; never fails: failures are in `errors`.
 ChainPollResult run_poll_sweep(std::string_view subscription, std::string_view resource_group,
                                std::string_view app_name, std::string_view namespace_name,
                                const std::vector<std::string>& workflows,
-                               const std::vector<std::string>& queues, std::uint32_t depth);
+                               const std::vector<std::string>& queues, std::uint32_t depth,
+                               ClassedFailure classed = ClassedFailure::Stops);
 
 // Whether the figures of a sweep describe the whole chain: every read was made and succeeded.
 bool sweep_complete(const ChainPollResult& sweep);

@@ -17,6 +17,8 @@
 #include "../support/chain_reads.hpp"
 #include "../support/fake_az.hpp"
 #include "../support/test_session.hpp"
+#include "features/chain_detail/chain_detail_view.hpp"
+#include "features/home/home_panel.hpp"
 #include "records/activity_log.hpp"
 #include "records/chain_health.hpp"
 #include "records/record_codec.hpp"
@@ -94,6 +96,13 @@ std::vector<azure::WorkflowRun> parsed(const std::vector<std::string>& statuses)
         out.push_back({fmt::format("run-{}", i), statuses[i], "2024-05-01T10:00:00Z",
                        "2024-05-01T10:00:10Z"});
     }
+    return out;
+}
+
+// `n` statuses, newest first, the oldest `failed` of them "Failed".
+std::vector<std::string> statuses_with_failed_oldest(std::size_t n, std::size_t failed) {
+    std::vector<std::string> out(n - failed, "Succeeded");
+    out.insert(out.end(), failed, "Failed");
     return out;
 }
 
@@ -548,6 +557,122 @@ TEST_F(CheckAll, AScreenClosedDuringTheCheckDropsIt) {
     EXPECT_EQ(ui::jobs_in_flight(), 0u);
     EXPECT_EQ(az->argvs(), (std::vector<Argv>{runs_argv("A1"), runs_argv("A2"), queue_argv("qa")}));
     EXPECT_EQ(entries(), std::vector<Entry>{started(3)});
+}
+
+TEST_F(CheckAll, EachChainsSampleIsInTheFileBeforeTheNextChainStarts) {
+    auto reads = all_good();
+    reads[3]["delay_ms"] = 400;  // B1
+    start(reads);
+    click();
+    // B's first read is out: A is done, its sample written and its time moved.
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (az->argvs_starting(runs_argv("B1")).empty() &&
+           std::chrono::steady_clock::now() < until) {
+        host->run_ready();
+        std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_EQ(history_labels(), std::vector<std::string>{"A"});
+    EXPECT_TRUE(context.last_checked.peek().contains("A"));
+    EXPECT_TRUE(context.chain_health.peek().contains("A"));
+
+    // The screen closed mid-check keeps what was finished.
+    host->close();
+    host.reset();
+    while (ui::jobs_in_flight() > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(history_labels(), std::vector<std::string>{"A"});
+}
+
+// ---- one chain, one set of figures -------------------------------------------------------------
+
+TestHost* g_host = nullptr;
+
+LocalClock virtual_clock() {
+    return LocalClock{1'715'169'600 + g_host->now().count() / 1000, [](std::int64_t) { return 0; }};
+}
+
+// "⚡ Check all", the Home tab and the selected chain's detail view on one session.
+ui::Node CheckAllHomeAndDetail(const HarnessProps& props) {
+    session::ProfileSession s = zolm::testing::use_test_session(props.config, props.profile_dir);
+    if (ui::detail::first_render()) *props.context = s;
+    std::vector<ui::Node> detail;
+    for (const auto& chain : s.chains.get()) {
+        if (chain.label != s.selected_chain.get()) continue;
+        detail.push_back(ui::component(features::ChainDetailView,
+                                       features::ChainDetailViewProps{s, chain}, "ChainDetailView")
+                             .key(chain.label));
+    }
+    return ui::el("div")(
+        ui::el("button").on_click([s](const ui::Event&) { start_check_all(s); })(
+            ui::text("⚡ Check all")),
+        ui::component(features::HomePanel, features::HomePanelProps{s, virtual_clock}, "HomePanel"),
+        ui::el("div")(std::move(detail)));
+}
+
+TEST_F(CheckAll, AHomeSweepThatEndsAfterTheCheckLeavesItsDeeperFigures) {
+    // Ten runs a workflow (16 of 20 good) for the Home sweep, slow; twenty (30 of 40) for the
+    // check, which ends while the sweep is out.
+    const std::vector<Json> reads{
+        runs_ok("W1", statuses_with_failed_oldest(10, 1), 8000, 10),
+        runs_ok("W2", statuses_with_failed_oldest(10, 3), 8000, 10),
+        runs_ok("W1", statuses_with_failed_oldest(20, 4)),
+        runs_ok("W2", statuses_with_failed_oldest(20, 6)),
+    };
+    az.emplace(zolm::testing::strict_scenario(reads));
+    const std::string dir = folder.path().string();
+    host.emplace(
+        [this, dir] {
+            return ui::component(CheckAllHomeAndDetail,
+                                 HarnessProps{profile(), dir, &context, &progress});
+        },
+        false);
+    g_host = &*host;
+    host->start();
+    host->settle();
+    context.chains.set({{"A", {{"W1", "", ""}, {"W2", "", ""}}, {}, {}}});
+    host->settle();
+
+    auto button_titled = [&](std::string_view title) {
+        return host->dom().find(
+            [&](const DomNode& n) { return n.tag == "button" && n.attr("title") == title; });
+    };
+    host->click(button_titled("Refresh now"));
+    host->click(host->dom().by_text("button", "⚡ Check all"));
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (context.check_running.peek() && std::chrono::steady_clock::now() < until) {
+        host->run_ready();
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_EQ(az->answered(runs_argv("W1", 10)), 0u);  // the sweep is still out
+    host->settle();
+    const ChainHealth checked{75.0, 0, 0, 0};
+    EXPECT_EQ(context.chain_health.peek().at("A"), checked);
+    EXPECT_EQ(context.runs_by_chain.peek().at("A").at("W1").size(), 20u);
+
+    // Opened: the detail shows what the list shows, from the runs the label names.
+    context.selected_chain.set("A");
+    host->run_ready();
+    auto figures = [&] {
+        std::vector<std::string> out;
+        for (const auto* node : host->dom().by_class("header-kpi-val"))
+            out.push_back(node->text_content());
+        for (const auto* node : host->dom().by_class("header-kpi-sample"))
+            out.push_back(node->text_content());
+        for (const auto* node : host->dom().by_class("col-runs"))
+            out.push_back(node->text_content());
+        return out;
+    };
+    const std::vector<std::string> shown{"75.0%", "0", "0", "Runs", "16/20", "14/20"};
+    EXPECT_EQ(figures(), shown);
+
+    // The next sweep reads twenty a workflow, and the figures stay one set.
+    host->click(button_titled("Refresh now"));
+    host->settle();
+    EXPECT_EQ(az->argvs_starting(runs_argv("W1", 20)).size(), 2u);
+    EXPECT_EQ(context.chain_health.peek().at("A"), checked);
+    EXPECT_EQ(figures(), shown);
+    EXPECT_EQ(context.run_digests.peek(), zolm::testing::digested(context.runs_by_chain.peek()));
+    g_host = nullptr;
 }
 
 }  // namespace

@@ -71,6 +71,20 @@ Node figure(const char* label, const char* title, std::string value, const std::
                                         : "header-kpi-val " + band)(text(std::move(value))));
 }
 
+// The figures name the runs they cover when the picker asks for more than the runs held: a new
+// sample is read only by the next check.
+Node sample_label(const DetailState& st, const StepKpis& kpis) {
+    const std::uint32_t sample = st.session.run_depth.get();
+    const auto held =
+        st.workflow_runs.get().empty() ? std::nullopt : shallower_sample(kpis, sample);
+    if (!held) return ui::placeholder();
+    return el("span")
+        .cls("header-kpi-sample")
+        .attr("title", fmt::format("These figures cover the last {} runs of each workflow; Check "
+                                   "reads the last {}",
+                                   *held, sample))(text(fmt::format("last {}", *held)));
+}
+
 Node header_figures_group(const DetailState& st, const StepKpis& kpis) {
     const auto& health_map = st.session.chain_health.get();
     const auto found = health_map.find(st.chain.label);
@@ -85,6 +99,7 @@ Node header_figures_group(const DetailState& st, const StepKpis& kpis) {
                std::to_string(figures->dead_letters), dead_letter_class(figures->dead_letters)),
         figure("Streak", "Longest consecutive recent-failure streak across the chain's workflows",
                std::to_string(figures->streak), streak_class(figures->streak)),
+        sample_label(st, kpis),
         ui::when(st.checking.get(),
                  el("span").cls("header-kpi-spinner").attr("title", "Refreshing…")()));
 }

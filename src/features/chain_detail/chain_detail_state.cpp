@@ -119,6 +119,15 @@ std::optional<HeaderFigures> header_figures(const StepKpis& kpis, bool holds_run
     return std::nullopt;
 }
 
+std::optional<std::size_t> shallower_sample(const StepKpis& kpis, std::uint32_t sample) {
+    if (kpis.empty()) return std::nullopt;
+    std::size_t held = 0;
+    for (const auto& [workflow, k] : kpis)
+        held = std::max<std::size_t>(held, k.total);
+    if (held >= sample) return std::nullopt;
+    return held;
+}
+
 std::string rate_class(std::optional<double> rate) {
     if (!rate) return "";
     if (*rate >= 95.0) return "kpi-good";

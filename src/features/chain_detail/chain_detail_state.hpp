@@ -68,6 +68,11 @@ std::optional<HeaderFigures> header_figures(const StepKpis& kpis, bool holds_run
                                             const session::QueueCounts& counts,
                                             const records::ChainHealth* health);
 
+// How many recent runs the figures from held runs cover when that is fewer than the sample the
+// picker asks for (a read not made yet at the new sample, or a shallower one): the most runs held
+// of any step. None when a step holds the whole sample, or no step holds runs.
+std::optional<std::size_t> shallower_sample(const StepKpis& kpis, std::uint32_t sample);
+
 // "kpi-good" from 95, "kpi-warn" from 80, else "kpi-bad"; "" without a rate.
 std::string rate_class(std::optional<double> rate);
 std::string streak_class(std::uint64_t streak);            // 0 good, 1-2 warn, 3+ bad

@@ -19,16 +19,17 @@ namespace zolm::features {
 
 namespace {
 
-// Write what a check read into the view and into the session's entries of this chain. A failed
-// read keeps the figures an earlier check gave its workflow or queue, and its failure is shown
+// Write what a check read into the session's entries of this chain and into the view. A failed
+// read keeps the figures an earlier read gave its workflow or queue, and its failure is shown
 // next to them. (Health, history and the last-checked time follow only from a complete check.)
 void write_runs(const DetailState& state, const services::ChainPollResult& read) {
     const bool complete = services::sweep_complete(read);
     if (complete || !read.runs.empty()) {
-        auto runs = state.workflow_runs.peek();
-        services::merge_sweep_runs(runs, read.runs, complete);
-        session::update_chain_runs(state.session, state.chain.label,
-                                   [&](auto& entry) { entry = runs; });
+        services::RunsMap runs;
+        session::update_chain_runs(state.session, state.chain.label, [&](auto& entry) {
+            services::merge_sweep_runs(entry, read.runs, complete);
+            runs = entry;
+        });
         state.workflow_runs.set(std::move(runs));
     }
     state.run_errors.set(read.workflow_errors);
@@ -37,19 +38,22 @@ void write_runs(const DetailState& state, const services::ChainPollResult& read)
 void write_counts(const DetailState& state, const services::ChainPollResult& read) {
     const bool complete = services::sweep_complete(read);
     if (complete || !read.queue_counts.empty()) {
-        auto counts = state.queue_counts.peek();
-        services::merge_sweep_counts(counts, read.queue_counts, complete);
+        session::QueueCounts counts;
         state.session.queue_counts_by_chain.update([&](session::QueueCountsByChain& all) {
-            all.insert_or_assign(state.chain.label, counts);
+            auto& entry = all[state.chain.label];
+            services::merge_sweep_counts(entry, read.queue_counts, complete);
+            counts = entry;
         });
         state.queue_counts.set(std::move(counts));
     }
     state.queue_errors.set(read.queue_errors);
 }
 
-void show_stop(const DetailState& state, const services::ChainPollResult& sweep) {
+// A failure Azure gave a class (throttling, an expired session...) says what to do about it;
+// each failed read shows on its own row.
+void show_failure_class(const DetailState& state, const services::ChainPollResult& sweep) {
     if (sweep.error_class) {
-        state.check_error.set(fmt::format("Check stopped early ({}): {}",
+        state.check_error.set(fmt::format("Some reads failed ({}): {}",
                                           services::poll_error_label(*sweep.error_class),
                                           services::poll_error_explanation(*sweep.error_class)));
     } else {
@@ -61,12 +65,14 @@ ui::Task check_task(DetailRef state) {
     do {
         state->control->again = false;
         const auto& s = state->session;
-        // The runs first, shown as soon as they are in: queue reads can be slow.
+        // The runs first, shown as soon as they are in: queue reads can be slow. No failure stops
+        // the check: every workflow and every queue is tried, and each failure shows on its row.
         auto runs_job = ui::blocking([config = s.config,
                                       workflows = services::step_workflow_names(state->chain.steps),
                                       depth = s.run_depth.peek()] {
             return services::run_poll_sweep(config.subscription, config.resource_group,
-                                            config.app_name, "", workflows, {}, depth);
+                                            config.app_name, "", workflows, {}, depth,
+                                            services::ClassedFailure::GoesOn);
         });
         auto runs_outcome = co_await runs_job;
         if (!runs_outcome.ok()) {
@@ -77,32 +83,28 @@ ui::Task check_task(DetailRef state) {
         auto sweep = std::move(runs_outcome).value();
         write_runs(*state, sweep);
 
-        // More calls while Azure throttles would only prolong it: the counts stay as they were.
         services::ChainPollResult queue_reads;
-        if (sweep.error_class == services::PollErrorClass::Throttled) {
-            state->queue_errors.set({});
-        } else {
-            // Looked at afresh for every check: the namespace look-up may answer meanwhile.
-            const auto source =
-                services::queue_source(s.config.sb_namespace, s.found_namespace.peek(),
-                                       s.no_namespace_found.peek(), !state->chain.queues.empty());
-            if (!source.skip && !state->chain.queues.empty()) {
-                auto counts_job = ui::blocking([config = s.config, queues = state->chain.queues,
-                                                namespace_name = source.namespace_name] {
-                    return services::run_poll_sweep(config.subscription, config.resource_group,
-                                                    config.app_name, namespace_name, {}, queues, 0);
-                });
-                auto counts_outcome = co_await counts_job;
-                if (!counts_outcome.ok()) {
-                    state->check_error.set("The check failed: " + counts_outcome.failure());
-                    continue;
-                }
-                queue_reads = std::move(counts_outcome).value();
+        // Looked at afresh for every check: the namespace look-up may answer meanwhile.
+        const auto source =
+            services::queue_source(s.config.sb_namespace, s.found_namespace.peek(),
+                                   s.no_namespace_found.peek(), !state->chain.queues.empty());
+        if (!source.skip && !state->chain.queues.empty()) {
+            auto counts_job = ui::blocking([config = s.config, queues = state->chain.queues,
+                                            namespace_name = source.namespace_name] {
+                return services::run_poll_sweep(config.subscription, config.resource_group,
+                                                config.app_name, namespace_name, {}, queues, 0,
+                                                services::ClassedFailure::GoesOn);
+            });
+            auto counts_outcome = co_await counts_job;
+            if (!counts_outcome.ok()) {
+                state->check_error.set("The check failed: " + counts_outcome.failure());
+                continue;
             }
-            write_counts(*state, queue_reads);
+            queue_reads = std::move(counts_outcome).value();
         }
+        write_counts(*state, queue_reads);
         services::add_queue_reads(sweep, std::move(queue_reads));
-        show_stop(*state, sweep);
+        show_failure_class(*state, sweep);
         // As "⚡ Check all" does: figures from partial reads would look fresh but are not.
         if (!services::sweep_complete(sweep)) continue;
 

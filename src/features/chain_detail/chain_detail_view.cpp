@@ -18,18 +18,19 @@ using ui::Event;
 using ui::Node;
 using ui::text;
 
-// Fills the view from what "⚡ Check all" or an earlier view of this chain left in the session,
-// while the view holds nothing of its own.
-void restore_from_session(const DetailState& st) {
+// The view shows what the session holds of its chain, as the chain list and the Home tab do: the
+// session's entry is never shallower than the deepest read of it ("⚡ Check all", this view's
+// check, the Home sweep), so the chain has one set of figures wherever it is shown.
+void follow_session(const DetailState& st) {
     const auto& label = st.chain.label;
     const auto& runs = st.session.runs_by_chain.get();
     if (const auto found = runs.find(label);
-        found != runs.end() && !found->second.empty() && st.workflow_runs.peek().empty()) {
+        found != runs.end() && st.workflow_runs.peek() != found->second) {
         st.workflow_runs.set(found->second);
     }
     const auto& counts = st.session.queue_counts_by_chain.get();
     if (const auto found = counts.find(label);
-        found != counts.end() && !found->second.empty() && st.queue_counts.peek().empty()) {
+        found != counts.end() && st.queue_counts.peek() != found->second) {
         st.queue_counts.set(found->second);
     }
 }
@@ -158,7 +159,7 @@ Node ChainDetailView(const ChainDetailViewProps& props) {
     const auto panels = use_queue_panel_signals(props.session.config);
     const auto on_triggered = ui::use_callback<>([st] { request_check(*st, CheckCause::Trigger); });
     ui::use_effect([st] { run_requested_checks(st); });
-    ui::use_effect([st] { restore_from_session(*st); });
+    ui::use_effect([st] { follow_session(*st); });
     ui::use_effect([st] {
         const bool on = st->auto_check.get();
         const std::uint64_t interval = st->auto_interval_secs.get();

@@ -57,6 +57,12 @@ struct SweepRun {
     // Workflows whose runs the session holds from a deeper read (a chain check, "⚡ Check all"),
     // with that depth: read as deep again, so the figures and runs shown for them never shrink.
     std::map<std::string, std::uint32_t> deeper;
+
+    // How many runs of the workflow this sweep reads.
+    std::uint32_t depth_of(const std::string& workflow) const {
+        const auto found = deeper.find(workflow);
+        return found == deeper.end() ? kHomeRunDepth : found->second;
+    }
 };
 
 // The workflows held with more runs than the sweep reads, with the most runs held of each.
@@ -153,15 +159,35 @@ ChainWrites chain_writes(const SweepRun& run, const services::RunsMap& runs,
     return writes;
 }
 
+// Whether the session holds runs of the chain from a deeper read than this sweep made of them: a
+// check that ended while the sweep was out. Its figures stay; the next sweep reads them as deep.
+bool holds_deeper(const SweepRun& run, const session::RunsByChain& held, const std::string& label) {
+    const auto entry = held.find(label);
+    if (entry == held.end()) return false;
+    return std::any_of(entry->second.begin(), entry->second.end(), [&](const auto& workflow) {
+        return workflow.second.size() > run.depth_of(workflow.first);
+    });
+}
+
 // The shares of chains [first, last) go into the session's maps, one update per map. A chain
 // whose reads were all made keeps its new health and check time; one with a read missing merges
 // what was read into its runs and counts and keeps the health it had: figures from part of its
-// reads would look fresh and could show unread dead letters as none. The runs replaced are freed
-// on the blocking pool.
-void write_chains(const session::ProfileSession& s, ChainWrites& writes, std::size_t first,
-                  std::size_t last, std::uint64_t now) {
+// reads would look fresh and could show unread dead letters as none. A chain the session holds
+// from a deeper read is left as it is: a sweep never replaces deeper runs or their health with
+// shallower ones. The runs replaced are freed on the blocking pool.
+void write_chains(const SweepRun& run, ChainWrites& writes, std::size_t first, std::size_t last,
+                  std::uint64_t now) {
+    const auto& s = run.session;
     auto& results = writes.results;
-    const auto& complete = writes.complete;
+    auto& complete = writes.complete;
+    std::vector<bool> written(last - first, true);
+    const auto& held = s.runs_by_chain.peek();
+    for (std::size_t i = first; i < last; ++i) {
+        if (holds_deeper(run, held, results[i].first)) {
+            written[i - first] = false;
+            complete[i] = false;
+        }
+    }
     session::ChainReplacements replacements;
     for (std::size_t i = first; i < last; ++i) {
         if (complete[i])
@@ -172,13 +198,14 @@ void write_chains(const session::ProfileSession& s, ChainWrites& writes, std::si
         session::replace_chain_runs(s, std::move(replacements)));
     ui::run_on_pool([replaced = std::move(replaced)]() mutable { replaced.reset(); });
     for (std::size_t i = first; i < last; ++i) {
-        if (complete[i]) continue;
+        if (complete[i] || !written[i - first]) continue;
         session::update_chain_runs(s, results[i].first, [&](auto& entry) {
             services::merge_sweep_runs(entry, std::move(results[i].second.runs), false);
         });
     }
     s.queue_counts_by_chain.update([&](session::QueueCountsByChain& all) {
         for (std::size_t i = first; i < last; ++i) {
+            if (!written[i - first]) continue;
             auto& entry = all[results[i].first];
             if (complete[i]) entry.clear();
             for (const auto& [queue, tally] : results[i].second.queue_counts)
@@ -266,7 +293,7 @@ ui::Task home_sweep_task(std::shared_ptr<const SweepRun> run) {
         const std::uint64_t now = unix_now(run->clock);
         for (std::size_t first = 0; first < total; first += kChainsWrittenPerTurn) {
             if (first != 0) co_await ui::next_turn();
-            write_chains(run->session, shares.value(), first,
+            write_chains(*run, shares.value(), first,
                          std::min(first + kChainsWrittenPerTurn, total), now);
         }
         // What the writes leave of the shares was made on the pool and is dropped there: thousands

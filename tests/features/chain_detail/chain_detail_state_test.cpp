@@ -112,6 +112,27 @@ TEST(HeaderFigures, FromOwnRunsElseFromTheHealthEntryElseNone) {
     EXPECT_FALSE(header_figures({}, false, counts, nullptr));
 }
 
+TEST(HeaderFigures, NameTheSampleTheyCoverWhenItIsShortOfThePicker) {
+    const std::vector<records::StepDetail> steps{{"A", "", ""}, {"B", "", ""}};
+    const struct {
+        std::size_t a, b;
+        std::uint32_t sample;
+        std::optional<std::size_t> named;
+    } cases[] = {
+        {10, 10, 20, 10},           // a shallower read: "last 10"
+        {20, 7, 20, std::nullopt},  // one step holds the whole sample
+        {100, 100, 20, std::nullopt},
+        {10, 4, 100, 10},  // the picker moved, nothing read yet at 100
+    };
+    for (const auto& c : cases) {
+        const services::RunsMap held{{"A", runs(repeat(c.a, "Succeeded"))},
+                                     {"B", runs(repeat(c.b, "Succeeded"))}};
+        EXPECT_EQ(shallower_sample(step_kpis(steps, held, kNow), c.sample), c.named)
+            << c.a << " " << c.b << " " << c.sample;
+    }
+    EXPECT_EQ(shallower_sample({}, 20), std::nullopt);  // no step holds runs
+}
+
 TEST(HeaderFigures, BandsWithInclusiveLowerBounds) {
     const struct {
         std::optional<double> rate;

@@ -317,13 +317,28 @@ TEST_F(ChainDetailTest, AWorkflowWithoutRunsHasNoEntryAndLaterRunsReachTheView) 
     EXPECT_EQ(host->dom().by_class("kpi-banner").size(), 1u);
 }
 
-TEST_F(ChainDetailTest, ThrottledReadStopsTheCheckAndSaysSo) {
-    open({fails(runs_argv("A"), "ERROR: (429) Too Many Requests"), runs_ok("B", statuses(1))});
+TEST_F(ChainDetailTest, NoFailureStopsTheCheckAndEachShowsOnItsRow) {
+    // Throttled, then a gateway fault, then an expired session, then a missing role: every read is
+    // still made, the first class says what to do, and no health is written.
+    open({fails(runs_argv("A"), "ERROR: (429) Too Many Requests"),
+          fails(runs_argv("B"), "ERROR: (BadGateway) 502 Bad Gateway"),
+          fails(queue_argv("q1"), "ERROR: AADSTS700082: The refresh token has expired"),
+          fails(queue_argv("q2"),
+                "ERROR: (AuthorizationFailed) The client does not have authorization to perform "
+                "action over scope")});
     check();
-    EXPECT_EQ(az->argvs(), (std::vector<Argv>{runs_argv("A")}));
-    EXPECT_TRUE(text_of("detail-check-error").starts_with("Check stopped early (throttled)"));
+    EXPECT_EQ(az->argvs(), (std::vector<Argv>{runs_argv("A"), runs_argv("B"), queue_argv("q1"),
+                                              queue_argv("q2")}));
+    EXPECT_TRUE(text_of("detail-check-error").starts_with("Some reads failed (throttled)"));
+    std::vector<std::string> row_failures;
+    for (const auto* node : host->dom().by_class("step-read-error"))
+        row_failures.push_back(node->attr("title").value_or(""));
+    EXPECT_EQ(row_failures, (std::vector<std::string>{"ERROR: (429) Too Many Requests",
+                                                      "ERROR: (BadGateway) 502 Bad Gateway"}));
+    EXPECT_EQ(texts_of("detail-tab")[1], "Queues · 2⚠");
     EXPECT_TRUE(s.chain_health.peek().empty());
     EXPECT_TRUE(s.last_checked.peek().empty());
+    EXPECT_TRUE(history().chains.empty());
 }
 
 TEST_F(ChainDetailTest, QueuesWithoutAnyNamespaceAreNoFailureWhileLookingIsOne) {
@@ -389,7 +404,7 @@ TEST_F(ChainDetailTest, ARemovedViewWritesNothing) {
     EXPECT_TRUE(history().chains.empty());
 }
 
-TEST_F(ChainDetailTest, OpensWithWhatTheSessionHoldsAndKeepsItsOwnAfterward) {
+TEST_F(ChainDetailTest, ShowsWhatTheSessionHoldsOfItsChainAsItChanges) {
     az.emplace(zolm::testing::strict_scenario({}));
     host.emplace([this] {
         return ui::component(Harness, HarnessProps{profile(), folder.path().string(), &s, &seen},
@@ -398,15 +413,21 @@ TEST_F(ChainDetailTest, OpensWithWhatTheSessionHoldsAndKeepsItsOwnAfterward) {
     s.chains.set({orders()});
     s.runs_by_chain.set(
         {{"orders", {{"A", {{"r9", "Failed", "2024-05-01T10:00:00Z", std::nullopt}}}}}});
+    s.queue_counts_by_chain.set({{"orders", {{"q1", {1, 4}}}}});
     s.selected_chain.set("orders");
     host->run_ready();
     EXPECT_EQ(step_row(0)->children.at(0)->text_content(), "❌");
+    EXPECT_EQ(texts_of("detail-tab")[1], "Queues · 24 DL");
     EXPECT_TRUE(az->argvs().empty());
 
+    // Another reader's write (the Home sweep, "⚡ Check all") reaches the open view: the chain
+    // list and the view never show two sets of figures for one chain.
     s.runs_by_chain.set(
         {{"orders", {{"A", {{"r1", "Succeeded", "2024-05-01T10:00:00Z", std::nullopt}}}}}});
+    s.queue_counts_by_chain.set({{"orders", {{"q1", {1, 0}}}}});
     host->run_ready();
-    EXPECT_EQ(step_row(0)->children.at(0)->text_content(), "❌");
+    EXPECT_EQ(step_row(0)->children.at(0)->text_content(), "✅");
+    EXPECT_EQ(texts_of("detail-tab")[1], "Queues · 2");
 }
 
 TEST_F(ChainDetailTest, StepExpandsToItsRunsAndLoadsEachRunsActionsOnce) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -195,6 +196,20 @@ class HomePanelTest : public ::testing::Test {
         host->start();
         host->settle();
         if (!chains.empty()) session.chains.set(std::move(chains));
+    }
+
+    // The Home tab beside the detail view of the selected chain (none selected yet).
+    void start_beside_detail(Json az_scenario, const records::ChainDetail& chain) {
+        az.emplace(std::move(az_scenario));
+        host.emplace(
+            [this] {
+                return ui::component(HomeAndDetail, HarnessProps{profile(), &session});
+            },
+            false);
+        g_host = &*host;
+        host->start();
+        host->settle();
+        session.chains.set({chain});
     }
 
     // Moves the virtual clock second by second, letting every job finish.
@@ -937,16 +952,7 @@ TEST_F(HomePanelTest, TheSweepKeepsTheDepthTheDetailViewReadChainsAt) {
         rules.push_back(
             {{"argv", runs_argv(workflow, 20)}, {"stdout_json", {{"value", run_series(20, 1)}}}});
     }
-    az.emplace(scenario(rules));
-    host.emplace(
-        [this] {
-            return ui::component(HomeAndDetail, HarnessProps{profile(), &session});
-        },
-        false);
-    g_host = &*host;
-    host->start();
-    host->settle();
-    session.chains.set({chain});
+    start_beside_detail(scenario(rules), chain);
     advance(2);  // the Home sweep, ten runs a workflow
     EXPECT_EQ(session.runs_by_chain.peek().at("A").at("W1").size(), 10u);
 
@@ -968,6 +974,75 @@ TEST_F(HomePanelTest, TheSweepKeepsTheDepthTheDetailViewReadChainsAt) {
         host->dom().find([](const DomNode& n) { return n.has_class("header-kpi-val"); });
     ASSERT_NE(rate, nullptr);
     EXPECT_EQ(rate->text_content(), "95.0%");
+}
+
+// The detail view's figures: "Succ=…" and the sample they name ("" when they need none).
+std::pair<std::string, std::string> detail_rate_and_sample(TestHost& host) {
+    const auto* rate =
+        host.dom().find([](const DomNode& n) { return n.has_class("header-kpi-val"); });
+    const auto* sample =
+        host.dom().find([](const DomNode& n) { return n.has_class("header-kpi-sample"); });
+    return {rate ? rate->text_content() : "<none>", sample ? sample->text_content() : ""};
+}
+
+TEST_F(HomePanelTest, ACheckThatEndsWhileASweepIsOutKeepsItsDepthEverywhere) {
+    records::ChainDetail chain;
+    chain.label = "A";
+    chain.steps = {{"W1", "", ""}, {"W2", "", ""}};
+    auto rules_with = [](int shallow_delay_ms) {
+        std::vector<Json> rules;
+        for (const auto& [workflow, failed] : {std::pair{"W1", 5}, std::pair{"W2", 3}}) {
+            Json shallow{{"argv", runs_argv(workflow, 10)},
+                         {"stdout_json", {{"value", run_series(10, 0)}}}};
+            if (shallow_delay_ms) shallow["delay_ms"] = shallow_delay_ms;
+            rules.push_back(shallow);
+            rules.push_back({{"argv", runs_argv(workflow, 100)},
+                             {"stdout_json", {{"value", run_series(100, failed)}}}});
+        }
+        return rules;
+    };
+    start_beside_detail(scenario(rules_with(0)), chain);
+    advance(2);  // the first sweep: ten runs a workflow, all good
+    session.selected_chain.set("A");
+    host->run_ready();
+    // The sweep read ten, the picker says twenty: the figures say what they cover.
+    EXPECT_EQ(detail_rate_and_sample(*host),
+              (std::pair<std::string, std::string>{"100.0%", "last 10"}));
+
+    // "Last 100" reads nothing yet, and the label stays true.
+    auto* picker = host->dom().find([](const DomNode& n) { return n.has_class("select-depth"); });
+    ASSERT_NE(picker, nullptr);
+    host->change(picker, "100");
+    EXPECT_EQ(detail_rate_and_sample(*host),
+              (std::pair<std::string, std::string>{"100.0%", "last 10"}));
+    EXPECT_EQ(az->argvs_starting(runs_argv("W1", 100)).size(), 0u);
+
+    // A sweep that read ten a workflow ends after the hundred-run check: it leaves the chain.
+    az->set_scenario(scenario(rules_with(8000)));
+    const std::size_t shallow_answers = az->answered(runs_argv("W1", 10));
+    host->click(button_titled("Refresh now"));
+    host->click(button_text("Check"));
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!button_text("Check") && std::chrono::steady_clock::now() < until) {
+        host->run_ready();
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_EQ(az->answered(runs_argv("W1", 10)), shallow_answers);  // the sweep is still out
+    host->settle();
+    const records::ChainHealth deep{96.0, 0, 0, 0};  // 192 of 200
+    EXPECT_EQ(session.chain_health.peek().at("A"), deep);
+    EXPECT_EQ(session.runs_by_chain.peek().at("A").at("W1").size(), 100u);
+    EXPECT_EQ(detail_rate_and_sample(*host), (std::pair<std::string, std::string>{"96.0%", ""}));
+
+    // Two more sweeps read a hundred: the list, the detail, the digests and the label agree.
+    const std::size_t shallow_reads = az->argvs_starting(runs_argv("W1", 10)).size();
+    advance(12);
+    advance(12);
+    EXPECT_EQ(az->argvs_starting(runs_argv("W1", 100)).size(), 3u);
+    EXPECT_EQ(az->argvs_starting(runs_argv("W1", 10)).size(), shallow_reads);
+    EXPECT_EQ(session.chain_health.peek().at("A"), deep);
+    EXPECT_EQ(session.run_digests.peek(), zolm::testing::digested(session.runs_by_chain.peek()));
+    EXPECT_EQ(detail_rate_and_sample(*host), (std::pair<std::string, std::string>{"96.0%", ""}));
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ void BM_SweepAppend(benchmark::State& state) {
         write_json(state.range(1) ? big_history(chains) : HistorySnapshot{}, JsonStyle::Pretty);
     for (auto _ : state) {
         state.PauseTiming();
-        replace_file(folder.path / "history.json", start);
+        zolm::replace_file(folder.path / "history.json", start);
         state.ResumeTiming();
         if (once) {
             append_history_points(folder.path.string(), points);

@@ -12,25 +12,30 @@
 //       "stdout": "text" | "stdout_json": <any JSON> | "stdout_hex": "22 61 ff 22",
 //       "stderr": "text", "exit": 0,
 //       "delay_ms": 100, "hang": true,                      // wait, or never answer
+//       "wait_for_state": {"key": "value"},                 // answer once the state holds these
 //       "fail_first": 2, "fail_stderr": "...", "fail_exit": 1,  // the first N calls fail
 //       "lines": ["a", "b"], "line_delay_ms": 10,           // streamed standard output
 //       "hang_after_lines": true,                           // then never end (a live tail)
 //       "set_state": {"key": "value"}}],                    // written after answering
 //    "default": {"stderr": "...", "exit": 2}}
 //
-// Rules are tried in order; the first that matches answers. A "stdout_json" answer is the whole
-// result in the shape Azure returns it, and is printed as az prints it: the call's "--query"
-// applied and its "-o"/"--output" format (json, tsv or none) followed, by az_output.py with the
-// JMESPath library az itself uses. "stdout" and "stdout_hex" are printed as they are. For every
-// argument "@{path}" (a value az reads from a file) the log also holds what the file was during
-// the call: {"path", "mode", "text"}, or {"path"} alone when it could not be read.
+// Rules are tried in order; the first that matches answers. A "wait_for_state" call looks at the
+// state every 10 ms (a test sets it with FakeAz::set_state, or another call's "set_state") and
+// answers once it holds those values; after two minutes without them it fails with exit code 3
+// instead, so a test waiting for an order that never comes does not hang.
+//
+// A "stdout_json" answer is the whole result in the shape Azure returns it, and is printed as az
+// prints it: the call's "--query" applied and its "-o"/"--output" format (json, tsv or none)
+// followed, by az_output.py with the JMESPath library az itself uses. "stdout" and "stdout_hex"
+// are printed as they are. For every argument "@{path}" (a value az reads from a file) the log
+// also holds what the file was during the call: {"path", "mode", "text"}, or {"path"} alone when
+// it could not be read.
 //
 // Before any rule, the options of the extension commands the real az of the tests cannot check
 // (az_options.hpp) are checked: an unknown or abbreviated one ends the call with exit code 2, as
 // az's parser ends it.
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +56,7 @@
 
 #include "az_options.hpp"
 #include "base/unique_fd.hpp"
+#include "fake_az_state.hpp"
 #include "services/child_process.hpp"
 
 using nlohmann::json;
@@ -88,44 +94,8 @@ bool rule_matches(const json& rule, const std::vector<std::string>& args, const 
             if (!flag_matches(args, after_prefix, flag, value)) return false;
         }
     }
-    if (rule.contains("when_state")) {
-        for (const auto& [key, value] : rule["when_state"].items()) {
-            if (!state.contains(key) || state[key] != value) return false;
-        }
-    }
-    return true;
+    return !rule.contains("when_state") || zolm::testing::state_holds(state, rule["when_state"]);
 }
-
-// Holds an exclusive lock on the state file for the whole call, so parallel calls see each
-// other's writes in some order and counters never skip.
-class StateFile {
-  public:
-    explicit StateFile(const std::string& path) : path_(path) {
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-        const auto text = read_all(path);
-        state_ = text.empty() ? json::object() : json::parse(text, nullptr, false);
-        if (!state_.is_object()) state_ = json::object();
-    }
-    ~StateFile() {
-        if (fd_ < 0) return;
-        if (dirty_) {
-            const auto text = state_.dump();
-            if (::ftruncate(fd_, 0) == 0 && ::lseek(fd_, 0, SEEK_SET) == 0) {
-                [[maybe_unused]] const bool written = zolm::write_all(fd_, text);
-            }
-        }
-        ::close(fd_);
-    }
-    json& state() { return state_; }
-    void touch() { dirty_ = true; }
-
-  private:
-    std::string path_;
-    int fd_ = -1;
-    json state_;
-    bool dirty_ = false;
-};
 
 // Appends the text and a line break to the file, which is created when missing.
 void append_line(const char* path, const std::string& text) {
@@ -195,6 +165,18 @@ void sleep_ms(long ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+// Waits until the state holds every value of `wanted`, looking again every 10 ms; false when it
+// still does not after two minutes, so that a test whose condition never comes fails, not hangs.
+bool wait_for_state(const std::string& state_path, const json& wanted) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    for (;;) {
+        if (zolm::testing::state_holds(zolm::testing::FakeAzStateFile(state_path).state(), wanted))
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        sleep_ms(10);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -222,10 +204,11 @@ int main(int argc, char** argv) {
     // State is only kept for scenarios that use it: most calls answer without touching a file.
     bool stateful = false;
     for (const auto& r : rules) {
-        stateful |= r.contains("fail_first") || r.contains("when_state") || r.contains("set_state");
+        stateful |= r.contains("fail_first") || r.contains("when_state") ||
+                    r.contains("set_state") || r.contains("wait_for_state");
     }
     {
-        std::optional<StateFile> state_file;
+        std::optional<zolm::testing::FakeAzStateFile> state_file;
         json empty = json::object();
         if (stateful) state_file.emplace(state_path);
         json& state = state_file ? state_file->state() : empty;
@@ -256,8 +239,16 @@ int main(int argc, char** argv) {
         for (;;)
             sleep_ms(1000);
     }
+    const bool waited =
+        !rule.contains("wait_for_state") || wait_for_state(state_path, rule["wait_for_state"]);
     if (rule.contains("delay_ms")) sleep_ms(rule["delay_ms"].get<long>());
     log_event("answer", args);
+
+    if (!waited) {
+        std::cerr << "fake az: the state never came to hold " << rule["wait_for_state"].dump()
+                  << "\n";
+        return 3;
+    }
 
     if (failing) {
         std::cerr << rule.value("fail_stderr", std::string("fake az: planned failure\n"));

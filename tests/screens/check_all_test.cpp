@@ -610,11 +610,15 @@ ui::Node CheckAllHomeAndDetail(const HarnessProps& props) {
 }
 
 TEST_F(CheckAll, AHomeSweepThatEndsAfterTheCheckLeavesItsDeeperFigures) {
-    // Ten runs a workflow (16 of 20 good) for the Home sweep, slow; twenty (30 of 40) for the
-    // check, which ends while the sweep is out.
+    // Ten runs a workflow (16 of 20 good) for the Home sweep, held until the check has ended;
+    // twenty (30 of 40) for the check, which ends while the sweep is out.
+    auto held_until_checked = [](Json rule) {
+        rule["wait_for_state"] = {{"check", "ended"}};
+        return rule;
+    };
     const std::vector<Json> reads{
-        runs_ok("W1", statuses_with_failed_oldest(10, 1), 8000, 10),
-        runs_ok("W2", statuses_with_failed_oldest(10, 3), 8000, 10),
+        held_until_checked(runs_ok("W1", statuses_with_failed_oldest(10, 1), 0, 10)),
+        held_until_checked(runs_ok("W2", statuses_with_failed_oldest(10, 3), 0, 10)),
         runs_ok("W1", statuses_with_failed_oldest(20, 4)),
         runs_ok("W2", statuses_with_failed_oldest(20, 6)),
     };
@@ -638,12 +642,13 @@ TEST_F(CheckAll, AHomeSweepThatEndsAfterTheCheckLeavesItsDeeperFigures) {
     };
     host->click(button_titled("Refresh now"));
     host->click(host->dom().by_text("button", "⚡ Check all"));
-    const auto until = std::chrono::steady_clock::now() + 10s;
+    const auto until = std::chrono::steady_clock::now() + 60s;
     while (context.check_running.peek() && std::chrono::steady_clock::now() < until) {
         host->run_ready();
         std::this_thread::sleep_for(5ms);
     }
-    ASSERT_EQ(az->answered(runs_argv("W1", 10)), 0u);  // the sweep is still out
+    ASSERT_FALSE(context.check_running.peek());
+    az->set_state({{"check", "ended"}});  // now the sweep's reads answer
     host->settle();
     const ChainHealth checked{75.0, 0, 0, 0};
     EXPECT_EQ(context.chain_health.peek().at("A"), checked);

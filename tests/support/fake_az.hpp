@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../fakes/fake_az_state.hpp"
 #include "base/result.hpp"
 
 #include "temp_dir.hpp"
@@ -32,7 +33,7 @@ class FakeAz {
         ::setenv("PATH", (bin.string() + ":" + saved_path_).c_str(), 1);
         ::setenv("ZOLM_FAKE_AZ_SCENARIO", scenario_path().c_str(), 1);
         ::setenv("ZOLM_FAKE_AZ_LOG", log_path().c_str(), 1);
-        ::setenv("ZOLM_FAKE_AZ_STATE", (dir_.path() / "state.json").c_str(), 1);
+        ::setenv("ZOLM_FAKE_AZ_STATE", state_path().c_str(), 1);
         ::setenv("ZOLM_FAKE_AZ_EVENTS", events_path().c_str(), 1);
     }
     ~FakeAz() {
@@ -47,6 +48,15 @@ class FakeAz {
 
     void set_scenario(const nlohmann::json& scenario) {
         write_file(scenario_path(), scenario.dump());
+    }
+
+    // Sets these values in the state the fake keeps between calls: a call held by
+    // "wait_for_state" answers once they are what it waits for.
+    void set_state(const nlohmann::json& values) {
+        FakeAzStateFile file(state_path());
+        for (const auto& [key, value] : values.items())
+            file.state()[key] = value;
+        file.touch();
     }
 
     // Every call so far, oldest first: {"argv": [...], "pid": n, "path": "...", "files": [...]}
@@ -120,6 +130,7 @@ class FakeAz {
 
   private:
     std::filesystem::path scenario_path() const { return dir_.path() / "scenario.json"; }
+    std::filesystem::path state_path() const { return dir_.path() / "state.json"; }
     std::filesystem::path log_path() const { return dir_.path() / "calls.jsonl"; }
     std::filesystem::path events_path() const { return dir_.path() / "events.jsonl"; }
 

@@ -989,19 +989,20 @@ TEST_F(HomePanelTest, ACheckThatEndsWhileASweepIsOutKeepsItsDepthEverywhere) {
     records::ChainDetail chain;
     chain.label = "A";
     chain.steps = {{"W1", "", ""}, {"W2", "", ""}};
-    auto rules_with = [](int shallow_delay_ms) {
+    // The ten-run reads of the second sweep wait until the test has seen the check end.
+    auto rules_with = [](bool shallow_held) {
         std::vector<Json> rules;
         for (const auto& [workflow, failed] : {std::pair{"W1", 5}, std::pair{"W2", 3}}) {
             Json shallow{{"argv", runs_argv(workflow, 10)},
                          {"stdout_json", {{"value", run_series(10, 0)}}}};
-            if (shallow_delay_ms) shallow["delay_ms"] = shallow_delay_ms;
+            if (shallow_held) shallow["wait_for_state"] = {{"check", "ended"}};
             rules.push_back(shallow);
             rules.push_back({{"argv", runs_argv(workflow, 100)},
                              {"stdout_json", {{"value", run_series(100, failed)}}}});
         }
         return rules;
     };
-    start_beside_detail(scenario(rules_with(0)), chain);
+    start_beside_detail(scenario(rules_with(false)), chain);
     advance(2);  // the first sweep: ten runs a workflow, all good
     session.selected_chain.set("A");
     host->run_ready();
@@ -1018,16 +1019,16 @@ TEST_F(HomePanelTest, ACheckThatEndsWhileASweepIsOutKeepsItsDepthEverywhere) {
     EXPECT_EQ(az->argvs_starting(runs_argv("W1", 100)).size(), 0u);
 
     // A sweep that read ten a workflow ends after the hundred-run check: it leaves the chain.
-    az->set_scenario(scenario(rules_with(8000)));
-    const std::size_t shallow_answers = az->answered(runs_argv("W1", 10));
+    az->set_scenario(scenario(rules_with(true)));
     host->click(button_titled("Refresh now"));
     host->click(button_text("Check"));
-    const auto until = std::chrono::steady_clock::now() + 10s;
+    const auto until = std::chrono::steady_clock::now() + 60s;
     while (!button_text("Check") && std::chrono::steady_clock::now() < until) {
         host->run_ready();
         std::this_thread::sleep_for(5ms);
     }
-    ASSERT_EQ(az->answered(runs_argv("W1", 10)), shallow_answers);  // the sweep is still out
+    ASSERT_NE(button_text("Check"), nullptr);  // the check has ended
+    az->set_state({{"check", "ended"}});       // now the sweep's reads answer
     host->settle();
     const records::ChainHealth deep{96.0, 0, 0, 0};  // 192 of 200
     EXPECT_EQ(session.chain_health.peek().at("A"), deep);

@@ -106,7 +106,7 @@ TEST(MonthToDateCost, AnswersThatAreNoTableFail) {
         json answer;
         std::string error;
     } cases[] = {
-        {"no content (204)", nullptr, ""},
+        {"no content (204)", nullptr, "Azure answered with nothing where JSON was expected."},
         {"no properties", {{"id", "x"}}, "parse: the answer holds no table of columns and rows"},
         {"rows not a list",
          {{"properties", {{"columns", json::array()}, {"rows", nullptr}}}},
@@ -127,11 +127,7 @@ TEST(MonthToDateCost, AnswersThatAreNoTableFail) {
         FakeAz az(rules({cost_query_rule(c.answer)}));
         const auto error = error_of(month_to_date_cost("sub-1", "rg-1"));
         ASSERT_TRUE(error);
-        if (c.error.empty()) {
-            EXPECT_TRUE(error->starts_with("parse: ")) << *error;
-        } else {
-            EXPECT_EQ(*error, c.error);
-        }
+        EXPECT_EQ(*error, c.error);
     }
     FakeAz az(rules({cost_query_rule(cost_query_answer(json::array({{1, "EUR"}}), url))}));
     (void)month_to_date_cost("sub-1", "rg-1");

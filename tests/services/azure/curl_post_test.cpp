@@ -52,8 +52,12 @@ TEST_F(CurlPost, PostsTheBodyUnchangedAndReadsTheAnswer) {
         {"no globbing of brackets and braces", "/status/200?pick={a,b}&n=[1-3]", "g", {200, "g"}},
     };
     // Larger than a pipe holds, so standard input is written while the output is read.
+    // The answer, its echo, is read up to its limit and the rest counted.
     const std::string large = "[\"" + std::string(300'000, 'x') + "\"]";
-    cases.push_back({"a large body", "/status/200", large, {200, large}});
+    cases.push_back({"a large body",
+                     "/status/200",
+                     large,
+                     {200, large.substr(0, kCurlBodyLimit), large.size() - kCurlBodyLimit}});
     std::size_t requests = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

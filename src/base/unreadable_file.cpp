@@ -12,7 +12,8 @@ fs::path unreadable_copy_path(const fs::path& file, std::time_t when) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     fs::path copy = file;
-    copy += std::string(".unreadable-") + stamp;
+    copy += ".unreadable-";
+    copy += stamp;
     return copy;
 }
 
@@ -23,7 +24,8 @@ bool move_aside_unreadable(const fs::path& path) {
     for (int n = 2; fs::exists(fs::symlink_status(target, ec)); ++n) {
         if (n > 100) return false;
         target = first;
-        target += "-" + std::to_string(n);
+        target += "-";
+        target += std::to_string(n);
     }
     fs::rename(path, target, ec);
     return !ec;

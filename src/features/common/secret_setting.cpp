@@ -1,8 +1,9 @@
 #include "features/common/secret_setting.hpp"
 
 #include <algorithm>
-#include <initializer_list>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "base/text.hpp"
 #include "services/azure/app_settings.hpp"
@@ -11,14 +12,98 @@ namespace zolm::features {
 
 namespace {
 
-bool contains_any(std::string_view lower, std::initializer_list<std::string_view> words) {
+// Words that name a secret only as a whole word of the name: inside a longer word they are
+// ordinary ("pin" in "Spinner" or "Shipping", "auth" in "Authority", "pass" in "Compass", "cert"
+// in "Certainty", "sas" in "Kansas").
+constexpr std::string_view kSecretWords[] = {
+    "pass", "pin", "cert", "certificate", "salt", "auth", "sig", "signature", "sas", "pat", "pfx"};
+
+// Words that name a secret wherever they stand, also run together with other words
+// ("dbpassword", "CONNECTIONSTRING", "APIKEYVALUE"): no ordinary word holds them.
+constexpr std::string_view kSecretParts[] = {
+    "password", "passwd",     "passphrase",       "passcode",  "pwd",   "secret",
+    "token",    "credential", "connectionstring", "assertion", "apikey"};
+
+// Ordinary words that end like a key ("ChaosMonkey", "HotkeyMap").
+constexpr std::string_view kNotKeys[] = {"monkey", "donkey",  "turkey", "hockey",
+                                         "jockey", "whiskey", "hotkey"};
+
+// Parts of a value that carry a secret under any name: a connection string's key or password, a
+// SAS, a bearer token, a private key.
+constexpr std::string_view kSecretValueParts[] = {
+    "accountkey=", "sharedaccesskey=",      "accesskey=", "password=",       "pwd=", "secret=",
+    "token=",      "sharedaccesssignature", "bearer ",    "private key-----"};
+
+bool contains_any(std::string_view lower, std::span<const std::string_view> words) {
     return std::any_of(words.begin(), words.end(),
                        [&](std::string_view w) { return lower.find(w) != std::string_view::npos; });
 }
 
+bool is_one_of(std::string_view word, std::span<const std::string_view> words) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+bool is_upper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+bool is_lower(char c) {
+    return c >= 'a' && c <= 'z';
+}
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The words of a setting's name, lower-cased. A word ends at anything but a letter or a digit
+// ("_", "-", ".", ":", "__"), between letters and digits, before a capital that follows a small
+// letter ("dbPassword"), and before the last capital of a run of capitals that a small letter
+// follows ("JWTSigning" is "jwt" and "signing").
+std::vector<std::string> name_words(std::string_view name) {
+    std::vector<std::string> words;
+    std::string word;
+    auto end_word = [&] {
+        if (!word.empty()) words.push_back(ascii_lower(word));
+        word.clear();
+    };
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!is_upper(c) && !is_lower(c) && !is_digit(c)) {
+            end_word();
+            continue;
+        }
+        if (!word.empty()) {
+            const char before = word.back();
+            const bool next_lower = i + 1 < name.size() && is_lower(name[i + 1]);
+            if (is_digit(before) != is_digit(c) || (is_lower(before) && is_upper(c)) ||
+                (is_upper(before) && is_upper(c) && next_lower)) {
+                end_word();
+            }
+        }
+        word += c;
+    }
+    end_word();
+    return words;
+}
+
+// A word that ends in "key" or "keys" ("Key", "ApiKey", "accountkey", "KEYS"), but no ordinary
+// word that merely ends that way.
+bool is_key_word(std::string_view word) {
+    if (word.ends_with("keys")) word.remove_suffix(1);
+    return word.ends_with("key") && !is_one_of(word, kNotKeys);
+}
+
+bool has_secret_name(std::string_view name) {
+    const auto words = name_words(name);
+    std::string joined;
+    for (const auto& word : words) {
+        if (is_one_of(word, kSecretWords) || is_key_word(word)) return true;
+        joined += word;
+    }
+    return contains_any(joined, kSecretParts);
+}
+
 bool is_token_char(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-           c == '/' || c == '=' || c == '_' || c == '-' || c == '.' || c == '~';
+    return is_upper(c) || is_lower(c) || is_digit(c) || c == '+' || c == '/' || c == '=' ||
+           c == '_' || c == '-' || c == '.' || c == '~';
 }
 
 bool is_guid(std::string_view text) {
@@ -26,7 +111,7 @@ bool is_guid(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
         const char c = text[i];
-        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        const bool hex = is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
         if (dash ? c != '-' : !hex) return false;
     }
     return true;
@@ -39,8 +124,8 @@ bool is_long_token(std::string_view text) {
     bool digit = false;
     for (const char c : text) {
         if (!is_token_char(c)) return false;
-        letter |= (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-        digit |= c >= '0' && c <= '9';
+        letter |= is_upper(c) || is_lower(c);
+        digit |= is_digit(c);
     }
     return letter && digit;
 }
@@ -56,20 +141,40 @@ bool has_signature(std::string_view lower) {
     return false;
 }
 
+// Basic credentials: "Basic " and one word of token characters (the encoded "user:password").
+bool is_basic_credential(std::string_view lower) {
+    if (!lower.starts_with("basic ")) return false;
+    const std::string_view rest = trim(lower.substr(6));
+    return !rest.empty() && std::all_of(rest.begin(), rest.end(), is_token_char);
+}
+
+// An address of any scheme whose user information holds a password: "scheme://user:password@host".
+bool has_url_password(std::string_view value) {
+    for (auto scheme_end = value.find("://"); scheme_end != std::string_view::npos;
+         scheme_end = value.find("://", scheme_end + 3)) {
+        const auto start = scheme_end + 3;
+        const auto end = std::min(value.find_first_of("/?# \t\r\n", start), value.size());
+        const auto authority = value.substr(start, end - start);
+        const auto at = authority.rfind('@');
+        if (at == std::string_view::npos) continue;
+        const auto colon = authority.substr(0, at).find(':');
+        if (colon != std::string_view::npos && colon + 1 < at) return true;
+    }
+    return false;
+}
+
+bool has_secret_value(std::string_view value) {
+    const std::string lower = ascii_lower(value);
+    return contains_any(lower, kSecretValueParts) || has_signature(lower) ||
+           is_basic_credential(lower) || has_url_password(value) || is_long_token(value);
+}
+
 }  // namespace
 
 bool is_secret_setting(std::string_view name, std::string_view value) {
     const std::string_view trimmed = trim(value);
     if (trimmed.empty() || azure::parse_key_vault_reference(trimmed)) return false;
-    if (contains_any(ascii_lower(name),
-                     {"key", "secret", "password", "pwd", "token", "connectionstring",
-                      "connection_string", "sas", "credential"})) {
-        return true;
-    }
-    const std::string lower = ascii_lower(trimmed);
-    return contains_any(lower, {"accountkey=", "sharedaccesskey=", "accesskey=", "password=",
-                                "pwd=", "secret=", "token=", "sharedaccesssignature", "bearer "}) ||
-           has_signature(lower) || is_long_token(trimmed);
+    return has_secret_name(name) || has_secret_value(trimmed);
 }
 
 }  // namespace zolm::features

@@ -70,10 +70,19 @@ bool shown_as_blank(std::string_view character) {
     return second == 0x81 && third >= 0xA0 && third <= 0xAF;
 }
 
-// The first characters of an answer, safe to show: decoded lossily, cut before its first double
-// quote (what a JSON string holds may be a secret: a setting's value, a key) and after
-// kExcerptCharacters, every run of white space, controls and formatting characters one blank,
-// "…" where it was cut.
+// Whether a character opens or closes a quotation: the double and single quotes, the backtick and
+// the typographic quotation marks U+2018 to U+201F.
+bool is_quote(std::string_view character) {
+    if (character == "\"" || character == "'" || character == "`") return true;
+    if (character.size() != 3) return false;
+    const auto third = static_cast<unsigned char>(character[2]);
+    return character.starts_with("\xE2\x80") && third >= 0x98 && third <= 0x9F;
+}
+
+// The first characters of an answer, safe to show: decoded lossily, cut before its first quote
+// of any kind (what a quoted string holds may be a secret, a setting's value or a key, whether the
+// answer is JSON or written with single quotes) and after kExcerptCharacters, every run of white
+// space, controls and formatting characters one blank, "…" where it was cut.
 std::string answer_excerpt(std::string_view answer) {
     const std::string_view trimmed = trim(answer);
     const std::string text = to_utf8_lossy_prefix(trimmed, kExcerptBytes);
@@ -86,7 +95,7 @@ std::string answer_excerpt(std::string_view answer) {
             ++end;
         const std::string_view character = std::string_view(text).substr(at, end - at);
         at = end;
-        if (character == "\"" || characters == kExcerptCharacters) {
+        if (is_quote(character) || characters == kExcerptCharacters) {
             cut = true;
             break;
         }

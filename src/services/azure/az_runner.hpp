@@ -86,7 +86,7 @@ Result<nlohmann::json> run_az_json(std::vector<std::string> arguments, std::stri
                                    Stderr form);
 
 // What an answer that is not JSON at all reads as, for every read: "Azure answered with something
-// that is not JSON (first bytes: {})" with a short cut of its start that never shows what a JSON
+// that is not JSON (first bytes: {})" with a short cut of its start that never shows what a quoted
 // string would hold, or that Azure answered nothing.
 std::string not_json_text(std::string_view answer);
 

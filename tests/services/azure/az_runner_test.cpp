@@ -94,7 +94,7 @@ TEST(AzRunFrame, OutcomesOfOneRun) {
 // Values az would read as something else are refused before anything runs: "@" (a file to load)
 // and "-" right after an option that takes a value (an option of az's own).
 // An answer that is not JSON is said in words of its own, with a cut of its start that is short,
-// one line, free of controls, and never shows what a JSON string holds (a setting, a key).
+// one line, free of controls, and never shows what a quoted string holds (a setting, a key).
 TEST(AzRunFrame, AnswersThatAreNotJsonAreSaidSafely) {
     const std::string said = "Azure answered with something that is not JSON (first bytes: ";
     const struct {
@@ -106,6 +106,13 @@ TEST(AzRunFrame, AnswersThatAreNotJsonAreSaidSafely) {
          "<!DOCTYPE html> <html lang=…"},
         {"broken JSON holding a secret",
          "[\n  {\n    \"name\": \"Storage\",\n    \"value\": \"AccountKey=c2VjcmV0", "[ {…"},
+        // Quotes of any kind end the cut, so no quoted value shows.
+        {"a listing written with single quotes",
+         "[{'name': 'DbPassword', 'value': 'Sup3r-Secret', 'slotSetting': False}]", "[{…"},
+        {"a backtick", "value: `Sup3r-Secret`", "value:…"},
+        {"typographic quotes",
+         "value: \xE2\x80\x9CSup3r-Secret\xE2\x80\x9D and \xE2\x80\x98x\xE2\x80\x99", "value:…"},
+        {"a single typographic quote", "value: \xE2\x80\x98Sup3r-Secret\xE2\x80\x99", "value:…"},
         {"controls and a bidirectional override",
          "\x1b[31mERROR\x1b[0m\r\n\xE2\x80\xAE"
          "evil\x7f!",
@@ -134,6 +141,7 @@ TEST(AzRunFrame, AnswersThatAreNotJsonAreSaidSafely) {
         ASSERT_FALSE(parsed.ok());
         EXPECT_EQ(parsed.error(), c.shown.starts_with("Azure") ? c.shown : said + c.shown + ")");
         EXPECT_EQ(parsed.error().find("AccountKey"), std::string::npos);
+        EXPECT_EQ(parsed.error().find("Sup3r"), std::string::npos);
     }
 }
 

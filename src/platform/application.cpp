@@ -1,13 +1,20 @@
 #include "platform/application.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <utility>
 
+#include "ui/pending_writes.hpp"
 #include "ui/runtime.hpp"
 
 namespace zolm::platform {
 
 namespace {
+
+// How long the exit waits for the files the windows left to write. They are small and take
+// milliseconds; only a disk or network folder that has stopped answering takes longer, and that
+// must not keep the program from ending.
+constexpr std::chrono::seconds kExitWriteBound{10};
 
 class RuntimeContent final : public WindowContent {
   public:
@@ -42,6 +49,13 @@ int run_application(WindowConfig first, ui::RootFactory root) {
     Desktop& desktop = *created.value();
     desktop.open_window(ui::WindowRequest{std::move(first.title), std::move(root)});
     desktop.run();
+    // The last windows may have closed right after a keystroke whose file is still being written.
+    if (!ui::finish_pending_writes(kExitWriteBound)) {
+        std::fprintf(stderr,
+                     "Some files were still being written after %lld seconds and may "
+                     "have kept their earlier content.\n",
+                     static_cast<long long>(kExitWriteBound.count()));
+    }
     return 0;
 }
 

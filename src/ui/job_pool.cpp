@@ -16,7 +16,6 @@ namespace zolm::ui {
 
 namespace {
 
-constexpr std::size_t kMaxThreads = 64;
 constexpr auto kIdleExit = std::chrono::seconds(30);
 
 // The pool's threads, and the children they start (which inherit it), never take the core from
@@ -34,7 +33,7 @@ class JobPool {
         in_flight_.fetch_add(1);
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(job));
-        if (idle_ == 0 && threads_ < kMaxThreads) {
+        if (idle_ == 0 && threads_ < kPoolThreads) {
             ++threads_;
             std::thread([this] { work(); }).detach();
         } else {

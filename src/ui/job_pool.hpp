@@ -8,6 +8,9 @@
 
 namespace zolm::ui {
 
+// The most threads the pool runs at once; jobs given beyond them wait their turn.
+inline constexpr std::size_t kPoolThreads = 64;
+
 void run_on_pool(std::function<void()> job);
 
 // Jobs submitted and not yet finished (the test host waits for them).

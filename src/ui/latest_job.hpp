@@ -1,33 +1,37 @@
 #pragma once
-// A job on the blocking pool that only ever needs the newest of the values given it, such as the
-// file that keeps what is being typed. `submit` never waits: one run at a time takes the newest
-// value, so the runs follow the order of `submit`, a burst given during a run becomes one more
-// run, and the last value given is always the last one run. A run started keeps the state alive,
-// so values given before the owner went away are still run.
+// A write that only ever needs the newest of the values given it, such as the file that keeps what
+// is being typed. `submit` never waits: one run at a time takes the newest value, so the runs
+// follow the order of `submit`, a burst given during a run becomes one more run, and the last
+// value given is always the last one run. The runs are pending writes of the job's target
+// (ui/pending_writes.hpp): a read of the target waits for them, and so does the program's exit.
+// A pending run keeps the state alive, so the newest value given before the owner went away is
+// still run.
 
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 
-#include "ui/job_pool.hpp"
+#include "ui/pending_writes.hpp"
 
 namespace zolm::ui {
 
 template <class T>
 class LatestJob {
   public:
-    // `run` is called on a pool thread, never twice at once; it must not throw.
-    explicit LatestJob(std::function<void(const T&)> run)
-        : state_(std::make_shared<State>(std::move(run))) {}
+    // `run` writes `target`; it is called on a pool thread, or on a thread that waits for the
+    // target's writes, never twice at once, and must not throw.
+    LatestJob(std::string target, std::function<void(const T&)> run)
+        : target_(std::move(target)), state_(std::make_shared<State>(std::move(run))) {}
 
     void submit(T value) const {
         std::lock_guard lock(state_->mutex);
         state_->next = std::move(value);
         if (state_->running) return;
         state_->running = true;
-        run_on_pool([state = state_] { drain(*state); });
+        queue_write(target_, [state = state_] { drain(*state); });
     }
 
   private:
@@ -54,6 +58,7 @@ class LatestJob {
         }
     }
 
+    std::string target_;
     std::shared_ptr<State> state_;
 };
 

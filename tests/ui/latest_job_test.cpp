@@ -1,6 +1,6 @@
 // The newest-value job: runs one at a time in the order given, a burst during a run folded into
 // one more run, the last value always run last, and values given before the owner went away
-// still run.
+// still run, before a read of the target even when the pool is busy.
 
 #include "ui/latest_job.hpp"
 
@@ -13,7 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "../support/busy_pool.hpp"
 #include "ui/job_pool.hpp"
+#include "ui/pending_writes.hpp"
 
 namespace zolm::ui {
 namespace {
@@ -68,7 +70,7 @@ struct Recorder {
 TEST(LatestJobTest, ABurstDuringARunBecomesOneRunOfItsLastValue) {
     Recorder recorder;
     recorder.hold = 1;
-    LatestJob<int> job([&](const int& v) { recorder.run(v); });
+    LatestJob<int> job("burst", [&](const int& v) { recorder.run(v); });
     job.submit(1);
     recorder.wait_held();
     for (int v = 2; v <= 50; ++v)
@@ -86,7 +88,7 @@ TEST(LatestJobTest, ABurstDuringARunBecomesOneRunOfItsLastValue) {
 
 TEST(LatestJobTest, RunsFollowTheOrderGivenAndEndWithTheLastValue) {
     Recorder recorder;
-    LatestJob<int> job([&](const int& v) {
+    LatestJob<int> job("order", [&](const int& v) {
         recorder.run(v);
         std::this_thread::sleep_for(50us);
     });
@@ -117,7 +119,7 @@ TEST(LatestJobTest, ValuesGivenBeforeTheOwnerWentAwayStillRun) {
     Recorder recorder;
     recorder.hold = 1;
     {
-        LatestJob<int> job([&](const int& v) { recorder.run(v); });
+        LatestJob<int> job("owner", [&](const int& v) { recorder.run(v); });
         job.submit(1);
         recorder.wait_held();
         job.submit(2);
@@ -125,6 +127,23 @@ TEST(LatestJobTest, ValuesGivenBeforeTheOwnerWentAwayStillRun) {
     recorder.release();
     ASSERT_TRUE(pool_idle_within(60s));
     EXPECT_EQ(recorder.runs, (std::vector<int>{1, 2}));
+}
+
+// Queued behind long pool jobs, the newest value given before the owner went away is neither
+// dropped nor left waiting behind them: a read of the target runs it first, and only once.
+TEST(LatestJobTest, TheNewestValueOfAGoneOwnerRunsBeforeItsTargetIsRead) {
+    zolm::testing::BusyPool busy;
+    Recorder recorder;
+    {
+        LatestJob<int> job("gone", [&](const int& v) { recorder.run(v); });
+        job.submit(1);
+        job.submit(2);
+    }
+    wait_for_writes_to("gone");
+    EXPECT_EQ(recorder.runs, std::vector<int>{2});
+    busy.release();
+    ASSERT_TRUE(pool_idle_within(60s));
+    EXPECT_EQ(recorder.runs, std::vector<int>{2});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "features/api_test/request_store.hpp"
 #include "features/api_test/response_view.hpp"
 #include "ui/latest_job.hpp"
+#include "ui/pending_writes.hpp"
 #include "ui/window_services.hpp"
 
 namespace zolm::features {
@@ -103,7 +104,9 @@ Node apim_block(const ApimLookupState& s, const std::string& subscription) {
 }  // namespace
 
 ui::Node ApiTestPanel(const ApiTestPanelProps& props) {
+    // Each file is read after the writes an earlier panel left pending, never before them.
     const auto& initial = ui::use_hook([&] {
+        ui::wait_for_writes_to(last_request_file(props.profile_dir));
         auto last = load_last_request(props.profile_dir);
         return last ? std::move(*last) : default_request();
     });
@@ -119,6 +122,7 @@ ui::Node ApiTestPanel(const ApiTestPanelProps& props) {
     auto save_error = ui::use_signal(std::optional<std::string>{});
 
     const auto& apim_initial = ui::use_hook([&] {
+        ui::wait_for_writes_to(apim_config_file(props.profile_dir));
         auto config = load_apim_config(props.profile_dir);
         return config ? std::move(*config) : records::ApimConfig{};
     });
@@ -137,9 +141,11 @@ ui::Node ApiTestPanel(const ApiTestPanelProps& props) {
 
     // The request being edited and the API Management fields are kept after every change, and
     // come back with the next panel. The files are written off the UI thread, so typing never
-    // waits for the disk: in order, a burst of keystrokes folded into one write of the newest.
+    // waits for the disk: in order, a burst of keystrokes folded into one write of the newest,
+    // which still lands when the panel or the program closes right after the keystroke.
     const auto& last_request_writer = ui::use_hook([&] {
         return ui::LatestJob<records::SavedRequest>(
+            last_request_file(props.profile_dir),
             [dir = props.profile_dir](const records::SavedRequest& request) {
                 save_last_request(dir, request);
             });
@@ -149,6 +155,7 @@ ui::Node ApiTestPanel(const ApiTestPanelProps& props) {
     });
     const auto& apim_writer = ui::use_hook([&] {
         return ui::LatestJob<records::ApimConfig>(
+            apim_config_file(props.profile_dir),
             [dir = props.profile_dir](const records::ApimConfig& config) {
                 save_apim_config(dir, config);
             });

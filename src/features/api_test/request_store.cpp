@@ -102,14 +102,22 @@ std::optional<std::string> save_saved_request(const std::string& profile_dir, st
         fs::path(profile_dir) / kRequestsFolder / fmt::format("{}.json", name), request);
 }
 
+std::string last_request_file(const std::string& profile_dir) {
+    return (fs::path(profile_dir) / kLastRequestFile).string();
+}
+
+std::string apim_config_file(const std::string& profile_dir) {
+    return (fs::path(profile_dir) / kApimConfigFile).string();
+}
+
 std::optional<records::SavedRequest> load_last_request(const std::string& profile_dir) {
     if (profile_dir.empty()) return std::nullopt;
-    return read_record<records::SavedRequest>(fs::path(profile_dir) / kLastRequestFile);
+    return read_record<records::SavedRequest>(last_request_file(profile_dir));
 }
 
 void save_last_request(const std::string& profile_dir, const records::SavedRequest& request) {
     if (profile_dir.empty()) return;
-    write_private_record(fs::path(profile_dir) / kLastRequestFile, request);
+    write_private_record(last_request_file(profile_dir), request);
 }
 
 records::SavedRequest default_request() {
@@ -118,12 +126,12 @@ records::SavedRequest default_request() {
 
 std::optional<records::ApimConfig> load_apim_config(const std::string& profile_dir) {
     if (profile_dir.empty()) return std::nullopt;
-    return read_record<records::ApimConfig>(fs::path(profile_dir) / kApimConfigFile);
+    return read_record<records::ApimConfig>(apim_config_file(profile_dir));
 }
 
 void save_apim_config(const std::string& profile_dir, const records::ApimConfig& config) {
     if (profile_dir.empty()) return;
-    write_private_record(fs::path(profile_dir) / kApimConfigFile, config);
+    write_private_record(apim_config_file(profile_dir), config);
 }
 
 std::vector<std::string> list_payloads(const std::string& profile_dir, std::string_view workflow) {

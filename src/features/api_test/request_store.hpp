@@ -32,6 +32,10 @@ std::optional<records::SavedRequest> load_saved_request(const std::string& profi
 std::optional<std::string> save_saved_request(const std::string& profile_dir, std::string_view name,
                                               const records::SavedRequest& request);
 
+// The two files the tester writes at every keystroke, by the name their writes wait under.
+std::string last_request_file(const std::string& profile_dir);
+std::string apim_config_file(const std::string& profile_dir);
+
 std::optional<records::SavedRequest> load_last_request(const std::string& profile_dir);
 void save_last_request(const std::string& profile_dir, const records::SavedRequest& request);
 

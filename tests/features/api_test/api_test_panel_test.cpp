@@ -1,7 +1,7 @@
 // The request tester on the test host: its first opening, editing with the preview and its
 // warnings, a request to a loopback server with its activity entry, saved requests and the last
-// request, the API Management key look-up with the fake az, and a scan of the log and of every
-// file for the keys the test used.
+// request (typed right before closing included), the API Management key look-up with the fake
+// az, and a scan of the log and of every file for the keys the test used.
 
 #include "features/api_test/api_test_panel.hpp"
 
@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "../../support/busy_pool.hpp"
 #include "../../support/dom_queries.hpp"
 #include "../../support/fake_az.hpp"
 #include "../../support/loopback_server.hpp"
@@ -20,6 +21,7 @@
 #include "features/api_test/request_store.hpp"
 #include "records/activity_log.hpp"
 #include "services/azure/curl_post.hpp"
+#include "ui/pending_writes.hpp"
 #include "ui/testing/test_host.hpp"
 
 namespace zolm::features {
@@ -309,6 +311,28 @@ TEST_F(ApiTestPanelTest, FastTypingLeavesTheLastRequestAsTyped) {
     EXPECT_EQ(last->url, url);
     EXPECT_EQ(last->body, "{\"n\": " + std::to_string(url.size()) + "}");
     EXPECT_EQ(load_apim_config(profile()), (records::ApimConfig{"rg-" + url, "svc-" + url}));
+}
+
+// Typed and closed at once, while long jobs hold every pool thread so the writes are still
+// queued: the next panel reads what was typed last, and the exit writes what it was given last.
+TEST_F(ApiTestPanelTest, WhatIsTypedRightBeforeClosingComesBackAndLandsAtExit) {
+    mount();
+    host().settle();
+    testing::BusyPool busy;
+    host().input(one("api-url-input"), "https://orders.example/v1");
+    host().input(all("api-apim-input")[0], "rg-typed");
+    host_.reset();
+
+    mount();
+    EXPECT_EQ(one("api-url-input")->value, "https://orders.example/v1");
+    EXPECT_EQ(all("api-apim-input")[0]->value, "rg-typed");
+
+    host().input(one("api-url-input"), "https://orders.example/v2");
+    host().input(all("api-apim-input")[1], "svc-typed");
+    host_.reset();
+    ASSERT_TRUE(ui::finish_pending_writes(std::chrono::seconds(120)));
+    EXPECT_EQ(load_last_request(profile()).value().url, "https://orders.example/v2");
+    EXPECT_EQ(load_apim_config(profile()), (records::ApimConfig{"rg-typed", "svc-typed"}));
 }
 
 TEST_F(ApiTestPanelTest, ApimKeyLookupFillsTheHeaderAndMasksIt) {

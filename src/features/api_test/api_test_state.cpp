@@ -12,7 +12,9 @@
 #include "records/json_reader.hpp"
 #include "records/json_writer.hpp"
 #include "services/azure/api_management.hpp"
+#include "services/azure/curl_failure.hpp"
 #include "services/azure/service_bus_sas.hpp"
+#include "services/base64.hpp"
 
 namespace zolm::features {
 
@@ -183,7 +185,22 @@ std::optional<std::string> pretty_json_text(std::string_view text) {
 }
 
 ShownResponse shown_response(const azure::CurlResponse& response) {
-    ShownResponse shown{response.status, response.body, std::nullopt};
+    ShownResponse shown{response.status, response.body, std::nullopt, std::nullopt};
+    if (response.is_partial()) {
+        shown.failure = azure::curl_failure_text(response.transfer_error);
+        const std::size_t received = response.body.size() + response.body_cut;
+        const std::string came = fmt::format("{} byte{}", received, received == 1 ? "" : "s");
+        shown.note = response.body_cut == 0
+                         ? fmt::format(
+                               "Partial body: the transfer failed after {}; what came is shown as "
+                               "received.",
+                               came)
+                         : fmt::format(
+                               "Partial body: the transfer failed after {}; the first {} KiB are "
+                               "shown.",
+                               came, azure::kCurlBodyLimit >> 10);
+        return shown;
+    }
     if (response.body_cut != 0) {
         shown.note = fmt::format(
             "Only the first {} KiB of the response is shown: {} more bytes were not read.",
@@ -201,7 +218,7 @@ ShownResponse shown_response(const azure::CurlResponse& response) {
 }
 
 ShownResponse shown_failure(std::string text) {
-    return {0, std::move(text), std::nullopt};
+    return {0, std::move(text), std::nullopt, std::nullopt};
 }
 
 std::vector<std::string> request_secrets(std::string_view url, const HeaderList& headers) {
@@ -218,8 +235,15 @@ std::vector<std::string> request_secrets(std::string_view url, const HeaderList&
         const auto value = url.substr(at, size);
         add(value);
         // A password alone too; a user name is no secret of its own.
-        if (const auto colon = value.find(':'); colon != std::string_view::npos) {
-            add(value.substr(colon + 1));
+        const auto colon = value.find(':');
+        if (colon == std::string_view::npos) continue;
+        add(value.substr(colon + 1));
+        // Without an Authorization header of the request's own, curl sends the address's user
+        // and password, percent-decoded, as Basic credentials: "Basic " and base64 of
+        // "user:password".
+        if (url.substr(at + size).starts_with('@')) {
+            add(services::base64_encode(percent_decode(value.substr(0, colon)) + ":" +
+                                        percent_decode(value.substr(colon + 1))));
         }
     }
     for (const auto& [name, value] : headers) {

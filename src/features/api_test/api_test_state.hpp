@@ -57,13 +57,16 @@ std::optional<std::string> pretty_json_text(std::string_view text);
 struct ShownResponse {
     std::uint16_t status = 0;
     std::string body;                 // as shown and copied
-    std::optional<std::string> note;  // why the body is cut or not formatted
+    std::optional<std::string> note;  // why the body is partial, cut or not formatted
+    // What went wrong after the status came (curl_failure_text); the body is then partial.
+    std::optional<std::string> failure;
 
     bool operator==(const ShownResponse&) const = default;
 };
 
 // The body formatted when it is JSON, else as received; a body that was cut, or one that looks
-// like JSON but is not formatted, says so in the note.
+// like JSON but is not formatted, says so in the note. A transfer that failed after the status
+// came gives the failure, and its body, shown as received, is marked partial in the note.
 ShownResponse shown_response(const azure::CurlResponse& response);
 
 // A text shown in place of an answer (the request failed to run): status 0, the text as it is.
@@ -71,7 +74,9 @@ ShownResponse shown_failure(std::string text);
 
 // The secrets a request carries, to be masked wherever they might come back (a server may echo
 // the request): the values of its secret headers, the values of its address's "code" and "sig"
-// and its user name and password, as written and percent-decoded.
+// and its user name and password, as written and percent-decoded, and that user and password as
+// the Basic credentials curl sends for them. The masking (body_for_log) also finds each of them
+// spelled with JSON escapes.
 std::vector<std::string> request_secrets(std::string_view url, const HeaderList& headers);
 
 // The most of an answer's body the activity log keeps, in characters.

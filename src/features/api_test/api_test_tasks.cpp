@@ -35,6 +35,14 @@ Answer answer_of(const azure::CurlResponse& response, const std::vector<std::str
     return {response.status, shown_response(response), body_for_log(response.body, secrets)};
 }
 
+// The activity detail of an answer whose transfer failed after the status: what went wrong, then
+// the part of the body that came.
+std::string partial_answer_detail(const Answer& answer) {
+    const std::string& failure = answer.shown.failure.value();
+    if (answer.logged_body.empty()) return fmt::format("{}; no body came.", failure);
+    return fmt::format("{}; partial body: {}", failure, answer.logged_body);
+}
+
 ui::Task api_test_task(records::SavedRequest request,
                        ui::Signal<std::optional<ShownResponse>> response,
                        ui::Signal<bool> sending) {
@@ -55,7 +63,10 @@ ui::Task api_test_task(records::SavedRequest request,
     } else {
         auto answer = std::move(outcome.value()).value();
         const std::string with_status = fmt::format("{} ({})", target, answer.status);
-        if (is_2xx(answer.status)) {
+        if (answer.shown.failure) {
+            log_activity(ActivityLevel::Warn, "API test incomplete", with_status,
+                         partial_answer_detail(answer));
+        } else if (is_2xx(answer.status)) {
             log_activity(ActivityLevel::Ok, "API test", with_status, "");
         } else {
             log_activity(ActivityLevel::Warn, "API test non-2xx", with_status,
@@ -163,8 +174,13 @@ ui::Task send_trigger_task(std::string url, std::string payload, std::string wor
     } else {
         auto answer = std::move(outcome.value()).value();
         const std::string target = fmt::format("{} ({})", workflow, answer.status);
+        // The workflow took the request even when the answer's body then broke off: the chain
+        // is still checked.
         triggered = is_2xx(answer.status);
-        if (triggered) {
+        if (answer.shown.failure) {
+            log_activity(ActivityLevel::Warn, "Trigger answer incomplete", target,
+                         partial_answer_detail(answer));
+        } else if (triggered) {
             log_activity(ActivityLevel::Ok, "Triggered workflow", target, "");
         } else {
             log_activity(ActivityLevel::Warn, "Trigger returned non-2xx", target,

@@ -35,7 +35,12 @@ ui::Node response_view(ui::Signal<std::optional<ShownResponse>> response) {
     return el("div").cls("trigger-response")(
         el("div").cls("trigger-response-header")(
             el("span").cls("trigger-label")(text("Response")),
-            el("span").cls(status_pill_class(shown->status))(text(std::to_string(shown->status))),
+            // A status whose body then broke off is no success, whatever the status.
+            el("span").cls(shown->failure ? "trigger-status warn"
+                                          : status_pill_class(shown->status))(
+                text(std::to_string(shown->status))),
+            ui::when(shown->failure.has_value(),
+                     el("span").cls("trigger-response-failure")(text(shown->failure.value_or("")))),
             el("button")
                 .cls("btn btn-small")
                 .attr("title", "Copy response to clipboard")

@@ -24,7 +24,8 @@ struct SaveRow {
 ui::Node save_row(SaveRow row);
 
 // Nothing while there is no answer. The body is shown as it was worked out (shown_response), with
-// its note above it; the copy button copies the body as shown.
+// its note above it, and a failure after the status beside the status, in the warning colour; the
+// copy button copies the body as shown.
 ui::Node response_view(ui::Signal<std::optional<ShownResponse>> response);
 
 }  // namespace zolm::features

@@ -96,13 +96,14 @@ Result<CurlRun> run_curl(const CurlRequest& request) {
     auto response = outcome.out_dropped == 0
                         ? read_curl_output(outcome.out + outcome.out_tail)
                         : read_cut_curl_output(outcome.out, outcome.out_tail, outcome.out_dropped);
+    // With a status, curl had an answer: ending with an error afterwards means the body broke off.
+    if (response.status != 0 && outcome.exit_code != 0) response.transfer_error = outcome.exit_code;
     return CurlRun{std::move(response), outcome.exit_code, outcome.err};
 }
 
 Result<CurlResponse> send_with_curl(const CurlRequest& request) {
     auto run = run_curl(request);
     if (!run) return Error{run.error()};
-    // Whatever curl's exit code, the status line tells what happened.
     return std::move(run).value().response;
 }
 

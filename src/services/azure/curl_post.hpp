@@ -24,8 +24,12 @@ struct CurlResponse {
     std::uint16_t status = 0;  // 0 when no HTTP answer came (curl prints 000)
     std::string body;          // at most kCurlBodyLimit bytes of it
     std::size_t body_cut = 0;  // the bytes of the body after those read
+    // curl's exit code when the transfer failed after the status came, so that the body is only
+    // what arrived before (curl_failure_text says what went wrong); 0 for a whole answer.
+    int transfer_error = 0;
 
     bool operator==(const CurlResponse&) const = default;
+    bool is_partial() const { return transfer_error != 0; }
 };
 
 inline constexpr std::chrono::seconds kCurlTimeLimit{60};
@@ -63,7 +67,8 @@ struct CurlInvocation {
 Result<CurlInvocation> curl_invocation(const CurlRequest& request);
 
 // Runs curl to its end. Only a refusal or a curl that cannot start is an error; a failed
-// connection is status 0 with an empty body.
+// connection is status 0 with an empty body, and a transfer that failed after the status came is
+// the status with the body that arrived and curl's exit code (`transfer_error`).
 Result<CurlResponse> send_with_curl(const CurlRequest& request);
 
 // The same run, keeping curl's exit code and error output for callers that say why no answer came.

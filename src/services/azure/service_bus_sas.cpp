@@ -8,22 +8,16 @@
 
 #include <fmt/format.h>
 
+#include "base/escaped_occurrences.hpp"
 #include "base/secret_mask.hpp"
 #include "base/text.hpp"
 #include "services/azure/service_bus_admin.hpp"
+#include "services/base64.hpp"
 #include "services/unicode_case.hpp"
 
 namespace zolm::azure {
 
 namespace {
-
-std::string base64(const unsigned char* bytes, std::size_t size) {
-    std::string out(4 * ((size + 2) / 3), '\0');
-    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes,
-                                        static_cast<int>(size));
-    out.resize(static_cast<std::size_t>(std::max(written, 0)));
-    return out;
-}
 
 std::string hmac_sha256_base64(std::string_view key, std::string_view data) {
     static const unsigned char kNoKey = 0;
@@ -33,7 +27,8 @@ std::string hmac_sha256_base64(std::string_view key, std::string_view data) {
         key.empty() ? &kNoKey : reinterpret_cast<const unsigned char*>(key.data());
     HMAC(EVP_sha256(), key_bytes, static_cast<int>(key.size()),
          reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest.data(), &length);
-    return base64(digest.data(), length);
+    return services::base64_encode(
+        std::string_view(reinterpret_cast<const char*>(digest.data()), length));
 }
 
 // Every token written out in the text ("SharedAccessSignature" and what follows up to a blank,
@@ -98,14 +93,7 @@ void add_token_secrets(const std::string& token, std::vector<std::string>& secre
 }
 
 std::string mask_secrets(std::string text, const std::vector<std::string>& secrets) {
-    text = mask_tokens(std::move(text));
-    for (const auto& secret : secrets) {
-        if (secret.empty()) continue;
-        for (auto at = text.find(secret); at != std::string::npos;
-             at = text.find(secret, at + kSecretMask.size())) {
-            text.replace(at, secret.size(), kSecretMask);
-        }
-    }
+    text = replace_escaped_occurrences(mask_tokens(std::move(text)), secrets, kSecretMask);
     return redact_sb_keys(text);
 }
 

@@ -30,9 +30,9 @@ SasToken make_sas_token(std::string_view host, std::string_view key_name, std::s
 // Adds the secrets of one token to `secrets`: the whole text and its signature in both spellings.
 void add_token_secrets(const std::string& token, std::vector<std::string>& secrets);
 
-// Every occurrence of each secret, every token written out and every "SharedAccessKey=" value
-// masked, so an answer that echoes a credential cannot carry it into an error text or a
-// diagnostic line.
+// Every occurrence of each secret (written plainly or with JSON string escapes), every token
+// written out and every "SharedAccessKey=" value masked, so an answer that echoes a credential
+// cannot carry it into an error text or a diagnostic line.
 std::string mask_secrets(std::string text, const std::vector<std::string>& secrets);
 
 }  // namespace zolm::azure

@@ -18,6 +18,7 @@
 #include "../../support/fake_az.hpp"
 #include "../../support/loopback_server.hpp"
 #include "../../support/temp_dir.hpp"
+#include "features/api_test/api_test_state.hpp"
 #include "features/api_test/request_store.hpp"
 #include "records/activity_log.hpp"
 #include "services/azure/curl_post.hpp"
@@ -212,6 +213,56 @@ TEST_F(ApiTestPanelTest, SendsLogsWithoutSecretsAndShowsTheAnswer) {
     }
 }
 
+// A server that echoes the request in a non-2xx body, in the spellings servers use: the Basic
+// credentials curl makes of the address's user and password, and the request's secrets written
+// with JSON escapes. The logged body holds none of them; what is not secret stays as written.
+TEST_F(ApiTestPanelTest, EchoedSecretsAreMaskedInEverySpelling) {
+    LoopbackServer server;
+    const std::string authority = server.url("").substr(std::string("http://").size());
+    mount();
+    host().click(button("+ Header"));
+    host().click(button("+ Header"));
+    host().input(all("api-header-key")[2], "X-Trace");
+    host().input(all("api-header-val")[2], "visible/1+2");
+    const struct {
+        const char* what;
+        std::string url;  // after "http://"
+        std::string header;
+        std::string value;
+        std::string logged;
+    } cases[] = {
+        // base64 of "bob:p@ss>w?rd", as curl decodes the address's user and password
+        {"Basic, plainly", "bob:p%40ss%3Ew%3Frd@" + authority + "/echo/401/plain", "", "",
+         R"(["Basic ••••••••","visible/1+2"])"},
+        // base64 of "bob:pa$$?w0rd" holds "/" and "=", which the server escapes
+        {"Basic, escaped", "bob:pa%24%24%3Fw0rd@" + authority + "/echo/401/web", "", "",
+         R"(["Basic ••••••••","visible\/1\u002B2"])"},
+        {"a key, upper-case hex", authority + "/echo/400/web", "x-functions-key",
+         "k+y&1/2=", R"(["••••••••","visible\/1\u002B2"])"},
+        {"a key, lower-case hex", authority + "/echo/400/lower", "x-functions-key",
+         "k+y&1/2=", R"(["••••••••","visible\/1\u002b2"])"},
+        {"quote and backslash", authority + "/echo/400/plain", "X-Api-Key", R"(q"u\o<t>e'=)",
+         R"(["••••••••","visible/1+2"])"},
+        {"markup characters", authority + "/echo/400/web", "X-Api-Key", R"(q"u\o<t>e'=)",
+         R"(["••••••••","visible\/1\u002B2"])"},
+        {"every character, one beyond the first plane", authority + "/echo/400/every",
+         "X-Secret-Token", "pässwörd😀", R"(["••••••••","visible\u002F1\u002B2"])"},
+        {"the address's code", authority + "/echo/400/every?code=K%2Bey%3D&x=1", "", "",
+         R"(["visible\u002F1\u002B2","code\u003D••••••••\u0026x\u003D1"])"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host().input(one("api-url-input"), "http://" + c.url);
+        host().input(all("api-header-key")[1], c.header);
+        host().input(all("api-header-val")[1], c.value);
+        host().click(button("Send"));
+        host().settle();
+        const auto entry = records::activity_snapshot().back();
+        EXPECT_EQ(entry.action, "API test non-2xx");
+        EXPECT_EQ(entry.detail, c.logged);
+    }
+}
+
 // The answers that once froze or killed the panel: 100,000 arrays deep, 2,000 deep in 4 KB
 // (formatted, 8 MB) and a flat 8 MB document. Each is shown as received, the large one cut at the
 // read limit, with a note saying so; the formatting was tried in the request's job, so a render
@@ -260,6 +311,65 @@ TEST_F(ApiTestPanelTest, HeavyAnswersAreShownAsReceivedWithANote) {
     }
     host().click(button("⎘ Copy"));
     EXPECT_TRUE(host().copied().back() == flat.substr(0, azure::kCurlBodyLimit));
+}
+
+// A body that breaks off after the status is no success: the status with what went wrong, the
+// bytes that came marked partial, and a warning in the activity log; a whole answer beside it.
+TEST_F(ApiTestPanelTest, AnAnswerThatBreaksOffIsShownAsPartialAndLoggedAsAWarning) {
+    LoopbackServer server;
+    mount();
+    const std::string broke_off =
+        "curl exit code 18: the connection closed before the whole body came";
+    const struct {
+        const char* what;
+        std::string path;
+        std::string pill_class;
+        std::vector<std::string> failure;
+        std::vector<std::string> note;
+        records::ActivityLevel level;
+        std::string action;
+        std::string detail;
+    } cases[] = {
+        {"closed after 40,001 of 100,000 bytes",
+         "/cut/100000/40001",
+         "trigger-status warn",
+         {broke_off},
+         {"Partial body: the transfer failed after 40001 bytes; what came is shown as received."},
+         records::ActivityLevel::Warn,
+         "API test incomplete",
+         broke_off + "; partial body: " + std::string(kLoggedBodyLimit, 'x') +
+             "… (38001 more bytes not logged)"},
+        {"a whole answer",
+         "/cut/40001/40001",
+         "trigger-status ok",
+         {},
+         {},
+         records::ActivityLevel::Ok,
+         "API test",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host().input(one("api-url-input"), server.url(c.path));
+        host().click(button("Send"));
+        host().settle();
+        const DomNode* pill = one("trigger-status");
+        ASSERT_NE(pill, nullptr);
+        EXPECT_EQ(pill->attr("class"), c.pill_class);
+        EXPECT_EQ(pill->text_content(), "200");
+        std::vector<std::string> failure;
+        for (auto* n : all("trigger-response-failure"))
+            failure.push_back(n->text_content());
+        EXPECT_EQ(failure, c.failure);
+        EXPECT_EQ(warnings(), c.note);
+        EXPECT_TRUE(text_of("trigger-response-body") == std::string(40001, 'x'));
+
+        const auto entry = records::activity_snapshot().back();
+        EXPECT_EQ(entry.level, c.level);
+        EXPECT_EQ(entry.action, c.action);
+        EXPECT_EQ(entry.target, "POST " + server.url(c.path) + " (200)");
+        EXPECT_EQ(entry.detail, c.detail);
+    }
 }
 
 TEST_F(ApiTestPanelTest, SavedRequestsRoundTripAndATraversalNameIsRefused) {

@@ -197,6 +197,7 @@ TEST(ResponseHelpers, ShownResponseFormatsWithinLimitsAndSaysWhyNot) {
         azure::CurlResponse response;
         std::string body;
         std::optional<std::string> note;
+        std::optional<std::string> failure;
     } cases[] = {
         {"JSON is formatted", {500, R"({"b":1,"a":2})"}, "{\n  \"a\": 2,\n  \"b\": 1\n}", {}},
         {"other text as received", {200, "<html>x</html>"}, "<html>x</html>", {}},
@@ -217,6 +218,32 @@ TEST(ResponseHelpers, ShownResponseFormatsWithinLimitsAndSaysWhyNot) {
          {200, "[1,2", 5000},
          "[1,2",
          "Only the first 256 KiB of the response is shown: 5000 more bytes were not read."},
+        // A transfer that failed after the status: what came, as received, marked partial.
+        {"closed early: as received",
+         {200, R"({"a":1})", 0, 18},
+         R"({"a":1})",
+         "Partial body: the transfer failed after 7 bytes; what came is shown as received.",
+         "curl exit code 18: the connection closed before the whole body came"},
+        {"time limit past the read limit",
+         {200, "[1,2", 5000, 28},
+         "[1,2",
+         "Partial body: the transfer failed after 5004 bytes; the first 256 KiB are shown.",
+         "curl exit code 28: the time limit passed before the whole body came"},
+        {"a reset connection",
+         {500, "<html>", 0, 56},
+         "<html>",
+         "Partial body: the transfer failed after 6 bytes; what came is shown as received.",
+         "curl exit code 56: the connection failed while the body was coming"},
+        {"a code without a reading",
+         {200, "x", 0, 99},
+         "x",
+         "Partial body: the transfer failed after 1 byte; what came is shown as received.",
+         "curl exit code 99"},
+        {"ended by a signal",
+         {200, "", 0, -1},
+         "",
+         "Partial body: the transfer failed after 0 bytes; what came is shown as received.",
+         "curl was ended by a signal before the whole body came"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -224,6 +251,7 @@ TEST(ResponseHelpers, ShownResponseFormatsWithinLimitsAndSaysWhyNot) {
         EXPECT_EQ(shown.status, c.response.status);
         EXPECT_TRUE(shown.body == c.body);
         EXPECT_EQ(shown.note, c.note);
+        EXPECT_EQ(shown.failure, c.failure);
     }
     EXPECT_EQ(pretty_json_text(nested(512)).value().size(), 2 * 512 * 512)
         << "1,023 lines indented by up to 1,022 spaces";

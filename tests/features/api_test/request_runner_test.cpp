@@ -131,6 +131,18 @@ TEST_F(RequestRunner, NoAnswerWithinTheLimitIsAFailure) {
     EXPECT_LT(took, std::chrono::seconds(4));
 }
 
+// The limit passing after the status came is no "no answer": the status, the bytes that came and
+// curl's exit code.
+TEST_F(RequestRunner, AnAnswerDrippingPastTheLimitIsPartial) {
+    auto outcome =
+        send_curl_request({"GET", server_.url("/drip/1000/120"), {}, ""}, std::chrono::seconds(2));
+    ASSERT_TRUE(outcome.ok()) << outcome.error();
+    EXPECT_EQ(outcome.value().status, 200);
+    EXPECT_EQ(outcome.value().transfer_error, 28);
+    EXPECT_GE(outcome.value().body.size(), 120u);
+    EXPECT_LT(outcome.value().body.size(), 1000u);
+}
+
 TEST_F(RequestRunner, RefusedBeforeCurlStarts) {
     const struct {
         const char* what;

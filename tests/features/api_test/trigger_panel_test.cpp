@@ -215,6 +215,51 @@ TEST_F(TriggerPanelTest, A500IsShownAndLoggedWithoutAChainCheck) {
     expect_no_signature_on_disk();
 }
 
+// A callback address with a user and password, echoed with every character escaped: neither the
+// Basic credentials curl made of them nor the signature reach the log.
+TEST_F(TriggerPanelTest, EchoedCredentialsAndSignatureAreMasked) {
+    const std::string authority = server_.url("").substr(std::string("http://").size());
+    const std::string query = "api-version=2016-10-01&sp=%2Ftriggers&sig=";
+    FakeAz az(rules(callback_rules("order-intake", "http://bob:pa%24%24%3Fw0rd@" + authority +
+                                                       "/echo/500/every?" + query + kSignature)));
+    mount();
+    host().settle();
+    host().click(button("Send"));
+    host().settle();
+    const auto entry = records::activity_snapshot().back();
+    EXPECT_EQ(entry.action, "Trigger returned non-2xx");
+    EXPECT_EQ(entry.detail, "[\"" + testing::json_escaped("Basic ", "every") + "••••••••\",\"" +
+                                testing::json_escaped(query, "every") + "••••••••\"]");
+    expect_no_signature_on_disk();
+}
+
+// The workflow took the request, but the answer's body broke off: shown and logged as such, and
+// the chain is still checked.
+TEST_F(TriggerPanelTest, AnAnswerThatBreaksOffIsAWarning) {
+    FakeAz az(rules(callback_rules("order-intake", callback("/cut/100000/40001"))));
+    mount();
+    host().settle();
+    host().click(button("Send"));
+    host().settle();
+    EXPECT_EQ(status_pill()->attr("class"), "trigger-status warn");
+    EXPECT_EQ(status_pill()->text_content(), "200");
+    const std::string broke_off =
+        "curl exit code 18: the connection closed before the whole body came";
+    EXPECT_EQ(text_of("trigger-response-failure"), broke_off);
+    EXPECT_EQ(
+        text_of("api-preview-warn"),
+        "Partial body: the transfer failed after 40001 bytes; what came is shown as received.");
+
+    const auto entry = records::activity_snapshot().back();
+    EXPECT_EQ(entry.level, records::ActivityLevel::Warn);
+    EXPECT_EQ(entry.action, "Trigger answer incomplete");
+    EXPECT_EQ(entry.target, "order-intake (200)");
+    EXPECT_TRUE(entry.detail.starts_with(broke_off + "; partial body: xxx")) << entry.detail;
+    host().advance(std::chrono::seconds(3));
+    EXPECT_EQ(shared_.triggered, 1);
+    expect_no_signature_on_disk();
+}
+
 TEST_F(TriggerPanelTest, FailedLookupKeepsSendDisabled) {
     FakeAz az(rules({}));
     mount();

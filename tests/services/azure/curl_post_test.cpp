@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -79,6 +80,41 @@ TEST_F(CurlPost, NoConnectionIsStatusZeroNotAnError) {
     auto response = post_json_with_curl(url, "{}");
     ASSERT_TRUE(response.ok()) << response.error();
     EXPECT_EQ(response.value(), (CurlResponse{0, ""}));
+}
+
+// An answer whose body breaks off after the status: the status, the bytes that came and curl's
+// exit code, so that no caller takes it for a whole answer.
+TEST_F(CurlPost, AnAnswerThatBreaksOffCarriesCurlsExitCode) {
+    LoopbackServer server;
+    const struct {
+        const char* what;
+        std::string path;
+        std::chrono::seconds limit;
+        int transfer_error;
+        std::size_t least_bytes;
+        std::size_t most_bytes;
+    } cases[] = {
+        {"closed after 40,001 of 100,000 bytes", "/cut/100000/40001", kCurlTimeLimit, 18, 40001,
+         40001},
+        {"dripped past the time limit", "/drip/1000/120", std::chrono::seconds(2), 28, 120, 999},
+        {"a whole answer", "/cut/5000/5000", kCurlTimeLimit, 0, 5000, 5000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CurlRequest request;
+        request.method = "GET";
+        request.url = server.url(c.path);
+        request.time_limit = c.limit;
+        auto response = send_with_curl(request);
+        ASSERT_TRUE(response.ok()) << response.error();
+        EXPECT_EQ(response.value().status, 200);
+        EXPECT_EQ(response.value().transfer_error, c.transfer_error);
+        EXPECT_EQ(response.value().is_partial(), c.transfer_error != 0);
+        const auto& body = response.value().body;
+        EXPECT_GE(body.size(), c.least_bytes);
+        EXPECT_LE(body.size(), c.most_bytes);
+        EXPECT_EQ(body.find_first_not_of('x'), std::string::npos);
+    }
 }
 
 TEST_F(CurlPost, ExactArgumentsAndRefusals) {

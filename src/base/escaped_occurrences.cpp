@@ -1,0 +1,130 @@
+#include "base/escaped_occurrences.hpp"
+
+#include <cstdint>
+#include <optional>
+
+namespace zolm {
+
+namespace {
+
+// The text with its JSON escapes undone, and for each byte of it the bytes of the original it
+// came from: [from, to).
+struct Unescaped {
+    std::string text;
+    std::vector<std::size_t> from;
+    std::vector<std::size_t> to;
+};
+
+std::optional<std::uint32_t> code_unit_at(std::string_view text, std::size_t at) {
+    if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return std::nullopt;
+    std::uint32_t value = 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+        const char c = text[i];
+        int digit = -1;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        if (digit < 0) return std::nullopt;
+        value = value * 16 + static_cast<std::uint32_t>(digit);
+    }
+    return value;
+}
+
+void append_utf8(std::string& out, std::uint32_t code_point) {
+    if (code_point < 0x80) {
+        out += static_cast<char>(code_point);
+    } else if (code_point < 0x800) {
+        out += static_cast<char>(0xC0 | (code_point >> 6));
+        out += static_cast<char>(0x80 | (code_point & 0x3F));
+    } else if (code_point < 0x10000) {
+        out += static_cast<char>(0xE0 | (code_point >> 12));
+        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code_point & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code_point >> 18));
+        out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code_point & 0x3F));
+    }
+}
+
+// The character one escape stands for, and how many bytes of the text it takes; none when no
+// escape starts here.
+std::optional<std::pair<std::string, std::size_t>> escape_at(std::string_view text,
+                                                             std::size_t at) {
+    if (text[at] != '\\' || at + 1 >= text.size()) return std::nullopt;
+    constexpr std::string_view kShort = "\"\\/bfnrt";
+    constexpr std::string_view kMeant = "\"\\/\b\f\n\r\t";
+    if (const auto which = kShort.find(text[at + 1]); which != std::string_view::npos) {
+        return std::pair{std::string(1, kMeant[which]), std::size_t{2}};
+    }
+    const auto unit = code_unit_at(text, at);
+    if (!unit) return std::nullopt;
+    std::string meant;
+    if (*unit < 0xD800 || *unit > 0xDFFF) {
+        append_utf8(meant, *unit);
+        return std::pair{meant, std::size_t{6}};
+    }
+    // A surrogate stands for a character only with its other half.
+    const auto low = code_unit_at(text, at + 6);
+    if (*unit > 0xDBFF || !low || *low < 0xDC00 || *low > 0xDFFF) return std::nullopt;
+    append_utf8(meant, 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00));
+    return std::pair{meant, std::size_t{12}};
+}
+
+Unescaped undo_escapes(std::string_view text) {
+    Unescaped out;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto escape = escape_at(text, at);
+        const std::string meant = escape ? escape->first : std::string(1, text[at]);
+        const std::size_t taken = escape ? escape->second : 1;
+        for (const char c : meant) {
+            out.text += c;
+            out.from.push_back(at);
+            out.to.push_back(at + taken);
+        }
+        at += taken;
+    }
+    return out;
+}
+
+void replace_plain(std::string& text, std::string_view needle, std::string_view replacement) {
+    for (auto at = text.find(needle); at != std::string::npos;
+         at = text.find(needle, at + replacement.size())) {
+        text.replace(at, needle.size(), replacement);
+    }
+}
+
+// The occurrences that escapes spelled: found in the unescaped text, replaced in the original.
+void replace_escaped(std::string& text, std::string_view needle, std::string_view replacement) {
+    const Unescaped unescaped = undo_escapes(text);
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    for (auto at = unescaped.text.find(needle); at != std::string::npos;
+         at = unescaped.text.find(needle, at + needle.size())) {
+        // Two occurrences may meet inside one escape (of a character of several bytes): one span.
+        const auto from = unescaped.from[at];
+        const auto to = unescaped.to[at + needle.size() - 1];
+        if (!spans.empty() && from < spans.back().second) {
+            spans.back().second = to;
+        } else {
+            spans.emplace_back(from, to);
+        }
+    }
+    for (auto span = spans.rbegin(); span != spans.rend(); ++span) {
+        text.replace(span->first, span->second - span->first, replacement);
+    }
+}
+
+}  // namespace
+
+std::string replace_escaped_occurrences(std::string text, const std::vector<std::string>& needles,
+                                        std::string_view replacement) {
+    for (const auto& needle : needles) {
+        if (needle.empty()) continue;
+        replace_plain(text, needle, replacement);
+        if (text.find('\\') != std::string::npos) replace_escaped(text, needle, replacement);
+    }
+    return text;
+}
+
+}  // namespace zolm

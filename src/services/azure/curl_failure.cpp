@@ -1,0 +1,41 @@
+#include "services/azure/curl_failure.hpp"
+
+#include <string_view>
+
+#include <fmt/format.h>
+
+namespace zolm::azure {
+
+namespace {
+
+struct Reading {
+    int exit_code;
+    std::string_view text;
+};
+
+// The codes curl ends with when a transfer breaks off once the answer has begun.
+constexpr Reading kReadings[] = {
+    {8, "the server's reply could not be read"},
+    {16, "the HTTP/2 connection failed"},
+    {18, "the connection closed before the whole body came"},
+    {23, "the body could not be written out"},
+    {27, "curl ran out of memory"},
+    {28, "the time limit passed before the whole body came"},
+    {56, "the connection failed while the body was coming"},
+    {61, "the body's transfer encoding could not be decoded"},
+    {63, "the body is larger than curl may read"},
+    {92, "the HTTP/2 stream was reset before the whole body came"},
+    {95, "the HTTP/3 connection failed"},
+};
+
+}  // namespace
+
+std::string curl_failure_text(int exit_code) {
+    if (exit_code < 0) return "curl was ended by a signal before the whole body came";
+    for (const auto& [code, text] : kReadings) {
+        if (code == exit_code) return fmt::format("curl exit code {}: {}", code, text);
+    }
+    return fmt::format("curl exit code {}", exit_code);
+}
+
+}  // namespace zolm::azure

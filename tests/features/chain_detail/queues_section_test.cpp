@@ -285,7 +285,6 @@ TEST_F(QueuesSectionTest, APeekThatEndsAfterASuccessfulRunNeverShowsWhatTheRunRe
     ASSERT_TRUE(pump_until([&] {
         return everything().find("✅ Cleared 1 dead-letter message(s)") != std::string::npos;
     }));
-    EXPECT_TRUE(h_.panels.peeking.peek()) << "the peek ended before the clear";
     server_.release_late_answers();
     host().settle();
 

@@ -98,7 +98,8 @@ struct SbFault {
     // carried out first (a send stored, a completion applied), so only its answer is lost.
     bool drop = false;
     bool after_work = false;
-    // A slow answer: the request is carried out at once and its answer held back this long.
+    // A slow answer: the request is carried out at once and its answer held back this long, or
+    // until release_late_answers().
     std::chrono::milliseconds late{0};
 };
 
@@ -226,6 +227,15 @@ class ServiceBusServer {
         fault_ = std::move(fault);
         fault_seen_ = 0;
         fault_applied_ = 0;
+        late_released_ = false;
+    }
+    // Sends the answers held back by a `late` fault now.
+    void release_late_answers() {
+        {
+            std::lock_guard lock(mutex_);
+            late_released_ = true;
+        }
+        released_.notify_all();
     }
 
     std::vector<SbRecordedRequest> requests() const {
@@ -522,7 +532,8 @@ class ServiceBusServer {
                 }
                 if (fault_.late.count() > 0) {
                     serve(req, res);
-                    released_.wait_for(lock, fault_.late, [this] { return stopping_; });
+                    released_.wait_for(lock, fault_.late,
+                                       [this] { return stopping_ || late_released_; });
                     return;
                 }
                 if (fault_.stall) {
@@ -689,6 +700,7 @@ class ServiceBusServer {
     mutable std::mutex mutex_;
     std::condition_variable released_;
     bool stopping_ = false;
+    bool late_released_ = false;
     std::map<std::string, Lists> queues_;
     std::int64_t sequence_ = 0;
     std::int64_t lock_counter_ = 0;

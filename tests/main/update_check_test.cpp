@@ -2,6 +2,8 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "base/version.hpp"
@@ -28,12 +30,16 @@ TEST(UpdateCheck, ParseVersion) {
         EXPECT_EQ(parse_version(c.text), c.version) << c.text;
 }
 
-// A feed on 127.0.0.1 answering with a fixed status and body.
+// A feed on 127.0.0.1 answering with a fixed status and body; a stalled one answers after a
+// minute, or when it goes away.
 class Feed {
   public:
-    Feed(int status, std::string body, std::chrono::milliseconds stall = {}) {
-        server_.Get("/latest.json", [=](const httplib::Request&, httplib::Response& res) {
-            if (stall.count()) std::this_thread::sleep_for(stall);
+    Feed(int status, std::string body, bool stall = false) {
+        server_.Get("/latest.json", [=, this](const httplib::Request&, httplib::Response& res) {
+            if (stall) {
+                std::unique_lock lock(mutex_);
+                released_.wait_for(lock, std::chrono::minutes(1), [this] { return closing_; });
+            }
             res.status = status;
             res.set_content(body, "application/json");
         });
@@ -41,14 +47,20 @@ class Feed {
         thread_ = std::thread([this] { server_.listen_after_bind(); });
     }
     ~Feed() {
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        released_.notify_all();
         server_.stop();
         thread_.join();
     }
-    UpdateSettings settings() const {
+    // A limit a busy machine never reaches unless the feed stalls.
+    UpdateSettings settings(std::chrono::milliseconds timeout = std::chrono::seconds(60)) const {
         UpdateSettings s;
         s.feed_url = "http://127.0.0.1:" + std::to_string(port_) + "/latest.json";
         s.download_url = "https://example.test/en/apps";
-        s.timeout = std::chrono::milliseconds(800);
+        s.timeout = timeout;
         return s;
     }
 
@@ -56,6 +68,9 @@ class Feed {
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool closing_ = false;
 };
 
 TEST(UpdateCheck, WhatTheFeedSays) {
@@ -96,10 +111,11 @@ TEST(UpdateCheck, WhatTheFeedSays) {
             EXPECT_EQ(found->url, "https://example.test/en/apps");
         }
     }
-    Feed slow(200, offer(next_patch), std::chrono::milliseconds(1500));
+    // A stalled feed is given up at the limit, long before its late answer could bring a banner.
+    Feed stalled(200, offer(next_patch), true);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(check_for_update(slow.settings()).has_value());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1400));
+    EXPECT_FALSE(check_for_update(stalled.settings(std::chrono::milliseconds(800))).has_value());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 }  // namespace

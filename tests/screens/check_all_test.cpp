@@ -242,7 +242,12 @@ constexpr const char* kKept = "\n\nThese chains keep the health figures of their
 // -----------------------------------------------------------------------------------------
 
 TEST_F(CheckAll, WalksEveryChainInOrderAndRecordsItsHealth) {
-    start(all_good(/*delay_ms=*/150));
+    // Each chain's first read answers once the test has seen the progress before it.
+    auto reads = all_good();
+    reads[0]["wait_for_state"] = {{"seen", 0}};  // A1
+    reads[3]["wait_for_state"] = {{"seen", 1}};  // B1
+    reads[8]["wait_for_state"] = {{"seen", 2}};  // C1
+    start(reads);
     const auto before = unix_now();
     EXPECT_EQ(button_text(), "⚡ Check all");
 
@@ -250,8 +255,11 @@ TEST_F(CheckAll, WalksEveryChainInOrderAndRecordsItsHealth) {
     EXPECT_EQ(button_text(), "Checking 0/3…");
     EXPECT_TRUE(button()->attr("disabled").has_value());
     EXPECT_EQ(entries(), std::vector<Entry>{started(3)});
+    az->set_state({{"seen", 0}});
     EXPECT_TRUE(wait_for_text("Checking 1/3…"));
+    az->set_state({{"seen", 1}});
     EXPECT_TRUE(wait_for_text("Checking 2/3…"));
+    az->set_state({{"seen", 2}});
     host->settle();
 
     EXPECT_EQ(button_text(), "⚡ Check all");
@@ -515,24 +523,22 @@ TEST_F(CheckAll, TakesTheNamespaceFromTheProfileOrTheLookup) {
 }
 
 TEST_F(CheckAll, TheClickReturnsAtOnceAndASecondClickStartsNothing) {
-    std::vector<Json> slow = all_good(0, /*top=*/50);
-    for (auto& rule : slow)
-        rule["delay_ms"] = 400;
-    start(slow);
+    // Every read answers only once the clicks are done: a handler that waited for a child would
+    // not have returned to show the check running.
+    std::vector<Json> held = all_good(0, /*top=*/50);
+    for (auto& rule : held)
+        rule["wait_for_state"] = {{"clicked", true}};
+    start(held);
     context.run_depth.set(50);
     host->run_ready();
 
-    const auto t0 = std::chrono::steady_clock::now();
     click();
-    const auto took = std::chrono::steady_clock::now() - t0;
-    // Less than half of one az call of this scenario (each answers after 400 ms): the handler
-    // waited for no child. The margin is for a loaded machine under the sanitizers.
-    EXPECT_LT(took, 200ms);
     EXPECT_EQ(button_text(), "Checking 0/3…");
 
     // The disabled button swallows a click; a direct call while running is refused too.
     click();
     start_check_all(context);
+    az->set_state({{"clicked", true}});
     host->settle();
     EXPECT_EQ(entries().front(), started(3, 50));
     EXPECT_EQ(entries().size(), 2u);
@@ -561,11 +567,11 @@ TEST_F(CheckAll, AScreenClosedDuringTheCheckDropsIt) {
 
 TEST_F(CheckAll, EachChainsSampleIsInTheFileBeforeTheNextChainStarts) {
     auto reads = all_good();
-    reads[3]["delay_ms"] = 400;  // B1
+    reads[3]["wait_for_state"] = {{"closed", true}};  // B1 answers once the screen has closed
     start(reads);
     click();
     // B's first read is out: A is done, its sample written and its time moved.
-    const auto until = std::chrono::steady_clock::now() + 10s;
+    const auto until = std::chrono::steady_clock::now() + 60s;
     while (az->argvs_starting(runs_argv("B1")).empty() &&
            std::chrono::steady_clock::now() < until) {
         host->run_ready();
@@ -578,8 +584,11 @@ TEST_F(CheckAll, EachChainsSampleIsInTheFileBeforeTheNextChainStarts) {
     // The screen closed mid-check keeps what was finished.
     host->close();
     host.reset();
-    while (ui::jobs_in_flight() > 0 && std::chrono::steady_clock::now() < until)
+    az->set_state({{"closed", true}});
+    const auto ended = std::chrono::steady_clock::now() + 60s;
+    while (ui::jobs_in_flight() > 0 && std::chrono::steady_clock::now() < ended)
         std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(ui::jobs_in_flight(), 0u);
     EXPECT_EQ(history_labels(), std::vector<std::string>{"A"});
 }
 

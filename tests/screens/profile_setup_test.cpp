@@ -256,10 +256,10 @@ TEST_F(Profiles, PickerSavesThePickedSubscriptionAndSiteAndOpens) {
     start(scenario({signed_in_rules(),
                     {{"argv", kList},
                      {"stdout_json", subscriptions({{"sub-1", "Dev"}, {"sub-2", "Prod"}})},
-                     {"delay_ms", 200}},
+                     {"wait_for_state", {{"subscriptions loading", "seen"}}}},
                     {{"argv", sites_argv("sub-2")},
                      {"stdout_json", sites({{"A", "B||C"}, {"logic-x", "rg-x"}})},
-                     {"delay_ms", 200}},
+                     {"wait_for_state", {{"sites loading", "seen"}}}},
                     answer(sites_argv("sub-1"), "[]"),
                     failure(sites_argv(""),
                             "ERROR: argument --subscription: expected one "
@@ -267,6 +267,7 @@ TEST_F(Profiles, PickerSavesThePickedSubscriptionAndSiteAndOpens) {
     click("+ New Profile");
     EXPECT_NE(dom().by_text("div", "Loading subscriptions..."), nullptr);
     EXPECT_TRUE(button("↻ Refresh")->attr("disabled").has_value());
+    az->set_state({{"subscriptions loading", "seen"}});
     host->settle();
     EXPECT_EQ(form_title(), "New Profile");
     EXPECT_EQ(options("Subscription"),
@@ -276,6 +277,7 @@ TEST_F(Profiles, PickerSavesThePickedSubscriptionAndSiteAndOpens) {
 
     host->change(input("Subscription"), "sub-2");
     EXPECT_NE(dom().by_text("div", "Loading Logic Apps..."), nullptr);
+    az->set_state({{"sites loading", "seen"}});
     host->settle();
     EXPECT_EQ(options("Subscription"), (std::vector<std::string>{"Dev", "Prod"}));
     EXPECT_EQ(options("Logic App"),

@@ -116,7 +116,7 @@ TEST_F(SignIn, BeforeTheProbeAnswersTheScreenIsCheckingAndNothingOpens) {
 TEST_F(SignIn, SignedInWithoutProfilesAndOneSubscriptionPicksItAndListsItsSites) {
     auto slow_sites = Json{{"argv", sites_argv("sub-1")},
                            {"stdout_json", sites({{"logic-a", "rg-a"}, {"logic-b", "rg-b"}})},
-                           {"delay_ms", 300}};
+                           {"wait_for_state", {{"form", "seen"}}}};
     az.emplace(
         scenario({signed_in_rules(), answer(kList, subscriptions({{"sub-1", "Only One"}}).dump()),
                   slow_sites}));
@@ -135,6 +135,7 @@ TEST_F(SignIn, SignedInWithoutProfilesAndOneSubscriptionPicksItAndListsItsSites)
     EXPECT_NE(input("Tenant ID (optional — for multi-tenant)"), nullptr);
     EXPECT_NE(button("Save"), nullptr);
 
+    az->set_state({{"form", "seen"}});  // now the sites answer
     host->settle();
     EXPECT_EQ(status_text(), "Connected: Contoso Integration - Prod");
     EXPECT_NE(dom().by_text("p", "Select a Logic App below to start monitoring."), nullptr);

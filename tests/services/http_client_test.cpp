@@ -189,7 +189,8 @@ TEST(HttpClient, TimeOutsEndTheRequest) {
                                     "https://" + server.host() + "/q/messages",
                                     {{"Authorization", "SharedAccessSignature sig=secret"}},
                                     "body"});
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    // At the limit given, not at the stand-in's default one (10 s).
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(9));
     ASSERT_FALSE(stalled);
     EXPECT_NE(stalled.error().find("timed out"), std::string::npos) << stalled.error();
     EXPECT_EQ(stalled.error().find("secret"), std::string::npos);

@@ -466,7 +466,7 @@ TEST_F(ApiTestPanelTest, ApimKeyLookupFillsTheHeaderAndMasksIt) {
          answer(list, R"({"value":[{"name":"sub-1","properties":{"displayName":"Starter"}}]})"),
          {{"argv", secrets},
           {"stdout", json{{"primaryKey", kApimKey}}.dump()},
-          {"delay_ms", 300}}}));
+          {"wait_for_state", {{"header", "typed"}}}}}));
     mount();
     EXPECT_TRUE(disabled(button("Find RG")));
     host().input(one("api-url-input"), "https://orders.azure-api.net/orders/v1");
@@ -490,6 +490,7 @@ TEST_F(ApiTestPanelTest, ApimKeyLookupFillsTheHeaderAndMasksIt) {
     host().click(button("+ Header"));
     host().input(all("api-header-key")[1], "Accept");
     host().input(all("api-header-val")[1], "*/*");
+    az.set_state({{"header", "typed"}});  // now the key comes
     host().settle();
     ASSERT_EQ(all("api-header-row").size(), 3u);
     EXPECT_EQ(all("api-header-key")[2]->value, "Ocp-Apim-Subscription-Key");

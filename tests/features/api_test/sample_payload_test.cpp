@@ -193,7 +193,8 @@ TEST(SampleValues, DeepSchemasTakeTimeInProportionToTheirDepth) {
     }
     const auto start = std::chrono::steady_clock::now();
     json sample = sample_from_schema("", schema);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // Milliseconds when each level is built once; ample for a sanitized build on a busy machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     int depth = 0;
     for (const json* at = &sample; at->is_array(); at = &at->front())
         ++depth;

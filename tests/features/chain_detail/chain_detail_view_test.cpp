@@ -260,7 +260,7 @@ TEST_F(ChainDetailTest, FailedReadsKeepThePreviousFiguresAndShowTheirFailure) {
 
 TEST_F(ChainDetailTest, RunsShowWhileTheQueuesAreStillRead) {
     auto reads = good_reads();
-    reads[2]["delay_ms"] = 1500;  // q1 is slow
+    reads[2]["wait_for_state"] = {{"runs", "seen"}};  // q1 answers once the runs were looked at
     open(reads);
     host->click(button("Check"));
     // Wait until the runs are in, with q1's read still out.
@@ -275,6 +275,7 @@ TEST_F(ChainDetailTest, RunsShowWhileTheQueuesAreStillRead) {
     EXPECT_EQ(texts_of("detail-tab"), (std::vector<std::string>{"Workflows · 2", "Queues · 2"}));
     ASSERT_NE(button("Checking…"), nullptr);
 
+    az->set_state({{"runs", "seen"}});
     host->settle();
     EXPECT_EQ(texts_of("detail-tab"),
               (std::vector<std::string>{"Workflows · 2", "Queues · 23 DL"}));

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -264,17 +266,26 @@ TEST_F(QueuesSectionTest, APeekThatEndsAfterASuccessfulRunNeverShowsWhatTheRunRe
     mount({"orders"});
     h_.counts.set({{"orders", {0, 1}}});
     host().run_ready();
-    // The peek reads the message and gives its lock back, but hears the answer to that late:
-    // the clear confirmed meanwhile removes the message and reports first.
-    server_.set_fault({.pass = 2, .times = 1, .late = std::chrono::milliseconds(1500)});
+    // The peek reads the message and gives its lock back, but hears the answer to that only once
+    // the clear confirmed meanwhile has removed the message and reported.
+    server_.set_fault({.pass = 2, .times = 1, .late = std::chrono::minutes(2)});
     click(within(row("orders"), "sb-peek-btn"));
-    for (int i = 0; i < 2000 && server_.requests().size() < 3; ++i) {
-        host().run_ready();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const auto pump_until = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            host().run_ready();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    };
+    ASSERT_TRUE(pump_until([&] { return server_.requests().size() >= 3; }));
     ASSERT_EQ(server_.requests().size(), 3u);  // peek-lock, the empty answer, the unlock
     click(button("Clear DLQ"));
     click(button("Clear all dead-letters"));
+    ASSERT_TRUE(pump_until([&] {
+        return everything().find("✅ Cleared 1 dead-letter message(s)") != std::string::npos;
+    }));
+    server_.release_late_answers();
     host().settle();
 
     EXPECT_TRUE(server_.dead_letters("orders").empty());
@@ -542,13 +553,15 @@ TEST_F(QueuesSectionTest, SendLookupFailures) {
         } else {
             s["rules"][0]["stdout_json"] = c.namespaces;
         }
-        s["rules"][0]["delay_ms"] = 300;  // long enough to see the status while it looks
+        // It answers once the status shown while it looks was seen.
+        s["rules"][0]["wait_for_state"] = {{"looking", "seen"}};
         zolm::testing::FakeAz az(s);
         mount({"orders"}, "");
         click(within(row("orders"), "sb-send-btn"));
         click(button("▶ Send"));
         host().run_ready();
         EXPECT_EQ(text_of("sb-send-status"), "Discovering SB namespace…");
+        az.set_state({{"looking", "seen"}});
         host().settle();
         const std::string status = text_of("sb-send-status");
         EXPECT_TRUE(status.starts_with(c.status_start)) << status;

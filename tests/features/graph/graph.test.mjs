@@ -49,11 +49,15 @@ describe("graph script", () => {
     window.eval(`window.__zolm_graph && window.__zolm_graph.draw(${JSON.stringify(JSON.stringify(data))});`);
   const svg = () => document.getElementById("graph-svg");
   const all = (selector) => [...svg().querySelectorAll(selector)];
-  const firstTick = async () => {
-    for (let i = 0; i < 200 && all("svg > g > g:nth-child(3) > g[transform]").length === 0; i++) {
-      await new Promise((resolve) => setTimeout(resolve, 5));
+  // Lets the page's timers run, a few milliseconds at a time, until `done()` holds or a minute
+  // has gone by: a busy machine runs the layout's frames late, never fewer of them.
+  const waitFor = async (done, pause = 5) => {
+    const end = Date.now() + 60_000;
+    while (!done() && Date.now() < end) {
+      await new Promise((resolve) => setTimeout(resolve, pause));
     }
   };
+  const firstTick = () => waitFor(() => all("svg > g > g:nth-child(3) > g[transform]").length > 0);
   const fire = (target, type, init = {}) =>
     target.dispatchEvent(new window.MouseEvent(type, { bubbles: true, ...init }));
 
@@ -98,9 +102,7 @@ describe("graph script", () => {
     // The centring force pulls the mean there; the other forces of the same tick move it a little.
     assert.ok(Math.abs(mean(0) - 400) < 15 && Math.abs(mean(1) - 300) < 15, `${mean(0)}, ${mean(1)}`);
     // The layout comes to rest and says so; a new drawing starts over.
-    for (let i = 0; i < 400 && !window.__zolm_graph.settled; i++) {
-      await new Promise((resolve) => setTimeout(resolve, 5));
-    }
+    await waitFor(() => window.__zolm_graph.settled);
     assert.equal(window.__zolm_graph.settled, true);
     // Another graph starts over.
     draw({ nodes: SITE.nodes, links: SITE.links.slice(1) });
@@ -110,9 +112,7 @@ describe("graph script", () => {
   const positions = () =>
     all("svg > g > g:nth-child(3) > g").map((g) => g.getAttribute("transform"));
   const settle = async () => {
-    for (let i = 0; i < 2000 && !window.__zolm_graph.settled; i++) {
-      await new Promise((resolve) => setTimeout(resolve, 5));
-    }
+    await waitFor(() => window.__zolm_graph.settled);
     assert.equal(window.__zolm_graph.settled, true);
   };
 
@@ -143,10 +143,10 @@ describe("graph script", () => {
     draw({ nodes: ring, links });
     const labelLayer = () => svg().querySelector("svg > g > g:nth-child(2)");
     let hiddenWhileMoving = false;
-    for (let i = 0; i < 2000 && !window.__zolm_graph.settled; i++) {
+    await waitFor(() => {
       if (labelLayer().getAttribute("display") === "none") hiddenWhileMoving = true;
-      await new Promise((resolve) => setTimeout(resolve, 2));
-    }
+      return window.__zolm_graph.settled;
+    }, 2);
     assert.equal(window.__zolm_graph.settled, true);
     assert.equal(hiddenWhileMoving, true);
     // Far fewer placements than the 300 steps, labels shown and placed at rest.

@@ -331,11 +331,15 @@ TEST_F(HomePanelTest, AnEstateWrittenOverSeveralTurnsGetsEveryChain) {
 
 TEST_F(HomePanelTest, ReadsGoTwoAtATime) {
     auto rules = all_good();
-    rules[0]["delay_ms"] = 1500;  // W1 answers long after W2
+    rules[0]["wait_for_state"] = {{"W2", "answered"}};  // W1 answers only after W2 has
     start(rules);
     const auto events = az->dir() / "events.jsonl";
     ::setenv("ZOLM_FAKE_AZ_EVENTS", events.c_str(), 1);
+    std::thread release_w1([this] {
+        if (az->wait_for_answers(runs_argv("W2"), 1)) az->set_state({{"W2", "answered"}});
+    });
     advance(2);
+    release_w1.join();
     ::unsetenv("ZOLM_FAKE_AZ_EVENTS");
 
     const auto seen = run_events(events);

@@ -67,7 +67,7 @@ class ObservabilityPanelTest : public ::testing::Test {
 
     // Runs the window's posted work until `done` holds (real time: the tail is a real child).
     bool pump_until(const std::function<bool()>& done,
-                    std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+                    std::chrono::milliseconds limit = std::chrono::seconds(120)) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         for (;;) {
             host().settle();
@@ -183,8 +183,9 @@ TEST_F(ObservabilityPanelTest, StopKillsTheChildAtOnceAndKeepsTheLines) {
 TEST_F(ObservabilityPanelTest, ANewerTailNeverShowsTheOldTailsLateLines) {
     FakeAz az(
         rules({list_apps({"fa-orders", "fa-billing"}), cost_rows(),
+               // The late line comes long after the first: Stop always falls between them.
                tail_of("fa-orders", {{"lines", {"orders 1", "orders late"}},
-                                     {"line_delay_ms", 400},
+                                     {"line_delay_ms", 5000},
                                      {"hang_after_lines", true}}),
                tail_of("fa-billing", {{"lines", {"billing 1"}}, {"hang_after_lines", true}})}));
     mount();
@@ -193,10 +194,15 @@ TEST_F(ObservabilityPanelTest, ANewerTailNeverShowsTheOldTailsLateLines) {
     const int first = tail_pid(az, 0);
     host().click(button("Stop"));
     host().click(button("fa-billing"));
-    EXPECT_EQ(pane(), "Waiting for log output…");
-    ASSERT_TRUE(pump_until([&] { return pane_has("billing 1"); }));
-    // Once the first tail is gone, nothing it printed or would print can still come.
-    ASSERT_TRUE(pump_until([&] { return !testing::process_alive(first); }));
+    // The new tail's line may come at any moment; the old tail's lines must never come. Watch
+    // every state of the pane until the first tail is gone (nothing it printed or would print
+    // can still arrive) and the new tail has shown its line.
+    std::vector<std::string> old_lines_seen;
+    ASSERT_TRUE(pump_until([&] {
+        if (pane_has("orders")) old_lines_seen.push_back(pane());
+        return !testing::process_alive(first) && pane_has("billing 1");
+    })) << pane();
+    EXPECT_TRUE(old_lines_seen.empty()) << old_lines_seen.front();
     EXPECT_EQ(pane(), "billing 1");
 }
 

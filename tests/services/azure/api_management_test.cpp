@@ -179,7 +179,8 @@ TEST(ApimLookups, EveryLookUpGivesUpAfterItsLimit) {
     EXPECT_EQ(error_of(fetch_apim_subscription_key(kSub, "rg-apim", "orders-apim", "sub-1",
                                                    std::chrono::seconds(1))),
               expected);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    // Each at the limit given, not at the default one (20 s).
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
 }
 
 }  // namespace

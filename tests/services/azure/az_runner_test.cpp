@@ -255,13 +255,14 @@ TEST(AzTimeout, HangingCallIsCutOffAndKilled) {
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), az_timeout_text(std::chrono::seconds(1)));
     EXPECT_NE(result.error().find("within 1s"), std::string::npos);
-    EXPECT_LT(took, std::chrono::seconds(3));
+    // Cut off at the limit given, not at the default one (20 s), however busy the machine.
+    EXPECT_LT(took, std::chrono::seconds(15));
 
     const pid_t pid = az.calls().at(0)["pid"].get<pid_t>();
     EXPECT_FALSE(testing::process_alive(pid)) << "the hanging az is still running";
 
     auto quick = run_az_with_timeout([] { return run_az_text({"quick"}, "p", Stderr::AsIs); },
-                                     std::chrono::seconds(5));
+                                     std::chrono::seconds(60));
     EXPECT_EQ(quick.error(), "own error");
     EXPECT_TRUE(az_timeout_text(kAzPromptTimeout)
                     .starts_with("az CLI call did not return within 20s — it may be stuck"));

@@ -484,7 +484,8 @@ TEST_F(ServiceBusRest, AStalledBrokerEndsAtTheClientTimeOut) {
     const auto peeked = peek_dead_letters(server.connection_string(), "orders", 10, quick);
 
     const auto elapsed = std::chrono::steady_clock::now() - started;
-    EXPECT_LT(elapsed, std::chrono::seconds(4));
+    // Each at the client's limit, not at the stand-in's default one (10 s).
+    EXPECT_LT(elapsed, std::chrono::seconds(9));
     for (const std::string& error : {sent.error(), deleted.error(), peeked.error()}) {
         EXPECT_TRUE(error.starts_with("HTTP error: ")) << error;
         EXPECT_NE(error.find("timed out"), std::string::npos) << error;

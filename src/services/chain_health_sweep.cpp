@@ -57,7 +57,9 @@ std::string_view poll_error_explanation(PollErrorClass error_class) {
     return "";
 }
 
-PollErrorEntry poll_error_entry(PollErrorClass error_class, std::uint64_t next_due_secs) {
+namespace {
+
+PollErrorEntry run_history_entry(PollErrorClass error_class, std::uint64_t next_due_secs) {
     using records::ActivityLevel;
     switch (error_class) {
         case PollErrorClass::Throttled:
@@ -92,22 +94,87 @@ PollErrorEntry poll_error_entry(PollErrorClass error_class, std::uint64_t next_d
     return {};
 }
 
-std::string_view poll_error_notice(PollErrorClass error_class) {
+PollErrorEntry queue_counts_entry(PollErrorClass error_class, std::uint64_t next_due_secs) {
+    using records::ActivityLevel;
     switch (error_class) {
+        case PollErrorClass::Throttled:
+            return {ActivityLevel::Warn, "Azure throttled queue-count reads",
+                    fmt::format(
+                        "Azure Resource Manager is throttling this subscription's reads (429), so "
+                        "it affects every tool reading it, not just this poll. Backing off to "
+                        "{}s.\n\nIf it keeps recurring, the poll interval is too aggressive for "
+                        "the number of workflows and queues in this environment — raise the "
+                        "interval from the Home tab rather than waiting it out.",
+                        next_due_secs)};
+        case PollErrorClass::Gateway:
+            return {ActivityLevel::Warn, "Azure could not serve queue counts",
+                    "Microsoft.ServiceBus returned a gateway/availability error (502-504). This is "
+                    "an Azure-side fault, not a problem with this app or your access — polling has "
+                    "slowed down and will recover on its own once the service does."};
+        case PollErrorClass::SessionExpired:
+            return {ActivityLevel::Error, "Session expired reading queue counts",
+                    "Azure refused 'Microsoft.ServiceBus/namespaces/queues/read' on this Service "
+                    "Bus namespace with a token error — sign-in expired or was revoked. Use the "
+                    "'Sign in again' button on Home, or run `az login`."};
+        case PollErrorClass::MissingRole:
+            return {ActivityLevel::Error, "Missing role reading queue counts",
+                    "Azure refused 'Microsoft.ServiceBus/namespaces/queues/read' on this Service "
+                    "Bus namespace with an RBAC denial — you're signed in, but that account lacks "
+                    "the role needed here. Signing in again will not fix this. Confirm with:\n  az "
+                    "role assignment list --assignee <you> --scope <namespace id> "
+                    "--include-inherited\nReader on the namespace is enough to read queue counts. "
+                    "Ask an Owner or User Access Administrator for a role assignment."};
+    }
+    return {};
+}
+
+}  // namespace
+
+PollErrorEntry poll_error_entry(PollFailure failure, std::uint64_t next_due_secs) {
+    return failure.read == FailedRead::QueueCounts
+               ? queue_counts_entry(failure.error_class, next_due_secs)
+               : run_history_entry(failure.error_class, next_due_secs);
+}
+
+std::string_view poll_error_notice(PollFailure failure) {
+    const bool queues = failure.read == FailedRead::QueueCounts;
+    switch (failure.error_class) {
         case PollErrorClass::Throttled:
             return "Azure is throttling this subscription — polling has slowed down and will "
                    "speed back up on its own.";
         case PollErrorClass::Gateway:
-            return "Azure could not serve run history (gateway error). An Azure-side fault, not a "
-                   "problem with this app or your access.";
+            return queues ? "Azure could not serve queue counts (gateway error). An Azure-side "
+                            "fault, not a problem with this app or your access."
+                          : "Azure could not serve run history (gateway error). An Azure-side "
+                            "fault, not a problem with this app or your access.";
         case PollErrorClass::SessionExpired:
-            return "Azure refused authorization reading run history — your sign-in expired. Try "
-                   "`az login`.";
+            return queues ? "Azure refused authorization reading queue counts — your sign-in "
+                            "expired. Try `az login`."
+                          : "Azure refused authorization reading run history — your sign-in "
+                            "expired. Try `az login`.";
         case PollErrorClass::MissingRole:
-            return "Azure refused authorization reading run history — this account lacks the "
-                   "role needed on this Logic App. Signing in again will not fix this.";
+            return queues ? "Azure refused authorization reading queue counts — this account "
+                            "lacks the role needed on this Service Bus namespace. Signing in "
+                            "again will not fix this."
+                          : "Azure refused authorization reading run history — this account "
+                            "lacks the role needed on this Logic App. Signing in again will not "
+                            "fix this.";
     }
     return "";
+}
+
+std::string_view missing_role_check(FailedRead read) {
+    return read == FailedRead::QueueCounts
+               ? "az role assignment list --assignee <you> --scope <namespace id> "
+                 "--include-inherited"
+               : "az role assignment list --assignee <you> --scope <logic app id> "
+                 "--include-inherited";
+}
+
+std::string_view missing_role_advice(FailedRead read) {
+    return read == FailedRead::QueueCounts
+               ? " — Reader on the namespace is enough to read queue counts."
+               : " — Reader is not enough for hostruntime calls; Contributor is.";
 }
 
 std::vector<std::string> step_workflow_names(const std::vector<records::StepDetail>& steps) {

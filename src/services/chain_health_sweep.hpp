@@ -47,22 +47,37 @@ enum class PollErrorClass : std::uint8_t {
 // any other text.
 std::optional<PollErrorClass> classify_poll_error(std::string_view text);
 
+// What a failed read was reading: a workflow's run history or a queue's counts.
+enum class FailedRead : std::uint8_t { RunHistory, QueueCounts };
+
+// The class of a failed read and the read it came from: the texts of a class name that read.
+struct PollFailure {
+    PollErrorClass error_class = PollErrorClass::Throttled;
+    FailedRead read = FailedRead::RunHistory;
+
+    bool operator==(const PollFailure&) const = default;
+};
+
 // "throttled", "Azure unavailable", "session expired", "missing role".
 std::string_view poll_error_label(PollErrorClass error_class);
 // What the user should do about it, one sentence or two.
 std::string_view poll_error_explanation(PollErrorClass error_class);
 
-// The one-line notice a view shows while the last sweep ended on the class.
-std::string_view poll_error_notice(PollErrorClass error_class);
+// The one-line notice a view shows while the last sweep ended on the failure.
+std::string_view poll_error_notice(PollFailure failure);
+// For a missing role: the command that lists the account's roles where the read needs one, and
+// what follows it (" — " and the role the read needs).
+std::string_view missing_role_check(FailedRead read);
+std::string_view missing_role_advice(FailedRead read);
 
-// The activity entry of a background sweep that ended on a class, `next_due_secs` being the
+// The activity entry of a background sweep that ended on a failure, `next_due_secs` being the
 // seconds to the next one.
 struct PollErrorEntry {
     records::ActivityLevel level;
     std::string action;
     std::string detail;
 };
-PollErrorEntry poll_error_entry(PollErrorClass error_class, std::uint64_t next_due_secs);
+PollErrorEntry poll_error_entry(PollFailure failure, std::uint64_t next_due_secs);
 
 // What one chain yields from a sweep.
 struct ChainPollResult {

@@ -17,6 +17,11 @@ constexpr std::string_view kNoNamespace =
 
 }  // namespace
 
+std::string failed_read_subject(FailedRead read, std::string_view name) {
+    return read == FailedRead::QueueCounts ? fmt::format("Counts of queue {}", name)
+                                           : fmt::format("Run history of workflow {}", name);
+}
+
 bool sweep_complete(const ChainPollResult& sweep) {
     return sweep.errors.empty() && !sweep.error_class;
 }
@@ -69,7 +74,8 @@ ChainPollResult run_poll_sweep(std::string_view subscription, std::string_view r
             sweep.runs.insert_or_assign(workflow, std::move(runs).value());
             continue;
         }
-        sweep.errors.push_back(fmt::format("list_runs {}: {}", workflow, runs.error()));
+        sweep.errors.push_back(fmt::format(
+            "{}: {}", failed_read_subject(FailedRead::RunHistory, workflow), runs.error()));
         sweep.workflow_errors.insert_or_assign(workflow, runs.error());
         if (auto error_class = classify_poll_error(runs.error())) {
             if (!sweep.error_class) sweep.error_class = error_class;
@@ -82,7 +88,8 @@ ChainPollResult run_poll_sweep(std::string_view subscription, std::string_view r
         for (const auto& queue : queues) {
             if (namespace_name.empty()) {
                 // Without counts the dead letters are unknown, not zero.
-                sweep.errors.push_back(fmt::format("check_queue {}: {}", queue, kNoNamespace));
+                sweep.errors.push_back(fmt::format(
+                    "{}: {}", failed_read_subject(FailedRead::QueueCounts, queue), kNoNamespace));
                 sweep.queue_errors.insert_or_assign(queue, std::string(kNoNamespace));
                 continue;
             }
@@ -93,7 +100,8 @@ ChainPollResult run_poll_sweep(std::string_view subscription, std::string_view r
                     queue, QueueTally{counts->active, counts->dead_letter});
                 continue;
             }
-            sweep.errors.push_back(fmt::format("check_queue {}: {}", queue, counts.error()));
+            sweep.errors.push_back(fmt::format(
+                "{}: {}", failed_read_subject(FailedRead::QueueCounts, queue), counts.error()));
             sweep.queue_errors.insert_or_assign(queue, counts.error());
             if (auto error_class = classify_poll_error(counts.error())) {
                 if (!sweep.error_class) sweep.error_class = error_class;  // the earlier one wins

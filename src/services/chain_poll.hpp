@@ -27,6 +27,10 @@ ChainPollResult run_poll_sweep(std::string_view subscription, std::string_view r
                                const std::vector<std::string>& queues, std::uint32_t depth,
                                ClassedFailure classed = ClassedFailure::Stops);
 
+// What a failed read was, as error lines name it: "Run history of workflow W1", "Counts of queue
+// q1". A sweep's error texts are this, ": " and the failure.
+std::string failed_read_subject(FailedRead read, std::string_view name);
+
 // Whether the figures of a sweep describe the whole chain: every read was made and succeeded.
 bool sweep_complete(const ChainPollResult& sweep);
 

@@ -81,6 +81,16 @@ std::optional<double> run_duration_secs(const azure::WorkflowRun& run) {
     return duration_from(parse_instant(run.start_time), run.end_time);
 }
 
+std::optional<double> p95_duration_secs(std::vector<double> durations) {
+    if (durations.empty()) return std::nullopt;
+    // Position ceil(0.95 n), 1-based, in whole numbers so no rounding can move it.
+    const std::size_t n = durations.size();
+    const std::size_t index = (95 * n + 99) / 100 - 1;
+    std::nth_element(durations.begin(), durations.begin() + static_cast<std::ptrdiff_t>(index),
+                     durations.end());
+    return durations[index];
+}
+
 RunKpis run_kpis(const std::vector<azure::WorkflowRun>& runs, KpiClock::time_point now) {
     RunKpis kpis;
     if (runs.empty()) return kpis;
@@ -106,12 +116,7 @@ RunKpis run_kpis(const std::vector<azure::WorkflowRun>& runs, KpiClock::time_poi
         for (const double duration : durations)
             sum += duration;
         kpis.mean_duration_secs = sum / static_cast<double>(durations.size());
-        // Position ceil(0.95 n), 1-based, in whole numbers so no rounding can move it.
-        const std::size_t n = durations.size();
-        const std::size_t index = (95 * n + 99) / 100 - 1;
-        std::nth_element(durations.begin(), durations.begin() + static_cast<std::ptrdiff_t>(index),
-                         durations.end());
-        kpis.p95_duration_secs = durations[index];
+        kpis.p95_duration_secs = p95_duration_secs(std::move(durations));
         kpis.stuck = stuck_runs_at(
             runs, [&starts](std::size_t i) { return starts[i]; }, at, *kpis.p95_duration_secs);
     }

@@ -54,6 +54,10 @@ struct Regression {
 // does not read as an RFC 3339 date-time. Negative when the end lies before the start.
 std::optional<double> run_duration_secs(const azure::WorkflowRun& run);
 
+// The value at position ceil(0.95 n) (1-based) of the durations in ascending order; none when
+// there is none. A running run that has run longer than this looks stuck.
+std::optional<double> p95_duration_secs(std::vector<double> durations);
+
 // `runs` newest first, as the run list gives them.
 RunKpis run_kpis(const std::vector<azure::WorkflowRun>& runs, KpiClock::time_point now);
 RunKpis run_kpis(const std::vector<azure::WorkflowRun>& runs);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "services/kpi.hpp"
 #include "services/rfc3339.hpp"
 
 namespace zolm::services {
@@ -20,8 +21,10 @@ std::optional<std::int64_t> start_secs(const azure::WorkflowRun& run) {
 RunDigest digest_runs(const std::vector<azure::WorkflowRun>& runs) {
     RunDigest digest;
     digest.runs = runs.size();
+    std::vector<double> durations;
     std::vector<std::pair<std::int64_t, const azure::WorkflowRun*>> finished;
     for (const auto& run : runs) {
+        if (const auto duration = run_duration_secs(run)) durations.push_back(*duration);
         const bool failed = run.status == "Failed";
         const bool live = run.status == "Running";
         if (!failed && !live && run.status != "Succeeded") continue;
@@ -33,6 +36,7 @@ RunDigest digest_runs(const std::vector<azure::WorkflowRun>& runs) {
             finished.emplace_back(*start, &run);
         }
     }
+    digest.p95_secs = p95_duration_secs(std::move(durations));
     // Newest first; runs of one start keep the order they were read in.
     std::stable_sort(finished.begin(), finished.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -45,6 +49,14 @@ RunDigest digest_runs(const std::vector<azure::WorkflowRun>& runs) {
     digest.newest_failure =
         RunDigest::Failure{finished.front().second->name, finished.front().first, streak};
     return digest;
+}
+
+std::size_t stuck_runs_at(const RunDigest& digest, std::int64_t now) {
+    if (!digest.p95_secs) return 0;
+    return static_cast<std::size_t>(std::count_if(
+        digest.running.begin(), digest.running.end(), [&](const RunDigest::Live& run) {
+            return static_cast<double>(now - run.started) > *digest.p95_secs;
+        }));
 }
 
 WorkflowDigests digest_workflows(

@@ -32,12 +32,19 @@ struct RunDigest {
     std::size_t runs = 0;  // every run read, whatever its state
     std::optional<Failure> newest_failure;
     std::vector<Live> running;  // in the order read; runs without a readable start are left out
+    // The 95th-percentile duration of the runs read (run_kpis's): a running run that has run
+    // longer looks stuck. None when no run has a duration.
+    std::optional<double> p95_secs;
 
     bool operator==(const RunDigest&) const = default;
 };
 
 // Workflow name -> the digest of its runs.
 using WorkflowDigests = std::map<std::string, RunDigest>;
+
+// How many running runs have run longer than the 95th-percentile duration at `now` (Unix
+// seconds), as a check counts stuck runs.
+std::size_t stuck_runs_at(const RunDigest& digest, std::int64_t now);
 
 // Finished runs are the failed and succeeded ones with a readable start.
 RunDigest digest_runs(const std::vector<azure::WorkflowRun>& runs);

@@ -320,7 +320,8 @@ TEST_F(CheckAll, ThrottlingStopsTheCheckAfterTheChainInProgress) {
              "Azure was throttling or resetting connections. Wait a minute, then check "
              "again."},
             {ActivityLevel::Warn, "Check all completed with errors",
-             "1 of 3 chain(s) had per-step errors", "• B\nlist_runs B2: " + throttled + kKept}}));
+             "1 of 3 chain(s) had per-step errors",
+             "• B\nRun history of workflow B2: " + throttled + kKept}}));
     EXPECT_EQ(progress.back(), (CheckProgress{2, 3}));
     EXPECT_EQ(button_text(), "⚡ Check all");
 
@@ -374,7 +375,7 @@ TEST_F(CheckAll, ClassifiedFailuresStopWithTheirExplanation) {
          {runs_argv("B1"), queue_argv("qb1"), queue_argv("qb2")},
          "Azure unavailable",
          gateway_explanation,
-         "list_runs B1: " + gateway},
+         "Run history of workflow B1: " + gateway},
         {"expired session",
          {runs_ok("B1", {"Succeeded"}), fails(runs_argv("B2"), expired), queue_ok("qb1", 0, 0),
           queue_ok("qb2", 0, 0)},
@@ -382,21 +383,21 @@ TEST_F(CheckAll, ClassifiedFailuresStopWithTheirExplanation) {
          "session expired",
          "Azure refused the hostruntime run-history read with a token error — sign-in expired or "
          "was revoked. Run `az login`, then check again.",
-         "list_runs B2: " + expired},
+         "Run history of workflow B2: " + expired},
         {"missing role on a queue",
          {runs_ok("B1", {"Succeeded"}), runs_ok("B2", {"Succeeded"}), runs_ok("B3", {"Succeeded"}),
           fails(queue_argv("qb1"), denied)},
          {runs_argv("B1"), runs_argv("B2"), runs_argv("B3"), queue_argv("qb1")},
          "missing role",
          role_explanation,
-         "check_queue qb1: " + denied},
+         "Counts of queue qb1: " + denied},
         // The class met first names the stop.
         {"gateway, then missing role",
          {fails(runs_argv("B1"), gateway), fails(queue_argv("qb1"), denied)},
          {runs_argv("B1"), queue_argv("qb1")},
          "Azure unavailable",
          gateway_explanation,
-         "list_runs B1: " + gateway + "\ncheck_queue qb1: " + denied},
+         "Run history of workflow B1: " + gateway + "\nCounts of queue qb1: " + denied},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -446,9 +447,10 @@ TEST_F(CheckAll, UnclassifiedFailuresAreListedPerChainAndTheCheckGoesOn) {
               (std::vector<Entry>{started(3),
                                   {ActivityLevel::Warn, "Check all completed with errors",
                                    "2 of 3 chain(s) had per-step errors",
-                                   "• A\nlist_runs A1: " + missing + "\nlist_runs A2: " + missing +
-                                       "\ncheck_queue qa: " + queue_gone +
-                                       "\n\n• C\ncheck_queue qc: " + queue_gone + kKept}}));
+                                   "• A\nRun history of workflow A1: " + missing +
+                                       "\nRun history of workflow A2: " + missing +
+                                       "\nCounts of queue qa: " + queue_gone +
+                                       "\n\n• C\nCounts of queue qc: " + queue_gone + kKept}}));
     EXPECT_EQ(progress.back(), (CheckProgress{3, 3}));
 
     // A read nothing and C lacks its dead letters: both keep their figures. C's runs were read.
@@ -513,7 +515,7 @@ TEST_F(CheckAll, TakesTheNamespaceFromTheProfileOrTheLookup) {
             EXPECT_EQ(entries().back(),
                       (Entry{ActivityLevel::Warn, "Check all completed with errors",
                              "1 of 1 chain(s) had per-step errors",
-                             std::string("• C\ncheck_queue qc: Service Bus namespace not "
+                             std::string("• C\nCounts of queue qc: Service Bus namespace not "
                                          "configured for this profile and not discovered yet") +
                                  kKept}));
         }

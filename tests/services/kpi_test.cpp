@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "services/kpi.hpp"
+#include "services/run_digest.hpp"
 
 namespace zolm::services {
 namespace {
@@ -146,6 +147,26 @@ TEST(RunKpis, RunningRunsBeyondTheP95AreStuck) {
     // One millisecond later it is, listed in run-list order.
     EXPECT_EQ(run_kpis(runs, now + 1ms).stuck,
               (std::vector<StuckRun>{{"exact", 19.001, 19.0}, {"over", 20.001, 19.0}}));
+}
+
+// The overview counts stuck runs from a workflow's digest: the same runs as run_kpis, at whole
+// seconds.
+TEST(RunKpis, TheDigestCountsTheSameStuckRuns) {
+    auto runs = succeeded_with_durations(1, 20);
+    runs.insert(runs.begin(), running("over", at(0)));
+    runs.insert(runs.begin(), running("exact", at(1)));
+    runs.insert(runs.begin(), running("unreadable", "soon"));
+    runs.insert(runs.begin(), running("young", at(10)));
+    const auto digest = digest_runs(runs);
+    const std::int64_t t0 =
+        std::chrono::duration_cast<std::chrono::seconds>(kT0Clock.time_since_epoch()).count();
+    for (const std::int64_t after : {20, 21, 30}) {
+        EXPECT_EQ(stuck_runs_at(digest, t0 + after),
+                  run_kpis(runs, kT0Clock + std::chrono::seconds(after)).stuck.size())
+            << after;
+    }
+    EXPECT_EQ(stuck_runs_at(digest, t0 + 21), 2u);
+    EXPECT_EQ(stuck_runs_at(digest_runs({running("a"), running("b")}), t0 + 86'400), 0u);
 }
 
 TEST(RunKpis, NoDurationMeansNoP95AndNoStuckRun) {

@@ -163,10 +163,13 @@ Node home_failing_card(const HomeView& v) {
                 checked, chains_with_runs);
         } else if (v.poll.sweep_running.get()) {
             message = "Loading run history…";
-        } else if (v.poll.poll_error_count.get() > 0) {
+        } else if (!v.poll.unread_workflows.get().names.empty()) {
             message =
-                "Could not read run history — the queue counts below came back fine, so this is "
-                "specific to the workflow-runs API. Check the errors listed under the header.";
+                v.poll.unread_queues.get().names.empty()
+                    ? "Could not read run history — the queue counts below came back fine, so "
+                      "this is specific to the workflow-runs API. Check the errors listed under "
+                      "the header."
+                    : "Could not read run history. Check the errors listed under the header.";
         } else if (chains_with_runs > 0) {
             message = fmt::format(
                 "Azure returned no runs for any of this profile's {} chain(s). Either the "

@@ -110,9 +110,9 @@ Node home_header(const HomeView& v) {
 }
 
 Node home_notices(const HomeView& v) {
-    const auto& error_class = v.poll.poll_error_class.get();
+    const auto& failure = v.poll.poll_failure.get();
     const auto& errors = v.poll.poll_errors.get();
-    if (!error_class) {
+    if (!failure) {
         if (errors.empty()) return ui::placeholder();
         std::vector<Node> lines;
         for (std::size_t i = 0; i < errors.size() && i < 3; ++i) {
@@ -127,9 +127,10 @@ Node home_notices(const HomeView& v) {
         }
         return el("div").cls("az-error home-poll-errors")(std::move(lines));
     }
-    const services::PollErrorClass cls = *error_class;
+    const services::PollErrorClass cls = failure->error_class;
     return el("div").cls("az-error home-poll-errors")(
-        el("div").cls("home-poll-error-line")(text(std::string(services::poll_error_notice(cls)))),
+        el("div").cls("home-poll-error-line")(
+            text(std::string(services::poll_error_notice(*failure)))),
         el("div").cls("home-poll-error-line home-poll-error-hint")(
             text("Full detail is in the Activity log.")),
         ui::when(cls == services::PollErrorClass::SessionExpired,
@@ -144,9 +145,8 @@ Node home_notices(const HomeView& v) {
                  el("div").cls("home-poll-error-line home-poll-error-hint home-poll-error-check")(
                      text("Check with: "),
                      el("code").cls("home-command")(
-                         text("az role assignment list --assignee <you> --scope <logic "
-                              "app id> --include-inherited")),
-                     text(" — Reader is not enough for hostruntime calls; Contributor is."))));
+                         text(std::string(services::missing_role_check(failure->read)))),
+                     text(std::string(services::missing_role_advice(failure->read))))));
 }
 
 Node home_overview_errors(const HomeView& v) {

@@ -28,8 +28,9 @@ ui::Node HomePanel(const HomePanelProps& props) {
         .interval_user_set = use_signal(false),
         .poll_error_count = use_signal<std::size_t>(0),
         .poll_errors = use_signal(std::vector<std::string>{}),
-        .unread_queues = use_signal(UnreadQueues{}),
-        .poll_error_class = use_signal(std::optional<services::PollErrorClass>{}),
+        .unread_workflows = use_signal(UnreadReads{}),
+        .unread_queues = use_signal(UnreadReads{}),
+        .poll_failure = use_signal(std::optional<services::PollFailure>{}),
         .sweep_duration_secs = use_signal(0.0),
         .poll_backoff_secs = use_signal<std::uint64_t>(0),
         .clock_tick = use_signal<std::uint64_t>(0),
@@ -108,6 +109,7 @@ ui::Node HomePanel(const HomePanelProps& props) {
         .regressions = regressions_list(f.history),
         .checked = runs_checked(runs),
         .chains_with_runs = runs.size(),
+        .stuck = stuck_runs(runs, clock.now),
     };
 
     return el("div").cls("view-panel home-panel")(

@@ -57,6 +57,8 @@ struct SweepRun {
     // Workflows whose runs the session holds from a deeper read (a chain check, "⚡ Check all"),
     // with that depth: read as deep again, so the figures and runs shown for them never shrink.
     std::map<std::string, std::uint32_t> deeper;
+    // The chains' display names, for the error lines.
+    session::ChainNames names;
 
     // How many runs of the workflow this sweep reads.
     std::uint32_t depth_of(const std::string& workflow) const {
@@ -80,9 +82,27 @@ std::map<std::string, std::uint32_t> deeper_reads(const session::RunsByChain& he
 
 using ReadJob = std::function<ChainPollResult()>;
 
-// Notes the failures of one chunk of reads in the sweep's tally and keeps what they brought.
-void take_reads(std::vector<ui::JobResult<ChainPollResult>>& outcomes, SweepTally& tally,
-                std::vector<ChainPollResult>& brought) {
+// One workflow's or one queue's read, its failure named with the chains it serves.
+ChainPollResult read_one(const SweepRun& run, services::FailedRead what, const std::string& name,
+                         std::uint32_t depth) {
+    const auto& c = run.session.config;
+    const bool queue = what == services::FailedRead::QueueCounts;
+    std::vector<std::string> workflows;
+    std::vector<std::string> queues;
+    (queue ? queues : workflows).push_back(name);
+    auto read = services::run_poll_sweep(c.subscription, c.resource_group, c.app_name,
+                                         queue ? run.namespace_name : "", workflows, queues, depth);
+    const auto& failures = queue ? read.queue_errors : read.workflow_errors;
+    read.errors.clear();
+    for (const auto& [failed, error] : failures)
+        read.errors.push_back(sweep_failure_line(*run.plan, run.names, what, failed, error));
+    return read;
+}
+
+// Notes the failures of one chunk of reads of `what` in the sweep's tally and keeps what they
+// brought.
+void take_reads(std::vector<ui::JobResult<ChainPollResult>>& outcomes, services::FailedRead what,
+                SweepTally& tally, std::vector<ChainPollResult>& brought) {
     for (auto& outcome : outcomes) {
         if (!outcome.ok()) {
             tally.note("");
@@ -90,8 +110,10 @@ void take_reads(std::vector<ui::JobResult<ChainPollResult>>& outcomes, SweepTall
         }
         auto& read = outcome.value();
         // Classed by Azure's answer alone: a workflow's or queue's name may say anything.
+        std::optional<services::PollFailure> failure;
+        if (read.error_class) failure = services::PollFailure{*read.error_class, what};
         for (auto& text : read.errors)
-            tally.note(std::move(text), read.error_class);
+            tally.note(std::move(text), failure);
         brought.push_back(std::move(read));
     }
 }
@@ -125,7 +147,8 @@ struct ChainWrites {
     std::vector<bool> complete;
     // A complete chain's runs with their digest: its entry will hold exactly the runs read.
     std::vector<std::optional<session::DigestedRuns>> replacements;
-    UnreadQueues unread;
+    UnreadReads unread_workflows;
+    UnreadReads unread_queues;
 };
 
 ChainWrites chain_writes(const SweepRun& run, const services::RunsMap& runs,
@@ -224,9 +247,9 @@ void write_chains(const SweepRun& run, ChainWrites& writes, std::size_t first, s
 
 // The sweep's queues that `read` lacks; none without a namespace at all, where the queues are not
 // read and that is no failure.
-UnreadQueues queues_not_read(const SweepRun& run, const services::TallyMap& read) {
+UnreadReads queues_not_read(const SweepRun& run, const services::TallyMap& read) {
     if (run.no_namespace) return {};
-    return unread_queues(run.plan->queues, read);
+    return unread_reads(run.plan->queues, read);
 }
 
 ui::Task home_sweep_task(std::shared_ptr<const SweepRun> run) {
@@ -242,51 +265,53 @@ ui::Task home_sweep_task(std::shared_ptr<const SweepRun> run) {
     // time; a chunk in which a failure got a class is the last of its phase.
     std::vector<ReadJob> phases[2];
     for (const auto& workflow : run->plan->workflows) {
-        const auto deeper = run->deeper.find(workflow);
-        const std::uint32_t depth = deeper == run->deeper.end() ? kHomeRunDepth : deeper->second;
-        phases[0].push_back([run, workflow, depth] {
-            const auto& c = run->session.config;
-            return services::run_poll_sweep(c.subscription, c.resource_group, c.app_name, "",
-                                            {workflow}, {}, depth);
+        phases[0].push_back([run, workflow] {
+            return read_one(*run, services::FailedRead::RunHistory, workflow,
+                            run->depth_of(workflow));
         });
     }
     for (const auto& queue : run->plan->queues) {
-        phases[1].push_back([run, queue] {
-            const auto& c = run->session.config;
-            return services::run_poll_sweep(c.subscription, c.resource_group, c.app_name,
-                                            run->namespace_name, {}, {queue}, 0);
-        });
+        phases[1].push_back(
+            [run, queue] { return read_one(*run, services::FailedRead::QueueCounts, queue, 0); });
     }
     for (auto& jobs : phases) {
+        const bool queues = &jobs == &phases[1];
         // More calls while Azure throttles would only prolong it; without a namespace there is
         // nothing to read the queues from.
-        if (&jobs == &phases[1] && tally.error_class == services::PollErrorClass::Throttled) break;
-        if (&jobs == &phases[1] && run->namespace_name.empty()) {
+        if (queues && tally.failure &&
+            tally.failure->error_class == services::PollErrorClass::Throttled)
+            break;
+        if (queues && run->namespace_name.empty()) {
             // Not known yet, or the look-up failed: the chains with queues keep their last health,
             // and the notices say why.
             if (!run->no_namespace && !jobs.empty()) tally.note(std::string(kNamespaceNotKnown));
             break;
         }
+        const auto what =
+            queues ? services::FailedRead::QueueCounts : services::FailedRead::RunHistory;
         for (std::size_t first = 0; first < jobs.size(); first += kReadsInFlight) {
             const std::size_t last = std::min(first + kReadsInFlight, jobs.size());
             auto reads =
                 ui::blocking_all(std::vector<ReadJob>(jobs.begin() + first, jobs.begin() + last));
             auto outcomes = co_await reads;
-            take_reads(outcomes, tally, *brought);
-            if (tally.error_class) break;
+            take_reads(outcomes, what, tally, *brought);
+            if (tally.failure) break;
         }
     }
 
     auto shares_job = ui::blocking([run, brought = std::move(brought)] {
         const auto maps = fold_reads(*brought);
         auto writes = chain_writes(*run, maps.runs, maps.counts);
-        writes.unread = queues_not_read(*run, maps.counts);
+        writes.unread_workflows = unread_reads(run->plan->workflows, maps.runs);
+        writes.unread_queues = queues_not_read(*run, maps.counts);
         return writes;
     });
     auto shares = co_await shares_job;
-    UnreadQueues unread = queues_not_read(*run, {});
+    UnreadReads unread_workflows = unread_reads(run->plan->workflows, services::RunsMap{});
+    UnreadReads unread_queues = queues_not_read(*run, {});
     if (shares.ok()) {
-        unread = std::move(shares.value().unread);
+        unread_workflows = std::move(shares.value().unread_workflows);
+        unread_queues = std::move(shares.value().unread_queues);
         // A slice of chains a turn: a thousand chains moved in and shown at once would hold the
         // window up for more than a frame.
         const std::size_t total = shares.value().results.size();
@@ -319,20 +344,26 @@ ui::Task home_sweep_task(std::shared_ptr<const SweepRun> run) {
     }
     poll.poll_error_count.set(tally.count);
     poll.poll_errors.set(tally.texts);
-    poll.unread_queues.set(std::move(unread));
-    poll.poll_error_class.set(tally.error_class);
+    poll.unread_workflows.set(std::move(unread_workflows));
+    poll.unread_queues.set(std::move(unread_queues));
+    poll.poll_failure.set(tally.failure);
     poll.sweep_duration_secs.set(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     poll.last_sweep_at.set(unix_now(run->clock));
 
     const std::uint64_t interval = poll.poll_interval_secs.peek();
     const std::uint64_t old_backoff = poll.poll_backoff_secs.peek();
-    const std::uint64_t backoff = next_backoff(tally.error_class, interval, old_backoff);
+    const auto& failure = tally.failure;
+    const std::uint64_t backoff = next_backoff(
+        failure ? std::optional(failure->error_class) : std::nullopt, interval, old_backoff);
     poll.poll_backoff_secs.set(backoff);
-    if (tally.error_class) {
-        auto entry = services::poll_error_entry(*tally.error_class, backoff + interval);
+    if (failure) {
+        auto entry = services::poll_error_entry(*failure, backoff + interval);
+        // The resource refused: the Logic App for its run history, the namespace for its queues.
+        const bool queues = failure->read == services::FailedRead::QueueCounts;
         records::log_activity(entry.level, std::move(entry.action),
-                              fmt::format("{}/{}", config.resource_group, config.app_name),
+                              fmt::format("{}/{}", config.resource_group,
+                                          queues ? run->namespace_name : config.app_name),
                               std::move(entry.detail));
     }
     poll.sweep_running.set(false);
@@ -355,6 +386,7 @@ void start_home_sweep(const session::ProfileSession& session, const HomePollSign
         run->namespace_name = session.found_namespace.peek().value_or("");
     run->no_namespace = run->namespace_name.empty() && session.no_namespace_found.peek();
     run->deeper = deeper_reads(session.runs_by_chain.peek());
+    run->names = session.chain_names.peek();
     poll.sweep_running.set(true);
     ui::spawn(
         [run = std::shared_ptr<const SweepRun>(std::move(run))] { return home_sweep_task(run); });

@@ -25,9 +25,11 @@ struct HomePollSignals {
     ui::Signal<bool> interval_user_set;
     ui::Signal<std::size_t> poll_error_count;          // failed reads of the last sweep
     ui::Signal<std::vector<std::string>> poll_errors;  // up to five distinct texts
-    ui::Signal<UnreadQueues> unread_queues;            // of the last sweep
-    // The class the last sweep ended on, if it ended on one.
-    ui::Signal<std::optional<services::PollErrorClass>> poll_error_class;
+    // What the last sweep could not read.
+    ui::Signal<UnreadReads> unread_workflows;
+    ui::Signal<UnreadReads> unread_queues;
+    // The class the last sweep ended on, with the read it came from, if it ended on one.
+    ui::Signal<std::optional<services::PollFailure>> poll_failure;
     ui::Signal<double> sweep_duration_secs;
     ui::Signal<std::uint64_t> poll_backoff_secs;
     ui::Signal<std::uint64_t> clock_tick;  // moves every 15 seconds

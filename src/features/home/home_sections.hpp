@@ -45,6 +45,7 @@ struct HomeView {
     std::vector<services::Regression> regressions;
     std::size_t checked = 0;           // chains with runs read
     std::size_t chains_with_runs = 0;  // chains with a digest
+    std::uint64_t stuck = 0;           // running runs that look stuck now
 };
 
 ui::Node home_header(const HomeView& v);

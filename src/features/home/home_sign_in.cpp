@@ -11,7 +11,7 @@ void sign_in_again(const session::ProfileSession& session, const HomePollSignals
                    const HomeOverviewSignals& overview, LocalClockSource clock) {
     // Returns once the sign-in runs; a failure to start shows at the next sweep.
     start_az_login_job(std::string(trim(session.config.tenant)));
-    poll.poll_error_class.set(std::nullopt);
+    poll.poll_failure.set(std::nullopt);
     poll.poll_errors.set({});
     start_overview_load(session.config, overview);
     start_home_sweep(session, poll, clock);

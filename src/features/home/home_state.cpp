@@ -6,10 +6,13 @@
 #include <unordered_map>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "base/text.hpp"
 #include "base/time_text.hpp"
 #include "base/utf8.hpp"
+#include "records/chain_names.hpp"
+#include "services/chain_poll.hpp"
 
 namespace zolm::features {
 
@@ -110,9 +113,42 @@ SweepPlan sweep_plan(session::ChainList chains) {
         std::move(chains), {workflows.begin(), workflows.end()}, {queues.begin(), queues.end()}};
 }
 
-void SweepTally::note(std::string text, std::optional<services::PollErrorClass> read_class) {
+std::string reading_chains(const SweepPlan& plan, const session::ChainNames& names,
+                           services::FailedRead read, std::string_view name) {
+    constexpr std::size_t kNamed = 3;
+    std::vector<std::string> chains;
+    std::size_t more = 0;
+    for (const auto& chain : plan.chains) {
+        const bool reads =
+            read == services::FailedRead::QueueCounts
+                ? std::find(chain.queues.begin(), chain.queues.end(), name) != chain.queues.end()
+                : std::any_of(chain.steps.begin(), chain.steps.end(),
+                              [&](const auto& step) { return step.workflow == name; }) ||
+                      std::find(chain.parallel_entries.begin(), chain.parallel_entries.end(),
+                                name) != chain.parallel_entries.end();
+        if (!reads) continue;
+        if (chains.size() < kNamed) {
+            chains.push_back(records::chain_display_name(names, chain.label));
+        } else {
+            ++more;
+        }
+    }
+    if (chains.empty()) return "no chain";  // the chains changed since
+    const std::string listed = fmt::format("{}", fmt::join(chains, ", "));
+    if (more != 0) return fmt::format("chains {} and {} more", listed, more);
+    return fmt::format("{} {}", chains.size() == 1 ? "chain" : "chains", listed);
+}
+
+std::string sweep_failure_line(const SweepPlan& plan, const session::ChainNames& names,
+                               services::FailedRead read, std::string_view name,
+                               std::string_view error) {
+    return fmt::format("{} ({}): {}", services::failed_read_subject(read, name),
+                       reading_chains(plan, names, read, name), error);
+}
+
+void SweepTally::note(std::string text, std::optional<services::PollFailure> read_failure) {
     ++count;
-    if (!error_class) error_class = read_class;
+    if (!failure) failure = read_failure;
     if (text.empty()) return;
     if (texts.size() < kStoredPollErrors &&
         std::find(texts.begin(), texts.end(), text) == texts.end())
@@ -122,15 +158,6 @@ void SweepTally::note(std::string text, std::optional<services::PollErrorClass> 
 std::string partial_count_figure(const PartialCount& figure) {
     if (figure.reads != 0 && figure.left_out == figure.reads) return "—";
     return std::to_string(figure.count);
-}
-
-UnreadQueues unread_queues(const std::vector<std::string>& planned,
-                           const services::TallyMap& read) {
-    UnreadQueues unread{.names = {}, .planned = planned.size()};
-    for (const auto& queue : planned) {
-        if (!read.contains(queue)) unread.names.push_back(queue);
-    }
-    return unread;
 }
 
 // ---- sections ------------------------------------------------------------------------------
@@ -212,6 +239,15 @@ std::size_t runs_checked(const session::RunDigestsByChain& runs) {
     for (const auto& [chain, workflows] : runs) {
         for (const auto& [workflow, digest] : workflows)
             total += digest.runs;
+    }
+    return total;
+}
+
+std::uint64_t stuck_runs(const session::RunDigestsByChain& runs, std::int64_t now) {
+    std::uint64_t total = 0;
+    for (const auto& [chain, workflows] : runs) {
+        for (const auto& [workflow, digest] : workflows)
+            total += services::stuck_runs_at(digest, now);
     }
     return total;
 }

@@ -72,27 +72,48 @@ SweepPlan sweep_plan(session::ChainList chains);
 // The interval that keeps a sweep of `calls` under two calls per second: 10, 30, 60 or 300.
 std::uint64_t recommended_poll_interval(std::size_t calls);
 
+// The chains of the plan that read a workflow (as a step or a parallel entry) or a queue, by
+// display name: "chain A", "chains A, B", past three "chains A, B, C and 2 more".
+std::string reading_chains(const SweepPlan& plan, const session::ChainNames& names,
+                           services::FailedRead read, std::string_view name);
+// A failed read of the sweep as its error line shows it, naming the read and its chains:
+// "Counts of queue q1 (chain A): {error}".
+std::string sweep_failure_line(const SweepPlan& plan, const session::ChainNames& names,
+                               services::FailedRead read, std::string_view name,
+                               std::string_view error);
+
 // The failures of one sweep: all counted, the first five distinct texts kept, the first classified
-// one deciding the class.
+// one deciding the class (and so the read its texts name).
 struct SweepTally {
     std::size_t count = 0;
     std::vector<std::string> texts;
-    std::optional<services::PollErrorClass> error_class;
+    std::optional<services::PollFailure> failure;
 
-    // A failed read with its text and the class of Azure's answer; an empty text (a job that
-    // died) is counted only.
-    void note(std::string text, std::optional<services::PollErrorClass> error_class = std::nullopt);
+    // A failed read with its text and, when Azure's answer has a class, that class with the read
+    // it came from; an empty text (a job that died) is counted only.
+    void note(std::string text, std::optional<services::PollFailure> read_failure = std::nullopt);
 };
 
-// The queues a sweep meant to read and did not (a read failed, or the sweep stopped before it),
-// by name in plan order, and how many it meant to read.
-struct UnreadQueues {
+// The workflows or queues a sweep meant to read and did not (a read failed, or the sweep stopped
+// before it), by name in plan order, and how many it meant to read.
+struct UnreadReads {
     std::vector<std::string> names;
     std::size_t planned = 0;
 
-    bool operator==(const UnreadQueues&) const = default;
+    // Nothing was read of what was planned.
+    bool none_read() const { return planned != 0 && names.size() == planned; }
+
+    bool operator==(const UnreadReads&) const = default;
 };
-UnreadQueues unread_queues(const std::vector<std::string>& planned, const services::TallyMap& read);
+// `read` is keyed by the names read (a runs or counts map).
+template <class ReadMap>
+UnreadReads unread_reads(const std::vector<std::string>& planned, const ReadMap& read) {
+    UnreadReads unread{.names = {}, .planned = planned.size()};
+    for (const auto& name : planned) {
+        if (!read.contains(name)) unread.names.push_back(name);
+    }
+    return unread;
+}
 
 // ---- sections ------------------------------------------------------------------------------
 
@@ -128,6 +149,9 @@ struct LiveRun {
 std::vector<LiveRun> running_runs(const session::RunDigestsByChain& runs);
 std::size_t running_chain_count(const std::vector<LiveRun>& runs);
 std::size_t runs_checked(const session::RunDigestsByChain& runs);
+// The running runs that look stuck at `now` (Unix seconds), summed over the chains as their
+// health sums them: a workflow of two chains counts in each.
+std::uint64_t stuck_runs(const session::RunDigestsByChain& runs, std::int64_t now);
 
 struct DeadLetterRow {
     std::string queue;

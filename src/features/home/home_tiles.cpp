@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -80,12 +81,18 @@ std::string read_failed(std::string_view what, const std::string& line, bool fig
                        : fmt::format("{} failed: {}", what, line);
 }
 
-// Names for a title: the first five, then how many more.
-std::string some_names(const std::vector<std::string>& names) {
+// Names for a title, each as `show` words it: the first five, then how many more.
+std::string some_names(
+    const std::vector<std::string>& names,
+    const std::function<std::string(const std::string&)>& show = [](const std::string& name) {
+        return name;
+    }) {
     constexpr std::size_t kShown = 5;
-    if (names.size() <= kShown) return fmt::format("{}", fmt::join(names, ", "));
-    return fmt::format("{} and {} more", fmt::join(names.begin(), names.begin() + kShown, ", "),
-                       names.size() - kShown);
+    std::vector<std::string> listed;
+    for (std::size_t i = 0; i < names.size() && i < kShown; ++i)
+        listed.push_back(show(names[i]));
+    if (names.size() <= kShown) return fmt::format("{}", fmt::join(listed, ", "));
+    return fmt::format("{} and {} more", fmt::join(listed, ", "), names.size() - kShown);
 }
 
 // The tile of a count over per-app reads behind the Function App listing: "—" while unknown or
@@ -109,9 +116,9 @@ Node home_indicator_tiles(const HomeView& v) {
 
     // The dead letters of the queues the last sweep read: a queue it could not read is left out,
     // with what it held before.
-    const UnreadQueues& unread = v.poll.unread_queues.get();
+    const UnreadReads& unread = v.poll.unread_queues.get();
     const std::set<std::string_view> unread_names(unread.names.begin(), unread.names.end());
-    const bool no_queue_read = unread.planned != 0 && unread.names.size() == unread.planned;
+    const bool no_queue_read = unread.none_read();
     std::int64_t dead_letters = 0;
     std::size_t dead_letter_queues = 0;
     if (!v.s.queue_counts_by_chain.get().empty()) {
@@ -131,9 +138,30 @@ Node home_indicator_tiles(const HomeView& v) {
             unread.names.size(), some_names(unread.names)));
     }
 
-    std::uint64_t stuck = 0;
-    for (const auto& [label, h] : v.health)
-        stuck += h.stuck_count;
+    // The run figures come from the runs held, whatever the queue reads did. A workflow the last
+    // sweep could not read counts with the runs held of it from before, if any; with no workflow
+    // read there is no figure.
+    const UnreadReads& unread_runs = v.poll.unread_workflows.get();
+    const bool no_run_read = unread_runs.none_read();
+    std::vector<std::string> runs_failed;
+    if (!unread_runs.names.empty()) {
+        const auto& plan = v.poll.plan.get();
+        runs_failed.push_back(fmt::format(
+            "The run history of {} workflow(s) could not be read on the last sweep: {}.",
+            unread_runs.names.size(), some_names(unread_runs.names, [&](const std::string& name) {
+                if (!plan) return name;
+                return fmt::format(
+                    "{} ({})", name,
+                    reading_chains(*plan, v.names, services::FailedRead::RunHistory, name));
+            })));
+        if (!no_run_read) runs_failed.push_back("The figure counts their runs as last read.");
+    }
+    // Until a check or sweep has held any runs, the stuck runs of the health in use.
+    std::uint64_t stuck = v.stuck;
+    if (v.chains_with_runs == 0) {
+        for (const auto& [label, h] : v.health)
+            stuck += h.stuck_count;
+    }
     std::uint64_t function_errors = 0;
     for (const auto& [app, metrics] : v.files.functions.metrics) {
         for (const auto& m : metrics)
@@ -178,12 +206,19 @@ Node home_indicator_tiles(const HomeView& v) {
         cost_failed.push_back(read_failed("The cost read", *failures.cost, cost.has_value()));
 
     std::vector<Node> tiles;
-    tiles.push_back(tile("Still failing", std::to_string(v.failing.size()),
-                         fmt::format("{} · {}", days > 1 ? fmt::format("last {}d", days) : "today",
-                                     home_age_label(v.newest_check, v.clock)),
-                         !v.failing.empty()));
-    tiles.push_back(tile("Running now", std::to_string(v.live.size()),
-                         fmt::format("{} chain(s)", running_chain_count(v.live)), false));
+    const auto run_figure = [&](auto figure) {
+        return no_run_read ? std::string("—") : std::to_string(figure);
+    };
+    tiles.push_back(tile(
+        "Still failing", run_figure(v.failing.size()),
+        no_run_read ? "not read"
+                    : fmt::format("{} · {}", days > 1 ? fmt::format("last {}d", days) : "today",
+                                  home_age_label(v.newest_check, v.clock)),
+        !no_run_read && !v.failing.empty(), runs_failed));
+    tiles.push_back(
+        tile("Running now", run_figure(v.live.size()),
+             no_run_read ? "not read" : fmt::format("{} chain(s)", running_chain_count(v.live)),
+             false, runs_failed));
     tiles.push_back(
         tile("Dead letters", no_queue_read ? "—" : std::to_string(dead_letters),
              no_queue_read ? "not read" : fmt::format("{} queue(s)", dead_letter_queues),
@@ -212,7 +247,8 @@ Node home_indicator_tiles(const HomeView& v) {
                      "Function App(s) whose settings", std::move(drift_failed)));
     tiles.push_back(partial_tile("RBAC gaps", gaps, "identities, no roles",
                                  "identity(ies) whose roles", apps_failed(gaps.has_value())));
-    tiles.push_back(tile("Stuck runs", std::to_string(stuck), "all chains", stuck != 0));
+    tiles.push_back(tile("Stuck runs", run_figure(stuck), no_run_read ? "not read" : "all chains",
+                         !no_run_read && stuck != 0, runs_failed));
     tiles.push_back(tile("Cost MTD", cost ? whole_cost_text(*cost) : "—", "this res. group", false,
                          cost_failed));
     return el("div").cls("home-tiles")(std::move(tiles));

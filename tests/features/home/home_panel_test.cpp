@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -421,7 +422,8 @@ TEST_F(HomePanelTest, ANameNeverMakesAFailureThrottled) {
     EXPECT_EQ(entries(),
               (std::vector<Entry>{{ActivityLevel::Error, "Home poll read errors", "2 error(s)"}}));
     EXPECT_EQ(text_of("home-asof").find("backing off"), std::string::npos);
-    EXPECT_EQ(text_of("home-poll-error-line"), "list_runs reset-502-bridge: ERROR: not found");
+    EXPECT_EQ(text_of("home-poll-error-line"),
+              "Run history of workflow reset-502-bridge (chain A): ERROR: not found");
 }
 
 TEST_F(HomePanelTest, QueuesWithoutANamespaceAreSaidOnceOrNoticedUntilItIsKnown) {
@@ -849,7 +851,7 @@ TEST_F(HomePanelTest, AFailedReadIsNeverANumber) {
         const std::string overview_errors = text_of("az-error");
         EXPECT_NE(overview_errors.find("Resource health: " + c.line), std::string::npos)
             << overview_errors;
-        EXPECT_EQ(text_of("home-poll-error-line"), "check_queue q1: " + c.line);
+        EXPECT_EQ(text_of("home-poll-error-line"), "Counts of queue q1 (chain A): " + c.line);
         for (const auto& shown : {overview_errors, text_of("az-error home-poll-errors")})
             EXPECT_EQ(shown.find("json.exception"), std::string::npos) << shown;
     }
@@ -880,6 +882,258 @@ TEST_F(HomePanelTest, DeadLettersLeaveOutTheQueuesTheLastSweepCouldNotRead) {
     advance(12);
     EXPECT_EQ(queue_reads(), 6u);
     EXPECT_EQ(tile_look(*host, "Dead letters"), "home-tile home-tile-bad | ");
+}
+
+// A run as the Logic App's run list gives it, with its trigger and correlation; `ended` seconds
+// after its start when it has finished.
+Json full_run(const std::string& workflow, const std::string& name, const std::string& status,
+              std::int64_t start, std::optional<std::int64_t> ended = std::nullopt) {
+    auto at = [](std::int64_t secs) {
+        return fmt::format("{:%Y-%m-%dT%H:%M:%S}.1234567Z",
+                           std::chrono::sys_seconds{std::chrono::seconds{secs}});
+    };
+    Json trigger{{"name", "When_messages_are_available_in_a_queue"},
+                 {"startTime", at(start)},
+                 {"endTime", at(start)},
+                 {"scheduledTime", at(start)},
+                 {"originHistoryName", name},
+                 {"correlation", {{"clientTrackingId", name}}},
+                 {"status", "Succeeded"}};
+    Json properties{{"waitEndTime", at(start)},
+                    {"startTime", at(start)},
+                    {"status", status},
+                    {"correlation", {{"clientTrackingId", name}}},
+                    {"workflow",
+                     {{"id", "/workflows/" + workflow + "/versions/08584700000000000000"},
+                      {"name", "08584700000000000000"},
+                      {"type", "workflows/versions"}}},
+                    {"trigger", std::move(trigger)},
+                    {"outputs", Json::object()}};
+    if (ended) properties["endTime"] = at(start + *ended);
+    return {{"id", "/workflows/" + workflow + "/runs/" + name},
+            {"name", name},
+            {"type", "workflows/runs"},
+            {"properties", std::move(properties)}};
+}
+
+// `az servicebus queue show` of a queue with these counts.
+Json full_queue(const std::string& queue, int active, int dead) {
+    return {{"accessedAt", "2024-05-08T11:59:00.000000+00:00"},
+            {"autoDeleteOnIdle", "P10675199DT2H48M5.4775807S"},
+            {"countDetails",
+             {{"activeMessageCount", active},
+              {"deadLetterMessageCount", dead},
+              {"scheduledMessageCount", 0},
+              {"transferDeadLetterMessageCount", 0},
+              {"transferMessageCount", 0}}},
+            {"createdAt", "2023-01-10T08:00:00.000000+00:00"},
+            {"deadLetteringOnMessageExpiration", false},
+            {"defaultMessageTimeToLive", "P14D"},
+            {"duplicateDetectionHistoryTimeWindow", "PT10M"},
+            {"enableBatchedOperations", true},
+            {"enableExpress", false},
+            {"enablePartitioning", false},
+            {"id", std::string("/subscriptions/sub-1/resourceGroups/rg-1/providers/"
+                               "Microsoft.ServiceBus/namespaces/") +
+                       kNs + "/queues/" + queue},
+            {"location", "westeurope"},
+            {"lockDuration", "PT1M"},
+            {"maxDeliveryCount", 10},
+            {"maxMessageSizeInKilobytes", 256},
+            {"maxSizeInMegabytes", 1024},
+            {"messageCount", active + dead},
+            {"name", queue},
+            {"requiresDuplicateDetection", false},
+            {"requiresSession", false},
+            {"resourceGroup", "rg-1"},
+            {"sizeInBytes", 0},
+            {"status", "Active"},
+            {"type", "Microsoft.ServiceBus/Namespaces/Queues"},
+            {"updatedAt", "2023-01-10T08:00:00.000000+00:00"}};
+}
+
+// az's refusal of a queue read, and az rest's of a run-history read.
+std::string queue_refused(const std::string& queue) {
+    const std::string message = fmt::format(
+        "The client 'ops@contoso.com' with object id "
+        "'00000000-0000-0000-0000-00000000abcd' does not have authorization to perform "
+        "action 'Microsoft.ServiceBus/namespaces/queues/read' over scope "
+        "'/subscriptions/sub-1/resourceGroups/rg-1/providers/Microsoft.ServiceBus/"
+        "namespaces/{}/queues/{}' or the scope is invalid. If access was recently "
+        "granted, please refresh your credentials.",
+        kNs, queue);
+    return fmt::format("ERROR: (AuthorizationFailed) {}\nCode: AuthorizationFailed\nMessage: {}\n",
+                       message, message);
+}
+std::string runs_refused(const std::string& workflow) {
+    return fmt::format(
+        "ERROR: Forbidden({{\"error\":{{\"code\":\"AuthorizationFailed\",\"message\":\"The client "
+        "'ops@contoso.com' with object id '00000000-0000-0000-0000-00000000abcd' does not have "
+        "authorization to perform action "
+        "'Microsoft.Web/sites/hostruntime/webhooks/api/workflows/runs/read' over scope "
+        "'/subscriptions/sub-1/resourceGroups/rg-1/providers/Microsoft.Web/sites/logic-1/"
+        "hostruntime/runtime/webhooks/workflow/api/management/workflows/{}' or the scope is "
+        "invalid. If access was recently granted, please refresh your credentials.\"}}}})\n",
+        workflow);
+}
+
+// The value of the tile labelled `label`.
+std::string tile_value(TestHost& host, const std::string& label) {
+    const auto* tile = tile_node(host, label);
+    return tile ? tile->children.at(1)->text_content() : "<none>";
+}
+
+// The run tiles stand on the runs read, whatever the queue reads did; a failure names the read it
+// came from, and its line names the chain and the queue or workflow.
+TEST_F(HomePanelTest, RunFiguresStandOnTheRunReadsAndFailuresNameTheirRead) {
+    // W1's newest run failed; W2 runs for ten minutes where its runs take one: stuck.
+    const std::vector<Json> runs{
+        {{"argv", runs_argv("W1")},
+         {"stdout_json",
+          {{"value",
+            {full_run("W1", "r1", "Failed", kBase - 600, 10),
+             full_run("W1", "r0", "Succeeded", kBase - 900, 10)}}}}},
+        {{"argv", runs_argv("W2")},
+         {"stdout_json",
+          {{"value",
+            {full_run("W2", "live", "Running", kBase - 600),
+             full_run("W2", "ok", "Succeeded", kBase - 3600, 60)}}}}},
+        {{"argv", runs_argv("W3")},
+         {"stdout_json", {{"value", {full_run("W3", "ok", "Succeeded", kBase - 60, 5)}}}}},
+        {{"argv", runs_argv("W4")},
+         {"stdout_json", {{"value", {full_run("W4", "ok", "Succeeded", kBase - 60, 5)}}}}},
+        {{"argv", runs_argv("W5")},
+         {"stdout_json", {{"value", {full_run("W5", "ok", "Succeeded", kBase - 60, 5)}}}}},
+    };
+    auto no_runs = runs;
+    for (auto& rule : no_runs)
+        rule["stdout_json"] = {{"value", Json::array()}};
+    const Json q1{{"argv", queue_argv("q1")}, {"stdout_json", full_queue("q1", 2, 0)}};
+    const Json q2{{"argv", queue_argv("q2")}, {"stdout_json", full_queue("q2", 1, 7)}};
+    const Json q1_refused{{"argv", queue_argv("q1")}, {"stderr", queue_refused("q1")}, {"exit", 1}};
+    auto refused = [](const std::string& workflow) {
+        return Json{{"argv", runs_argv(workflow)}, {"stderr", runs_refused(workflow)}, {"exit", 1}};
+    };
+    auto with = [](std::vector<Json> rules, std::vector<Json> first) {
+        first.insert(first.end(), rules.begin(), rules.end());
+        return first;  // the fake takes the first rule that fits
+    };
+
+    const std::string queue_notice =
+        "Azure refused authorization reading queue counts — this account lacks the role needed on "
+        "this Service Bus namespace. Signing in again will not fix this.";
+    const std::string runs_notice =
+        "Azure refused authorization reading run history — this account lacks the role needed on "
+        "this Logic App. Signing in again will not fix this.";
+    const std::string queue_check =
+        "Check with: az role assignment list --assignee <you> --scope <namespace id> "
+        "--include-inherited — Reader on the namespace is enough to read queue counts.";
+    const std::string runs_check =
+        "Check with: az role assignment list --assignee <you> --scope <logic app id> "
+        "--include-inherited — Reader is not enough for hostruntime calls; Contributor is.";
+    const std::string b_unread =
+        "The run history of 2 workflow(s) could not be read on the last sweep: W4 (chain B), W5 "
+        "(chain B).\nThe figure counts their runs as last read.";
+    const std::string none_read =
+        "The run history of 5 workflow(s) could not be read on the last sweep: W1 (chain A), W2 "
+        "(chain A), W3 (chain A), W4 (chain B), W5 (chain B).";
+    const struct {
+        const char* name;
+        std::vector<Json> rules;
+        // Still failing, Running now, Stuck runs: value, and "class | title".
+        std::array<std::string, 3> values;
+        std::array<std::string, 3> looks;
+        std::string notice;
+        std::string check;         // the missing role's "Check with" line
+        Entry classed;             // the activity entry of the class
+        std::string first_error;   // how the first failure reads in the activity log
+        std::string failing_card;  // the "Still failing" card's text when it lists no row
+    } cases[] = {
+        {"only a queue refused",
+         with(runs, {q1_refused, q2}),
+         {"1", "1", "1"},
+         {"home-tile home-tile-bad | ", "home-tile | ", "home-tile home-tile-bad | "},
+         queue_notice,
+         queue_check,
+         {ActivityLevel::Error, "Missing role reading queue counts", "rg-1/sbns-prod"},
+         "Counts of queue q1 (chain A): ERROR: (AuthorizationFailed) The client",
+         ""},
+        {"a queue refused, runs read and none found",
+         with(no_runs, {q1_refused, q2}),
+         {"0", "0", "0"},
+         {"home-tile | ", "home-tile | ", "home-tile | "},
+         queue_notice,
+         queue_check,
+         {ActivityLevel::Error, "Missing role reading queue counts", "rg-1/sbns-prod"},
+         "Counts of queue q1 (chain A): ERROR: (AuthorizationFailed) The client",
+         "Azure returned no runs for any of this profile's 2 chain(s)."},
+        // W4 refused ends the run reads after its chunk: W5 is not read either.
+        {"one chain's runs refused",
+         with(runs, {refused("W4"), q1, q2}),
+         {"1", "1", "1"},
+         {"home-tile home-tile-bad home-tile-warn | " + b_unread,
+          "home-tile home-tile-warn | " + b_unread,
+          "home-tile home-tile-bad home-tile-warn | " + b_unread},
+         runs_notice,
+         runs_check,
+         {ActivityLevel::Error, "Missing role reading workflow runs", "rg-1/logic-1"},
+         "Run history of workflow W4 (chain B): ERROR: Forbidden(",
+         ""},
+        {"no chain's runs read",
+         with(runs, {refused("W1"), refused("W2"), q1, q2}),
+         {"—", "—", "—"},
+         {"home-tile home-tile-warn | " + none_read, "home-tile home-tile-warn | " + none_read,
+          "home-tile home-tile-warn | " + none_read},
+         runs_notice,
+         runs_check,
+         {ActivityLevel::Error, "Missing role reading workflow runs", "rg-1/logic-1"},
+         "Run history of workflow W1 (chain A): ERROR: Forbidden(",
+         "Could not read run history — the queue counts below came back fine"},
+    };
+    const std::array<std::string, 3> labels{"Still failing", "Running now", "Stuck runs"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.reset();
+        records::clear_activity();
+        start(c.rules);
+        advance(2);  // the first pass that sees the chains
+        ASSERT_FALSE(session.run_digests.peek().empty());
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            SCOPED_TRACE(labels[i]);
+            EXPECT_EQ(tile_value(*host, labels[i]), c.values[i]);
+            EXPECT_EQ(tile_look(*host, labels[i]), c.looks[i]);
+        }
+        if (c.values[0] == "—") {
+            for (const auto& label : labels)
+                EXPECT_TRUE(tile_text(*host, label).ends_with("not read")) << label;
+        }
+
+        const auto* notices = by_class("az-error home-poll-errors");
+        ASSERT_NE(notices, nullptr);
+        EXPECT_EQ(text_of("home-poll-error-line"), c.notice);
+        EXPECT_EQ(text_of("home-poll-error-line home-poll-error-hint home-poll-error-check"),
+                  c.check);
+        const auto log = entries();
+        ASSERT_EQ(log.size(), 2u);
+        EXPECT_EQ(std::get<1>(log[0]), "Home poll read errors");
+        EXPECT_EQ(log[1], c.classed);
+        const auto errors = entry_details("Home poll read errors").at(0);
+        EXPECT_TRUE(errors.starts_with(c.first_error)) << errors;
+        if (!c.failing_card.empty()) {
+            EXPECT_TRUE(text_of("empty-small").starts_with(c.failing_card))
+                << text_of("empty-small");
+        }
+        // No name of ours in what is shown or logged, and a refused queue is never a refused run
+        // history.
+        const std::string page = host->dom().serialize();
+        for (const auto& shown : {page, errors}) {
+            for (const char* inner : {"check_queue", "list_runs", "check_workflow"})
+                EXPECT_EQ(shown.find(inner), std::string::npos) << shown;
+        }
+        if (c.notice == queue_notice) {
+            EXPECT_EQ(page.find("run history"), std::string::npos);
+        }
+    }
 }
 
 // A figure read before keeps showing when a later read fails, marked as older.

@@ -188,13 +188,15 @@ TEST(HomePoll, RecommendedIntervalFromTheCallCount) {
 }
 
 TEST(HomePoll, TallyCountsEveryFailureAndKeepsTheFirstClass) {
+    using services::FailedRead;
+    using services::PollFailure;
     SweepTally tally;
     for (int i = 1; i <= 7; ++i)
-        tally.note(fmt::format("list_runs W{}: boom", i));
+        tally.note(fmt::format("Run history of workflow W{} (chain A): boom", i));
     EXPECT_EQ(tally.count, 7u);
     EXPECT_EQ(tally.texts.size(), 5u);
-    EXPECT_EQ(tally.texts.back(), "list_runs W5: boom");
-    EXPECT_FALSE(tally.error_class);
+    EXPECT_EQ(tally.texts.back(), "Run history of workflow W5 (chain A): boom");
+    EXPECT_FALSE(tally.failure);
 
     SweepTally classified;
     classified.note("same");
@@ -202,12 +204,39 @@ TEST(HomePoll, TallyCountsEveryFailureAndKeepsTheFirstClass) {
     classified.note("");      // a job that died: counted, no text
     // The class is the one Azure's text was given, never read from the stored text: a name may
     // say anything.
-    classified.note("list_runs expired-AADSTS700082: ERROR: bad request");
-    classified.note("list_runs W: ERROR: (TooManyRequests) 429", PollErrorClass::Throttled);
-    classified.note("list_runs W: ERROR: AADSTS700082", PollErrorClass::SessionExpired);
+    classified.note("Run history of workflow expired-AADSTS700082 (chain A): ERROR: bad request");
+    // The first classified failure decides, and with it the read its texts name.
+    classified.note("Counts of queue q (chain A): ERROR: (AuthorizationFailed) denied",
+                    PollFailure{PollErrorClass::MissingRole, FailedRead::QueueCounts});
+    classified.note("Run history of workflow W (chain A): ERROR: AADSTS700082",
+                    PollFailure{PollErrorClass::SessionExpired, FailedRead::RunHistory});
     EXPECT_EQ(classified.count, 6u);
     EXPECT_EQ(classified.texts.size(), 4u);
-    EXPECT_EQ(classified.error_class, PollErrorClass::Throttled);
+    EXPECT_EQ(classified.failure,
+              (PollFailure{PollErrorClass::MissingRole, FailedRead::QueueCounts}));
+}
+
+TEST(HomePoll, AFailedReadNamesItsChains) {
+    const session::ChainList chains{chain("A", {"W", "X"}, {"q"}, {"P"}),
+                                    chain("B", {"W"}, {"q", "r"}), chain("C", {"W"}, {"q"}),
+                                    chain("D", {"W"}, {"q"}), chain("E", {"W"}, {})};
+    const auto plan = sweep_plan(chains);
+    const session::ChainNames names{{"A", "Orders"}};
+    using services::FailedRead;
+    const struct {
+        FailedRead read;
+        const char* name;
+        const char* line;
+    } cases[] = {
+        {FailedRead::RunHistory, "X", "Run history of workflow X (chain Orders): E"},
+        {FailedRead::RunHistory, "P", "Run history of workflow P (chain Orders): E"},
+        {FailedRead::QueueCounts, "r", "Counts of queue r (chain B): E"},
+        {FailedRead::QueueCounts, "q", "Counts of queue q (chains Orders, B, C and 1 more): E"},
+        {FailedRead::RunHistory, "W",
+         "Run history of workflow W (chains Orders, B, C and 2 more): E"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sweep_failure_line(plan, names, c.read, c.name, "E"), c.line);
 }
 
 // A run whose start time does not read.

@@ -52,8 +52,8 @@ Node StatTile(const StatTileProps& props) {
     const bool marked = !props.failed.empty();
     std::string cls = props.bad ? "home-tile home-tile-bad" : "home-tile";
     if (marked) cls += " home-tile-warn";
-    const std::string title = props.title.empty() || !marked ? props.title + props.failed
-                                                             : props.title + "\n" + props.failed;
+    std::string title = props.title;
+    if (marked) title += (title.empty() ? "" : "\n") + props.failed;
     return el("div")
         .cls(std::move(cls))
         .attr_if(!title.empty(), "title", title)(
@@ -145,12 +145,7 @@ Node home_indicator_tiles(const HomeView& v) {
         for (const auto& m : metrics)
             function_errors += m.errors;
     }
-    // The Functions tab's last fetch: the apps it read are in the metrics, the others named
-    // apart. With neither, no metrics were ever read.
     const bool any_metrics = !fetched.metrics.empty();
-    std::vector<std::string> metrics_unread;
-    for (const auto& [app, why] : fetched.metrics_failed)
-        metrics_unread.push_back(app);
 
     std::optional<std::pair<std::size_t, std::size_t>> unhealthy =
         v.overview.unhealthy_resources.get();
@@ -208,7 +203,11 @@ Node home_indicator_tiles(const HomeView& v) {
         : failures.resources ? "could not be read"
                              : "loading…",
         unhealthy && unhealthy->first != 0, resources_failed));
-    // The figure is the Functions tab's last fetch, of the apps it could read.
+    // The figure is the Functions tab's last fetch: the apps it read are in the metrics, the
+    // others named apart. With neither, no metrics were ever read.
+    std::vector<std::string> metrics_unread;
+    for (const auto& [app, why] : fetched.metrics_failed)
+        metrics_unread.push_back(app);
     std::vector<std::string> functions_failed = apps_failed(any_metrics);
     if (!metrics_unread.empty()) {
         functions_failed.push_back(

@@ -123,6 +123,15 @@ class FunctionsPanelTest : public ::testing::Test {
         return records::load_functions_cache(kProfile.subscription, kProfile.resource_group,
                                              kProfile.app_name);
     }
+    // The app with one function and its figures (9 successes, 1 error), from an earlier fetch.
+    static void cache_one_app_with_metrics() {
+        records::save_functions_cache("sub-1", "rg", "logic",
+                                      {{{kApp, "Running", "rg", ""}},
+                                       {{kApp, {{"Ingest", "dotnet", false}}}},
+                                       "insights-1",
+                                       {{kApp, {{"Ingest", 9, 1, ""}}}},
+                                       5});
+    }
     DomNode* button(std::string_view label) { return host().dom().by_text("button", label); }
     DomNode* error_cell(std::string_view function) {
         for (auto* row : host().dom().by_class("data-row")) {
@@ -171,12 +180,7 @@ TEST_F(FunctionsPanelTest, ShowsTheCacheAtOnceAndKeepsItsMetricsThroughDiscovery
         rules({with_delay({{"argv", list_apps_argv()}, {"stdout_json", apps_json("Stopped")}}, 300),
                answer(list_functions_argv(kApp), R"([{"name":"x/Fresh"}])"),
                answer(insights_argv(), "[]")}));
-    records::save_functions_cache("sub-1", "rg", "logic",
-                                  {{{kApp, "Running", "rg", ""}},
-                                   {{kApp, {{"Ingest", "dotnet", false}}}},
-                                   "insights-1",
-                                   {{kApp, {{"Ingest", 9, 1, ""}}}},
-                                   5});
+    cache_one_app_with_metrics();
     mount();
     host().run_ready();
     EXPECT_TRUE(host().dom().by_class("loading-note").empty());
@@ -314,12 +318,7 @@ TEST_F(FunctionsPanelTest, AFailedMetricsQueryNamesItsAppAndWhy) {
     const std::string line = "Metrics could not be read for orders-func: " + why;
     auto shown = [&] { return texts_of(host(), "func-metrics-failed"); };
     FakeAz az(rules(joined(discovery_rules(), {refused})));
-    records::save_functions_cache("sub-1", "rg", "logic",
-                                  {{{kApp, "Running", "rg", ""}},
-                                   {{kApp, {{"Ingest", "dotnet", false}}}},
-                                   "insights-1",
-                                   {{kApp, {{"Ingest", 9, 1, ""}}}},
-                                   5});
+    cache_one_app_with_metrics();
     mount();
     host().settle();
     EXPECT_TRUE(shown().empty());

@@ -45,6 +45,10 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
+std::string_view first_line(std::string_view text) {
+    return trim(text.substr(0, text.find('\n')));
+}
+
 std::vector<std::string_view> split_whitespace(std::string_view text) {
     std::vector<std::string_view> pieces;
     std::size_t start = 0;

@@ -10,6 +10,10 @@ namespace zolm {
 // Without leading and trailing white space: ASCII blanks and the Unicode space characters.
 std::string_view trim(std::string_view text);
 
+// The text before its first line feed, trimmed as above (a carriage return before the line feed
+// goes with it); the whole text trimmed when it has no line feed.
+std::string_view first_line(std::string_view text);
+
 // The pieces between runs of that same white space, empty pieces dropped, in order.
 std::vector<std::string_view> split_whitespace(std::string_view text);
 

@@ -46,6 +46,10 @@ struct FunctionsSnapshot {
     std::optional<std::string> app_insights_name;
     std::vector<std::pair<std::string, std::vector<FunctionMetrics>>> metrics;
     std::uint64_t last_fetched = 0;  // Unix seconds; 0 means never
+    // (Function App name, the first line of why its metrics could not be read) for each app the
+    // last metrics fetch could not read, which `metrics` leaves out. Files written before it was
+    // kept read as empty.
+    std::vector<std::pair<std::string, std::string>> metrics_failed;
 
     bool operator==(const FunctionsSnapshot&) const = default;
 };
@@ -91,6 +95,7 @@ struct RecordSchema<FunctionsSnapshot> {
         optional("app_insights_name", &FunctionsSnapshot::app_insights_name),
         defaulted("metrics", &FunctionsSnapshot::metrics),
         defaulted("last_fetched", &FunctionsSnapshot::last_fetched),
+        defaulted("metrics_failed", &FunctionsSnapshot::metrics_failed),
     };
 };
 

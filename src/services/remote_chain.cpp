@@ -130,12 +130,6 @@ std::string info_of(const std::map<std::string, std::string, std::less<>>& infos
     return it == infos.end() ? std::string() : it->second;
 }
 
-std::string first_line(std::string_view text) {
-    std::string_view line = text.substr(0, text.find('\n'));
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    return std::string(trim(line));
-}
-
 void print_links_notice(std::string_view text) {
     const std::string line = fmt::format("[zolm-chain links] {}\n", text);
     std::fwrite(line.data(), 1, line.size(), stderr);
@@ -326,7 +320,7 @@ std::optional<fs::path> links_workspace(std::string_view subscription, std::stri
 std::string failure_report(const std::vector<std::pair<std::string, std::string>>& failures) {
     std::vector<std::pair<std::string, std::vector<std::string>>> groups;
     for (const auto& [name, reason] : failures) {
-        std::string group = first_line(reason);
+        std::string group(first_line(reason));
         auto it = std::find_if(groups.begin(), groups.end(),
                                [&](const auto& entry) { return entry.first == group; });
         if (it == groups.end()) {

@@ -628,13 +628,14 @@ def cost_query_answer(rows):
 
 def home_overview():
     """The Home tab's overview reads (its Function Apps, their settings and roles are those of
-    every view): no resources, the month's cost (the observability view's too)."""
+    every view): no resources, the month's cost (the observability view's too), partly billed in
+    another currency (a marketplace charge in USD)."""
     return [
         {"prefix": ["resource", "list"], "stdout": "[]"},
         {"prefix": ["rest", "--method", "POST"],
          "flags": {"--url": f"https://management.azure.com/subscriptions/{SUB}/resourceGroups/{RG}/"
                             "providers/Microsoft.CostManagement/query?api-version=2025-03-01"},
-         "stdout_json": cost_query_answer([[932.25, "EUR"]])},
+         "stdout_json": cost_query_answer([[932.25, "EUR"], [12.5, "USD"]])},
     ]
 
 

@@ -56,7 +56,8 @@ TEST(RecordRoundTrip, EveryRecord) {
                                         {{"f1", {{"Fn", "dotnet", true}}}, {"f1", {}}},
                                         "",
                                         {{"f1", {{"Fn", -1, 2, "2026-01-01T00:00:00Z"}}}},
-                                        18446744073709551615ull});
+                                        18446744073709551615ull,
+                                        {{"f2", "ERROR: (AuthorizationFailed) denied"}}});
     expect_round_trip(FunctionsSnapshot{});
     expect_round_trip(EgCache{
         {{{"t", "/id", ""}, {{"s", "ServiceBusQueue", "q", {{"Subject", "BeginsWith", {"/a"}}}}}}},
@@ -163,7 +164,14 @@ TEST(RecordForms, EventGridCacheForms) {
 TEST(RecordForms, FunctionsSnapshotForms) {
     EXPECT_EQ(write_json(FunctionsSnapshot{}, JsonStyle::Pretty),
               "{\n  \"func_apps\": [],\n  \"functions\": [],\n  \"app_insights_name\": null,\n"
-              "  \"metrics\": [],\n  \"last_fetched\": 0\n}");
+              "  \"metrics\": [],\n  \"last_fetched\": 0,\n  \"metrics_failed\": []\n}");
+    // A file written before the apps a fetch could not read were kept: none could not.
+    auto older = read_json<FunctionsSnapshot>(R"({"metrics":[["f",[]]],"last_fetched":5})");
+    ASSERT_TRUE(older.ok());
+    EXPECT_TRUE(older->metrics_failed.empty());
+    EXPECT_EQ(read_json<FunctionsSnapshot>(R"({"metrics_failed":[["f","ERROR: denied"]]})")
+                  ->metrics_failed,
+              (std::vector<std::pair<std::string, std::string>>{{"f", "ERROR: denied"}}));
     auto app = read_json<FunctionsSnapshot>(
         R"({"func_apps":[{"name":"f","state":"Running","resource_group":"r"}]})");
     ASSERT_TRUE(app.ok());

@@ -136,6 +136,21 @@ inline nlohmann::json key_vault_secret(const std::string& vault, const std::stri
             {"value", value}};
 }
 
+// The answer of the per-function metrics query (`az monitor app-insights query`): its one table
+// with the columns the query's summary names, and `rows` of [operation, successes, failures,
+// newest request].
+inline nlohmann::json insights_metrics_answer(const nlohmann::json& rows) {
+    return {{"tables", nlohmann::json::array(
+                           {{{"name", "PrimaryResult"},
+                             {"columns", nlohmann::json::array({
+                                             {{"name", "operation_Name"}, {"type", "string"}},
+                                             {{"name", "success"}, {"type", "long"}},
+                                             {{"name", "errors"}, {"type", "long"}},
+                                             {{"name", "lastRun"}, {"type", "datetime"}},
+                                         })},
+                             {"rows", rows}}})}};
+}
+
 // The address of Cost Management's query at a resource group's scope.
 inline std::string cost_query_url(const std::string& subscription,
                                   const std::string& resource_group) {

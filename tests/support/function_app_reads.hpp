@@ -80,6 +80,15 @@ inline std::vector<std::string> insights_query_argv(const std::string& subscript
             "json"};
 }
 
+// The per-function metrics query of one Function App (`role_literal`, as it stands between the
+// query's quotes) over the last `days` days.
+inline std::string function_metrics_query(const std::string& role_literal, std::uint32_t days) {
+    return "requests | where timestamp > ago(" + std::to_string(days) +
+           "d) | where cloud_RoleName == '" + role_literal +
+           "' | summarize success=countif(success==true), errors=countif(success==false), "
+           "lastRun=max(timestamp) by operation_Name | order by operation_Name asc";
+}
+
 inline std::vector<std::string> role_list_argv(const std::string& subscription,
                                                const std::string& principal) {
     return {"role",       "assignment",

@@ -36,6 +36,7 @@ FunctionsSignals use_functions_signals() {
         ui::use_signal(AppFunctions{}),
         ui::use_signal(std::map<std::string, std::string>{}),
         ui::use_signal(AppMetrics{}),
+        ui::use_signal(MetricsFailures{}),
         ui::use_signal(std::optional<std::string>{}),
         ui::use_signal(std::optional<std::string>{}),
         ui::use_signal(true),
@@ -59,6 +60,7 @@ void load_on_mount(const AzConfig& config, const FunctionsSignals& s) {
         s.functions.set(std::move(snapshot.functions));
         s.app_insights_name.set(std::move(snapshot.app_insights_name));
         s.metrics.set(std::move(snapshot.metrics));
+        s.metrics_failed.set(std::move(snapshot.metrics_failed));
         s.loading.set(false);
     } else {
         s.loading.set(true);
@@ -357,6 +359,8 @@ Node FunctionsPanel(const FunctionsPanelProps& props) {
         std::vector<Node> cards;
         for (const auto& app : apps)
             cards.push_back(app_card(config, s, app));
+        // An app left out of the metrics because its query failed is not an app without requests.
+        const std::string unread = metrics_failed_line(s.metrics_failed.get());
         body = ui::fragment(ui::nodes(
             insights_error
                 ? el("div").cls("az-error")(
@@ -364,6 +368,8 @@ Node FunctionsPanel(const FunctionsPanelProps& props) {
                 : when(!insights.has_value(), el("div").cls("panel-note")(text(
                                                   "No Application Insights found in this "
                                                   "resource group. Metrics are unavailable."))),
+            when(!unread.empty(),
+                 el("div").cls("az-error func-metrics-failed").attr("title", unread)(text(unread))),
             ui::fragment(std::move(cards))));
     } else {
         body = el("div").cls("empty-note")(text("No function apps found in this resource group."));

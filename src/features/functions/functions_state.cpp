@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "base/clock.hpp"
 #include "base/time_text.hpp"
@@ -33,6 +34,22 @@ const std::vector<records::FunctionDetail>& functions_of(const AppFunctions& lis
 const std::vector<records::FunctionMetrics>& metrics_of(const AppMetrics& list,
                                                         std::string_view app) {
     return entry_of(list, app);
+}
+
+std::string metrics_failed_line(const MetricsFailures& failed) {
+    // Each distinct reason once, in the order it first came, with the apps it stopped.
+    std::vector<std::pair<std::string_view, std::vector<std::string_view>>> groups;
+    for (const auto& [app, why] : failed) {
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&](const auto& g) { return g.first == why; });
+        if (group == groups.end()) group = groups.insert(groups.end(), {why, {}});
+        group->second.push_back(app);
+    }
+    std::vector<std::string> parts;
+    for (const auto& [why, apps] : groups)
+        parts.push_back(fmt::format("{}: {}", fmt::join(apps, ", "), why));
+    if (parts.empty()) return {};
+    return fmt::format("Metrics could not be read for {}", fmt::join(parts, "; "));
 }
 
 MetricsSummary summarize_metrics(const std::vector<records::FunctionMetrics>& metrics) {

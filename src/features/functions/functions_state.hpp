@@ -20,6 +20,9 @@ namespace zolm::features {
 using AppFunctions = std::vector<std::pair<std::string, std::vector<records::FunctionDetail>>>;
 using AppMetrics = std::vector<std::pair<std::string, std::vector<records::FunctionMetrics>>>;
 
+// (Function App name, the first line of why its metrics query failed), in app order.
+using MetricsFailures = std::vector<std::pair<std::string, std::string>>;
+
 // (Function App name, function name).
 using FunctionRef = std::pair<std::string, std::string>;
 
@@ -50,6 +53,7 @@ struct FunctionsSignals {
     ui::Signal<std::map<std::string, std::string>>
         function_errors;  // app -> why its listing failed
     ui::Signal<AppMetrics> metrics;
+    ui::Signal<MetricsFailures> metrics_failed;  // the apps the last metrics fetch could not read
     ui::Signal<std::optional<std::string>> app_insights_name;
     ui::Signal<std::optional<std::string>> insights_error;  // the component could not be read
     ui::Signal<bool> loading;
@@ -69,6 +73,10 @@ const std::vector<records::FunctionDetail>& functions_of(const AppFunctions& lis
                                                          std::string_view app);
 const std::vector<records::FunctionMetrics>& metrics_of(const AppMetrics& list,
                                                         std::string_view app);
+
+// "Metrics could not be read for a, b: {why}", the apps grouped by their reason, one group after
+// another with "; "; empty when every app was read.
+std::string metrics_failed_line(const MetricsFailures& failed);
 
 struct MetricsSummary {
     std::int64_t success = 0;

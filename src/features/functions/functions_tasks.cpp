@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/clock.hpp"
+#include "base/text.hpp"
 #include "features/common/job_outcome.hpp"
 #include "records/activity_log.hpp"
 #include "services/azure/function_apps.hpp"
@@ -59,8 +60,9 @@ ui::Task load_function_apps_task(records::AzConfig config, FunctionsSignals s) {
         s.insights_error.set(insights.error());
     }
 
-    FunctionsSnapshot snapshot{std::move(apps).value(), std::move(functions),
-                               s.app_insights_name.peek(), s.metrics.peek(), unix_seconds_now()};
+    FunctionsSnapshot snapshot{std::move(apps).value(),    std::move(functions),
+                               s.app_insights_name.peek(), s.metrics.peek(),
+                               unix_seconds_now(),         s.metrics_failed.peek()};
     auto save_job = ui::blocking([config, snapshot = std::move(snapshot)] {
         records::save_functions_cache(config.subscription, config.resource_group, config.app_name,
                                       snapshot);
@@ -74,6 +76,7 @@ ui::Task fetch_function_metrics_task(records::AzConfig config,
                                      std::string insights_name, std::uint32_t days,
                                      FunctionsSignals s) {
     AppMetrics metrics;
+    MetricsFailures failed;
     for (const auto& app : apps) {
         auto job = ui::blocking([config, insights_name, name = app.name, days] {
             return azure::query_function_metrics(config.subscription, config.resource_group,
@@ -81,13 +84,18 @@ ui::Task fetch_function_metrics_task(records::AzConfig config,
         });
         auto queried_done = co_await job;
         auto queried = job_outcome(std::move(queried_done));
-        if (queried) metrics.emplace_back(app.name, std::move(queried).value());
+        if (queried) {
+            metrics.emplace_back(app.name, std::move(queried).value());
+        } else {
+            failed.emplace_back(app.name, first_line(queried.error()));
+        }
     }
     s.metrics.set(metrics);
+    s.metrics_failed.set(failed);
     s.metrics_loading.set(false);
 
     FunctionsSnapshot snapshot{s.func_apps.peek(), s.functions.peek(), s.app_insights_name.peek(),
-                               std::move(metrics), unix_seconds_now()};
+                               std::move(metrics), unix_seconds_now(), std::move(failed)};
     auto save_job = ui::blocking([config, snapshot = std::move(snapshot)] {
         records::save_functions_cache(config.subscription, config.resource_group, config.app_name,
                                       snapshot);

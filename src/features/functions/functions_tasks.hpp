@@ -17,8 +17,8 @@ namespace zolm::features {
 // read keeps what was known so far and says why (`function_errors`, `insights_error`).
 ui::Task load_function_apps_task(records::AzConfig config, FunctionsSignals s);
 
-// One metrics query per app, in app order; apps whose query failed are left out. Replaces the
-// metrics in one write and saves the cache.
+// One metrics query per app, in app order; apps whose query failed are left out of the metrics
+// and kept with why in `metrics_failed`. Replaces both in one write each and saves the cache.
 ui::Task fetch_function_metrics_task(records::AzConfig config,
                                      std::vector<records::FunctionApp> apps,
                                      std::string insights_name, std::uint32_t days,

@@ -65,9 +65,7 @@ std::string home_duration_label(std::int64_t utc_secs, const LocalClock& clock) 
 }
 
 std::string home_error_first_line(std::string_view text) {
-    std::string_view line = text.substr(0, text.find('\n'));
-    if (line.size() < text.size() && line.ends_with('\r')) line.remove_suffix(1);
-    line = trim(line);
+    const std::string_view line = first_line(text);
     const std::size_t cut = utf8_prefix_bytes(line, 160);
     if (cut == line.size()) return std::string(line);
     return std::string(line.substr(0, cut)) + "…";

@@ -43,6 +43,8 @@ struct StatTileProps {
     // What failed among the reads behind the figure, one line each; empty when none did. The tile
     // then carries a mark, and this is its title.
     std::string failed;
+    // The tile's own title, ahead of the failures: the whole value where one may be long.
+    std::string title;
 
     bool operator==(const StatTileProps&) const = default;
 };
@@ -51,9 +53,11 @@ Node StatTile(const StatTileProps& props) {
     const bool marked = !props.failed.empty();
     std::string cls = props.bad ? "home-tile home-tile-bad" : "home-tile";
     if (marked) cls += " home-tile-warn";
+    std::string title = props.title;
+    if (marked) title += (title.empty() ? "" : "\n") + props.failed;
     return el("div")
         .cls(std::move(cls))
-        .attr_if(marked, "title", props.failed)(
+        .attr_if(!title.empty(), "title", title)(
             el("div").cls("home-tile-label")(
                 // First, where a narrow tile's ellipsis cannot cut it off.
                 ui::when(marked,
@@ -64,12 +68,13 @@ Node StatTile(const StatTileProps& props) {
 }
 
 Node tile(std::string label, std::string value, std::string sub, bool bad,
-          const std::vector<std::string>& failed = {}) {
+          const std::vector<std::string>& failed = {}, std::string title = {}) {
     std::string key = label;
-    return ui::component(StatTile,
-                         StatTileProps{std::move(label), std::move(value), std::move(sub), bad,
-                                       fmt::format("{}", fmt::join(failed, "\n"))},
-                         "StatTile")
+    return ui::component(
+               StatTile,
+               StatTileProps{std::move(label), std::move(value), std::move(sub), bad,
+                             fmt::format("{}", fmt::join(failed, "\n")), std::move(title)},
+               "StatTile")
         .key(std::move(key));
 }
 
@@ -162,12 +167,13 @@ Node home_indicator_tiles(const HomeView& v) {
         for (const auto& [label, h] : v.health)
             stuck += h.stuck_count;
     }
+    const records::FunctionsSnapshot& fetched = v.files.functions;
     std::uint64_t function_errors = 0;
-    for (const auto& [app, metrics] : v.files.functions.metrics) {
+    for (const auto& [app, metrics] : fetched.metrics) {
         for (const auto& m : metrics)
             function_errors += m.errors;
     }
-    const bool any_metrics = !v.files.functions.metrics.empty();
+    const bool any_metrics = !fetched.metrics.empty();
 
     std::optional<std::pair<std::size_t, std::size_t>> unhealthy =
         v.overview.unhealthy_resources.get();
@@ -232,15 +238,28 @@ Node home_indicator_tiles(const HomeView& v) {
         : failures.resources ? "could not be read"
                              : "loading…",
         unhealthy && unhealthy->first != 0, resources_failed));
-    // The figure is the Functions tab's last fetch; with the listing failed and nothing fetched,
-    // there is no figure.
-    const bool no_function_figure = failures.function_apps && !any_metrics;
-    tiles.push_back(tile("Function errors",
-                         no_function_figure ? "—" : std::to_string(function_errors),
-                         v.files.functions.last_fetched != 0
-                             ? home_age_label(v.files.functions.last_fetched, v.clock)
+    // The figure is the Functions tab's last fetch: the apps it read are in the metrics, the
+    // others named apart. With neither, no metrics were ever read.
+    std::vector<std::string> metrics_unread;
+    for (const auto& [app, why] : fetched.metrics_failed)
+        metrics_unread.push_back(app);
+    std::vector<std::string> functions_failed = apps_failed(any_metrics);
+    if (!metrics_unread.empty()) {
+        functions_failed.push_back(
+            any_metrics
+                ? fmt::format("Leaves out {} Function App(s) whose metrics could not be read on "
+                              "the last fetch: {}.",
+                              metrics_unread.size(), some_names(metrics_unread))
+                : fmt::format("No Function App's metrics could be read on the last fetch: {}.",
+                              some_names(metrics_unread)));
+        functions_failed.emplace_back("The Functions tab says why.");
+    }
+    const bool never_fetched = !any_metrics && metrics_unread.empty();
+    tiles.push_back(tile("Function errors", any_metrics ? std::to_string(function_errors) : "—",
+                         fetched.last_fetched != 0 && !never_fetched
+                             ? home_age_label(fetched.last_fetched, v.clock)
                              : "see Functions tab",
-                         !no_function_figure && function_errors > 0, apps_failed(any_metrics)));
+                         any_metrics && function_errors > 0, functions_failed));
     tiles.push_back(
         partial_tile("Config drift", drift,
                      trim(v.s.config.app_config_store).empty() ? "no store set" : "vs App Config",
@@ -249,8 +268,9 @@ Node home_indicator_tiles(const HomeView& v) {
                                  "identity(ies) whose roles", apps_failed(gaps.has_value())));
     tiles.push_back(tile("Stuck runs", run_figure(stuck), no_run_read ? "not read" : "all chains",
                          !no_run_read && stuck != 0, runs_failed));
-    tiles.push_back(tile("Cost MTD", cost ? whole_cost_text(*cost) : "—", "this res. group", false,
-                         cost_failed));
+    const std::string cost_text = cost ? whole_cost_text(*cost) : "—";
+    tiles.push_back(
+        tile("Cost MTD", cost_text, "this res. group", false, cost_failed, cost ? cost_text : ""));
     return el("div").cls("home-tiles")(std::move(tiles));
 }
 

@@ -1,7 +1,7 @@
 // The Functions panel on the test host with the fake `az`: the cache shown at once and discovery
-// writing it; metrics and the failure drill-down (whose answers belong to the function that
-// asked); the lifecycle dialog showing the exact arguments that run, confirmed, cancelled and
-// failing.
+// writing it; metrics (and the apps whose metrics could not be read) and the failure drill-down
+// (whose answers belong to the function that asked); the lifecycle dialog showing the exact
+// arguments that run, confirmed, cancelled and failing.
 
 #include "features/functions/functions_panel.hpp"
 
@@ -61,11 +61,8 @@ Argv insights_argv() {
 Argv query_argv(const std::string& query, std::uint32_t days) {
     return testing::insights_query_argv("sub-1", "rg", "insights-1", query, days);
 }
-std::string metrics_query(const std::string& role_literal, int days) {
-    return "requests | where timestamp > ago(" + std::to_string(days) +
-           "d) | where cloud_RoleName == '" + role_literal +
-           "' | summarize success=countif(success==true), errors=countif(success==false), "
-           "lastRun=max(timestamp) by operation_Name | order by operation_Name asc";
+std::string metrics_query(const std::string& role_literal, std::uint32_t days) {
+    return testing::function_metrics_query(role_literal, days);
 }
 std::string failures_query(const std::string& operation_literal, int days) {
     return "requests | where timestamp > ago(" + std::to_string(days) +
@@ -126,6 +123,15 @@ class FunctionsPanelTest : public ::testing::Test {
         return records::load_functions_cache(kProfile.subscription, kProfile.resource_group,
                                              kProfile.app_name);
     }
+    // The app with one function and its figures (9 successes, 1 error), from an earlier fetch.
+    static void cache_one_app_with_metrics() {
+        records::save_functions_cache("sub-1", "rg", "logic",
+                                      {{{kApp, "Running", "rg", ""}},
+                                       {{kApp, {{"Ingest", "dotnet", false}}}},
+                                       "insights-1",
+                                       {{kApp, {{"Ingest", 9, 1, ""}}}},
+                                       5});
+    }
     DomNode* button(std::string_view label) { return host().dom().by_text("button", label); }
     DomNode* error_cell(std::string_view function) {
         for (auto* row : host().dom().by_class("data-row")) {
@@ -174,12 +180,7 @@ TEST_F(FunctionsPanelTest, ShowsTheCacheAtOnceAndKeepsItsMetricsThroughDiscovery
         rules({with_delay({{"argv", list_apps_argv()}, {"stdout_json", apps_json("Stopped")}}, 300),
                answer(list_functions_argv(kApp), R"([{"name":"x/Fresh"}])"),
                answer(insights_argv(), "[]")}));
-    records::save_functions_cache("sub-1", "rg", "logic",
-                                  {{{kApp, "Running", "rg", ""}},
-                                   {{kApp, {{"Ingest", "dotnet", false}}}},
-                                   "insights-1",
-                                   {{kApp, {{"Ingest", 9, 1, ""}}}},
-                                   5});
+    cache_one_app_with_metrics();
     mount();
     host().run_ready();
     EXPECT_TRUE(host().dom().by_class("loading-note").empty());
@@ -301,6 +302,51 @@ TEST_F(FunctionsPanelTest, MetricsQueryEscapesQuotesAndFillsTheTable) {
     host().click(host().dom().by_class("func-error-copy-btn").front());
     EXPECT_EQ(host().copied(),
               (std::vector<std::string>{R"([2000-01-01T00:00:00Z] 500 {"k":"v"})"}));
+}
+
+// A metrics query that fails leaves its app without figures, and the panel says which app and
+// why: an empty table would read as an app without requests. The cache keeps it, through a
+// remount and its discovery, until a fetch reads the app.
+TEST_F(FunctionsPanelTest, AFailedMetricsQueryNamesItsAppAndWhy) {
+    const std::string why =
+        "ERROR: (AuthorizationFailed) The client 'ops@contoso.com' does not "
+        "have authorization to perform action "
+        "'microsoft.insights/components/query/read'.";
+    const json refused{{"argv", query_argv(metrics_query("orders-func", 30), 30)},
+                       {"stderr", why + "\nCode: AuthorizationFailed\n"},
+                       {"exit", 1}};
+    const std::string line = "Metrics could not be read for orders-func: " + why;
+    auto shown = [&] { return texts_of(host(), "func-metrics-failed"); };
+    FakeAz az(rules(joined(discovery_rules(), {refused})));
+    cache_one_app_with_metrics();
+    mount();
+    host().settle();
+    EXPECT_TRUE(shown().empty());
+    fetch_metrics();
+    EXPECT_EQ(shown(), (std::vector<std::string>{line}));
+    EXPECT_EQ(host().dom().by_class("func-metrics-failed").front()->attr("title"), line);
+    EXPECT_TRUE(host().dom().by_class("summary-bar").empty());  // its earlier figures are gone
+    EXPECT_TRUE(saved().metrics.empty());
+    EXPECT_EQ(saved().metrics_failed,
+              (std::vector<std::pair<std::string, std::string>>{{kApp, why}}));
+
+    host_.reset();
+    mount();
+    host().run_ready();
+    EXPECT_EQ(shown(), (std::vector<std::string>{line}));
+    host().settle();
+    EXPECT_EQ(shown(), (std::vector<std::string>{line}));
+    EXPECT_EQ(saved().metrics_failed.size(), 1u);
+
+    az.set_scenario(rules(joined(
+        discovery_rules(),
+        {answer(query_argv(metrics_query("orders-func", 30), 30),
+                testing::insights_metrics_answer(json::array({json::array({"Ingest", 4, 0, ""})}))
+                    .dump())})));
+    fetch_metrics();
+    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(texts_of(host(), "summary-item").front(), "Total: 4");
+    EXPECT_TRUE(saved().metrics_failed.empty());
 }
 
 TEST_F(FunctionsPanelTest, DrillDownsBelongToTheFunctionThatAsked) {

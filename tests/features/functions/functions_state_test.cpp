@@ -1,5 +1,5 @@
-// The Functions panel's plain values: the age labels, the run summary and its rate, and the
-// look-ups of an app's entries.
+// The Functions panel's plain values: the age labels, the run summary and its rate, the look-ups
+// of an app's entries, and the line naming the apps whose metrics could not be read.
 
 #include "features/functions/functions_state.hpp"
 
@@ -74,6 +74,22 @@ TEST(FunctionsState, LookUpsTakeTheFirstExactEntry) {
     EXPECT_EQ(metrics_of(metrics, "App").front().function_name, "x");
     EXPECT_TRUE(metrics_of(metrics, "APP").empty());
     EXPECT_TRUE(functions_of({}, "app").empty());
+}
+
+TEST(FunctionsState, AppsWhoseMetricsCouldNotBeReadAreGroupedByWhy) {
+    const struct {
+        MetricsFailures failed;
+        std::string line;
+    } cases[] = {
+        {{}, ""},
+        {{{"a", "ERROR: denied"}}, "Metrics could not be read for a: ERROR: denied"},
+        {{{"a", "ERROR: denied"}, {"b", "ERROR: denied"}},
+         "Metrics could not be read for a, b: ERROR: denied"},
+        {{{"a", "ERROR: denied"}, {"b", "No rows in response"}, {"c", "ERROR: denied"}},
+         "Metrics could not be read for a, c: ERROR: denied; b: No rows in response"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(metrics_failed_line(c.failed), c.line);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The Home tab on the test host's virtual clock with the fake az: the scheduler, the sweep's reads
 // two at a time, the early end of a throttled or refused sweep with its notices and activity
-// entries, pause and "Refresh now", the overview tiles and the run-log console.
+// entries, pause and "Refresh now", the overview tiles (the Function errors one beside the
+// Functions tab that fetches its figures) and the run-log console.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include "../../support/function_app_reads.hpp"
 #include "../../support/test_session.hpp"
 #include "features/chain_detail/chain_detail_view.hpp"
+#include "features/functions/functions_panel.hpp"
 #include "features/home/home_panel.hpp"
 #include "records/activity_log.hpp"
 #include "records/function_app.hpp"
@@ -88,6 +90,15 @@ ui::Node HomeAndDetail(const HarnessProps& props) {
     }
     return ui::el("div")(ui::component(HomePanel, HomePanelProps{s, virtual_clock}, "HomePanel"),
                          ui::el("div").cls("detail-pane")(std::move(detail)));
+}
+
+// The Home tab beside the Functions tab, on one profile.
+ui::Node HomeAndFunctions(const HarnessProps& props) {
+    auto s = zolm::testing::use_test_session(props.config, "");
+    if (ui::detail::first_render()) *props.session = s;
+    return ui::el("div")(
+        ui::component(HomePanel, HomePanelProps{s, virtual_clock}, "HomePanel"),
+        ui::component(FunctionsPanel, FunctionsPanelProps{props.config}, "FunctionsPanel"));
 }
 
 std::string runs_url(const std::string& workflow, int top = 10) {
@@ -1173,13 +1184,22 @@ TEST_F(HomePanelTest, CostIsAWholeNumberWithoutASignOfZero) {
               testing::cost_query_answer(Json::array({{412.37, "EUR"}, {12.5, "USD"}})))},
           {});
     EXPECT_EQ(tile_text(*host, "Cost MTD"), "412 EUR + 12 USD" + std::string("this res. group"));
+    // However narrow the tile, its title holds the whole text; after a failed read, ahead of what
+    // failed.
+    EXPECT_EQ(tile_node(*host, "Cost MTD")->attr("title"), "412 EUR + 12 USD");
+    az->set_scenario(scenario({}));
+    host->click(button_titled("Refresh now"));
+    host->settle();
+    EXPECT_EQ(tile_node(*host, "Cost MTD")->attr("title"),
+              "412 EUR + 12 USD\nThe cost read failed: ERROR: unexpected call\nThe figure shown is "
+              "from an earlier read.");
 }
 
 TEST_F(HomePanelTest, FunctionErrorsFollowTheCacheTheFunctionsTabJustWrote) {
     start({{{"argv", zolm::testing::function_app_list_argv("sub-1", "rg-1")},
             {"stdout_json", Json::array()}}},
           {});
-    EXPECT_EQ(tile_text(*host, "Function errors"), "0see Functions tab");
+    EXPECT_EQ(tile_text(*host, "Function errors"), "—see Functions tab");
     records::FunctionsSnapshot fetched;
     fetched.metrics = {{"func-a", {{"Ingest", 10, 120, ""}, {"Route", 4, 30, ""}}}};
     fetched.last_fetched = static_cast<std::uint64_t>(kBase);
@@ -1188,6 +1208,106 @@ TEST_F(HomePanelTest, FunctionErrorsFollowTheCacheTheFunctionsTabJustWrote) {
     const auto* tile = tile_node(*host, "Function errors");
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(tile->children.at(1)->text_content(), "150");
+}
+
+// The Function errors tile counts what the Functions tab's last fetch read and names the apps it
+// could not read; the tab itself says which and why. Before any fetch, or when no app was read,
+// there is no figure.
+TEST_F(HomePanelTest, FunctionErrorsCountOnlyTheAppsTheLastFetchRead) {
+    using zolm::testing::function_metrics_query;
+    using zolm::testing::insights_metrics_answer;
+    using zolm::testing::insights_query_argv;
+    const std::string denied =
+        "ERROR: (AuthorizationFailed) The client 'ops@contoso.com' with object id "
+        "'5f1c7d2e-8a41-4c0b-9d3e-2b6a0f4e7c11' does not have authorization to perform action "
+        "'microsoft.insights/components/query/read' over scope '/subscriptions/sub-1/"
+        "resourceGroups/rg-1/providers/microsoft.insights/components/insights-1' or the scope is "
+        "invalid. If access was recently granted, please refresh your credentials.";
+    auto metrics_of = [&](const std::string& app, const std::optional<Json>& rows) {
+        Json rule{{"argv", insights_query_argv("sub-1", "rg-1", "insights-1",
+                                               function_metrics_query(app, 30), 30)}};
+        if (rows) {
+            rule["stdout_json"] = insights_metrics_answer(*rows);
+        } else {
+            rule["stderr"] = "\n" + denied + "\nCode: AuthorizationFailed\nMessage: " +
+                             denied.substr(std::string("ERROR: (AuthorizationFailed) ").size()) +
+                             "\n";
+            rule["exit"] = 1;
+        }
+        return rule;
+    };
+    const Json a_read = Json::array({Json::array({"Ingest", 10, 120, "2024-05-08T11:00:00Z"})});
+    const struct {
+        const char* name;
+        bool fetch;
+        std::optional<Json> a_rows;
+        std::optional<Json> b_rows;
+        std::string tile;
+        std::string look;
+        std::string line;  // the Functions tab's
+    } cases[] = {
+        {"never fetched", false, {}, {}, "—see Functions tab", "home-tile | ", ""},
+        {"every app refused", true, std::nullopt, std::nullopt, "—0s ago",
+         "home-tile home-tile-warn | No Function App's metrics could be read on the last fetch: "
+         "func-a, func-b.\nThe Functions tab says why.",
+         "Metrics could not be read for func-a, func-b: " + denied},
+        {"one app refused", true, a_read, std::nullopt, "1200s ago",
+         "home-tile home-tile-bad home-tile-warn | Leaves out 1 Function App(s) whose metrics "
+         "could not be read on the last fetch: func-b.\nThe Functions tab says why.",
+         "Metrics could not be read for func-b: " + denied},
+        {"every app read", true, a_read, Json::array(), "1200s ago", "home-tile home-tile-bad | ",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zolm::testing::TempDataRoots case_roots;
+        std::vector<Json> rules{
+            {{"argv", zolm::testing::function_app_list_argv("sub-1", "rg-1")},
+             {"stdout_json", Json::array({zolm::testing::function_app_site("func-a", "Running"),
+                                          zolm::testing::function_app_site("func-b", "Running")})}},
+            {{"argv", zolm::testing::insights_names_argv("sub-1", "rg-1")},
+             {"stdout_json", Json::array({{{"name", "insights-1"},
+                                           {"kind", "web"},
+                                           {"location", "westeurope"},
+                                           {"properties", {{"ApplicationId", "insights-1"}}}}})}},
+            metrics_of("func-a", c.a_rows),
+            metrics_of("func-b", c.b_rows)};
+        for (const auto& app : {"func-a", "func-b"}) {
+            rules.push_back({{"argv", zolm::testing::function_list_argv("sub-1", "rg-1", app)},
+                             {"stdout_json", Json::array({zolm::testing::function_envelope(
+                                                 app, "Ingest", "dotnet", false)})}});
+        }
+        az.emplace(scenario(rules));
+        host.emplace(
+            [this] {
+                return ui::component(HomeAndFunctions, HarnessProps{profile(), &session});
+            },
+            false);
+        g_host = &*host;
+        host->start();
+        host->settle();
+        if (c.fetch) {
+            ASSERT_NE(button_text("Fetch Metrics"), nullptr);
+            host->click(button_text("Fetch Metrics"));
+            host->settle();
+            EXPECT_EQ(az->argvs_starting({"monitor", "app-insights", "query"}).size(), 2u);
+        }
+        advance(1);  // Home reads the file the Functions tab wrote
+
+        EXPECT_EQ(tile_text(*host, "Function errors"), c.tile);
+        EXPECT_EQ(tile_look(*host, "Function errors"), c.look);
+        const auto* line = by_class("az-error func-metrics-failed");
+        EXPECT_EQ(line ? line->text_content() : "", c.line);
+        if (line) {
+            EXPECT_EQ(line->attr("title"), c.line);
+        }
+        // An app whose query failed shows no figures.
+        EXPECT_EQ(host->dom().find([](const DomNode& n) {
+            return n.text_content() == "Errors: 120";
+        }) != nullptr,
+                  c.a_rows.has_value());
+        host.reset();
+    }
 }
 
 // `n` runs newest first, the oldest `failed` of them failed.

@@ -122,12 +122,12 @@ ui::Task check_all_task(std::shared_ptr<const CheckRun> run) {
 
         run->session.check_progress.set({index + 1, n});
 
-        if (sweep.error_class) {
+        if (sweep.failure) {
             records::log_activity(
                 ActivityLevel::Warn, "Check all stopped early",
                 fmt::format("{} after {} of {} chain(s)",
-                            services::poll_error_label(*sweep.error_class), index + 1, n),
-                std::string(services::poll_error_explanation(*sweep.error_class)));
+                            services::poll_error_label(sweep.failure->error_class), index + 1, n),
+                std::string(services::poll_error_explanation(*sweep.failure)));
             break;
         }
     }

@@ -60,8 +60,8 @@ struct PollFailure {
 
 // "throttled", "Azure unavailable", "session expired", "missing role".
 std::string_view poll_error_label(PollErrorClass error_class);
-// What the user should do about it, one sentence or two.
-std::string_view poll_error_explanation(PollErrorClass error_class);
+// What the user should do about it, one sentence or two, for the read that failed.
+std::string_view poll_error_explanation(PollFailure failure);
 
 // The one-line notice a view shows while the last sweep ended on the failure.
 std::string_view poll_error_notice(PollFailure failure);
@@ -88,7 +88,8 @@ struct ChainPollResult {
     std::map<std::string, std::string> queue_errors;
     RunsMap runs;           // the chain's workflows that were read
     TallyMap queue_counts;  // the chain's queues that were read
-    std::optional<PollErrorClass> error_class;
+    // The first failure Azure gave a class, and which read it was.
+    std::optional<PollFailure> failure;
 
     bool operator==(const ChainPollResult&) const = default;
 };

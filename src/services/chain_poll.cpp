@@ -23,7 +23,7 @@ std::string failed_read_subject(FailedRead read, std::string_view name) {
 }
 
 bool sweep_complete(const ChainPollResult& sweep) {
-    return sweep.errors.empty() && !sweep.error_class;
+    return sweep.errors.empty() && !sweep.failure;
 }
 
 QueueSource queue_source(std::string_view configured, const std::optional<std::string>& found,
@@ -50,7 +50,7 @@ void add_queue_reads(ChainPollResult& sweep, ChainPollResult queues) {
                         std::make_move_iterator(queues.errors.end()));
     sweep.queue_errors = std::move(queues.queue_errors);
     sweep.queue_counts = std::move(queues.queue_counts);
-    if (!sweep.error_class) sweep.error_class = queues.error_class;
+    if (!sweep.failure) sweep.failure = queues.failure;
     sweep.health.dead_letters = queues.health.dead_letters;
 }
 
@@ -78,13 +78,13 @@ ChainPollResult run_poll_sweep(std::string_view subscription, std::string_view r
             "{}: {}", failed_read_subject(FailedRead::RunHistory, workflow), runs.error()));
         sweep.workflow_errors.insert_or_assign(workflow, runs.error());
         if (auto error_class = classify_poll_error(runs.error())) {
-            if (!sweep.error_class) sweep.error_class = error_class;
+            if (!sweep.failure) sweep.failure = PollFailure{*error_class, FailedRead::RunHistory};
             if (stops) break;
         }
     }
 
     // More calls while Azure throttles would only prolong it.
-    if (!stops || sweep.error_class != PollErrorClass::Throttled) {
+    if (!stops || !sweep.failure || sweep.failure->error_class != PollErrorClass::Throttled) {
         for (const auto& queue : queues) {
             if (namespace_name.empty()) {
                 // Without counts the dead letters are unknown, not zero.
@@ -104,7 +104,9 @@ ChainPollResult run_poll_sweep(std::string_view subscription, std::string_view r
                 "{}: {}", failed_read_subject(FailedRead::QueueCounts, queue), counts.error()));
             sweep.queue_errors.insert_or_assign(queue, counts.error());
             if (auto error_class = classify_poll_error(counts.error())) {
-                if (!sweep.error_class) sweep.error_class = error_class;  // the earlier one wins
+                if (!sweep.failure) {  // the earlier one wins
+                    sweep.failure = PollFailure{*error_class, FailedRead::QueueCounts};
+                }
                 if (stops) break;
             }
         }

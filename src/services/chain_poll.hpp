@@ -16,7 +16,7 @@ namespace zolm::services {
 
 // What a throttled, gateway, expired-session or missing-role failure does to the reads after it:
 // stops them (throttling also skips the queues), or not, so that every workflow and queue is
-// tried. Either way the first such class is the sweep's `error_class`.
+// tried. Either way the first such failure is the sweep's `failure`.
 enum class ClassedFailure : bool { Stops, GoesOn };
 
 // The reads one after another: the recent runs of each workflow (`depth` of them), then the

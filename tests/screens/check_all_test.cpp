@@ -358,6 +358,11 @@ TEST_F(CheckAll, ClassifiedFailuresStopWithTheirExplanation) {
         "but that account lacks the role needed on this Logic App. Signing in again will not fix "
         "this; ask an Owner or User Access Administrator for a role (Contributor, or Reader is "
         "not enough for hostruntime calls).";
+    const std::string queue_role_explanation =
+        "Azure refused the queue-count read with an RBAC denial — you're signed in, but that "
+        "account lacks the role needed on this Service Bus namespace. Signing in again will not "
+        "fix this; ask an Owner or User Access Administrator for a role (Reader on the namespace "
+        "is enough to read queue counts).";
     const std::vector<Json> a_good{runs_ok("A1", {"Succeeded"}), runs_ok("A2", {"Succeeded"}),
                                    queue_ok("qa", 0, 0)};
     struct Case {
@@ -389,7 +394,7 @@ TEST_F(CheckAll, ClassifiedFailuresStopWithTheirExplanation) {
           fails(queue_argv("qb1"), denied)},
          {runs_argv("B1"), runs_argv("B2"), runs_argv("B3"), queue_argv("qb1")},
          "missing role",
-         role_explanation,
+         queue_role_explanation,
          "Counts of queue qb1: " + denied},
         // The class met first names the stop.
         {"gateway, then missing role",

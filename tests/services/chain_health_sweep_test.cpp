@@ -102,7 +102,7 @@ TEST(ChainHealthFor, KeepsOnlyTheChainsReadsAndCountsEachOnce) {
     EXPECT_EQ(result.queue_counts, (TallyMap{{"q1", {5, 2}}, {"q2", {0, 3}}}));
     EXPECT_EQ(result.health, (ChainHealth{2.0 / 12.0 * 100.0, 5, 0, 1}));
     EXPECT_TRUE(result.errors.empty());
-    EXPECT_FALSE(result.error_class);
+    EXPECT_FALSE(result.failure);
 }
 
 TEST(ChainHealthFor, NoStepReadStillSumsTheQueuesRead) {
@@ -150,12 +150,25 @@ TEST(PollErrorClass, FixedLabelsAndExplanations) {
     EXPECT_EQ(poll_error_label(PollErrorClass::Gateway), "Azure unavailable");
     EXPECT_EQ(poll_error_label(PollErrorClass::SessionExpired), "session expired");
     EXPECT_EQ(poll_error_label(PollErrorClass::MissingRole), "missing role");
-    EXPECT_EQ(poll_error_explanation(PollErrorClass::Gateway),
+    // Each explanation names the read that failed: a queue refusal is never a run-history one.
+    EXPECT_EQ(poll_error_explanation({PollErrorClass::Gateway, FailedRead::RunHistory}),
               "Microsoft.Web returned a gateway error (502-504). An Azure-side fault, not a "
               "problem with access or this app \xE2\x80\x94 try again shortly.");
-    EXPECT_EQ(poll_error_explanation(PollErrorClass::SessionExpired),
+    EXPECT_EQ(poll_error_explanation({PollErrorClass::SessionExpired, FailedRead::RunHistory}),
               "Azure refused the hostruntime run-history read with a token error \xE2\x80\x94 "
               "sign-in expired or was revoked. Run `az login`, then check again.");
+    EXPECT_EQ(poll_error_explanation({PollErrorClass::Gateway, FailedRead::QueueCounts}),
+              "Microsoft.ServiceBus returned a gateway error (502-504). An Azure-side fault, not "
+              "a problem with access or this app \xE2\x80\x94 try again shortly.");
+    EXPECT_EQ(poll_error_explanation({PollErrorClass::SessionExpired, FailedRead::QueueCounts}),
+              "Azure refused the queue-count read with a token error \xE2\x80\x94 sign-in "
+              "expired or was revoked. Run `az login`, then check again.");
+    for (const auto error_class :
+         {PollErrorClass::Gateway, PollErrorClass::SessionExpired, PollErrorClass::MissingRole}) {
+        EXPECT_EQ(std::string(poll_error_explanation({error_class, FailedRead::QueueCounts}))
+                      .find("run-history"),
+                  std::string::npos);
+    }
 }
 
 }  // namespace

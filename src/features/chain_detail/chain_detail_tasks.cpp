@@ -52,10 +52,10 @@ void write_counts(const DetailState& state, const services::ChainPollResult& rea
 // A failure Azure gave a class (throttling, an expired session...) says what to do about it;
 // each failed read shows on its own row.
 void show_failure_class(const DetailState& state, const services::ChainPollResult& sweep) {
-    if (sweep.error_class) {
+    if (sweep.failure) {
         state.check_error.set(fmt::format("Some reads failed ({}): {}",
-                                          services::poll_error_label(*sweep.error_class),
-                                          services::poll_error_explanation(*sweep.error_class)));
+                                          services::poll_error_label(sweep.failure->error_class),
+                                          services::poll_error_explanation(*sweep.failure)));
     } else {
         state.check_error.set(std::nullopt);
     }

@@ -99,10 +99,9 @@ ChainPollResult read_one(const SweepRun& run, services::FailedRead what, const s
     return read;
 }
 
-// Notes the failures of one chunk of reads of `what` in the sweep's tally and keeps what they
-// brought.
-void take_reads(std::vector<ui::JobResult<ChainPollResult>>& outcomes, services::FailedRead what,
-                SweepTally& tally, std::vector<ChainPollResult>& brought) {
+// Notes the failures of one chunk of reads in the sweep's tally and keeps what they brought.
+void take_reads(std::vector<ui::JobResult<ChainPollResult>>& outcomes, SweepTally& tally,
+                std::vector<ChainPollResult>& brought) {
     for (auto& outcome : outcomes) {
         if (!outcome.ok()) {
             tally.note("");
@@ -110,10 +109,8 @@ void take_reads(std::vector<ui::JobResult<ChainPollResult>>& outcomes, services:
         }
         auto& read = outcome.value();
         // Classed by Azure's answer alone: a workflow's or queue's name may say anything.
-        std::optional<services::PollFailure> failure;
-        if (read.error_class) failure = services::PollFailure{*read.error_class, what};
         for (auto& text : read.errors)
-            tally.note(std::move(text), failure);
+            tally.note(std::move(text), read.failure);
         brought.push_back(std::move(read));
     }
 }
@@ -287,14 +284,12 @@ ui::Task home_sweep_task(std::shared_ptr<const SweepRun> run) {
             if (!run->no_namespace && !jobs.empty()) tally.note(std::string(kNamespaceNotKnown));
             break;
         }
-        const auto what =
-            queues ? services::FailedRead::QueueCounts : services::FailedRead::RunHistory;
         for (std::size_t first = 0; first < jobs.size(); first += kReadsInFlight) {
             const std::size_t last = std::min(first + kReadsInFlight, jobs.size());
             auto reads =
                 ui::blocking_all(std::vector<ReadJob>(jobs.begin() + first, jobs.begin() + last));
             auto outcomes = co_await reads;
-            take_reads(outcomes, what, tally, *brought);
+            take_reads(outcomes, tally, *brought);
             if (tally.failure) break;
         }
     }

@@ -1,7 +1,8 @@
 #pragma once
 // An HTTP server on 127.0.0.1 for tests of what the program sends. Any method on "/status/{n}"
 // is answered with status n and the request's own body; "/slow/{ms}" answers 200 after that many
-// milliseconds. Answers that break off: "/cut/{announced}/{sent}" announces a body of `announced`
+// milliseconds; "/held/{n}" answers as "/status/{n}" once the test calls release(). Answers that
+// break off: "/cut/{announced}/{sent}" announces a body of `announced`
 // bytes, sends `sent` of them and closes the connection; "/drip/{announced}/{first}" sends the
 // first bytes at once, then one every 50 ms for as long as the client stays. "/echo/{n}/{style}"
 // answers status n with a JSON array of what the request carried that a server might echo: its
@@ -18,6 +19,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -110,6 +112,15 @@ class LoopbackServer {
             server_.Patch(pattern, echo);
             server_.Delete(pattern, echo);
         }
+        const auto held = [this, echo](const httplib::Request& req, httplib::Response& res) {
+            {
+                std::unique_lock lock(mutex_);
+                released_.wait(lock, [this] { return release_; });
+            }
+            echo(req, res);
+        };
+        server_.Get(R"(/held/(\d+))", held);
+        server_.Post(R"(/held/(\d+))", held);
         const auto cut = [this](const httplib::Request& req, httplib::Response& res) {
             remember(req);
             const std::size_t sent = std::stoul(req.matches[2]);
@@ -167,6 +178,7 @@ class LoopbackServer {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~LoopbackServer() {
+        release();
         server_.stop();
         thread_.join();
     }
@@ -175,6 +187,14 @@ class LoopbackServer {
 
     std::string url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    // Lets the requests to "/held/{n}" have their answers, now and from then on.
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            release_ = true;
+        }
+        released_.notify_all();
     }
     std::vector<SeenRequest> seen() {
         std::lock_guard lock(mutex_);
@@ -196,6 +216,8 @@ class LoopbackServer {
     std::thread thread_;
     std::mutex mutex_;
     std::vector<SeenRequest> seen_;
+    std::condition_variable released_;
+    bool release_ = false;
 };
 
 // A loopback port that was free a moment ago and has no listener: connections are refused.

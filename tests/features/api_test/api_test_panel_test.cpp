@@ -143,7 +143,8 @@ TEST_F(ApiTestPanelTest, FirstOpeningEditingAndThePreview) {
 TEST_F(ApiTestPanelTest, SendsLogsWithoutSecretsAndShowsTheAnswer) {
     LoopbackServer server;
     mount();
-    const std::string url = server.url("/status/404") + "?code=" + kQueryKey;
+    // The answer waits until the button was seen sending.
+    const std::string url = server.url("/held/404") + "?code=" + kQueryKey;
     host().input(one("api-url-input"), url);
     host().click(button("+ Header"));
     host().input(all("api-header-key")[1], "x-functions-key");
@@ -152,6 +153,7 @@ TEST_F(ApiTestPanelTest, SendsLogsWithoutSecretsAndShowsTheAnswer) {
     host().click(button("Send"));
     EXPECT_TRUE(disabled(button("Sending...")));
     EXPECT_EQ(one("trigger-response"), nullptr);
+    server.release();
     host().settle();
 
     EXPECT_EQ(server.seen().back().method, "POST");
@@ -166,7 +168,7 @@ TEST_F(ApiTestPanelTest, SendsLogsWithoutSecretsAndShowsTheAnswer) {
     auto log = records::activity_snapshot();
     EXPECT_EQ(log.back().level, records::ActivityLevel::Warn);
     EXPECT_EQ(log.back().action, "API test non-2xx");
-    EXPECT_EQ(log.back().target, "POST " + server.url("/status/404") + " (404)");
+    EXPECT_EQ(log.back().target, "POST " + server.url("/held/404") + " (404)");
 
     host().input(one("api-url-input"), "-o/tmp/zolm-owned");
     host().click(button("Send"));

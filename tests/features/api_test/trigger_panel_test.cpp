@@ -140,7 +140,7 @@ class TriggerPanelTest : public ::testing::Test {
 };
 
 TEST_F(TriggerPanelTest, LooksUpTheCallbackSendsAndChecksTheChain3sAfterA2xx) {
-    FakeAz az(rules(callback_rules("order-intake", callback("/status/204"))));
+    FakeAz az(rules(callback_rules("order-intake", callback("/held/204"))));
     mount();
     EXPECT_EQ(text_of("trigger-title"), "Trigger: order-intake");
     EXPECT_EQ(one("trigger-url")->attr("class"), "trigger-url fetching");
@@ -150,8 +150,8 @@ TEST_F(TriggerPanelTest, LooksUpTheCallbackSendsAndChecksTheChain3sAfterA2xx) {
     DomNode* url = one("trigger-url");
     EXPECT_EQ(url->attr("class"), "trigger-url ok");
     // Shown without its signature, and a long address shortened.
-    EXPECT_EQ(url->attr("title"), mask_url_secrets(callback("/status/204")));
-    EXPECT_EQ(url->text_content(), shorten_callback_url(mask_url_secrets(callback("/status/204"))));
+    EXPECT_EQ(url->attr("title"), mask_url_secrets(callback("/held/204")));
+    EXPECT_EQ(url->text_content(), shorten_callback_url(mask_url_secrets(callback("/held/204"))));
     EXPECT_EQ(url->text_content().find("SIG-"), std::string::npos);
     // No workspace: the editor starts from the default event.
     EXPECT_EQ(one("trigger-editor")->value, default_cloud_event());
@@ -160,6 +160,7 @@ TEST_F(TriggerPanelTest, LooksUpTheCallbackSendsAndChecksTheChain3sAfterA2xx) {
     host().input(one("trigger-editor"), "@/etc/passwd");
     host().click(button("Send"));
     EXPECT_EQ(button("Sending...")->attr("disabled").has_value(), true);
+    server_.release();  // the answer waited until the button was seen sending
     host().settle();
     ASSERT_NE(status_pill(), nullptr);
     EXPECT_EQ(status_pill()->attr("class"), "trigger-status ok");

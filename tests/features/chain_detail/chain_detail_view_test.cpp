@@ -179,12 +179,15 @@ class ChainDetailTest : public ::testing::Test {
 };
 
 TEST_F(ChainDetailTest, CheckReadsOneAfterAnotherAndWritesViewSessionAndHistory) {
-    open(good_reads());
+    auto reads = good_reads();
+    reads[0]["wait_for_state"] = {{"checking", "seen"}};  // the first read waits to be seen
+    open(reads);
     EXPECT_EQ(header_figures(), std::vector<std::string>{});  // nothing known yet
     host->click(button("Check"));
     // Held back until the check ends.
     ASSERT_NE(button("Checking…"), nullptr);
     EXPECT_TRUE(button("Checking…")->attr("disabled").has_value());
+    az->set_state({{"checking", "seen"}});
     host->settle();
 
     EXPECT_EQ(az->argvs(), (std::vector<Argv>{runs_argv("A"), runs_argv("B"), queue_argv("q1"),

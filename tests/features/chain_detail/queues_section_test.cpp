@@ -192,11 +192,14 @@ TEST_F(QueuesSectionTest, PeekShowsTheMessagesGivesTheLocksBackAndLogs) {
     h_.counts.set({{"orders", {0, 3}}});
     host().run_ready();
 
+    // The first answer of the peek is held until the panel was seen peeking.
+    server_.set_fault({.times = 1, .late = std::chrono::minutes(2)});
     click(within(row("orders"), "sb-peek-btn"));
     EXPECT_EQ(text_of("sb-peek-header"),
               "🔍 Dead-letter messages — orders (peek-lock, non-destructive)");
     EXPECT_EQ(text_of("sb-peek-loading"), "Peeking…");
     EXPECT_EQ(within(row("orders"), "sb-peek-btn")->attr("class"), "btn-icon sb-peek-btn active");
+    server_.release_late_answers();
     host().settle();
     const auto rows = host().dom().by_class("sb-dl-row");
     ASSERT_EQ(rows.size(), 3u);
@@ -330,6 +333,8 @@ TEST_F(QueuesSectionTest, TheDialogCancelsWithoutACallLocksWhileRunningAndCloses
     click(button("Purge active"));
     click(one("modal-card"));  // a click on the card does not reach the backdrop
     ASSERT_NE(one("modal-backdrop"), nullptr);
+    // The purge's first answer is held until the dialog was seen running.
+    server_.set_fault({.times = 1, .late = std::chrono::minutes(2)});
     click(button("Purge active queue"));
     DomNode* confirm = button("Running…");
     ASSERT_NE(confirm, nullptr);
@@ -337,6 +342,7 @@ TEST_F(QueuesSectionTest, TheDialogCancelsWithoutACallLocksWhileRunningAndCloses
     EXPECT_TRUE(button("Cancel")->attr("disabled").has_value());
     click(one("modal-backdrop"));
     EXPECT_NE(one("modal-backdrop"), nullptr);  // cannot be dismissed while it runs
+    server_.release_late_answers();
 
     host().settle();
     EXPECT_EQ(one("modal-backdrop"), nullptr);
@@ -496,9 +502,12 @@ TEST_F(QueuesSectionTest, SendPanelComposesFromTemplatesAndSends) {
     EXPECT_EQ(text_of("sb-send-status"), "❌ 'no digits' does not match template 'Daily'");
     EXPECT_EQ(one("sb-send-body")->value, body);
 
+    // The send's answer is held until the form was seen sending.
+    server_.set_fault({.times = 1, .late = std::chrono::minutes(2)});
     click(button("▶ Send"));
     EXPECT_EQ(text_of("sb-send-status"), "Sending…");
     EXPECT_TRUE(button("Sending…")->attr("disabled").has_value());
+    server_.release_late_answers();
     host().settle();
     EXPECT_EQ(text_of("sb-send-status"), "✅ Message sent");
     EXPECT_EQ(server_.active_bodies("orders"), (std::vector<std::string>{body}));

@@ -93,12 +93,16 @@ TEST_F(DiagnosticsPanelTest, KeyVaultProbeOutcomes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeAz az(rules({c.rule}));
+        // The answer waits until the button was seen probing.
+        auto rule = c.rule;
+        rule["wait_for_state"] = {{"probing", "seen"}};
+        FakeAz az(rules({rule}));
         mount("sb-int");
         host_->input(inputs()[0], " kv-int ");
         host_->input(inputs()[1], "db-password");
         host_->click(run_button(0));
         EXPECT_EQ(run_button(0)->text_content(), "Probing…");
+        az.set_state({{"probing", "seen"}});
         host_->settle();
         EXPECT_TRUE(outcome().starts_with(c.starts_with)) << outcome();
         EXPECT_EQ(host_->dom().root().text_content().find("s3cr3t"), std::string::npos);

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../support/dom_texts.hpp"
@@ -202,12 +204,14 @@ json topic_json(const std::string& name) {
 
 // One subscription's answers: a topic and a system topic named after `word`, one event
 // subscription each.
+// The rules answering the lists of subscription `s`; the topic list answers only once the fake's
+// state holds `topics_wait`, when one is given.
 std::vector<json> environment_rules(const std::string& s, const std::string& word,
-                                    int topic_delay_ms = 0) {
+                                    const json& topics_wait = nullptr) {
     json sub_answer =
         json::array({{{"name", word + "-sub"}, {"destination", {{"endpointType", "WebHook"}}}}});
     json topics_rule = answer(topics_argv(s), json::array({topic_json(word)}).dump());
-    if (topic_delay_ms > 0) topics_rule["delay_ms"] = topic_delay_ms;
+    if (!topics_wait.is_null()) topics_rule["wait_for_state"] = topics_wait;
     return {topics_rule, answer(subscriptions_argv(s, "/t/" + word), sub_answer.dump()),
             answer(system_topics_argv(s), json::array({{{"name", word + "-sys"},
                                                         {"id", "/st/1"},
@@ -235,7 +239,7 @@ class EventGridPanelTest : public ::testing::Test {
 const AzConfig kOwn{kSubA, "rg", "app", "", "", "", "", "", "", ""};
 
 TEST_F(EventGridPanelTest, ShowsTheCacheAtOnceThenAzureAndCachesWhatItListed) {
-    FakeAz az(rules(environment_rules(kSubA, "fresh", 200)));
+    FakeAz az(rules(environment_rules(kSubA, "fresh", {{"loading", "seen"}})));
     records::save_eg_cache(cache_key(kSubA), {topic("cached", "")}, {});
     // A file keyed by the resource group alone belongs to no particular subscription: not used.
     records::save_eg_cache("rg", {topic("unkeyed", "")}, {});
@@ -245,6 +249,7 @@ TEST_F(EventGridPanelTest, ShowsTheCacheAtOnceThenAzureAndCachesWhatItListed) {
     EXPECT_EQ(texts_of(host(), "eg-loading"),
               (std::vector<std::string>{"Loading EventGrid topics..."}));
     EXPECT_NE(host().dom().by_text("button", "Refreshing…"), nullptr);
+    az.set_state({{"loading", "seen"}});
 
     host().settle();
     EXPECT_EQ(names(), (std::vector<std::string>{"fresh", "fresh-sys"}));
@@ -262,12 +267,15 @@ TEST_F(EventGridPanelTest, ShowsTheCacheAtOnceThenAzureAndCachesWhatItListed) {
 }
 
 TEST_F(EventGridPanelTest, RefreshDropsTheCacheAndListsAgain) {
-    FakeAz az(rules(environment_rules(kSubA, "fresh", 200)));
+    FakeAz az(rules(environment_rules(kSubA, "fresh")));
     mount(kOwn);
     host().settle();
+    // The list read again answers once the emptied list was seen.
+    az.set_scenario(rules(environment_rules(kSubA, "fresh", {{"emptied", "seen"}})));
     host().click(host().dom().by_text("button", "Refresh"));
     EXPECT_FALSE(records::load_eg_cache(cache_key(kSubA)).has_value());
     EXPECT_TRUE(names().empty());
+    az.set_state({{"emptied", "seen"}});
     host().settle();
     EXPECT_EQ(names(), (std::vector<std::string>{"fresh", "fresh-sys"}));
     EXPECT_EQ(az.argvs_starting({"eventgrid", "topic", "list"}).size(), 2u);
@@ -275,7 +283,8 @@ TEST_F(EventGridPanelTest, RefreshDropsTheCacheAndListsAgain) {
 }
 
 TEST_F(EventGridPanelTest, ComparesTheSameResourceGroupInAnotherSubscription) {
-    FakeAz az(rules(joined(environment_rules(kSubA, "alpha"), environment_rules(kSubB, "beta"))));
+    FakeAz az(rules(joined(environment_rules(kSubA, "alpha"),
+                           environment_rules(kSubB, "beta", {{"loading", "seen"}}))));
     AzConfig other = kOwn;
     other.subscription = kSubB;
     other.label = "Production";
@@ -289,6 +298,7 @@ TEST_F(EventGridPanelTest, ComparesTheSameResourceGroupInAnotherSubscription) {
     host().click(host().dom().by_class("ns-option").front());
     EXPECT_TRUE(host().dom().by_class("ns-dropdown").empty());
     EXPECT_EQ(texts_of(host(), "eg-loading"), (std::vector<std::string>{"Loading..."}));
+    az.set_state({{"loading", "seen"}});
     host().settle();
 
     const auto columns = host().dom().by_class("eg-compare-col");
@@ -340,9 +350,9 @@ TEST_F(EventGridPanelTest, CompareRowsThatLookAlikeNameTheirSubscriptionInATitle
 }
 
 TEST_F(EventGridPanelTest, AnEarlierComparedProfileAnsweringLastIsDropped) {
-    FakeAz az(rules(
-        joined(joined(environment_rules(kSubA, "alpha"), environment_rules(kSubB, "slow", 400)),
-               environment_rules("sub-c", "gamma"))));
+    FakeAz az(rules(joined(joined(environment_rules(kSubA, "alpha"),
+                                  environment_rules(kSubB, "slow", {{"later", "go"}})),
+                           environment_rules("sub-c", "gamma"))));
     AzConfig b = kOwn;
     b.subscription = kSubB;
     AzConfig c = kOwn;
@@ -354,6 +364,14 @@ TEST_F(EventGridPanelTest, AnEarlierComparedProfileAnsweringLastIsDropped) {
     host().click(host().dom().by_class("ns-option")[0]);
     host().click(host().dom().by_text("button", "↔ Change env"));
     host().click(host().dom().by_class("ns-option")[1]);
+    // The first compared profile's list answers only once the second one's lists show.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (names().size() < 4 && std::chrono::steady_clock::now() < deadline) {
+        host().run_ready();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    az.set_state({{"later", "go"}});
+    ASSERT_TRUE(az.wait_for_answers({"eventgrid", "topic", "list"}, 3));
     host().settle();
     EXPECT_EQ(names(), (std::vector<std::string>{"alpha", "alpha-sys", "gamma", "gamma-sys"}))
         << nlohmann::json(az.argvs()).dump();

@@ -422,12 +422,15 @@ TEST_F(FunctionsPanelTest, LifecycleDialogShowsWhatRuns) {
 }
 
 TEST_F(FunctionsPanelTest, ConfirmedStopRunsLogsAndListsTheAppStopped) {
-    FakeAz az(rules(joined(
-        {{{"argv", list_apps_argv()},
-          {"when_state", {{"stopped", true}}},
-          {"stdout_json", apps_json("Stopped")}},
-         {{"argv", action_argv("stop")}, {"stdout", "{}"}, {"set_state", {{"stopped", true}}}}},
-        discovery_rules())));
+    FakeAz az(rules(joined({{{"argv", list_apps_argv()},
+                             {"when_state", {{"stopped", true}}},
+                             {"stdout_json", apps_json("Stopped")}},
+                            // It answers once the dialog was seen running.
+                            {{"argv", action_argv("stop")},
+                             {"stdout", "{}"},
+                             {"wait_for_state", {{"running", "seen"}}},
+                             {"set_state", {{"stopped", true}}}}},
+                           discovery_rules())));
     mount();
     host().settle();
     EXPECT_NE(button("Start")->attr("disabled"), std::nullopt);
@@ -436,6 +439,7 @@ TEST_F(FunctionsPanelTest, ConfirmedStopRunsLogsAndListsTheAppStopped) {
     EXPECT_NE(button("Running…"), nullptr);
     host().click(host().dom().by_class("modal-backdrop").front());  // ignored while it runs
     EXPECT_EQ(host().dom().by_class("modal-backdrop").size(), 1u);
+    az.set_state({{"running", "seen"}});
     host().settle();
 
     EXPECT_TRUE(host().dom().by_class("modal-backdrop").empty());

@@ -594,27 +594,29 @@ TEST_F(HomePanelTest, NamesCutShortKeepTheirWholeTextInTheirTitle) {
 
 // The fake's answer to the actions of one run.
 Json actions_answer(const std::string& workflow, const std::string& run, const std::string& action,
-                    const std::string& message, int delay_ms) {
+                    const std::string& message, const Json& wait = nullptr) {
     const std::string url =
         "https://management.azure.com/subscriptions/sub-1/resourceGroups/rg-1/providers/"
         "Microsoft.Web/sites/logic-1/hostruntime/runtime/webhooks/workflow/api/management/"
         "workflows/" +
         workflow + "/runs/" + run + "/actions?api-version=2024-04-01";
-    return {{"prefix", Argv{"rest", "--method", "GET"}},
-            {"delay_ms", delay_ms},
-            {"stdout_json",
-             {{"value",
-               {{{"name", "Parse"}, {"properties", {{"status", "Succeeded"}}}},
-                {{"name", action},
-                 {"properties", {{"status", "Failed"}, {"error", {{"message", message}}}}}}}}}},
-            {"flags", {{"--url", url}}}};
+    Json rule = {
+        {"prefix", Argv{"rest", "--method", "GET"}},
+        {"stdout_json",
+         {{"value",
+           {{{"name", "Parse"}, {"properties", {{"status", "Succeeded"}}}},
+            {{"name", action},
+             {"properties", {{"status", "Failed"}, {"error", {{"message", message}}}}}}}}}},
+        {"flags", {{"--url", url}}}};
+    if (!wait.is_null()) rule["wait_for_state"] = wait;
+    return rule;
 }
 
 TEST_F(HomePanelTest, RunLogShowsTheSelectedRunOnly) {
     auto rules = all_good();
     rules[2] = runs_ok("W3", {run_json("r3", "Failed", kBase - 60)});  // a second failing row
-    rules.insert(rules.begin(), actions_answer("W1", "r1", "Send", "boom", 600));
-    rules.insert(rules.begin(), actions_answer("W3", "r3", "Store", "disk full", 0));
+    rules.insert(rules.begin(), actions_answer("W1", "r1", "Send", "boom", {{"w1", "go"}}));
+    rules.insert(rules.begin(), actions_answer("W3", "r3", "Store", "disk full"));
     start(rules);
     advance(2);  // the first pass that sees the chains
     auto row = [this](const std::string& workflow) {
@@ -629,12 +631,20 @@ TEST_F(HomePanelTest, RunLogShowsTheSelectedRunOnly) {
     EXPECT_EQ(text_of("loading-note"), "Loading run actions…");
     // Closed before the answer: the late answer shows nowhere.
     host->click(button_text("Close"));
+    az->set_state({{"w1", "go"}});
     host->settle();
     EXPECT_EQ(by_class("app-card home-card home-console"), nullptr);
 
     // W1's run, then W3's while W1's answer is still out: W3's answers first, W1's last.
+    az->set_state({{"w1", "held"}});
     host->click(row("W1"));
     host->click(row("W3"));
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (text_of("home-console-name") != "Store" && std::chrono::steady_clock::now() < until) {
+        host->run_ready();
+        std::this_thread::sleep_for(5ms);
+    }
+    az->set_state({{"w1", "go"}});
     host->settle();
     auto* console = by_class("app-card home-card home-console");
     ASSERT_NE(console, nullptr);

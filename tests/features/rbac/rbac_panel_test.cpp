@@ -165,10 +165,15 @@ TEST_F(RbacPanelTest, AFailedAppListShowsItsErrorAndRefreshBringsTheCardsBack) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0]->text_content(), "ERROR: boom");
 
+    // The list read again answers once the panel was seen loading.
+    az.set_scenario(rules({{{"argv", kApps},
+                            {"wait_for_state", {{"loading", "seen"}}},
+                            {"stdout_json", json::array()}}}));
     host().click(host().dom().by_class("icon-refresh-btn").at(0));
     EXPECT_NE(host().dom().by_text("div", "Loading role assignments…"), nullptr);
     EXPECT_TRUE(host().dom().by_class("icon-refresh-btn").at(0)->attr("disabled").has_value());
     EXPECT_EQ(host().dom().by_class("icon-spin").size(), 1u);
+    az.set_state({{"loading", "seen"}});
     host().settle();
     EXPECT_NE(host().dom().by_text("div", "No function apps found in this resource group."),
               nullptr);
@@ -178,7 +183,9 @@ TEST_F(RbacPanelTest, GrantDialogCancelFailureAndSuccess) {
     FakeAz az(rules({apps_answer(),
                      orders_roles(),
                      answer(role_list("pid-billing"), "[]"),
+                     // It answers once the dialog was seen assigning.
                      {{"argv", kArmCreate},
+                      {"wait_for_state", {{"assigning", "seen"}}},
                       {"fail_first", 1},
                       {"fail_stderr", "ERROR: Role 'Key Vault Secrets User' not found\n"},
                       {"stdout", "{}"}}}));
@@ -215,6 +222,7 @@ TEST_F(RbacPanelTest, GrantDialogCancelFailureAndSuccess) {
     host().click(host().dom().by_text("button", "Assign"));
     EXPECT_NE(host().dom().by_text("button", "Assigning…"), nullptr);
     host().click(host().dom().by_class("modal-backdrop").at(0));  // ignored while it runs
+    az.set_state({{"assigning", "seen"}});
     host().settle();
     ASSERT_TRUE(dialog_open());
     ASSERT_EQ(host().dom().by_class("az-error").size(), 1u);

@@ -142,7 +142,13 @@ class VariableGroupsPanelTest : public ::testing::Test {
 };
 
 TEST_F(VariableGroupsPanelTest, ThreeDeletionsWhereTheSecondFails) {
-    FakeAz az(scenario());
+    // The first deletion answers once the dialog was seen deleting.
+    auto held = scenario();
+    for (auto& rule : held["rules"]) {
+        if (rule.value("argv", json::array()) == json(delete_of("7", "A")))
+            rule["wait_for_state"] = {{"deleting", "seen"}};
+    }
+    FakeAz az(held);
     mount(workspace().path().string());
     // Safe: A, B, C. Not: D (value differs, and referenced), the secret.
     EXPECT_EQ(summary(), "5 variables across groups3 safe to delete");
@@ -164,6 +170,7 @@ TEST_F(VariableGroupsPanelTest, ThreeDeletionsWhereTheSecondFails) {
 
     host().click(host().dom().by_text("button", "Delete"));
     EXPECT_NE(host().dom().by_text("button", "Deleting…"), nullptr);
+    az.set_state({{"deleting", "seen"}});
     host().settle();
 
     EXPECT_EQ(az.argvs_starting({"pipelines", "variable-group", "variable"}),

@@ -193,6 +193,20 @@ json healthy_site(const std::string& app, const std::string& principal = kPrinci
     return scenario(site_rules(app, kSite), lookup_rules(app, principal));
 }
 
+// `all` with a copy of `rule` in front, answering only while the state's `key` is "held", and
+// then only once the test sets it to "seen": the state that answer ends stays on screen until the
+// test has looked at it.
+json holding(json all, json rule, const std::string& key) {
+    rule["when_state"] = {{key, "held"}};
+    rule["wait_for_state"] = {{key, "seen"}};
+    all["rules"].insert(all["rules"].begin(), std::move(rule));
+    return all;
+}
+// The site's listing, the first call of every discovery.
+json listing_rule(const std::string& app) {
+    return site_rules(app, kSite).front();
+}
+
 // The listing fails with `error`; the lookups answer.
 json failing_site(const std::string& app, const std::string& error) {
     return scenario({testing::failure(list_argv(app), error)}, lookup_rules(app, kPrincipal));
@@ -451,13 +465,18 @@ TEST(MainScreenTexts, ShortPrincipalIdAndChainLookups) {
 // --- discovery ---
 
 TEST_F(MainScreenTest, DiscoveryFillsTheChainsViewAndLogsItsCounts) {
-    az.emplace(healthy_site("la-orders"));
+    // Every call the check makes goes unanswered by the site's rules.
+    const json site = healthy_site("la-orders");
+    az.emplace(
+        holding(holding(site, listing_rule("la-orders"), "discovery"), site["default"], "check"));
+    az->set_state({{"discovery", "held"}});
     TestHost& h = open(profile("la-orders"), false);
     // Before the first discovery ends: the loading text, and no discovery can be started.
     EXPECT_NE(h.dom().by_text("p", "Fetching workflow definitions from Azure..."), nullptr);
     EXPECT_TRUE(button("Recomputing…")->attr("disabled"));
     EXPECT_TRUE(button("Refreshing…")->attr("disabled"));
     EXPECT_TRUE(button("⚡ Check all")->attr("disabled"));
+    az->set_state({{"discovery", "seen"}});
     h.settle();
 
     const auto found = activity("Discovered chains");
@@ -486,10 +505,12 @@ TEST_F(MainScreenTest, DiscoveryFillsTheChainsViewAndLogsItsCounts) {
     EXPECT_EQ(text_of(first("unlinked-banner-caret")), "▾");
 
     // "⚡ Check all" counts the chains of the sweep while it runs.
+    az->set_state({{"check", "held"}});
     click("⚡ Check all");
     DomNode* checking = button("Checking 0/2…");
     ASSERT_NE(checking, nullptr);
     EXPECT_TRUE(checking->attr("disabled"));
+    az->set_state({{"check", "seen"}});
     h.settle();
     EXPECT_NE(button("⚡ Check all"), nullptr);
 
@@ -545,11 +566,13 @@ TEST_F(MainScreenTest, PlainFailureShowsTheTextAndRecomputeRecovers) {
     ASSERT_NE(first("main-area-status"), nullptr);
     EXPECT_NE(first("view-stack"), nullptr);
 
-    az->set_scenario(healthy_site("la-orders"));
+    az->set_scenario(holding(healthy_site("la-orders"), listing_rule("la-orders"), "recompute"));
+    az->set_state({{"recompute", "held"}});
     click("Recompute links");
     // Cleared by the click itself.
     EXPECT_EQ(in_status([](const DomNode& n) { return n.has_class("az-error"); }), nullptr);
     EXPECT_NE(h.dom().by_text("p", "Fetching workflow definitions from Azure..."), nullptr);
+    az->set_state({{"recompute", "seen"}});
     h.settle();
     const auto recomputed = activity("Recomputed chains");
     ASSERT_EQ(recomputed.size(), 1u);
@@ -631,7 +654,7 @@ TEST_F(MainScreenTest, ExpiredSessionPanelSignsInWithoutTenantAndDismisses) {
 }
 
 TEST_F(MainScreenTest, RefreshAsksFirstRefetchesEverythingAndLogsNothing) {
-    az.emplace(healthy_site("la-orders"));
+    az.emplace(holding(healthy_site("la-orders"), listing_rule("la-orders"), "refresh"));
     TestHost& h = open(profile("la-orders"));
     const Argv fetch_intake = fetch_argv("la-orders", "orders-intake");
     ASSERT_EQ(calls(fetch_intake), 1u);
@@ -654,9 +677,11 @@ TEST_F(MainScreenTest, RefreshAsksFirstRefetchesEverythingAndLogsNothing) {
     DomNode* confirm = dialog_primary();
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->text_content(), "Refresh");
+    az->set_state({{"refresh", "held"}});
     h.click(confirm);
     EXPECT_EQ(first("modal-backdrop"), nullptr);
     EXPECT_TRUE(button("Refreshing…")->attr("disabled"));
+    az->set_state({{"refresh", "seen"}});
     h.settle();
     // The whole cache went: every definition was fetched again.
     EXPECT_EQ(calls(fetch_intake), 2u);
@@ -750,7 +775,7 @@ TEST_F(MainScreenTest, ProfileWithoutHealthFilesWritesEmptyCacheAndShowsNoKpis) 
 // --- tabs ---
 
 TEST_F(MainScreenTest, TabsCreateTheirPanelOnceAndKeepItWhileHidden) {
-    az.emplace(healthy_site("la-orders"));
+    az.emplace(holding(healthy_site("la-orders"), listing_rule("la-orders"), "recompute"));
     TestHost& h = open(profile("la-orders"));
     // In the tab table's order.
     const std::size_t kHome = 0, kChains = 1, kFunctions = 5;
@@ -799,9 +824,11 @@ TEST_F(MainScreenTest, TabsCreateTheirPanelOnceAndKeepItWhileHidden) {
                             [](const DomNode* n) { return n->attr("class") == "main-content"; }));
 
     // A new discovery covers the stack and keeps every panel in it.
+    az->set_state({{"recompute", "held"}});
     click("Recompute links");
     EXPECT_NE(first("main-area-status"), nullptr);
     EXPECT_EQ(panel_node(kFunctions)->id, created);
+    az->set_state({{"recompute", "seen"}});
     h.settle();
     EXPECT_EQ(first("main-area-status"), nullptr);
     EXPECT_EQ(panel_node(kFunctions)->id, created);
@@ -829,8 +856,12 @@ TEST_F(MainScreenTest, ALogTailAndARunningRequeueSurviveARefresh) {
           "SharedAccessKey=a2V5\n"}},
         {{"prefix", Argv{"rest", "--method", "GET"}}, {"stdout_json", {{"value", json::array()}}}},
     };
-    az.emplace(scenario(site_rules("la-orders", kSite),
-                        testing::joined(lookup_rules("la-orders", kPrincipal), reads)));
+    // The requeue looks its namespace up before it connects: that answer, and the refresh's
+    // listing, wait until both were seen running.
+    const json site = scenario(site_rules("la-orders", kSite),
+                               testing::joined(lookup_rules("la-orders", kPrincipal), reads));
+    az.emplace(holding(holding(site, listing_rule("la-orders"), "refresh"),
+                       lookup_rules("la-orders", kPrincipal)[1], "requeue"));
     TestHost& h = open(profile("la-orders"));
     auto pump_until = [&](const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + 120s;
@@ -881,6 +912,7 @@ TEST_F(MainScreenTest, ALogTailAndARunningRequeueSurviveARefresh) {
     h.click(peek);
     h.settle();
     click("Requeue DLQ → main");
+    az->set_state({{"requeue", "held"}});
     click("Requeue dead-letters to main queue");
     ASSERT_NE(button("Running…"), nullptr);
 
@@ -890,8 +922,11 @@ TEST_F(MainScreenTest, ALogTailAndARunningRequeueSurviveARefresh) {
         return n.has_class("btn-primary") && n.text_content() == "Refresh";
     });
     ASSERT_NE(confirm, nullptr);
+    az->set_state({{"refresh", "held"}});
     h.click(confirm);
     EXPECT_EQ(text_of(first("main-area-status")), "Fetching workflow definitions from Azure...");
+    EXPECT_NE(button("Running…"), nullptr);
+    az->set_state({{"requeue", "seen"}, {"refresh", "seen"}});
     ASSERT_TRUE(pump_until([&] { return button("Refresh") != nullptr; }));
     EXPECT_EQ(first("main-area-status"), nullptr);
 
@@ -914,7 +949,8 @@ TEST_F(MainScreenTest, ALogTailAndARunningRequeueSurviveARefresh) {
 // --- activity routing ---
 
 TEST_F(MainScreenTest, EachWindowLogsIntoItsOwnProfileFile) {
-    az.emplace(scenario(site_rules("la-one", kSite), site_rules("la-two", kSite)));
+    az.emplace(holding(scenario(site_rules("la-one", kSite), site_rules("la-two", kSite)),
+                       listing_rule("la-one"), "recompute"));
     const AzConfig one = profile("la-one");
     const AzConfig two = profile("la-two");
     TestHost& first_window = open(one);
@@ -928,9 +964,11 @@ TEST_F(MainScreenTest, EachWindowLogsIntoItsOwnProfileFile) {
     // A recompute in the first window (which binds the log to its profile as it renders) whose
     // result arrives after the second window rendered again: its entry still goes to the first
     // profile's file.
+    az->set_state({{"recompute", "held"}});
     click("Recompute links", &first_window);
     second_window.click(second_window.dom().by_text("button", "Chains"));
     ASSERT_EQ(records::activity_log_dir(), folder_of(two));
+    az->set_state({{"recompute", "seen"}});
     first_window.settle();
     EXPECT_EQ(file_actions(one),
               (std::vector<std::string>{"Discovered chains", "Recomputed chains"}));

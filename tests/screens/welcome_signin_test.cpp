@@ -98,7 +98,7 @@ TEST_F(SignIn, EachProbeResultHasItsStatusLineAndControls) {
 TEST_F(SignIn, BeforeTheProbeAnswersTheScreenIsCheckingAndNothingOpens) {
     save_file({profile("Acme", "sub-a", "rg-a", "logic-a")});
     auto slow = signed_in_rules();
-    slow[0]["delay_ms"] = 300;
+    slow[0]["wait_for_state"] = {{"checking", "seen"}};  // the probe answers once looked at
     az.emplace(rules(std::vector<Json>(slow.begin(), slow.end())));
     host.emplace([] { return ui::component(Harness, std::monostate{}); });
 
@@ -108,6 +108,7 @@ TEST_F(SignIn, BeforeTheProbeAnswersTheScreenIsCheckingAndNothingOpens) {
     host->click(button("Open →"));
     EXPECT_TRUE(opened.empty());
 
+    az->set_state({{"checking", "seen"}});
     host->settle();
     EXPECT_EQ(status_text(), "Connected: Contoso Integration - Prod");
     EXPECT_FALSE(button("Open →")->attr("disabled").has_value());

@@ -95,6 +95,12 @@ json with_delay(json rule, int ms) {
     rule["delay_ms"] = ms;
     return rule;
 }
+// The rule answering only once the test sets the state's `key` to "seen": the state its answer
+// ends stays on screen until the test has looked at it.
+json held_until_seen(json rule, const std::string& key) {
+    rule["wait_for_state"] = {{key, "seen"}};
+    return rule;
+}
 
 // Discovery of one app with two functions (one of them named with quotes), and a component.
 std::vector<json> discovery_rules(const std::string& state = "Running") {
@@ -155,11 +161,14 @@ class FunctionsPanelTest : public ::testing::Test {
 };
 
 TEST_F(FunctionsPanelTest, WithoutACacheDiscoversAndWritesTheCache) {
-    FakeAz az(rules(discovery_rules()));
+    auto found = discovery_rules();
+    found[0] = held_until_seen(found[0], "loading");
+    FakeAz az(rules(found));
     mount();
     host().run_ready();
     EXPECT_EQ(texts_of(host(), "loading-note"),
               (std::vector<std::string>{"Discovering function apps..."}));
+    az.set_state({{"loading", "seen"}});
     host().settle();
     EXPECT_EQ(az.argvs(),
               (std::vector<Argv>{list_apps_argv(), list_functions_argv(kApp), insights_argv()}));
@@ -177,7 +186,8 @@ TEST_F(FunctionsPanelTest, WithoutACacheDiscoversAndWritesTheCache) {
 
 TEST_F(FunctionsPanelTest, ShowsTheCacheAtOnceAndKeepsItsMetricsThroughDiscovery) {
     FakeAz az(
-        rules({with_delay({{"argv", list_apps_argv()}, {"stdout_json", apps_json("Stopped")}}, 300),
+        rules({held_until_seen({{"argv", list_apps_argv()}, {"stdout_json", apps_json("Stopped")}},
+                               "cache"),
                answer(list_functions_argv(kApp), R"([{"name":"x/Fresh"}])"),
                answer(insights_argv(), "[]")}));
     cache_one_app_with_metrics();
@@ -186,6 +196,7 @@ TEST_F(FunctionsPanelTest, ShowsTheCacheAtOnceAndKeepsItsMetricsThroughDiscovery
     EXPECT_TRUE(host().dom().by_class("loading-note").empty());
     EXPECT_EQ(texts_of(host(), "summary-item"),
               (std::vector<std::string>{"Total: 10", "Success: 9", "Errors: 1", "Rate: 90.0%"}));
+    az.set_state({{"cache", "seen"}});
     host().settle();
     // The fresh listing replaces apps, functions and the component; the metrics stay.
     EXPECT_EQ(host().dom().by_class("func-state").front()->attr("class"), "func-state stopped");
@@ -285,16 +296,18 @@ TEST_F(FunctionsPanelTest, MetricsQueryEscapesQuotesAndFillsTheTable) {
     // A function's failures, the query naming it with its quotes escaped.
     az.set_scenario(rules(joined(
         discovery_rules(),
-        {answer(query_argv(failures_query("Say\\'Hi\"", 7), 7),
-                tables(json::array(
-                           {json::array({"2000-01-01T00:00:00Z", kQuoted, "500", R"({"k":"v"})"})}))
-                    .dump()),
+        {held_until_seen(answer(query_argv(failures_query("Say\\'Hi\"", 7), 7),
+                                tables(json::array({json::array({"2000-01-01T00:00:00Z", kQuoted,
+                                                                 "500", R"({"k":"v"})"})}))
+                                    .dump()),
+                         "details"),
          answer(query_argv(metrics_query("orders-func", 7), 7),
                 tables(json::array({json::array({kQuoted, 0, 3, ""})})).dump())})));
     fetch_metrics();
     host().click(error_cell(kQuoted));
     EXPECT_EQ(texts_of(host(), "func-error-loading"),
               (std::vector<std::string>{"Fetching error details…"}));
+    az.set_state({{"details", "seen"}});
     host().settle();
     EXPECT_EQ(az.argvs_starting({"monitor", "app-insights", "query"}).back(),
               query_argv(failures_query("Say\\'Hi\"", 7), 7));

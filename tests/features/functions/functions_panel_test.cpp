@@ -91,10 +91,6 @@ json apps_json(const std::string& state) {
 json tables(json rows) {
     return {{"tables", json::array({{{"rows", std::move(rows)}}})}};
 }
-json with_delay(json rule, int ms) {
-    rule["delay_ms"] = ms;
-    return rule;
-}
 // The rule answering only once the test sets the state's `key` to "seen": the state its answer
 // ends stays on screen until the test has looked at it.
 json held_until_seen(json rule, const std::string& key) {
@@ -365,22 +361,32 @@ TEST_F(FunctionsPanelTest, AFailedMetricsQueryNamesItsAppAndWhy) {
 TEST_F(FunctionsPanelTest, DrillDownsBelongToTheFunctionThatAsked) {
     const std::string slow = failures_query("Ingest", 30);
     const std::string fast = failures_query("Say\\'Hi\"", 30);
-    FakeAz az(rules(joined(
-        discovery_rules(),
-        {with_delay(answer(query_argv(slow, 30),
+    FakeAz az(rules(
+        joined(discovery_rules(),
+               {held_until_seen(
+                    answer(query_argv(slow, 30),
                            tables(json::array({json::array({"t", "Ingest", "SLOW", ""})})).dump()),
-                    400),
-         answer(query_argv(fast, 30),
-                tables(json::array({json::array({"t", "q", "FAST", ""})})).dump()),
-         answer(query_argv(metrics_query("orders-func", 30), 30),
-                tables(json::array(
-                           {json::array({"Ingest", 0, 2, ""}), json::array({kQuoted, 0, 3, ""})}))
-                    .dump())})));
+                    "slow"),
+                answer(query_argv(fast, 30),
+                       tables(json::array({json::array({"t", "q", "FAST", ""})})).dump()),
+                answer(query_argv(metrics_query("orders-func", 30), 30),
+                       tables(json::array({json::array({"Ingest", 0, 2, ""}),
+                                           json::array({kQuoted, 0, 3, ""})}))
+                           .dump())})));
     mount();
     host().settle();
     fetch_metrics();
     host().click(error_cell("Ingest"));
     host().click(error_cell(kQuoted));
+    // The first function's answer is held until the second one's is shown, so it comes last.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (texts_of(host(), "func-error-code") != std::vector<std::string>{"FAST"} &&
+           std::chrono::steady_clock::now() < deadline) {
+        host().run_ready();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(texts_of(host(), "func-error-code"), (std::vector<std::string>{"FAST"}));
+    az.set_state({{"slow", "seen"}});
     host().settle();
     // The first answer came last and was dropped: the open drill-down is the second function's.
     EXPECT_EQ(texts_of(host(), "func-error-code"), (std::vector<std::string>{"FAST"}));

@@ -33,7 +33,10 @@ class JobPool {
         in_flight_.fetch_add(1);
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(job));
-        if (idle_ == 0 && threads_ < kPoolThreads) {
+        // An idle thread that was woken counts as idle until it has taken its job, so the jobs
+        // waiting are weighed against the idle threads: a job beyond them gets a thread of its
+        // own, never a place behind a job that may run for minutes.
+        if (queue_.size() > idle_ && threads_ < kPoolThreads) {
             ++threads_;
             std::thread([this] { work(); }).detach();
         } else {

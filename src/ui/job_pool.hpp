@@ -1,7 +1,8 @@
 #pragma once
 // The blocking pool: threads for the work UI tasks must not do on the UI thread (az calls, file
-// writes). It grows while every thread is busy, up to a bound, and idle threads leave after a
-// while, so a burst of slow az calls runs side by side without keeping threads forever.
+// writes). It grows whenever more jobs wait than threads are idle, up to a bound, and idle threads
+// leave after a while, so a burst of slow az calls runs side by side without keeping threads
+// forever.
 
 #include <cstddef>
 #include <functional>

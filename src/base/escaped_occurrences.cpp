@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/text.hpp"
+
 namespace zolm {
 
 namespace {
@@ -19,11 +21,7 @@ std::optional<std::uint32_t> code_unit_at(std::string_view text, std::size_t at)
     if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return std::nullopt;
     std::uint32_t value = 0;
     for (std::size_t i = at + 2; i < at + 6; ++i) {
-        const char c = text[i];
-        int digit = -1;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        const int digit = hex_digit_value(text[i]);
         if (digit < 0) return std::nullopt;
         value = value * 16 + static_cast<std::uint32_t>(digit);
     }

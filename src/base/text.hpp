@@ -24,6 +24,9 @@ std::string ascii_lower(std::string_view text);
 // ".." with their dots encoded too, so outside text can never change which path is addressed.
 std::string percent_encode_segment(std::string_view segment);
 
+// The value of a hexadecimal digit (either case); -1 for any other character.
+int hex_digit_value(char c);
+
 // Every "%" followed by two hexadecimal digits (either case) as the byte they name; everything
 // else, "+" included, as it is.
 std::string percent_decode(std::string_view text);

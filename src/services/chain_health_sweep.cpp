@@ -38,27 +38,6 @@ std::string_view poll_error_label(PollErrorClass error_class) {
 
 namespace {
 
-std::string_view queue_counts_explanation(PollErrorClass error_class) {
-    switch (error_class) {
-        case PollErrorClass::Throttled:
-            return "Azure was throttling or resetting connections. Wait a minute, then check "
-                   "again.";
-        case PollErrorClass::Gateway:
-            return "Microsoft.ServiceBus returned a gateway error (502-504). An Azure-side fault, "
-                   "not a problem with access or this app — try again shortly.";
-        case PollErrorClass::SessionExpired:
-            return "Azure refused the queue-count read with a token error — sign-in expired or "
-                   "was revoked. Run `az login`, then check again.";
-        case PollErrorClass::MissingRole:
-            return "Azure refused the queue-count read with an RBAC denial — you're signed in, "
-                   "but that account lacks the role needed on this Service Bus namespace. "
-                   "Signing in again will not fix this; ask an Owner or User Access "
-                   "Administrator for a role (Reader on the namespace is enough to read queue "
-                   "counts).";
-    }
-    return "";
-}
-
 std::string_view run_history_explanation(PollErrorClass error_class) {
     switch (error_class) {
         case PollErrorClass::Throttled:
@@ -76,6 +55,26 @@ std::string_view run_history_explanation(PollErrorClass error_class) {
                    "Signing in again will not fix this; ask an Owner or User Access "
                    "Administrator for a role (Contributor, or Reader is not enough for "
                    "hostruntime calls).";
+    }
+    return "";
+}
+
+std::string_view queue_counts_explanation(PollErrorClass error_class) {
+    switch (error_class) {
+        case PollErrorClass::Throttled:  // the same throttling, whatever was read
+            return run_history_explanation(error_class);
+        case PollErrorClass::Gateway:
+            return "Microsoft.ServiceBus returned a gateway error (502-504). An Azure-side fault, "
+                   "not a problem with access or this app — try again shortly.";
+        case PollErrorClass::SessionExpired:
+            return "Azure refused the queue-count read with a token error — sign-in expired or "
+                   "was revoked. Run `az login`, then check again.";
+        case PollErrorClass::MissingRole:
+            return "Azure refused the queue-count read with an RBAC denial — you're signed in, "
+                   "but that account lacks the role needed on this Service Bus namespace. "
+                   "Signing in again will not fix this; ask an Owner or User Access "
+                   "Administrator for a role (Reader on the namespace is enough to read queue "
+                   "counts).";
     }
     return "";
 }

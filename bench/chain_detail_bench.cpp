@@ -61,6 +61,7 @@ ui::Node Root(const std::monostate&) {
     s.chain_health = ui::use_keyed_signal(session::ChainHealthMap{});
     s.runs_by_chain = ui::use_signal(site.runs);
     s.queue_counts_by_chain = ui::use_signal(session::QueueCountsByChain{});
+    s.counts_read_at = ui::use_signal(session::LastCheckedMap{});
     s.last_checked = ui::use_signal(session::LastCheckedMap{});
     s.site_location = ui::use_signal(std::optional<std::string>{"westeurope"});
     s.found_namespace = ui::use_signal(std::optional<std::string>{});

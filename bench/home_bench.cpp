@@ -214,15 +214,15 @@ void fill_estate(const session::ProfileSession& s) {
     const Json runs = scenario(0)["rules"][0]["stdout_json"]["value"];
     session::QueueCountsByChain counts;
     for (const auto& chain : s.chains.peek()) {
-        session::update_chain_runs(s, chain.label, [&](auto& entry) {
-            for (const auto& step : chain.steps) {
-                auto& list = entry[step.workflow];
-                for (const auto& run : runs) {
-                    list.push_back({run["name"], run["properties"]["status"],
-                                    run["properties"]["startTime"], std::nullopt});
-                }
+        services::RunsMap read;
+        for (const auto& step : chain.steps) {
+            auto& list = read[step.workflow];
+            for (const auto& run : runs) {
+                list.push_back({run["name"], run["properties"]["status"],
+                                run["properties"]["startTime"], std::nullopt});
             }
-        });
+        }
+        session::write_chain_reads(s, chain.label, std::move(read), {}, false);
         counts[chain.label][chain.queues.front()] = {12, 3};
     }
     s.queue_counts_by_chain.set(std::move(counts));

@@ -10,6 +10,7 @@
 #include "records/activity_log.hpp"
 #include "records/chain_health.hpp"
 #include "services/chain_poll.hpp"
+#include "session/chain_counts.hpp"
 #include "session/chain_runs.hpp"
 #include "ui/task.hpp"
 
@@ -42,14 +43,12 @@ ChainPollResult fallback_sweep() {
 void write_reads(const CheckRun& run, const std::string& label, ChainPollResult& sweep,
                  bool complete) {
     if (complete || !sweep.runs.empty()) {
-        session::update_chain_runs(run.session, label, [&](auto& entry) {
-            services::merge_sweep_runs(entry, std::move(sweep.runs), complete);
-        });
+        session::write_chain_reads(run.session, label, std::move(sweep.runs), sweep.runs_read_at,
+                                   complete);
     }
     if (complete || !sweep.queue_counts.empty()) {
-        run.session.queue_counts_by_chain.update([&](session::QueueCountsByChain& all) {
-            services::merge_sweep_counts(all[label], sweep.queue_counts, complete);
-        });
+        session::write_chain_counts(run.session, label, sweep.queue_counts, complete,
+                                    unix_seconds_now());
     }
 }
 

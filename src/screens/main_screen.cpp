@@ -42,6 +42,7 @@ ui::Node MainScreen(const MainScreenProps& props) {
     s.runs_by_chain = use_signal(RunsByChain());
     s.run_digests = use_signal(session::RunDigestsByChain());
     s.queue_counts_by_chain = use_signal(QueueCountsByChain());
+    s.counts_read_at = use_signal(LastCheckedMap());
     s.last_checked = use_signal(LastCheckedMap());
     s.health_history = ui::use_keyed_signal(HealthHistoryMap());
     s.site_location = use_signal(std::optional<std::string>());

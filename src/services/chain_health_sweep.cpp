@@ -222,17 +222,29 @@ std::vector<RunKpis> collect_workflow_kpis(const RunsMap& runs, KpiClock::time_p
     return kpis;
 }
 
+std::vector<RunKpis> collect_workflow_kpis(const RunsMap& runs, const ReadTimes& read_at) {
+    const auto now = KpiClock::now();
+    std::vector<RunKpis> kpis;
+    kpis.reserve(runs.size());
+    for (const auto& [workflow, list] : runs) {
+        const auto read = read_at.find(workflow);
+        kpis.push_back(run_kpis(list, read == read_at.end() ? now : read->second));
+    }
+    return kpis;
+}
+
 std::vector<RunKpis> collect_workflow_kpis(const RunsMap& runs) {
     return collect_workflow_kpis(runs, KpiClock::now());
 }
 
-records::ChainHealth chain_health_from_runs(const RunsMap& runs, std::int64_t dead_letters,
-                                            KpiClock::time_point now) {
+namespace {
+
+records::ChainHealth health_of(const std::vector<RunKpis>& workflows, std::int64_t dead_letters) {
     records::ChainHealth health;
     health.dead_letters = dead_letters;
     std::uint64_t total = 0;
     std::uint64_t succeeded = 0;
-    for (const auto& kpis : collect_workflow_kpis(runs, now)) {
+    for (const auto& kpis : workflows) {
         total += kpis.total;
         succeeded += kpis.succeeded;
         health.stuck_count += kpis.stuck.size();
@@ -245,16 +257,30 @@ records::ChainHealth chain_health_from_runs(const RunsMap& runs, std::int64_t de
     return health;
 }
 
+}  // namespace
+
+records::ChainHealth chain_health_from_runs(const RunsMap& runs, std::int64_t dead_letters,
+                                            KpiClock::time_point now) {
+    return health_of(collect_workflow_kpis(runs, now), dead_letters);
+}
+
+records::ChainHealth chain_health_from_runs(const RunsMap& runs, std::int64_t dead_letters,
+                                            const ReadTimes& read_at) {
+    return health_of(collect_workflow_kpis(runs, read_at), dead_letters);
+}
+
 records::ChainHealth chain_health_from_runs(const RunsMap& runs, std::int64_t dead_letters) {
     return chain_health_from_runs(runs, dead_letters, KpiClock::now());
 }
 
 ChainPollResult chain_health_for(const std::vector<std::string>& step_names,
                                  const std::vector<std::string>& queues, const RunsMap& runs,
-                                 const TallyMap& counts, KpiClock::time_point now) {
+                                 const ReadTimes& read_at, const TallyMap& counts) {
     ChainPollResult result;
     for (const auto& name : step_names) {
         if (const auto it = runs.find(name); it != runs.end()) result.runs.insert(*it);
+        if (const auto it = read_at.find(name); it != read_at.end())
+            result.runs_read_at.insert(*it);
     }
     std::int64_t dead_letters = 0;
     for (const auto& queue : queues) {
@@ -264,14 +290,8 @@ ChainPollResult chain_health_for(const std::vector<std::string>& step_names,
             dead_letters += it->second.dead_letter;
         }
     }
-    result.health = chain_health_from_runs(result.runs, dead_letters, now);
+    result.health = chain_health_from_runs(result.runs, dead_letters, result.runs_read_at);
     return result;
-}
-
-ChainPollResult chain_health_for(const std::vector<std::string>& step_names,
-                                 const std::vector<std::string>& queues, const RunsMap& runs,
-                                 const TallyMap& counts) {
-    return chain_health_for(step_names, queues, runs, counts, KpiClock::now());
 }
 
 }  // namespace zolm::services

@@ -86,8 +86,9 @@ struct ChainPollResult {
     // The same failures by what was read, each with the text as Azure gave it.
     std::map<std::string, std::string> workflow_errors;
     std::map<std::string, std::string> queue_errors;
-    RunsMap runs;           // the chain's workflows that were read
-    TallyMap queue_counts;  // the chain's queues that were read
+    RunsMap runs;            // the chain's workflows that were read
+    ReadTimes runs_read_at;  // when each of them was read: the health judges its runs then
+    TallyMap queue_counts;   // the chain's queues that were read
     // The first failure Azure gave a class, and which read it was.
     std::optional<PollFailure> failure;
 
@@ -97,23 +98,26 @@ struct ChainPollResult {
 // Each step's workflow, in step order, repeats kept.
 std::vector<std::string> step_workflow_names(const std::vector<records::StepDetail>& steps);
 
-// One RunKpis per entry of the map, in the map's order.
+// One RunKpis per entry of the map, in the map's order, judged at `now` or at the time each
+// workflow's runs were read (one missing from `read_at` counts as read now).
 std::vector<RunKpis> collect_workflow_kpis(const RunsMap& runs, KpiClock::time_point now);
+std::vector<RunKpis> collect_workflow_kpis(const RunsMap& runs, const ReadTimes& read_at);
 std::vector<RunKpis> collect_workflow_kpis(const RunsMap& runs);
 
 // The rate is weighted by runs (all runs of all workflows together), stuck runs are summed, and
-// the streak is the longest of any workflow. No workflow read, or no run at all: no rate.
+// the streak is the longest of any workflow. No workflow read, or no run at all: no rate. The
+// runs are judged as collect_workflow_kpis judges them.
 records::ChainHealth chain_health_from_runs(const RunsMap& runs, std::int64_t dead_letters,
                                             KpiClock::time_point now);
+records::ChainHealth chain_health_from_runs(const RunsMap& runs, std::int64_t dead_letters,
+                                            const ReadTimes& read_at);
 records::ChainHealth chain_health_from_runs(const RunsMap& runs, std::int64_t dead_letters);
 
 // The part of a sweep's maps that belongs to one chain (a name listed twice counts once; names
-// the sweep did not read are left out) and its health. No errors, no class.
+// the sweep did not read are left out) and its health, each workflow's runs judged when they were
+// read. No errors, no class.
 ChainPollResult chain_health_for(const std::vector<std::string>& step_names,
                                  const std::vector<std::string>& queues, const RunsMap& runs,
-                                 const TallyMap& counts, KpiClock::time_point now);
-ChainPollResult chain_health_for(const std::vector<std::string>& step_names,
-                                 const std::vector<std::string>& queues, const RunsMap& runs,
-                                 const TallyMap& counts);
+                                 const ReadTimes& read_at, const TallyMap& counts);
 
 }  // namespace zolm::services

@@ -72,6 +72,7 @@ ChainPollResult run_poll_sweep(std::string_view subscription, std::string_view r
             azure::list_workflow_runs(subscription, resource_group, app_name, workflow, depth);
         if (runs) {
             sweep.runs.insert_or_assign(workflow, std::move(runs).value());
+            sweep.runs_read_at.insert_or_assign(workflow, KpiClock::now());
             continue;
         }
         sweep.errors.push_back(fmt::format(
@@ -116,7 +117,7 @@ ChainPollResult run_poll_sweep(std::string_view subscription, std::string_view r
     std::int64_t dead_letters = 0;
     for (const auto& [queue, tally] : sweep.queue_counts)
         dead_letters += tally.dead_letter;
-    sweep.health = chain_health_from_runs(sweep.runs, dead_letters);
+    sweep.health = chain_health_from_runs(sweep.runs, dead_letters, sweep.runs_read_at);
     return sweep;
 }
 

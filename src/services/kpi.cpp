@@ -81,6 +81,13 @@ std::optional<double> run_duration_secs(const azure::WorkflowRun& run) {
     return duration_from(parse_instant(run.start_time), run.end_time);
 }
 
+std::vector<StuckRun> find_stuck_runs(const std::vector<azure::WorkflowRun>& runs,
+                                      KpiClock::time_point now, double p95_secs) {
+    return stuck_runs_at(
+        runs, [&runs](std::size_t i) { return parse_instant(runs[i].start_time); }, from_clock(now),
+        p95_secs);
+}
+
 std::optional<double> p95_duration_secs(std::vector<double> durations) {
     if (durations.empty()) return std::nullopt;
     // Position ceil(0.95 n), 1-based, in whole numbers so no rounding can move it.

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@
 namespace zolm::services {
 
 using KpiClock = std::chrono::system_clock;
+
+// Workflow name -> when its runs were read: the moment its running runs are judged stuck or not.
+using ReadTimes = std::map<std::string, KpiClock::time_point>;
 
 struct StuckRun {
     std::string run;  // the run's name
@@ -57,6 +61,11 @@ std::optional<double> run_duration_secs(const azure::WorkflowRun& run);
 // The value at position ceil(0.95 n) (1-based) of the durations in ascending order; none when
 // there is none. A running run that has run longer than this looks stuck.
 std::optional<double> p95_duration_secs(std::vector<double> durations);
+
+// The running runs (with a readable start) that at `now` have run longer than `p95_secs`, in
+// list order.
+std::vector<StuckRun> find_stuck_runs(const std::vector<azure::WorkflowRun>& runs,
+                                      KpiClock::time_point now, double p95_secs);
 
 // `runs` newest first, as the run list gives them.
 RunKpis run_kpis(const std::vector<azure::WorkflowRun>& runs, KpiClock::time_point now);

@@ -18,9 +18,10 @@ std::optional<std::int64_t> start_secs(const azure::WorkflowRun& run) {
 
 }  // namespace
 
-RunDigest digest_runs(const std::vector<azure::WorkflowRun>& runs) {
+RunDigest digest_runs(const std::vector<azure::WorkflowRun>& runs, KpiClock::time_point read_at) {
     RunDigest digest;
     digest.runs = runs.size();
+    digest.read_at = read_at;
     std::vector<double> durations;
     std::vector<std::pair<std::int64_t, const azure::WorkflowRun*>> finished;
     for (const auto& run : runs) {
@@ -36,7 +37,8 @@ RunDigest digest_runs(const std::vector<azure::WorkflowRun>& runs) {
             finished.emplace_back(*start, &run);
         }
     }
-    digest.p95_secs = p95_duration_secs(std::move(durations));
+    if (const auto p95 = p95_duration_secs(std::move(durations)); p95 && !digest.running.empty())
+        digest.stuck = find_stuck_runs(runs, read_at, *p95).size();
     // Newest first; runs of one start keep the order they were read in.
     std::stable_sort(finished.begin(), finished.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -51,19 +53,15 @@ RunDigest digest_runs(const std::vector<azure::WorkflowRun>& runs) {
     return digest;
 }
 
-std::size_t stuck_runs_at(const RunDigest& digest, std::int64_t now) {
-    if (!digest.p95_secs) return 0;
-    return static_cast<std::size_t>(std::count_if(
-        digest.running.begin(), digest.running.end(), [&](const RunDigest::Live& run) {
-            return static_cast<double>(now - run.started) > *digest.p95_secs;
-        }));
-}
-
-WorkflowDigests digest_workflows(
-    const std::map<std::string, std::vector<azure::WorkflowRun>>& runs) {
+WorkflowDigests digest_workflows(const std::map<std::string, std::vector<azure::WorkflowRun>>& runs,
+                                 const ReadTimes& read_at) {
     WorkflowDigests digests;
-    for (const auto& [workflow, list] : runs)
-        digests.emplace_hint(digests.end(), workflow, digest_runs(list));
+    for (const auto& [workflow, list] : runs) {
+        const auto read = read_at.find(workflow);
+        digests.emplace_hint(
+            digests.end(), workflow,
+            digest_runs(list, read == read_at.end() ? KpiClock::now() : read->second));
+    }
     return digests;
 }
 

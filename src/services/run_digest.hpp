@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "services/azure/workflows.hpp"
+#include "services/kpi.hpp"
 
 namespace zolm::services {
 
@@ -31,10 +32,12 @@ struct RunDigest {
 
     std::size_t runs = 0;  // every run read, whatever its state
     std::optional<Failure> newest_failure;
-    std::vector<Live> running;  // in the order read; runs without a readable start are left out
-    // The 95th-percentile duration of the runs read (run_kpis's): a running run that has run
-    // longer looks stuck. None when no run has a duration.
-    std::optional<double> p95_secs;
+    std::vector<Live> running;     // in the order read; runs without a readable start are left out
+    KpiClock::time_point read_at;  // when these runs were read
+    // The running runs that had run longer than the 95th-percentile duration of the runs read
+    // when they were read, as a check counts them (run_kpis): judged by the read that saw them
+    // running, so the figure changes with the next read, never in between.
+    std::size_t stuck = 0;
 
     bool operator==(const RunDigest&) const = default;
 };
@@ -42,13 +45,12 @@ struct RunDigest {
 // Workflow name -> the digest of its runs.
 using WorkflowDigests = std::map<std::string, RunDigest>;
 
-// How many running runs have run longer than the 95th-percentile duration at `now` (Unix
-// seconds), as a check counts stuck runs.
-std::size_t stuck_runs_at(const RunDigest& digest, std::int64_t now);
-
-// Finished runs are the failed and succeeded ones with a readable start.
-RunDigest digest_runs(const std::vector<azure::WorkflowRun>& runs);
-WorkflowDigests digest_workflows(
-    const std::map<std::string, std::vector<azure::WorkflowRun>>& runs);
+// The runs of one workflow read at `read_at`. Finished runs are the failed and succeeded ones with
+// a readable start.
+RunDigest digest_runs(const std::vector<azure::WorkflowRun>& runs, KpiClock::time_point read_at);
+// Each workflow's runs with the time they were read at; one missing from `read_at` counts as read
+// now.
+WorkflowDigests digest_workflows(const std::map<std::string, std::vector<azure::WorkflowRun>>& runs,
+                                 const ReadTimes& read_at);
 
 }  // namespace zolm::services

@@ -1,29 +1,42 @@
 #pragma once
-// The one way to change what the session holds of a chain's runs: its digest is worked out from
-// the entry as changed and written with it, so the two never disagree. A chain's entry is changed
-// in place (`update_chain_runs`), or many chains' entries are replaced at once by runs whose
-// digest was worked out beside them off the UI thread (`replace_chain_runs`).
+// The one way to change what the session holds of a chain's runs: each workflow's digest is worked
+// out from its runs as read and written with them, so the two never disagree. What a read of some
+// of a chain's workflows brought is merged into its entry (`write_chain_reads`), or many chains'
+// entries are replaced at once by runs whose digest was worked out beside them off the UI thread
+// (`replace_chain_runs`). A digest judges its runs at the time they were read, so a workflow
+// that was not read again keeps the digest of its last read.
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "services/chain_poll.hpp"
 #include "services/run_digest.hpp"
 #include "session/profile_session.hpp"
 
 namespace zolm::session {
 
-// `change` gets the chain's entry (workflow -> runs) in place.
-template <class F>
-void update_chain_runs(const ProfileSession& session, const std::string& label, F&& change) {
-    services::WorkflowDigests digest;
+// `read` holds the runs of the workflows read, each read at its time in `read_at`. They replace
+// what the chain held of those workflows (a workflow read without runs has no entry); a
+// `complete` read covered the whole chain, and the workflows it did not bring are dropped.
+inline void write_chain_reads(const ProfileSession& session, const std::string& label,
+                              services::RunsMap read, const services::ReadTimes& read_at,
+                              bool complete) {
+    auto fresh = services::digest_workflows(read, read_at);
     session.runs_by_chain.update([&](RunsByChain& all) {
-        auto& entry = all[label];
-        change(entry);
-        digest = services::digest_workflows(entry);
+        services::merge_sweep_runs(all[label], std::move(read), complete);
     });
-    session.run_digests.update(
-        [&](RunDigestsByChain& all) { all.insert_or_assign(label, std::move(digest)); });
+    session.run_digests.update([&](RunDigestsByChain& all) {
+        auto& digests = all[label];
+        if (complete) digests.clear();
+        for (auto& [workflow, digest] : fresh) {
+            if (digest.runs == 0) {
+                digests.erase(workflow);
+            } else {
+                digests.insert_or_assign(workflow, std::move(digest));
+            }
+        }
+    });
 }
 
 // What a replacement took out of the session, for the caller to free where it likes: tens of
@@ -43,8 +56,8 @@ ReplacedRuns replace_chain_runs(const ProfileSession& session, ChainReplacements
 // blocking job), moved into the session whole.
 class DigestedRuns {
   public:
-    explicit DigestedRuns(RunsByChain::mapped_type runs)
-        : runs_(std::move(runs)), digest_(services::digest_workflows(runs_)) {}
+    DigestedRuns(RunsByChain::mapped_type runs, const services::ReadTimes& read_at)
+        : runs_(std::move(runs)), digest_(services::digest_workflows(runs_, read_at)) {}
 
   private:
     friend ReplacedRuns replace_chain_runs(const ProfileSession&, ChainReplacements);

@@ -64,6 +64,8 @@ struct ProfileSession {
     // Always what runs_by_chain holds, digested: written with it (session/chain_runs.hpp).
     ui::Signal<RunDigestsByChain> run_digests;
     ui::Signal<QueueCountsByChain> queue_counts_by_chain;
+    // Chain label -> when counts of its queues were last read (Unix seconds).
+    ui::Signal<LastCheckedMap> counts_read_at;
     ui::Signal<LastCheckedMap> last_checked;
     ui::KeyedSignal<std::string, std::vector<records::HealthPoint>> health_history;
     ui::Signal<std::optional<std::string>> site_location;    // the Logic App site's Azure region

@@ -171,7 +171,9 @@ class CheckAll : public ::testing::Test {
         }
         context.chain_health.set(health);
         context.last_checked.set(checked);
-        context.runs_by_chain.set(runs);
+        context.run_digests.set(zolm::testing::digested(
+            runs, services::KpiClock::time_point(std::chrono::seconds(kOldChecked))));
+        context.runs_by_chain.set(std::move(runs));
         context.queue_counts_by_chain.set(counts);
         host->run_ready();
     }
@@ -335,7 +337,8 @@ TEST_F(CheckAll, ThrottlingStopsTheCheckAfterTheChainInProgress) {
     EXPECT_EQ(b_runs.at("B1"), parsed({"Failed"}));
     EXPECT_EQ(b_runs.at("B2"), parsed({"Cancelled"}));
     EXPECT_EQ(b_runs.at("B3"), parsed({"Cancelled"}));
-    EXPECT_EQ(context.run_digests.peek().at("B"), services::digest_workflows(b_runs));
+    EXPECT_EQ(context.run_digests.peek().at("B"),
+              zolm::testing::digested_as_held(b_runs, context.run_digests.peek().at("B")));
     EXPECT_EQ(context.queue_counts_by_chain.peek().at("B"),
               (std::map<std::string, std::pair<std::int64_t, std::int64_t>>{{"qb1", {99, 99}},
                                                                             {"qb2", {99, 99}}}));
@@ -692,7 +695,9 @@ TEST_F(CheckAll, AHomeSweepThatEndsAfterTheCheckLeavesItsDeeperFigures) {
     EXPECT_EQ(az->argvs_starting(runs_argv("W1", 20)).size(), 2u);
     EXPECT_EQ(context.chain_health.peek().at("A"), checked);
     EXPECT_EQ(figures(), shown);
-    EXPECT_EQ(context.run_digests.peek(), zolm::testing::digested(context.runs_by_chain.peek()));
+    EXPECT_EQ(
+        context.run_digests.peek(),
+        zolm::testing::digested_as_held(context.runs_by_chain.peek(), context.run_digests.peek()));
     g_host = nullptr;
 }
 

@@ -76,6 +76,21 @@ TEST(ChainHealthFromRuns, SumsStuckRunsOverWorkflows) {
     EXPECT_EQ(health.success_rate, 6.0 / 9.0 * 100.0);
 }
 
+TEST(ChainHealthFromRuns, JudgesEachWorkflowsRunsWhenTheyWereRead) {
+    // Started at 10:00 where finished runs took 10 s: not stuck when read 5 s in, stuck when read
+    // 11 s in or later, whenever the health is worked out.
+    const auto started = kNow - 1h;
+    const RunsMap map{{"A", runs({"Running"}, 3)}, {"B", runs({"Running", "Running"}, 3)}};
+    EXPECT_EQ(chain_health_from_runs(map, 0, ReadTimes{{"A", started + 5s}, {"B", started + 11s}})
+                  .stuck_count,
+              2u);
+    EXPECT_EQ(chain_health_from_runs(map, 0, ReadTimes{{"A", started + 11s}, {"B", started + 5s}})
+                  .stuck_count,
+              1u);
+    EXPECT_EQ(collect_workflow_kpis(map, ReadTimes{{"A", started + 5s}, {"B", started + 5s}}),
+              collect_workflow_kpis(map, started + 5s));
+}
+
 TEST(CollectWorkflowKpis, OnePerEntryInMapOrder) {
     const RunsMap map{{"b", runs({"Failed"})}, {"a", runs({}, 2)}, {"c", {}}};
     const auto kpis = collect_workflow_kpis(map, kNow);
@@ -96,9 +111,11 @@ TEST(ChainHealthFor, KeepsOnlyTheChainsReadsAndCountsEachOnce) {
     const TallyMap counts{{"q1", {5, 2}}, {"q2", {0, 3}}, {"elsewhere", {1, 100}}};
 
     // A twice, a step never read, q1 twice, a queue never read.
-    const auto result = chain_health_for({"A", "B", "A", "Unread"}, {"q1", "q2", "q1", "gone"},
-                                         sweep_runs, counts, kNow);
+    const auto result =
+        chain_health_for({"A", "B", "A", "Unread"}, {"q1", "q2", "q1", "gone"}, sweep_runs,
+                         {{"A", kNow}, {"B", kNow}, {"Other", kNow}}, counts);
     EXPECT_EQ(result.runs, (RunsMap{{"A", sweep_runs.at("A")}, {"B", sweep_runs.at("B")}}));
+    EXPECT_EQ(result.runs_read_at, (ReadTimes{{"A", kNow}, {"B", kNow}}));
     EXPECT_EQ(result.queue_counts, (TallyMap{{"q1", {5, 2}}, {"q2", {0, 3}}}));
     EXPECT_EQ(result.health, (ChainHealth{2.0 / 12.0 * 100.0, 5, 0, 1}));
     EXPECT_TRUE(result.errors.empty());
@@ -106,7 +123,7 @@ TEST(ChainHealthFor, KeepsOnlyTheChainsReadsAndCountsEachOnce) {
 }
 
 TEST(ChainHealthFor, NoStepReadStillSumsTheQueuesRead) {
-    const auto result = chain_health_for({"A", "B"}, {"q1"}, {}, {{"q1", {1, 4}}}, kNow);
+    const auto result = chain_health_for({"A", "B"}, {"q1"}, {}, {}, {{"q1", {1, 4}}});
     EXPECT_TRUE(result.runs.empty());
     EXPECT_EQ(result.health, (ChainHealth{std::nullopt, 4, 0, 0}));
 }

@@ -149,24 +149,22 @@ TEST(RunKpis, RunningRunsBeyondTheP95AreStuck) {
               (std::vector<StuckRun>{{"exact", 19.001, 19.0}, {"over", 20.001, 19.0}}));
 }
 
-// The overview counts stuck runs from a workflow's digest: the same runs as run_kpis, at whole
-// seconds.
-TEST(RunKpis, TheDigestCountsTheSameStuckRuns) {
+// The overview counts a workflow's stuck runs from its digest: the ones run_kpis counts at the
+// moment the runs were read, to the millisecond.
+TEST(RunKpis, TheDigestCountsTheStuckRunsOfItsRead) {
     auto runs = succeeded_with_durations(1, 20);
     runs.insert(runs.begin(), running("over", at(0)));
     runs.insert(runs.begin(), running("exact", at(1)));
     runs.insert(runs.begin(), running("unreadable", "soon"));
     runs.insert(runs.begin(), running("young", at(10)));
-    const auto digest = digest_runs(runs);
-    const std::int64_t t0 =
-        std::chrono::duration_cast<std::chrono::seconds>(kT0Clock.time_since_epoch()).count();
-    for (const std::int64_t after : {20, 21, 30}) {
-        EXPECT_EQ(stuck_runs_at(digest, t0 + after),
-                  run_kpis(runs, kT0Clock + std::chrono::seconds(after)).stuck.size())
-            << after;
+    for (const auto after : {20'000ms, 20'001ms, 21'000ms, 30'000ms}) {
+        const auto digest = digest_runs(runs, kT0Clock + after);
+        EXPECT_EQ(digest.stuck, run_kpis(runs, kT0Clock + after).stuck.size()) << after.count();
+        EXPECT_EQ(digest.read_at, kT0Clock + after);
     }
-    EXPECT_EQ(stuck_runs_at(digest, t0 + 21), 2u);
-    EXPECT_EQ(stuck_runs_at(digest_runs({running("a"), running("b")}), t0 + 86'400), 0u);
+    EXPECT_EQ(digest_runs(runs, kT0Clock + 20s).stuck, 1u);
+    EXPECT_EQ(digest_runs(runs, kT0Clock + 21s).stuck, 2u);
+    EXPECT_EQ(digest_runs({running("a"), running("b")}, kT0Clock + 24h).stuck, 0u);
 }
 
 TEST(RunKpis, NoDurationMeansNoP95AndNoStuckRun) {

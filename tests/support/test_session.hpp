@@ -27,6 +27,7 @@ inline session::ProfileSession use_test_session(records::AzConfig config, std::s
     s.runs_by_chain = ui::use_signal(RunsByChain{});
     s.run_digests = ui::use_signal(RunDigestsByChain{});
     s.queue_counts_by_chain = ui::use_signal(QueueCountsByChain{});
+    s.counts_read_at = ui::use_signal(LastCheckedMap{});
     s.last_checked = ui::use_signal(LastCheckedMap{});
     s.health_history = ui::use_keyed_signal(HealthHistoryMap{});
     s.site_location = ui::use_signal(std::optional<std::string>{});
@@ -40,11 +41,41 @@ inline session::ProfileSession use_test_session(records::AzConfig config, std::s
     return s;
 }
 
-// The digests the session keeps of `runs`: what every writer of runs must leave beside them.
-inline session::RunDigestsByChain digested(const session::RunsByChain& runs) {
+// The digests of `runs`, every workflow read at `read_at`.
+inline session::RunDigestsByChain digested(const session::RunsByChain& runs,
+                                           services::KpiClock::time_point read_at) {
     session::RunDigestsByChain digests;
-    for (const auto& [chain, workflows] : runs)
-        digests.emplace(chain, services::digest_workflows(workflows));
+    for (const auto& [chain, workflows] : runs) {
+        services::ReadTimes times;
+        for (const auto& [workflow, list] : workflows)
+            times.emplace(workflow, read_at);
+        digests.emplace(chain, services::digest_workflows(workflows, times));
+    }
+    return digests;
+}
+
+// The digests of `runs`, each workflow read when `held` says it was: what every writer of runs
+// must leave beside them. A workflow `held` lacks counts as read at the epoch, so a digest
+// missing beside its runs shows as a difference.
+inline services::WorkflowDigests digested_as_held(const session::RunsByChain::mapped_type& runs,
+                                                  const services::WorkflowDigests& held) {
+    services::ReadTimes times;
+    for (const auto& [workflow, list] : runs) {
+        const auto found = held.find(workflow);
+        times.emplace(workflow, found == held.end() ? services::KpiClock::time_point{}
+                                                    : found->second.read_at);
+    }
+    return services::digest_workflows(runs, times);
+}
+inline session::RunDigestsByChain digested_as_held(const session::RunsByChain& runs,
+                                                   const session::RunDigestsByChain& held) {
+    session::RunDigestsByChain digests;
+    for (const auto& [chain, workflows] : runs) {
+        const auto found = held.find(chain);
+        digests.emplace(
+            chain, digested_as_held(workflows, found == held.end() ? services::WorkflowDigests{}
+                                                                   : found->second));
+    }
     return digests;
 }
 

@@ -12,6 +12,7 @@
 #include "records/chain_health.hpp"
 #include "services/azure/workflows.hpp"
 #include "services/chain_poll.hpp"
+#include "session/chain_counts.hpp"
 #include "session/chain_runs.hpp"
 #include "ui/task.hpp"
 
@@ -25,12 +26,9 @@ namespace {
 void write_runs(const DetailState& state, const services::ChainPollResult& read) {
     const bool complete = services::sweep_complete(read);
     if (complete || !read.runs.empty()) {
-        services::RunsMap runs;
-        session::update_chain_runs(state.session, state.chain.label, [&](auto& entry) {
-            services::merge_sweep_runs(entry, read.runs, complete);
-            runs = entry;
-        });
-        state.workflow_runs.set(std::move(runs));
+        const auto& label = state.chain.label;
+        session::write_chain_reads(state.session, label, read.runs, read.runs_read_at, complete);
+        state.workflow_runs.set(state.session.runs_by_chain.peek().at(label));
     }
     state.run_errors.set(read.workflow_errors);
 }
@@ -38,13 +36,10 @@ void write_runs(const DetailState& state, const services::ChainPollResult& read)
 void write_counts(const DetailState& state, const services::ChainPollResult& read) {
     const bool complete = services::sweep_complete(read);
     if (complete || !read.queue_counts.empty()) {
-        session::QueueCounts counts;
-        state.session.queue_counts_by_chain.update([&](session::QueueCountsByChain& all) {
-            auto& entry = all[state.chain.label];
-            services::merge_sweep_counts(entry, read.queue_counts, complete);
-            counts = entry;
-        });
-        state.queue_counts.set(std::move(counts));
+        const auto& label = state.chain.label;
+        session::write_chain_counts(state.session, label, read.queue_counts, complete,
+                                    unix_seconds_now());
+        state.queue_counts.set(state.session.queue_counts_by_chain.peek().at(label));
     }
     state.queue_errors.set(read.queue_errors);
 }

@@ -109,7 +109,7 @@ Node home_table_head(std::vector<std::string> cells) {
 
 Node home_failing_card(const HomeView& v) {
     const auto& rows = v.failing;
-    const std::size_t checked = v.checked;
+    const std::size_t checked = v.held.runs;
     const std::size_t chains_with_runs = v.chains_with_runs;
     Node body;
     if (checked > 0 && !rows.empty()) {
@@ -198,7 +198,7 @@ Node home_failing_card(const HomeView& v) {
 Node home_running_card(const HomeView& v) {
     const auto& live = v.live;
     Node body;
-    if (v.checked == 0) {
+    if (v.held.runs == 0) {
         body = el("div").cls("empty-small")(text("No run data loaded yet."));
     } else if (live.empty()) {
         body = el("div").cls("empty-small")(text("No workflows running right now."));
@@ -239,11 +239,10 @@ Node home_running_card(const HomeView& v) {
                 home_table_head({"Workflow", "Started", "Elapsed"}), el("tbody")(std::move(trs)))),
             show_more(v, "live_runs", live.size())));
     }
-    return card(
-        "Workflows running",
-        el("span").cls("card-count")(text(fmt::format(
-            "as of {}", home_unix_time_label(static_cast<std::int64_t>(v.newest_check), v.clock)))),
-        std::move(body));
+    return card("Workflows running",
+                el("span").cls("card-count")(text(
+                    fmt::format("as of {}", home_unix_time_label(v.held.newest_read, v.clock)))),
+                std::move(body));
 }
 
 Node home_dead_letter_card(const HomeView& v) {
@@ -265,14 +264,14 @@ Node home_dead_letter_card(const HomeView& v) {
                     el("td")(el("span").cls("count-errors has-errors")(
                         text(std::to_string(row.dead_letters))))));
     }
-    return card(
-        "Dead-letter backlog",
-        el("span").cls("card-count")(text(fmt::format(
-            "as of {}", home_unix_time_label(static_cast<std::int64_t>(v.newest_check), v.clock)))),
-        ui::fragment(
-            ui::nodes(el("div").cls(body_class(v, "dlq"))(el("table").cls("data-table home-table")(
-                          home_table_head({"Queue", "Messages"}), el("tbody")(std::move(trs)))),
-                      show_more(v, "dlq", rows.size()))));
+    return card("Dead-letter backlog",
+                el("span").cls("card-count")(text(fmt::format(
+                    "as of {}", home_unix_time_label(
+                                    static_cast<std::int64_t>(v.newest_counts_read), v.clock)))),
+                ui::fragment(ui::nodes(
+                    el("div").cls(body_class(v, "dlq"))(el("table").cls("data-table home-table")(
+                        home_table_head({"Queue", "Messages"}), el("tbody")(std::move(trs)))),
+                    show_more(v, "dlq", rows.size()))));
 }
 
 Node home_regression_card(const HomeView& v) {

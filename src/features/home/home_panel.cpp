@@ -90,6 +90,9 @@ ui::Node HomePanel(const HomePanelProps& props) {
         newest_check = std::max(newest_check, at);
 
     const auto& runs = s.run_digests.get();
+    std::uint64_t newest_counts_read = 0;
+    for (const auto& [label, at] : s.counts_read_at.get())
+        newest_counts_read = std::max(newest_counts_read, at);
     const HomeView v{
         .props = props,
         .s = s,
@@ -107,9 +110,9 @@ ui::Node HomePanel(const HomePanelProps& props) {
         .live = running_runs(runs),
         .dead_letters = dead_letter_rows(s.queue_counts_by_chain.get()),
         .regressions = regressions_list(f.history),
-        .checked = runs_checked(runs),
+        .held = held_runs(runs),
         .chains_with_runs = runs.size(),
-        .stuck = stuck_runs(runs, clock.now),
+        .newest_counts_read = newest_counts_read,
     };
 
     return el("div").cls("view-panel home-panel")(

@@ -99,8 +99,11 @@ ChainPollResult read_one(const SweepRun& run, services::FailedRead what, const s
     return read;
 }
 
-// Notes the failures of one chunk of reads in the sweep's tally and keeps what they brought.
-void take_reads(std::vector<ui::JobResult<ChainPollResult>>& outcomes, SweepTally& tally,
+// Notes the failures of one chunk of reads in the sweep's tally and keeps what they brought, the
+// runs as read at `read_at`: the moment they came back by the sweep's clock, at which their
+// running runs are judged stuck or not for good.
+void take_reads(std::vector<ui::JobResult<ChainPollResult>>& outcomes,
+                services::KpiClock::time_point read_at, SweepTally& tally,
                 std::vector<ChainPollResult>& brought) {
     for (auto& outcome : outcomes) {
         if (!outcome.ok()) {
@@ -108,6 +111,8 @@ void take_reads(std::vector<ui::JobResult<ChainPollResult>>& outcomes, SweepTall
             continue;
         }
         auto& read = outcome.value();
+        for (auto& [workflow, at] : read.runs_read_at)
+            at = read_at;
         // Classed by Azure's answer alone: a workflow's or queue's name may say anything.
         for (auto& text : read.errors)
             tally.note(std::move(text), read.failure);
@@ -115,9 +120,10 @@ void take_reads(std::vector<ui::JobResult<ChainPollResult>>& outcomes, SweepTall
     }
 }
 
-// What the reads brought, by workflow and by queue.
+// What the reads brought, by workflow (with when each was read) and by queue.
 struct ReadMaps {
     services::RunsMap runs;
+    services::ReadTimes runs_read_at;
     services::TallyMap counts;
 };
 
@@ -126,6 +132,7 @@ ReadMaps fold_reads(std::vector<ChainPollResult>& brought) {
     for (auto& read : brought) {
         for (auto& [name, list] : read.runs)
             maps.runs.insert_or_assign(name, std::move(list));
+        maps.runs_read_at.insert(read.runs_read_at.begin(), read.runs_read_at.end());
         for (auto& [name, queue_tally] : read.queue_counts)
             maps.counts.insert_or_assign(name, queue_tally);
     }
@@ -148,15 +155,17 @@ struct ChainWrites {
     UnreadReads unread_queues;
 };
 
-ChainWrites chain_writes(const SweepRun& run, const services::RunsMap& runs,
-                         const services::TallyMap& counts) {
+ChainWrites chain_writes(const SweepRun& run, const ReadMaps& maps) {
+    const auto& runs = maps.runs;
+    const auto& counts = maps.counts;
     ChainWrites writes;
     writes.results.reserve(run.plan->chains.size());
     writes.complete.reserve(run.plan->chains.size());
     writes.replacements.reserve(run.plan->chains.size());
     for (const auto& chain : run.plan->chains) {
         const auto names = services::step_workflow_names(chain.steps);
-        auto result = services::chain_health_for(names, chain.queues, runs, counts);
+        auto result =
+            services::chain_health_for(names, chain.queues, runs, maps.runs_read_at, counts);
         const bool complete =
             holds_all(runs, names) && (run.no_namespace || holds_all(counts, chain.queues));
         // A workflow without runs has no entry; a partial write still needs it, to drop the
@@ -174,7 +183,9 @@ ChainWrites chain_writes(const SweepRun& run, const services::RunsMap& runs,
             writes.replacements.emplace_back();
             continue;
         }
-        writes.replacements.emplace_back(std::move(writes.results[i].second.runs));
+        auto& result = writes.results[i].second;
+        writes.replacements.emplace_back(std::in_place, std::move(result.runs),
+                                         result.runs_read_at);
     }
     return writes;
 }
@@ -219,9 +230,9 @@ void write_chains(const SweepRun& run, ChainWrites& writes, std::size_t first, s
     ui::run_on_pool([replaced = std::move(replaced)]() mutable { replaced.reset(); });
     for (std::size_t i = first; i < last; ++i) {
         if (complete[i] || !written[i - first]) continue;
-        session::update_chain_runs(s, results[i].first, [&](auto& entry) {
-            services::merge_sweep_runs(entry, std::move(results[i].second.runs), false);
-        });
+        auto& result = results[i].second;
+        session::write_chain_reads(s, results[i].first, std::move(result.runs), result.runs_read_at,
+                                   false);
     }
     s.queue_counts_by_chain.update([&](session::QueueCountsByChain& all) {
         for (std::size_t i = first; i < last; ++i) {
@@ -230,6 +241,12 @@ void write_chains(const SweepRun& run, ChainWrites& writes, std::size_t first, s
             if (complete[i]) entry.clear();
             for (const auto& [queue, tally] : results[i].second.queue_counts)
                 entry.insert_or_assign(queue, std::pair{tally.active, tally.dead_letter});
+        }
+    });
+    s.counts_read_at.update([&](session::LastCheckedMap& all) {
+        for (std::size_t i = first; i < last; ++i) {
+            if (written[i - first] && !results[i].second.queue_counts.empty())
+                all.insert_or_assign(results[i].first, now);
         }
     });
     for (std::size_t i = first; i < last; ++i) {
@@ -289,14 +306,15 @@ ui::Task home_sweep_task(std::shared_ptr<const SweepRun> run) {
             auto reads =
                 ui::blocking_all(std::vector<ReadJob>(jobs.begin() + first, jobs.begin() + last));
             auto outcomes = co_await reads;
-            take_reads(outcomes, tally, *brought);
+            const services::KpiClock::time_point read_at{std::chrono::seconds(run->clock().now)};
+            take_reads(outcomes, read_at, tally, *brought);
             if (tally.failure) break;
         }
     }
 
     auto shares_job = ui::blocking([run, brought = std::move(brought)] {
         const auto maps = fold_reads(*brought);
-        auto writes = chain_writes(*run, maps.runs, maps.counts);
+        auto writes = chain_writes(*run, maps);
         writes.unread_workflows = unread_reads(run->plan->workflows, maps.runs);
         writes.unread_queues = queues_not_read(*run, maps.counts);
         return writes;

@@ -43,9 +43,9 @@ struct HomeView {
     std::vector<LiveRun> live;
     std::vector<DeadLetterRow> dead_letters;
     std::vector<services::Regression> regressions;
-    std::size_t checked = 0;           // chains with runs read
+    HeldRuns held;                     // the runs read, the stuck ones and the newest read
     std::size_t chains_with_runs = 0;  // chains with a digest
-    std::uint64_t stuck = 0;           // running runs that look stuck now
+    std::uint64_t newest_counts_read = 0;
 };
 
 ui::Node home_header(const HomeView& v);

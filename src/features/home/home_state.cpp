@@ -140,8 +140,12 @@ std::string reading_chains(const SweepPlan& plan, const session::ChainNames& nam
 std::string sweep_failure_line(const SweepPlan& plan, const session::ChainNames& names,
                                services::FailedRead read, std::string_view name,
                                std::string_view error) {
-    return fmt::format("{} ({}): {}", services::failed_read_subject(read, name),
-                       reading_chains(plan, names, read, name), error);
+    const std::string_view reason = trim(error);
+    const auto line_end = reason.find('\n');
+    const std::string_view rest =
+        line_end == std::string_view::npos ? std::string_view() : reason.substr(line_end);
+    return fmt::format("{}: {} ({}){}", services::failed_read_subject(read, name),
+                       first_line(reason), reading_chains(plan, names, read, name), rest);
 }
 
 void SweepTally::note(std::string text, std::optional<services::PollFailure> read_failure) {
@@ -232,22 +236,19 @@ std::size_t running_chain_count(const std::vector<LiveRun>& runs) {
     return chains.size();
 }
 
-std::size_t runs_checked(const session::RunDigestsByChain& runs) {
-    std::size_t total = 0;
+HeldRuns held_runs(const session::RunDigestsByChain& runs) {
+    HeldRuns held;
     for (const auto& [chain, workflows] : runs) {
-        for (const auto& [workflow, digest] : workflows)
-            total += digest.runs;
+        for (const auto& [workflow, digest] : workflows) {
+            held.runs += digest.runs;
+            held.stuck += digest.stuck;
+            held.newest_read =
+                std::max(held.newest_read,
+                         std::chrono::floor<std::chrono::seconds>(digest.read_at.time_since_epoch())
+                             .count());
+        }
     }
-    return total;
-}
-
-std::uint64_t stuck_runs(const session::RunDigestsByChain& runs, std::int64_t now) {
-    std::uint64_t total = 0;
-    for (const auto& [chain, workflows] : runs) {
-        for (const auto& [workflow, digest] : workflows)
-            total += services::stuck_runs_at(digest, now);
-    }
-    return total;
+    return held;
 }
 
 std::vector<DeadLetterRow> dead_letter_rows(const session::QueueCountsByChain& counts) {

@@ -76,8 +76,9 @@ std::uint64_t recommended_poll_interval(std::size_t calls);
 // display name: "chain A", "chains A, B", past three "chains A, B, C and 2 more".
 std::string reading_chains(const SweepPlan& plan, const session::ChainNames& names,
                            services::FailedRead read, std::string_view name);
-// A failed read of the sweep as its error line shows it, naming the read and its chains:
-// "Counts of queue q1 (chain A): {error}".
+// A failed read of the sweep as its error line shows it: the read and the first line of the
+// error, then the chains that read it, so that a notice cut to its first characters still says
+// why: "Counts of queue q1: {error's first line} (chain A)", then the error's further lines.
 std::string sweep_failure_line(const SweepPlan& plan, const session::ChainNames& names,
                                services::FailedRead read, std::string_view name,
                                std::string_view error);
@@ -148,10 +149,18 @@ struct LiveRun {
 // Every distinct running run (by workflow and run name), oldest first.
 std::vector<LiveRun> running_runs(const session::RunDigestsByChain& runs);
 std::size_t running_chain_count(const std::vector<LiveRun>& runs);
-std::size_t runs_checked(const session::RunDigestsByChain& runs);
-// The running runs that look stuck at `now` (Unix seconds), summed over the chains as their
-// health sums them: a workflow of two chains counts in each.
-std::uint64_t stuck_runs(const session::RunDigestsByChain& runs, std::int64_t now);
+
+// What the digests hold in all.
+struct HeldRuns {
+    std::size_t runs = 0;
+    // The running runs that looked stuck when they were read, summed over the chains as their
+    // health sums them: a workflow of two chains counts in each.
+    std::uint64_t stuck = 0;
+    std::int64_t newest_read = 0;  // Unix seconds; 0 with nothing read
+
+    bool operator==(const HeldRuns&) const = default;
+};
+HeldRuns held_runs(const session::RunDigestsByChain& runs);
 
 struct DeadLetterRow {
     std::string queue;

@@ -162,7 +162,7 @@ Node home_indicator_tiles(const HomeView& v) {
         if (!no_run_read) runs_failed.push_back("The figure counts their runs as last read.");
     }
     // Until a check or sweep has held any runs, the stuck runs of the health in use.
-    std::uint64_t stuck = v.stuck;
+    std::uint64_t stuck = v.held.stuck;
     if (v.chains_with_runs == 0) {
         for (const auto& [label, h] : v.health)
             stuck += h.stuck_count;
@@ -217,9 +217,10 @@ Node home_indicator_tiles(const HomeView& v) {
     };
     tiles.push_back(tile(
         "Still failing", run_figure(v.failing.size()),
-        no_run_read ? "not read"
-                    : fmt::format("{} · {}", days > 1 ? fmt::format("last {}d", days) : "today",
-                                  home_age_label(v.newest_check, v.clock)),
+        no_run_read
+            ? "not read"
+            : fmt::format("{} · {}", days > 1 ? fmt::format("last {}d", days) : "today",
+                          home_age_label(static_cast<std::uint64_t>(v.held.newest_read), v.clock)),
         !no_run_read && !v.failing.empty(), runs_failed));
     tiles.push_back(
         tile("Running now", run_figure(v.live.size()),

@@ -284,7 +284,9 @@ TEST_F(HomePanelTest, SweepsAtOnceThenByTheIntervalAndWritesEveryChain) {
     EXPECT_EQ(session.last_checked.peek().at("B"), static_cast<std::uint64_t>(kBase + 8));
     EXPECT_EQ(session.queue_counts_by_chain.peek().at("B").at("q2"),
               (std::pair<std::int64_t, std::int64_t>{1, 7}));
-    EXPECT_EQ(session.run_digests.peek(), zolm::testing::digested(session.runs_by_chain.peek()));
+    EXPECT_EQ(
+        session.run_digests.peek(),
+        zolm::testing::digested_as_held(session.runs_by_chain.peek(), session.run_digests.peek()));
 
     // The pass at 8 s swept; interval 10: due again at 18 s.
     advance(8);
@@ -337,7 +339,9 @@ TEST_F(HomePanelTest, AnEstateWrittenOverSeveralTurnsGetsEveryChain) {
     EXPECT_EQ(session.last_checked.peek().size(), 450u);
     EXPECT_EQ(session.queue_counts_by_chain.peek().size(), 450u);
     EXPECT_EQ(session.runs_by_chain.peek().size(), 450u);
-    EXPECT_EQ(session.run_digests.peek(), zolm::testing::digested(session.runs_by_chain.peek()));
+    EXPECT_EQ(
+        session.run_digests.peek(),
+        zolm::testing::digested_as_held(session.runs_by_chain.peek(), session.run_digests.peek()));
     EXPECT_EQ(session.chain_health.peek().at("chain-449"), (records::ChainHealth{100.0, 7, 0, 0}));
 }
 
@@ -408,7 +412,9 @@ TEST_F(HomePanelTest, ThrottledReadEndsThePhaseAfterItsChunkAndBacksOff) {
     EXPECT_TRUE(session.chain_health.peek().empty());
     // What was read is merged in, and the digests follow the merged runs.
     EXPECT_EQ(session.runs_by_chain.peek().at("A").size(), 1u);
-    EXPECT_EQ(session.run_digests.peek(), zolm::testing::digested(session.runs_by_chain.peek()));
+    EXPECT_EQ(
+        session.run_digests.peek(),
+        zolm::testing::digested_as_held(session.runs_by_chain.peek(), session.run_digests.peek()));
 
     // Due again 70 seconds after the sweep, not sooner.
     advance(68);
@@ -434,7 +440,7 @@ TEST_F(HomePanelTest, ANameNeverMakesAFailureThrottled) {
               (std::vector<Entry>{{ActivityLevel::Error, "Home poll read errors", "2 error(s)"}}));
     EXPECT_EQ(text_of("home-asof").find("backing off"), std::string::npos);
     EXPECT_EQ(text_of("home-poll-error-line"),
-              "Run history of workflow reset-502-bridge (chain A): ERROR: not found");
+              "Run history of workflow reset-502-bridge: ERROR: not found (chain A)");
 }
 
 TEST_F(HomePanelTest, QueuesWithoutANamespaceAreSaidOnceOrNoticedUntilItIsKnown) {
@@ -538,14 +544,13 @@ TEST_F(HomePanelTest, UnclassifiedFailuresAreCountedAndListed) {
 TEST_F(HomePanelTest, AClosedCardMountsTheRowsItShowsAndShowAllTheRest) {
     start(all_good(), {});
     // Seven failing workflows, written as a check writes them.
-    session::update_chain_runs(session, "Z", [](auto& entry) {
-        for (int i = 0; i < 7; ++i) {
-            const std::chrono::sys_seconds t{std::chrono::seconds{kBase - 60 * (i + 1)}};
-            entry[fmt::format("F{}", i)] = {{fmt::format("r{}", i), "Failed",
-                                             fmt::format("{:%Y-%m-%dT%H:%M:%S}Z", t),
-                                             std::nullopt}};
-        }
-    });
+    services::RunsMap read;
+    for (int i = 0; i < 7; ++i) {
+        const std::chrono::sys_seconds t{std::chrono::seconds{kBase - 60 * (i + 1)}};
+        read[fmt::format("F{}", i)] = {{fmt::format("r{}", i), "Failed",
+                                        fmt::format("{:%Y-%m-%dT%H:%M:%S}Z", t), std::nullopt}};
+    }
+    session::write_chain_reads(session, "Z", std::move(read), {}, false);
     host->run_ready();
     auto rows = [&] {
         std::vector<std::string> names;
@@ -575,12 +580,12 @@ TEST_F(HomePanelTest, NamesCutShortKeepTheirWholeTextInTheirTitle) {
     // Two names alike in the part a narrow card shows, one failing and one running.
     const std::string inbound = "ShipInstructionProcessing-Inbound-FromCarrierGateway";
     const std::string outbound = "ShipInstructionProcessing-Outbound-ToWarehouse";
-    session::update_chain_runs(session, "Z", [&](auto& entry) {
-        const std::chrono::sys_seconds t{std::chrono::seconds{kBase - 60}};
-        const std::string at = fmt::format("{:%Y-%m-%dT%H:%M:%S}Z", t);
-        entry[inbound] = {{"r1", "Failed", at, std::nullopt}};
-        entry[outbound] = {{"r2", "Running", at, std::nullopt}};
-    });
+    const std::chrono::sys_seconds t{std::chrono::seconds{kBase - 60}};
+    const std::string at = fmt::format("{:%Y-%m-%dT%H:%M:%S}Z", t);
+    session::write_chain_reads(session, "Z",
+                               {{inbound, {{"r1", "Failed", at, std::nullopt}}},
+                                {outbound, {{"r2", "Running", at, std::nullopt}}}},
+                               {}, false);
     host->run_ready();
     std::vector<std::pair<std::string, std::string>> shown;
     host->dom().find([&](const DomNode& n) {
@@ -872,7 +877,7 @@ TEST_F(HomePanelTest, AFailedReadIsNeverANumber) {
         const std::string overview_errors = text_of("az-error");
         EXPECT_NE(overview_errors.find("Resource health: " + c.line), std::string::npos)
             << overview_errors;
-        EXPECT_EQ(text_of("home-poll-error-line"), "Counts of queue q1 (chain A): " + c.line);
+        EXPECT_EQ(text_of("home-poll-error-line"), "Counts of queue q1: " + c.line + " (chain A)");
         for (const auto& shown : {overview_errors, text_of("az-error home-poll-errors")})
             EXPECT_EQ(shown.find("json.exception"), std::string::npos) << shown;
     }
@@ -1077,7 +1082,7 @@ TEST_F(HomePanelTest, RunFiguresStandOnTheRunReadsAndFailuresNameTheirRead) {
          queue_notice,
          queue_check,
          {ActivityLevel::Error, "Missing role reading queue counts", "rg-1/sbns-prod"},
-         "Counts of queue q1 (chain A): ERROR: (AuthorizationFailed) The client",
+         "Counts of queue q1: ERROR: (AuthorizationFailed) The client",
          ""},
         {"a queue refused, runs read and none found",
          with(no_runs, {q1_refused, q2}),
@@ -1086,7 +1091,7 @@ TEST_F(HomePanelTest, RunFiguresStandOnTheRunReadsAndFailuresNameTheirRead) {
          queue_notice,
          queue_check,
          {ActivityLevel::Error, "Missing role reading queue counts", "rg-1/sbns-prod"},
-         "Counts of queue q1 (chain A): ERROR: (AuthorizationFailed) The client",
+         "Counts of queue q1: ERROR: (AuthorizationFailed) The client",
          "Azure returned no runs for any of this profile's 2 chain(s)."},
         // W4 refused ends the run reads after its chunk: W5 is not read either.
         {"one chain's runs refused",
@@ -1098,7 +1103,7 @@ TEST_F(HomePanelTest, RunFiguresStandOnTheRunReadsAndFailuresNameTheirRead) {
          runs_notice,
          runs_check,
          {ActivityLevel::Error, "Missing role reading workflow runs", "rg-1/logic-1"},
-         "Run history of workflow W4 (chain B): ERROR: Forbidden(",
+         "Run history of workflow W4: ERROR: Forbidden(",
          ""},
         {"no chain's runs read",
          with(runs, {refused("W1"), refused("W2"), q1, q2}),
@@ -1108,7 +1113,7 @@ TEST_F(HomePanelTest, RunFiguresStandOnTheRunReadsAndFailuresNameTheirRead) {
          runs_notice,
          runs_check,
          {ActivityLevel::Error, "Missing role reading workflow runs", "rg-1/logic-1"},
-         "Run history of workflow W1 (chain A): ERROR: Forbidden(",
+         "Run history of workflow W1: ERROR: Forbidden(",
          "Could not read run history — the queue counts below came back fine"},
     };
     const std::array<std::string, 3> labels{"Still failing", "Running now", "Stuck runs"};
@@ -1155,6 +1160,73 @@ TEST_F(HomePanelTest, RunFiguresStandOnTheRunReadsAndFailuresNameTheirRead) {
             EXPECT_EQ(page.find("run history"), std::string::npos);
         }
     }
+}
+
+// A running run is judged stuck by the read that saw it: shown an hour later without another
+// read, the figure is the same. The cards and tiles that show runs and counts say when they were
+// read, also when no chain's reads were all made.
+TEST_F(HomePanelTest, StuckRunsAreJudgedWhenReadAndTheCardsSayWhenTheyRead) {
+    // W1's runs take a minute: "old" has run ten when read, "young" half a minute.
+    const Json w1{{"argv", runs_argv("W1")},
+                  {"stdout_json",
+                   {{"value",
+                     {full_run("W1", "young", "Running", kBase - 30),
+                      full_run("W1", "old", "Running", kBase - 600),
+                      full_run("W1", "ok1", "Succeeded", kBase - 3600, 60),
+                      full_run("W1", "ok2", "Succeeded", kBase - 7200, 60)}}}}};
+    const Json w2{{"argv", runs_argv("W2")},
+                  {"stdout_json", {{"value", {full_run("W2", "ok", "Succeeded", kBase - 60, 5)}}}}};
+    // q1 is refused, so no chain's reads are all made and no chain is checked.
+    const Json q1_refused{{"argv", queue_argv("q1")}, {"stderr", queue_refused("q1")}, {"exit", 1}};
+    const Json q2{{"argv", queue_argv("q2")}, {"stdout_json", full_queue("q2", 1, 7)}};
+    records::ChainDetail s_chain;
+    s_chain.label = "S";
+    s_chain.steps = {{"W1", "queue:q1", ""}};
+    s_chain.queues = {"q1"};
+    records::ChainDetail t_chain;
+    t_chain.label = "T";
+    t_chain.steps = {{"W2", "queue:q2", ""}};
+    t_chain.queues = {"q1", "q2"};
+    start({w1, w2, q1_refused, q2}, {s_chain, t_chain});
+    advance(2);  // the first pass that sees the chains
+    ASSERT_EQ(run_reads(), 2u);
+    ASSERT_EQ(queue_reads(), 2u);
+    ASSERT_TRUE(session.last_checked.peek().empty());
+
+    auto card_count = [&](const std::string& title) {
+        const auto* card = host->dom().find([&](const DomNode& n) {
+            return n.has_class("home-card") && !n.children.empty() &&
+                   n.children.front()->children.front()->text_content() == title;
+        });
+        if (!card) return std::string("<no card>");
+        const auto* count = card->children.front()->children.at(1);
+        return count->text_content();
+    };
+    auto shows_the_read = [&] {
+        EXPECT_EQ(tile_text(*host, "Stuck runs"), "1all chains");
+        EXPECT_EQ(tile_text(*host, "Running now"), "21 chain(s)");
+        EXPECT_EQ(card_count("Workflows running"), "as of 12:00");
+        EXPECT_EQ(card_count("Dead-letter backlog"), "as of 12:00");
+    };
+    shows_the_read();
+    EXPECT_EQ(tile_text(*host, "Still failing"), "0last 3d · 0s ago");
+
+    // An hour on, with polling paused: the same figures, from the same read.
+    host->click(button_titled("Pause background polling"));
+    advance(3660);
+    ASSERT_EQ(run_reads(), 2u);
+    shows_the_read();
+    EXPECT_EQ(tile_text(*host, "Still failing"), "0last 3d · 1h ago");
+
+    // A later read of another of the chain's workflows leaves W1 as its own read judged it.
+    const services::KpiClock::time_point later{std::chrono::seconds(virtual_clock().now)};
+    session::write_chain_reads(
+        session, "S",
+        {{"W3", {{"done", "Succeeded", "2024-05-08T12:59:00Z", "2024-05-08T12:59:05Z"}}}},
+        {{"W3", later}}, false);
+    host->run_ready();
+    EXPECT_EQ(tile_text(*host, "Stuck runs"), "1all chains");
+    EXPECT_EQ(card_count("Workflows running"), "as of 13:01");
 }
 
 // A figure read before keeps showing when a later read fails, marked as older.
@@ -1357,7 +1429,9 @@ TEST_F(HomePanelTest, TheSweepKeepsTheDepthTheDetailViewReadChainsAt) {
     EXPECT_EQ(az->argvs_starting(runs_argv("W1", 20)).size(), 3u);
     EXPECT_EQ(session.runs_by_chain.peek().at("A").at("W1").size(), 20u);
     EXPECT_EQ(session.chain_health.peek().at("A"), deep);
-    EXPECT_EQ(session.run_digests.peek(), zolm::testing::digested(session.runs_by_chain.peek()));
+    EXPECT_EQ(
+        session.run_digests.peek(),
+        zolm::testing::digested_as_held(session.runs_by_chain.peek(), session.run_digests.peek()));
     const auto* rate =
         host->dom().find([](const DomNode& n) { return n.has_class("header-kpi-val"); });
     ASSERT_NE(rate, nullptr);
@@ -1430,7 +1504,9 @@ TEST_F(HomePanelTest, ACheckThatEndsWhileASweepIsOutKeepsItsDepthEverywhere) {
     EXPECT_EQ(az->argvs_starting(runs_argv("W1", 100)).size(), 3u);
     EXPECT_EQ(az->argvs_starting(runs_argv("W1", 10)).size(), shallow_reads);
     EXPECT_EQ(session.chain_health.peek().at("A"), deep);
-    EXPECT_EQ(session.run_digests.peek(), zolm::testing::digested(session.runs_by_chain.peek()));
+    EXPECT_EQ(
+        session.run_digests.peek(),
+        zolm::testing::digested_as_held(session.runs_by_chain.peek(), session.run_digests.peek()));
     EXPECT_EQ(detail_rate_and_sample(*host), (std::pair<std::string, std::string>{"96.0%", ""}));
 }
 

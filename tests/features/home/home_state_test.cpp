@@ -21,6 +21,7 @@ using zolm::testing::digested;
 // 2024-05-08T12:00:00Z, a Wednesday.
 constexpr std::int64_t kNow = 1'715'169'600;
 constexpr std::int64_t kHour = 3600;
+const services::KpiClock::time_point kNowClock{std::chrono::seconds(kNow)};
 constexpr std::int64_t kDay = 86'400;
 
 LocalClock fixed_zone(std::int64_t now, std::int64_t offset) {
@@ -192,10 +193,10 @@ TEST(HomePoll, TallyCountsEveryFailureAndKeepsTheFirstClass) {
     using services::PollFailure;
     SweepTally tally;
     for (int i = 1; i <= 7; ++i)
-        tally.note(fmt::format("Run history of workflow W{} (chain A): boom", i));
+        tally.note(fmt::format("Run history of workflow W{}: boom (chain A)", i));
     EXPECT_EQ(tally.count, 7u);
     EXPECT_EQ(tally.texts.size(), 5u);
-    EXPECT_EQ(tally.texts.back(), "Run history of workflow W5 (chain A): boom");
+    EXPECT_EQ(tally.texts.back(), "Run history of workflow W5: boom (chain A)");
     EXPECT_FALSE(tally.failure);
 
     SweepTally classified;
@@ -204,11 +205,11 @@ TEST(HomePoll, TallyCountsEveryFailureAndKeepsTheFirstClass) {
     classified.note("");      // a job that died: counted, no text
     // The class is the one Azure's text was given, never read from the stored text: a name may
     // say anything.
-    classified.note("Run history of workflow expired-AADSTS700082 (chain A): ERROR: bad request");
+    classified.note("Run history of workflow expired-AADSTS700082: ERROR: bad request (chain A)");
     // The first classified failure decides, and with it the read its texts name.
-    classified.note("Counts of queue q (chain A): ERROR: (AuthorizationFailed) denied",
+    classified.note("Counts of queue q: ERROR: (AuthorizationFailed) denied (chain A)",
                     PollFailure{PollErrorClass::MissingRole, FailedRead::QueueCounts});
-    classified.note("Run history of workflow W (chain A): ERROR: AADSTS700082",
+    classified.note("Run history of workflow W: ERROR: AADSTS700082 (chain A)",
                     PollFailure{PollErrorClass::SessionExpired, FailedRead::RunHistory});
     EXPECT_EQ(classified.count, 6u);
     EXPECT_EQ(classified.texts.size(), 4u);
@@ -228,15 +229,27 @@ TEST(HomePoll, AFailedReadNamesItsChains) {
         const char* name;
         const char* line;
     } cases[] = {
-        {FailedRead::RunHistory, "X", "Run history of workflow X (chain Orders): E"},
-        {FailedRead::RunHistory, "P", "Run history of workflow P (chain Orders): E"},
-        {FailedRead::QueueCounts, "r", "Counts of queue r (chain B): E"},
-        {FailedRead::QueueCounts, "q", "Counts of queue q (chains Orders, B, C and 1 more): E"},
+        {FailedRead::RunHistory, "X", "Run history of workflow X: E (chain Orders)"},
+        {FailedRead::RunHistory, "P", "Run history of workflow P: E (chain Orders)"},
+        {FailedRead::QueueCounts, "r", "Counts of queue r: E (chain B)"},
+        {FailedRead::QueueCounts, "q", "Counts of queue q: E (chains Orders, B, C and 1 more)"},
         {FailedRead::RunHistory, "W",
-         "Run history of workflow W (chains Orders, B, C and 2 more): E"},
+         "Run history of workflow W: E (chains Orders, B, C and 2 more)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(sweep_failure_line(plan, names, c.read, c.name, "E"), c.line);
+
+    // A queue shared by chains of long names: the reason stays within the notice's cut, and the
+    // chains follow the error's first line, ahead of its further lines.
+    session::ChainNames long_names;
+    for (const char* label : {"A", "B", "C", "D"})
+        long_names[label] = std::string(60, *label);
+    const std::string reason = "ERROR: (AuthorizationFailed) denied";
+    const std::string line = sweep_failure_line(plan, long_names, FailedRead::QueueCounts, "q",
+                                                reason + "\r\nTrace id: 42\n");
+    EXPECT_NE(home_error_first_line(line).find(reason), std::string::npos);
+    EXPECT_EQ(line, "Counts of queue q: " + reason + " (chains " + long_names["A"] + ", " +
+                        long_names["B"] + ", " + long_names["C"] + " and 1 more)\nTrace id: 42");
 }
 
 // A run whose start time does not read.
@@ -301,7 +314,7 @@ TEST(HomeSections, FailingRowsNeedANewestFinishedFailureInTheWindow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const session::RunsByChain runs{{"A", {{"W", c.runs}}}};
-        const auto digests = digested(runs);
+        const auto digests = digested(runs, kNowClock);
         const auto rows = failing_rows(digests, window);
         if (c.want) {
             EXPECT_EQ(rows, std::vector<FailingRow>{*c.want});
@@ -321,7 +334,7 @@ TEST(HomeSections, TodayAfterMidnightAndSharedRuns) {
          {{"W1", {at("a", "Failed", midnight + 60)}}, {"W2", {at("b", "Failed", midnight - 60)}}}},
         {"B", {{"W1", {at("a", "Failed", midnight + 60)}}}},
     };
-    const auto digests = digested(runs);
+    const auto digests = digested(runs, kNowClock);
     const auto rows = failing_rows(digests, failing_window_start(1, clock));
     EXPECT_EQ(rows, (std::vector<FailingRow>{{"A", "W1", "a", 1, midnight + 60},
                                              {"B", "W1", "a", 1, midnight + 60}}));
@@ -333,14 +346,14 @@ TEST(HomeSections, TodayAfterMidnightAndSharedRuns) {
           {"V", {at("z", "Running", kNow - 100), at("old", "Running", kNow - 500)}}}},
         {"C", {{"W", {unparsable("bad", "Running"), at("done", "Succeeded", kNow)}}}},
     };
-    const auto running_digests = digested(running);
+    const auto running_digests = digested(running, kNowClock);
     const auto live = running_runs(running_digests);
     EXPECT_EQ(live, (std::vector<LiveRun>{{{"A"}, "V", "old", kNow - 500},
                                           {{"A"}, "V", "z", kNow - 100},
                                           {{"A", "B"}, "W", "x", kNow - 100},
                                           {{"A"}, "W", "y", kNow - 100}}));
     EXPECT_EQ(running_chain_count(live), 2u);
-    EXPECT_EQ(runs_checked(running_digests), 7u);
+    EXPECT_EQ(held_runs(running_digests).runs, 7u);
 }
 
 TEST(HomeSections, DeadLettersAndRegressions) {

@@ -14,19 +14,27 @@ namespace {
 
 // Words that name a secret only as a whole word of the name: inside a longer word they are
 // ordinary ("pin" in "Spinner" or "Shipping", "auth" in "Authority", "pass" in "Compass", "cert"
-// in "Certainty", "sas" in "Kansas").
-constexpr std::string_view kSecretWords[] = {
-    "pass", "pin", "cert", "certificate", "salt", "auth", "sig", "signature", "sas", "pat", "pfx"};
+// in "Certainty", "sas" in "Kansas", "pat" in "Pattern").
+constexpr std::string_view kSecretWords[] = {"pass",        "pw",   "pin",  "cert",
+                                             "certificate", "salt", "auth", "sig",
+                                             "signature",   "sas",  "pat",  "pfx"};
 
-// Words that name a secret wherever they stand, also run together with other words
-// ("dbpassword", "CONNECTIONSTRING", "APIKEYVALUE"): no ordinary word holds them.
+// Pieces of a word that name a secret wherever they stand in it, also where the name runs words
+// together ("dbpassword", "hmac_keyval", "AESKEYHEX", "CONNECTIONSTRING"). A blank stands for the
+// break between two words ("ConnectionString", "CONNECTION_STRING").
 constexpr std::string_view kSecretParts[] = {
-    "password", "passwd",     "passphrase",       "passcode",  "pwd",   "secret",
-    "token",    "credential", "connectionstring", "assertion", "apikey"};
+    "password",   "passwd",    "passphrase",       "passcode",          "pwd", "secret", "token",
+    "credential", "assertion", "connectionstring", "connection string", "key"};
 
-// Ordinary words that end like a key ("ChaosMonkey", "HotkeyMap").
-constexpr std::string_view kNotKeys[] = {"monkey", "donkey",  "turkey", "hockey",
-                                         "jockey", "whiskey", "hotkey"};
+// Ordinary words that hold one of those parts, taken out of a name before it is searched: words
+// that end like a key ("ChaosMonkey", "HotkeyMap") or begin like one ("Keyboard", "SearchKeyword",
+// "CassandraKeyspace"), a Key Vault ("KeyVaultName", "KEY_VAULT_URI": they name the vault, whose
+// secrets a setting only reaches through a reference), and a tokenizer ("SearchTokenizer": the
+// part of a search index that cuts a text into words).
+constexpr std::string_view kOrdinaryWords[] = {
+    "monkey",  "donkey",   "turkey",   "hockey",    "jockey",   "whiskey",
+    "hotkey",  "turnkey",  "keyboard", "keynote",   "keypad",   "keystroke",
+    "keyword", "keyspace", "keyvault", "key vault", "tokenizer"};
 
 // Parts of a value that carry a secret under any name: a connection string's key or password, a
 // SAS, a bearer token, a private key.
@@ -84,21 +92,21 @@ std::vector<std::string> name_words(std::string_view name) {
     return words;
 }
 
-// A word that ends in "key" or "keys" ("Key", "ApiKey", "accountkey", "KEYS"), but no ordinary
-// word that merely ends that way.
-bool is_key_word(std::string_view word) {
-    if (word.ends_with("keys")) word.remove_suffix(1);
-    return word.ends_with("key") && !is_one_of(word, kNotKeys);
-}
-
+// A name with a secret word as one of its words, or with a secret part in what is left of its
+// words once the ordinary words are taken out.
 bool has_secret_name(std::string_view name) {
     const auto words = name_words(name);
-    std::string joined;
+    std::string text = " ";
     for (const auto& word : words) {
-        if (is_one_of(word, kSecretWords) || is_key_word(word)) return true;
-        joined += word;
+        if (is_one_of(word, kSecretWords)) return true;
+        text += word + ' ';
     }
-    return contains_any(joined, kSecretParts);
+    for (const std::string_view word : kOrdinaryWords) {
+        for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at)) {
+            text.replace(at, word.size(), " ");
+        }
+    }
+    return contains_any(text, kSecretParts);
 }
 
 bool is_token_char(char c) {

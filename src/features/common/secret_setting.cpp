@@ -42,6 +42,10 @@ constexpr std::string_view kSecretValueParts[] = {
     "accountkey=", "sharedaccesskey=",      "accesskey=", "password=",       "pwd=", "secret=",
     "token=",      "sharedaccesssignature", "bearer ",    "private key-----"};
 
+// The ends of names that say which key or secret is meant, not the key itself
+// ("SharedAccessKeyName", "SharedSecretIssuer").
+constexpr std::string_view kNamingWords[] = {"name", "issuer"};
+
 bool contains_any(std::string_view lower, std::span<const std::string_view> words) {
     return std::any_of(words.begin(), words.end(),
                        [&](std::string_view w) { return lower.find(w) != std::string_view::npos; });
@@ -138,13 +142,38 @@ bool is_long_token(std::string_view text) {
     return letter && digit;
 }
 
-// A SAS signature: "sig=" as a query parameter or a connection-string part (or the value's start).
-bool has_signature(std::string_view lower) {
-    for (auto at = lower.find("sig="); at != std::string_view::npos;
-         at = lower.find("sig=", at + 1)) {
-        if (at == 0 || lower[at - 1] == '?' || lower[at - 1] == '&' || lower[at - 1] == ';') {
-            return true;
+// The name of a connection string's pair or of an address's parameter: letters, digits, blanks,
+// "_", "-" and ".", none of an address's other characters.
+bool is_part_name(std::string_view name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return is_upper(c) || is_lower(c) || is_digit(c) || c == ' ' || c == '_' || c == '-' ||
+               c == '.';
+    });
+}
+
+// A "name=value" part between ";", "&", "?" and "#" (a connection string's pairs, an address's
+// query and fragment parameters) whose name, percent-decoded and trimmed, is a secret name that
+// names no key ("SharedAccessKeyName"), or "code" (a Function URL's key), and whose value is not
+// blank, "true" or "false" ("TrustServerCertificate=True").
+bool has_secret_part(std::string_view value) {
+    for (std::size_t start = 0; start <= value.size();) {
+        const auto end = std::min(value.find_first_of(";&?#", start), value.size());
+        const auto part = value.substr(start, end - start);
+        start = end + 1;
+        const auto equals = part.find('=');
+        if (equals == std::string_view::npos) continue;
+        const std::string decoded = percent_decode(part.substr(0, equals));
+        const std::string_view name = trim(decoded);
+        const std::string lower_name = ascii_lower(name);
+        const std::string part_value = ascii_lower(trim(part.substr(equals + 1)));
+        if (!is_part_name(name) || part_value.empty() || part_value == "true" ||
+            part_value == "false") {
+            continue;
         }
+        const bool names_a_key =
+            std::any_of(std::begin(kNamingWords), std::end(kNamingWords),
+                        [&](std::string_view word) { return lower_name.ends_with(word); });
+        if (lower_name == "code" || (has_secret_name(name) && !names_a_key)) return true;
     }
     return false;
 }
@@ -173,7 +202,7 @@ bool has_url_password(std::string_view value) {
 
 bool has_secret_value(std::string_view value) {
     const std::string lower = ascii_lower(value);
-    return contains_any(lower, kSecretValueParts) || has_signature(lower) ||
+    return contains_any(lower, kSecretValueParts) || has_secret_part(value) ||
            is_basic_credential(lower) || has_url_password(value) || is_long_token(value);
 }
 

@@ -151,5 +151,61 @@ TEST(SecretSetting, ByNameOrByValue) {
         EXPECT_EQ(is_secret_setting(c.name, c.value), c.secret) << c.name << " = " << c.value;
 }
 
+// The parts of a value that carry their own name: an address's query and fragment parameters and
+// a connection string's pairs. Each name is read percent-decoded, trimmed and in any case.
+TEST(SecretSetting, ByTheNamedPartsOfAValue) {
+    const struct {
+        const char* value;
+        bool secret;
+    } cases[] = {
+        // An address with a key among its parameters, and one with none.
+        {"https://fn-orders.azurewebsites.net/api/Orders?code=aBc1-_xYz0==", true},
+        {"https://fn-orders.azurewebsites.net/api/Orders?clientId=default&CODE=aBc1", true},
+        {"https://fn-orders.azurewebsites.net/api/Orders?code=", false},
+        {"https://apim-contoso.azure-api.net/orders/v1?subscription-key=0123abcd", true},
+        {"https://api.contoso.com/v1/orders?Api-Key=k&page=2", true},
+        {"https://api.contoso.com/v1/orders?api%5Fkey=k", true},
+        {"https://api.contoso.com/v1/orders?x=1&%73ig=AbC", true},
+        {"https://api.contoso.com/v1/orders?access_token=eyJ0", true},
+        {"https://app.contoso.com/callback#access_token=eyJ0&token_type=Bearer", true},
+        {"https://login.contoso.com/token?client_id=a&client_secret=b", true},
+        {"https://api.contoso.com/v1/orders?page=2&keyword=x", false},
+        {"https://api.contoso.com/v1/orders?sort=name&monkey=1&tokenizer=standard", false},
+        {"https://fn-orders.azurewebsites.net/api/Orders?api-version=2024-01-01#top", false},
+        // A SAS token without its address.
+        {"sv=2022-11-02&ss=b&srt=sco&sp=rl&se=2026-01-01T00:00:00Z&sig=AbC%2Bd", true},
+        {"sv=2022-11-02&ss=b&srt=sco&sp=rl&se=2026-01-01T00:00:00Z", false},
+        // Connection strings, blanks around "=" and older key names included; pairs that only
+        // name a key, a user, an address or a setting show.
+        {"Server=db; User Id=u; Password = p@ss", true},
+        {"Host=pg.contoso.com;Username=app;PASSWORD =p4ss", true},
+        {"Endpoint=sb://ns.servicebus.windows.net/;SharedSecretIssuer=owner;"
+         "SharedSecretValue=c2VjcmV0",
+         true},
+        {"AccountEndpoint=https://cosmos-orders.documents.azure.com:443/; AccountKey = a2V5PQ==",
+         true},
+        {"Endpoint=https://cog-orders.cognitiveservices.azure.com/;Key=0123abcd", true},
+        {"InstrumentationKey=00000000-0000-0000-0000-000000000001;"
+         "IngestionEndpoint=https://westeurope-5.in.applicationinsights.azure.com/",
+         true},
+        {"BlobEndpoint=https://st.blob.core.windows.net/;SharedAccessSignature=sv=2022&sp=r", true},
+        {"Endpoint=sb://ns.servicebus.windows.net/;SharedSecretIssuer=owner", false},
+        {"Endpoint=sb://ns.servicebus.windows.net/;SharedAccessKeyName=RootManageSharedAccessKey;"
+         "EntityPath=orders",
+         false},
+        {"endpoint=sb://ns.servicebus.windows.net/;sharedaccesskeyname=RootManageSharedAccessKey",
+         false},
+        {"DefaultEndpointsProtocol=https;AccountName=storders;EndpointSuffix=core.windows.net",
+         false},
+        {"Server=tcp:sql-orders.database.windows.net,1433;Database=orders;"
+         "Authentication=Active Directory Managed Identity;User Id=mi-client;"
+         "TrustServerCertificate=False;Encrypt=True",
+         false},
+        {"Server=db; User Id=u; Password = ", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(is_secret_setting("Setting", c.value), c.secret) << c.value;
+}
+
 }  // namespace
 }  // namespace zolm::features

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/text.hpp"
+#include "records/json_reader.hpp"
 #include "services/azure/app_settings.hpp"
 
 namespace zolm::features {
@@ -178,6 +179,50 @@ bool has_secret_part(std::string_view value) {
     return false;
 }
 
+// Whether the JSON value at the cursor holds, at any depth, a member under a secret name with a
+// value in it: a non-blank string, a number, or an object or an array holding one. Under a secret
+// name (`secret`), any such value counts. Once it has found one it leaves the cursor where it is.
+bool holds_secret_member(records::Cursor& cursor, bool secret) {
+    using records::TokenKind;
+    const records::Token token = cursor.next();
+    switch (token.kind) {
+        case TokenKind::BeginObject:
+        case TokenKind::BeginArray:
+            while (cursor.peek().kind != TokenKind::EndObject &&
+                   cursor.peek().kind != TokenKind::EndArray) {
+                bool member_secret = secret;
+                if (cursor.peek().kind == TokenKind::Key) {
+                    member_secret = has_secret_name(cursor.next().text) || secret;
+                }
+                if (holds_secret_member(cursor, member_secret)) return true;
+            }
+            cursor.next();
+            return false;
+        case TokenKind::String:
+            return secret && !trim(token.text).empty();
+        case TokenKind::Int:
+        case TokenKind::Uint:
+        case TokenKind::Float:
+            return secret;
+        case TokenKind::Null:
+        case TokenKind::Bool:
+        case TokenKind::Key:
+        case TokenKind::EndObject:
+        case TokenKind::EndArray:
+            break;
+    }
+    return false;
+}
+
+// A JSON object or array with a secret member ({"smtp": {"Password": "..."}}, [{"apiKey": 7}]);
+// a text that is not JSON has none.
+bool has_secret_member(std::string_view value) {
+    if (!value.starts_with('{') && !value.starts_with('[')) return false;
+    if (records::json_text_error(value)) return false;
+    records::Cursor cursor(value);
+    return holds_secret_member(cursor, false);
+}
+
 // Basic credentials: "Basic " and one word of token characters (the encoded "user:password").
 bool is_basic_credential(std::string_view lower) {
     if (!lower.starts_with("basic ")) return false;
@@ -203,7 +248,8 @@ bool has_url_password(std::string_view value) {
 bool has_secret_value(std::string_view value) {
     const std::string lower = ascii_lower(value);
     return contains_any(lower, kSecretValueParts) || has_secret_part(value) ||
-           is_basic_credential(lower) || has_url_password(value) || is_long_token(value);
+           is_basic_credential(lower) || has_url_password(value) || has_secret_member(value) ||
+           is_long_token(value);
 }
 
 }  // namespace

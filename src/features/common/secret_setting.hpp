@@ -14,7 +14,9 @@ namespace zolm::features {
 // whatever its name: a connection string with a pair named so ("Password = p@ss",
 // "SharedSecretValue=...", but not "SharedAccessKeyName=..." alone), an address with a parameter
 // named so in its query or fragment ("?code=...", "?subscription-key=...", "#access_token=...") or
-// with "user:password", SAS signatures, Basic and Bearer credentials and other long tokens.
+// with "user:password", a JSON object or array with a member named so that holds a value at any
+// depth ({"smtp": {"Password": "..."}}), SAS signatures, Basic and Bearer credentials and other
+// long tokens.
 bool is_secret_setting(std::string_view name, std::string_view value);
 
 }  // namespace zolm::features

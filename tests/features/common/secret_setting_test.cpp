@@ -202,6 +202,20 @@ TEST(SecretSetting, ByTheNamedPartsOfAValue) {
          "TrustServerCertificate=False;Encrypt=True",
          false},
         {"Server=db; User Id=u; Password = ", false},
+        // JSON with a member under a secret name that holds a value, at any depth.
+        {R"({"tenantId": "t", "clientId": "c", "clientSecret": "s3cr3t"})", true},
+        {R"({"smtp": {"host": "mail.contoso.com", "port": 587, "Password": "p4ss"}})", true},
+        {R"([{"name": "erp", "apiKey": "k"}])", true},
+        {R"({"oauth": {"client_secret": "s"}})", true},
+        {R"({"webhook": {"token": 123456}})", true},
+        {R"({"db": {"connectionString": "orders-db"}})", true},
+        {R"({"credentials": {"user": "u", "pass": ["p"]}})", true},
+        {R"({"credentials": {"user": "u"}})", true},
+        {R"({"tenantId": "t", "clientId": "c", "scope": "api://orders/.default"})", false},
+        {R"({"keyVaultName": "kv-prod", "retry": {"count": 3}})", false},
+        {R"({"password": "", "apiKey": null, "usePassword": false, "token": {}})", false},
+        {R"([{"name": "orders"}, {"name": "invoices"}])", false},
+        {"{orders}-{yyyyMMdd}", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(is_secret_setting("Setting", c.value), c.secret) << c.value;

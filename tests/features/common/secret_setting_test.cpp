@@ -70,6 +70,11 @@ TEST(SecretSetting, ByNameOrByValue) {
         {"DATABASE_URL", "postgres://admin:Sup3r@db.internal:5432/orders", true},
         {"WebhookUrl", "https://user:s3cret@hooks.contoso.com/in", true},
         {"Broker", "amqp://guest:p%40ss@mq:5672/vhost", true},
+        // A password with a raw "/", "?" or "#" still ends at the "@" before the host.
+        {"Mongo", "mongodb://acct:Ab12/Cd34+Ef==@acct.mongo.cosmos.azure.com:10255/?ssl=true",
+         true},
+        {"Mongo", "mongodb://acct:Ab12/Cd34@h1:27017,h2:27017/orders?replicaSet=rs0", true},
+        {"Cache", "redis://:pa?ss#w0rd@cache.contoso.com:6380/0", true},
         {"Header", "Basic YWRtaW46U3VwM3I=", true},
         {"Header", "basic YWRtaW46U3VwM3I=", true},
         {"Header", "BEARER eyJ0eXAi", true},
@@ -140,10 +145,13 @@ TEST(SecretSetting, ByNameOrByValue) {
         {"WEBSITE_LOAD_CERTIFICATES", "*", false},
         {"FUNCTIONS_EXTENSION_VERSION", "~4", false},
         // Values that only look like a credential: an address with a user but no password, a
-        // port before the path, a plan named Basic.
+        // port before the path, an "@" in the path or the query, a plan named Basic.
         {"Repo", "ssh://deploy@git.contoso.com/orders", false},
         {"Feed", "https://user:@feed.contoso.com/", false},
         {"Api", "https://api.contoso.com:8443/v1/@me", false},
+        {"Profile", "https://graph.contoso.com/users/ops@contoso.com", false},
+        {"Form", "https://forms.contoso.com/a?email=a:b@contoso.com", false},
+        {"Form", "https://forms.contoso.com:8443?email=a:b@contoso.com", false},
         {"Plan", "Basic", false},
         {"Plan", "Basic tier for testing", false},
     };

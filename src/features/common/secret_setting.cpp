@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/text.hpp"
+#include "records/json_reader.hpp"
 #include "services/azure/app_settings.hpp"
 
 namespace zolm::features {
@@ -14,25 +15,37 @@ namespace {
 
 // Words that name a secret only as a whole word of the name: inside a longer word they are
 // ordinary ("pin" in "Spinner" or "Shipping", "auth" in "Authority", "pass" in "Compass", "cert"
-// in "Certainty", "sas" in "Kansas").
-constexpr std::string_view kSecretWords[] = {
-    "pass", "pin", "cert", "certificate", "salt", "auth", "sig", "signature", "sas", "pat", "pfx"};
+// in "Certainty", "sas" in "Kansas", "pat" in "Pattern").
+constexpr std::string_view kSecretWords[] = {"pass",        "pw",   "pin",  "cert",
+                                             "certificate", "salt", "auth", "sig",
+                                             "signature",   "sas",  "pat",  "pfx"};
 
-// Words that name a secret wherever they stand, also run together with other words
-// ("dbpassword", "CONNECTIONSTRING", "APIKEYVALUE"): no ordinary word holds them.
+// Pieces of a word that name a secret wherever they stand in it, also where the name runs words
+// together ("dbpassword", "hmac_keyval", "AESKEYHEX", "CONNECTIONSTRING"). A blank stands for the
+// break between two words ("ConnectionString", "CONNECTION_STRING").
 constexpr std::string_view kSecretParts[] = {
-    "password", "passwd",     "passphrase",       "passcode",  "pwd",   "secret",
-    "token",    "credential", "connectionstring", "assertion", "apikey"};
+    "password",   "passwd",    "passphrase",       "passcode",          "pwd", "secret", "token",
+    "credential", "assertion", "connectionstring", "connection string", "key"};
 
-// Ordinary words that end like a key ("ChaosMonkey", "HotkeyMap").
-constexpr std::string_view kNotKeys[] = {"monkey", "donkey",  "turkey", "hockey",
-                                         "jockey", "whiskey", "hotkey"};
+// Ordinary words that hold one of those parts, taken out of a name before it is searched: words
+// that end like a key ("ChaosMonkey", "HotkeyMap") or begin like one ("Keyboard", "SearchKeyword",
+// "CassandraKeyspace"), a Key Vault ("KeyVaultName", "KEY_VAULT_URI": they name the vault, whose
+// secrets a setting only reaches through a reference), and a tokenizer ("SearchTokenizer": the
+// part of a search index that cuts a text into words).
+constexpr std::string_view kOrdinaryWords[] = {
+    "monkey",  "donkey",   "turkey",   "hockey",    "jockey",   "whiskey",
+    "hotkey",  "turnkey",  "keyboard", "keynote",   "keypad",   "keystroke",
+    "keyword", "keyspace", "keyvault", "key vault", "tokenizer"};
 
 // Parts of a value that carry a secret under any name: a connection string's key or password, a
 // SAS, a bearer token, a private key.
 constexpr std::string_view kSecretValueParts[] = {
     "accountkey=", "sharedaccesskey=",      "accesskey=", "password=",       "pwd=", "secret=",
     "token=",      "sharedaccesssignature", "bearer ",    "private key-----"};
+
+// The ends of names that say which key or secret is meant, not the key itself
+// ("SharedAccessKeyName", "SharedSecretIssuer").
+constexpr std::string_view kNamingWords[] = {"name", "issuer"};
 
 bool contains_any(std::string_view lower, std::span<const std::string_view> words) {
     return std::any_of(words.begin(), words.end(),
@@ -84,21 +97,21 @@ std::vector<std::string> name_words(std::string_view name) {
     return words;
 }
 
-// A word that ends in "key" or "keys" ("Key", "ApiKey", "accountkey", "KEYS"), but no ordinary
-// word that merely ends that way.
-bool is_key_word(std::string_view word) {
-    if (word.ends_with("keys")) word.remove_suffix(1);
-    return word.ends_with("key") && !is_one_of(word, kNotKeys);
-}
-
+// A name with a secret word as one of its words, or with a secret part in what is left of its
+// words once the ordinary words are taken out.
 bool has_secret_name(std::string_view name) {
     const auto words = name_words(name);
-    std::string joined;
+    std::string text = " ";
     for (const auto& word : words) {
-        if (is_one_of(word, kSecretWords) || is_key_word(word)) return true;
-        joined += word;
+        if (is_one_of(word, kSecretWords)) return true;
+        text += word + ' ';
     }
-    return contains_any(joined, kSecretParts);
+    for (const std::string_view word : kOrdinaryWords) {
+        for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at)) {
+            text.replace(at, word.size(), " ");
+        }
+    }
+    return contains_any(text, kSecretParts);
 }
 
 bool is_token_char(char c) {
@@ -130,15 +143,84 @@ bool is_long_token(std::string_view text) {
     return letter && digit;
 }
 
-// A SAS signature: "sig=" as a query parameter or a connection-string part (or the value's start).
-bool has_signature(std::string_view lower) {
-    for (auto at = lower.find("sig="); at != std::string_view::npos;
-         at = lower.find("sig=", at + 1)) {
-        if (at == 0 || lower[at - 1] == '?' || lower[at - 1] == '&' || lower[at - 1] == ';') {
-            return true;
+// The name of a connection string's pair or of an address's parameter: letters, digits, blanks,
+// "_", "-" and ".", none of an address's other characters.
+bool is_part_name(std::string_view name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return is_upper(c) || is_lower(c) || is_digit(c) || c == ' ' || c == '_' || c == '-' ||
+               c == '.';
+    });
+}
+
+// A "name=value" part between ";", "&", "?" and "#" (a connection string's pairs, an address's
+// query and fragment parameters) whose name, percent-decoded and trimmed, is a secret name that
+// names no key ("SharedAccessKeyName"), or "code" (a Function URL's key), and whose value is not
+// blank, "true" or "false" ("TrustServerCertificate=True").
+bool has_secret_part(std::string_view value) {
+    for (std::size_t start = 0; start <= value.size();) {
+        const auto end = std::min(value.find_first_of(";&?#", start), value.size());
+        const auto part = value.substr(start, end - start);
+        start = end + 1;
+        const auto equals = part.find('=');
+        if (equals == std::string_view::npos) continue;
+        const std::string decoded = percent_decode(part.substr(0, equals));
+        const std::string_view name = trim(decoded);
+        const std::string lower_name = ascii_lower(name);
+        const std::string part_value = ascii_lower(trim(part.substr(equals + 1)));
+        if (!is_part_name(name) || part_value.empty() || part_value == "true" ||
+            part_value == "false") {
+            continue;
         }
+        const bool names_a_key =
+            std::any_of(std::begin(kNamingWords), std::end(kNamingWords),
+                        [&](std::string_view word) { return lower_name.ends_with(word); });
+        if (lower_name == "code" || (has_secret_name(name) && !names_a_key)) return true;
     }
     return false;
+}
+
+// Whether the JSON value at the cursor holds, at any depth, a member under a secret name with a
+// value in it: a non-blank string, a number, or an object or an array holding one. Under a secret
+// name (`secret`), any such value counts. Once it has found one it leaves the cursor where it is.
+bool holds_secret_member(records::Cursor& cursor, bool secret) {
+    using records::TokenKind;
+    const records::Token token = cursor.next();
+    switch (token.kind) {
+        case TokenKind::BeginObject:
+        case TokenKind::BeginArray:
+            while (cursor.peek().kind != TokenKind::EndObject &&
+                   cursor.peek().kind != TokenKind::EndArray) {
+                bool member_secret = secret;
+                if (cursor.peek().kind == TokenKind::Key) {
+                    member_secret = has_secret_name(cursor.next().text) || secret;
+                }
+                if (holds_secret_member(cursor, member_secret)) return true;
+            }
+            cursor.next();
+            return false;
+        case TokenKind::String:
+            return secret && !trim(token.text).empty();
+        case TokenKind::Int:
+        case TokenKind::Uint:
+        case TokenKind::Float:
+            return secret;
+        case TokenKind::Null:
+        case TokenKind::Bool:
+        case TokenKind::Key:
+        case TokenKind::EndObject:
+        case TokenKind::EndArray:
+            break;
+    }
+    return false;
+}
+
+// A JSON object or array with a secret member ({"smtp": {"Password": "..."}}, [{"apiKey": 7}]);
+// a text that is not JSON has none.
+bool has_secret_member(std::string_view value) {
+    if (!value.starts_with('{') && !value.starts_with('[')) return false;
+    if (records::json_text_error(value)) return false;
+    records::Cursor cursor(value);
+    return holds_secret_member(cursor, false);
 }
 
 // Basic credentials: "Basic " and one word of token characters (the encoded "user:password").
@@ -149,15 +231,26 @@ bool is_basic_credential(std::string_view lower) {
 }
 
 // An address of any scheme whose user information holds a password: "scheme://user:password@host".
+// The password may hold a raw "/", "?" or "#" ("mongodb://acct:Ab/Cd==@host:10255/"): where the
+// text before the first of them has no "@" but a ":" followed by something else than a port, the
+// user information runs on to the next "@". An "@" further on in an address whose host comes
+// first ("https://host/users/a@contoso.com", "https://host:8443/?mail=a:b@c") is not its end.
 bool has_url_password(std::string_view value) {
     for (auto scheme_end = value.find("://"); scheme_end != std::string_view::npos;
          scheme_end = value.find("://", scheme_end + 3)) {
-        const auto start = scheme_end + 3;
-        const auto end = std::min(value.find_first_of("/?# \t\r\n", start), value.size());
-        const auto authority = value.substr(start, end - start);
-        const auto at = authority.rfind('@');
-        if (at == std::string_view::npos) continue;
-        const auto colon = authority.substr(0, at).find(':');
+        const auto rest = value.substr(scheme_end + 3);
+        const auto address = rest.substr(0, rest.find_first_of(" \t\r\n"));
+        const auto cut = std::min(address.find_first_of("/?#"), address.size());
+        auto at = address.substr(0, cut).rfind('@');
+        if (at == std::string_view::npos) {
+            const auto colon = address.substr(0, cut).find(':');
+            if (colon == std::string_view::npos) continue;
+            const auto after = address.substr(colon + 1, cut - colon - 1);
+            if (std::all_of(after.begin(), after.end(), is_digit)) continue;
+            at = address.find('@', cut);
+            if (at == std::string_view::npos) continue;
+        }
+        const auto colon = address.substr(0, at).find(':');
         if (colon != std::string_view::npos && colon + 1 < at) return true;
     }
     return false;
@@ -165,8 +258,9 @@ bool has_url_password(std::string_view value) {
 
 bool has_secret_value(std::string_view value) {
     const std::string lower = ascii_lower(value);
-    return contains_any(lower, kSecretValueParts) || has_signature(lower) ||
-           is_basic_credential(lower) || has_url_password(value) || is_long_token(value);
+    return contains_any(lower, kSecretValueParts) || has_secret_part(value) ||
+           is_basic_credential(lower) || has_url_password(value) || has_secret_member(value) ||
+           is_long_token(value);
 }
 
 }  // namespace

@@ -23,24 +23,36 @@ bool is_2xx(std::uint16_t status) {
     return status >= 200 && status <= 299;
 }
 
-// A request's answer as the UI task uses it, worked out in the job: the answer as shown, and its
-// body as the activity log may hold it.
+// A request's answer as the UI task uses it, worked out in the job: the answer as shown, and the
+// detail of its activity entry.
 struct Answer {
     std::uint16_t status = 0;
     ShownResponse shown;
-    std::string logged_body;
+    std::string detail;
 };
 
-Answer answer_of(const azure::CurlResponse& response, const std::vector<std::string>& secrets) {
-    return {response.status, shown_response(response), body_for_log(response.body, secrets)};
+// Nothing for a whole 2xx answer, and a non-2xx answer's body as the log may hold it. For an
+// answer whose transfer failed after the status: what went wrong, then the part of a non-2xx body
+// that came, or only how many bytes of a 2xx one came. A successful answer may carry secrets of
+// the server's own (keys it lists, tokens it issues) that no masking of the request's knows.
+std::string answer_detail(const azure::CurlResponse& response, const ShownResponse& shown,
+                          const std::vector<std::string>& secrets) {
+    if (is_2xx(response.status)) {
+        if (!shown.failure) return "";
+        const std::size_t received = response.body.size() + response.body_cut;
+        return fmt::format("{}; {} byte{} came.", *shown.failure, received,
+                           received == 1 ? "" : "s");
+    }
+    std::string body = body_for_log(response.body, secrets);
+    if (!shown.failure) return body;
+    if (body.empty()) return fmt::format("{}; no body came.", *shown.failure);
+    return fmt::format("{}; partial body: {}", *shown.failure, body);
 }
 
-// The activity detail of an answer whose transfer failed after the status: what went wrong, then
-// the part of the body that came.
-std::string partial_answer_detail(const Answer& answer) {
-    const std::string& failure = answer.shown.failure.value();
-    if (answer.logged_body.empty()) return fmt::format("{}; no body came.", failure);
-    return fmt::format("{}; partial body: {}", failure, answer.logged_body);
+Answer answer_of(const azure::CurlResponse& response, const std::vector<std::string>& secrets) {
+    ShownResponse shown = shown_response(response);
+    std::string detail = answer_detail(response, shown, secrets);
+    return {response.status, std::move(shown), std::move(detail)};
 }
 
 ui::Task api_test_task(records::SavedRequest request,
@@ -65,12 +77,12 @@ ui::Task api_test_task(records::SavedRequest request,
         const std::string with_status = fmt::format("{} ({})", target, answer.status);
         if (answer.shown.failure) {
             log_activity(ActivityLevel::Warn, "API test incomplete", with_status,
-                         partial_answer_detail(answer));
+                         std::move(answer.detail));
         } else if (is_2xx(answer.status)) {
             log_activity(ActivityLevel::Ok, "API test", with_status, "");
         } else {
             log_activity(ActivityLevel::Warn, "API test non-2xx", with_status,
-                         std::move(answer.logged_body));
+                         std::move(answer.detail));
         }
         shown = std::move(answer.shown);
     }
@@ -179,12 +191,12 @@ ui::Task send_trigger_task(std::string url, std::string payload, std::string wor
         triggered = is_2xx(answer.status);
         if (answer.shown.failure) {
             log_activity(ActivityLevel::Warn, "Trigger answer incomplete", target,
-                         partial_answer_detail(answer));
+                         std::move(answer.detail));
         } else if (triggered) {
             log_activity(ActivityLevel::Ok, "Triggered workflow", target, "");
         } else {
             log_activity(ActivityLevel::Warn, "Trigger returned non-2xx", target,
-                         std::move(answer.logged_body));
+                         std::move(answer.detail));
         }
         response.set(std::move(answer.shown));
     }

@@ -410,6 +410,31 @@ TEST_F(ApiTestPanelTest, AnAnswerThatBreaksOffIsShownAsPartialAndLoggedAsAWarnin
         << "no part of a 2xx body reaches the log";
 }
 
+// A request that got no answer says why beside status 0, which stays an error, and logs the
+// same reason, never the address's key.
+TEST_F(ApiTestPanelTest, ARequestThatGetsNoAnswerSaysWhy) {
+    mount();
+    const std::string address =
+        "http://127.0.0.1:" + std::to_string(testing::free_loopback_port()) + "/orders";
+    host().input(one("api-url-input"), address + "?code=" + kQueryKey);
+    host().click(button("Send"));
+    host().settle();
+    const std::string reason = "curl exit code 7: could not connect to the server";
+    const DomNode* pill = one("trigger-status");
+    ASSERT_NE(pill, nullptr);
+    EXPECT_EQ(pill->attr("class"), "trigger-status error");
+    EXPECT_EQ(pill->text_content(), "0");
+    EXPECT_EQ(text_of("trigger-response-failure"), reason);
+    EXPECT_TRUE(warnings().empty());
+    EXPECT_EQ(text_of("trigger-response-body"), "");
+
+    const auto entry = records::activity_snapshot().back();
+    EXPECT_EQ(entry.level, records::ActivityLevel::Error);
+    EXPECT_EQ(entry.action, "API test failed");
+    EXPECT_EQ(entry.target, "POST " + address);
+    EXPECT_EQ(entry.detail, reason);
+}
+
 TEST_F(ApiTestPanelTest, SavedRequestsRoundTripAndATraversalNameIsRefused) {
     testing::write_file(dir_.path() / "profiles.json", "[\"kept\"]");
     mount();

@@ -270,6 +270,34 @@ TEST_F(TriggerPanelTest, AnAnswerThatBreaksOffIsAWarning) {
     expect_no_signature_on_disk();
 }
 
+// A callback address where nothing listens: why no answer came beside status 0, which stays an
+// error, the same reason logged, and no chain check.
+TEST_F(TriggerPanelTest, NoAnswerSaysWhy) {
+    const std::string address =
+        "http://127.0.0.1:" + std::to_string(testing::free_loopback_port()) + "/workflows/x";
+    FakeAz az(rules(callback_rules(
+        "order-intake", address + "?api-version=2016-10-01&sp=%2Ftriggers&sig=" + kSignature)));
+    mount();
+    host().settle();
+    host().click(button("Send"));
+    host().settle();
+    const std::string reason = "curl exit code 7: could not connect to the server";
+    ASSERT_NE(status_pill(), nullptr);
+    EXPECT_EQ(status_pill()->attr("class"), "trigger-status error");
+    EXPECT_EQ(status_pill()->text_content(), "0");
+    EXPECT_EQ(text_of("trigger-response-failure"), reason);
+    EXPECT_EQ(text_of("trigger-response-body"), "");
+
+    const auto entry = records::activity_snapshot().back();
+    EXPECT_EQ(entry.level, records::ActivityLevel::Error);
+    EXPECT_EQ(entry.action, "Trigger failed");
+    EXPECT_EQ(entry.target, "order-intake");
+    EXPECT_EQ(entry.detail, reason);
+    host().advance(std::chrono::seconds(10));
+    EXPECT_EQ(shared_.triggered, 0);
+    expect_no_signature_on_disk();
+}
+
 TEST_F(TriggerPanelTest, FailedLookupKeepsSendDisabled) {
     FakeAz az(rules({}));
     mount();

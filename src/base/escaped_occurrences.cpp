@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "base/text.hpp"
 
@@ -86,17 +87,39 @@ Unescaped undo_escapes(std::string_view text) {
     return out;
 }
 
-void replace_plain(std::string& text, std::string_view needle, std::string_view replacement) {
-    for (auto at = text.find(needle); at != std::string::npos;
-         at = text.find(needle, at + replacement.size())) {
-        text.replace(at, needle.size(), replacement);
+// Stretches of a text, [from, to), in order and apart.
+using Spans = std::vector<std::pair<std::size_t, std::size_t>>;
+
+// Replaces each span, building the new text in one pass: the bytes between the spans are copied
+// once, however many spans there are.
+void replace_spans(std::string& text, const Spans& spans, std::string_view replacement) {
+    if (spans.empty()) return;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t done = 0;
+    for (const auto& [from, to] : spans) {
+        out.append(text, done, from - done);
+        out.append(replacement);
+        done = to;
     }
+    out.append(text, done);
+    text = std::move(out);
 }
 
-// The occurrences that escapes spelled: found in the unescaped text, replaced in the original.
-void replace_escaped(std::string& text, std::string_view needle, std::string_view replacement) {
+// The occurrences written plainly, from the left, each after the one before.
+Spans plain_spans(std::string_view text, std::string_view needle) {
+    Spans spans;
+    for (auto at = text.find(needle); at != std::string_view::npos;
+         at = text.find(needle, at + needle.size())) {
+        spans.emplace_back(at, at + needle.size());
+    }
+    return spans;
+}
+
+// The occurrences that escapes spelled: found in the unescaped text, as spans of the original.
+Spans escaped_spans(std::string_view text, std::string_view needle) {
     const Unescaped unescaped = undo_escapes(text);
-    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    Spans spans;
     for (auto at = unescaped.text.find(needle); at != std::string::npos;
          at = unescaped.text.find(needle, at + needle.size())) {
         // Two occurrences may meet inside one escape (of a character of several bytes): one span.
@@ -108,9 +131,7 @@ void replace_escaped(std::string& text, std::string_view needle, std::string_vie
             spans.emplace_back(from, to);
         }
     }
-    for (auto span = spans.rbegin(); span != spans.rend(); ++span) {
-        text.replace(span->first, span->second - span->first, replacement);
-    }
+    return spans;
 }
 
 }  // namespace
@@ -119,8 +140,10 @@ std::string replace_escaped_occurrences(std::string text, const std::vector<std:
                                         std::string_view replacement) {
     for (const auto& needle : needles) {
         if (needle.empty()) continue;
-        replace_plain(text, needle, replacement);
-        if (text.find('\\') != std::string::npos) replace_escaped(text, needle, replacement);
+        replace_spans(text, plain_spans(text, needle), replacement);
+        if (text.find('\\') != std::string::npos) {
+            replace_spans(text, escaped_spans(text, needle), replacement);
+        }
     }
     return text;
 }

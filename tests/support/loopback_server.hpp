@@ -2,14 +2,15 @@
 // An HTTP server on 127.0.0.1 for tests of what the program sends. Any method on "/status/{n}"
 // is answered with status n and the request's own body; "/slow/{ms}" answers 200 after that many
 // milliseconds; "/held/{n}" answers as "/status/{n}" once the test calls release(). Answers that
-// break off: "/cut/{announced}/{sent}" announces a body of `announced`
-// bytes, sends `sent` of them and closes the connection; "/drip/{announced}/{first}" sends the
-// first bytes at once, then one every 50 ms for as long as the client stays. "/echo/{n}/{style}"
-// answers status n with a JSON array of what the request carried that a server might echo: its
-// Authorization header, the values of its headers whose names begin with "X-" (in the server's
-// order of names) and its query, each written with the JSON escapes of `style` (EscapeStyle).
-// Every request is remembered. A proxy from the environment would take the requests elsewhere, so
-// the server removes the proxy variables of the test process.
+// break off: "/cut/{announced}/{sent}" answers 200 ("/cut/{announced}/{sent}/{n}" status n),
+// announces a body of `announced` bytes (the request's body over and over, "x" when it has none),
+// sends `sent` of them and closes the connection; "/drip/{announced}/{first}" sends the first
+// bytes at once, then one every 50 ms for as long as the client stays.
+// "/echo/{n}/{style}" answers status n with a JSON array of what the request carried that a
+// server might echo: its Authorization header, the values of its headers whose names begin with
+// "X-" (in the server's order of names) and its query, each written with the JSON escapes of
+// `style` (EscapeStyle). Every request is remembered. A proxy from the environment would take the
+// requests elsewhere, so the server removes the proxy variables of the test process.
 
 #include <httplib.h>
 #include <netinet/in.h>
@@ -124,13 +125,17 @@ class LoopbackServer {
         const auto cut = [this](const httplib::Request& req, httplib::Response& res) {
             remember(req);
             const std::size_t sent = std::stoul(req.matches[2]);
+            const std::string fill = req.body.empty() ? "x" : req.body;
+            if (req.matches[3].matched) res.status = std::stoi(req.matches[3]);
             res.set_content_provider(
                 std::stoul(req.matches[1]), "text/plain",
-                [sent](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                [sent, fill](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                     // Returning false ends the answer there and closes the connection.
                     if (offset >= sent) return false;
-                    const std::string bytes(sent - offset, 'x');
-                    return sink.write(bytes.data(), bytes.size());
+                    std::string bytes;
+                    while (bytes.size() < sent)
+                        bytes += fill;
+                    return sink.write(bytes.data() + offset, sent - offset);
                 });
         };
         const auto drip = [this](const httplib::Request& req, httplib::Response& res) {
@@ -166,9 +171,10 @@ class LoopbackServer {
             res.set_content(body + "]", "application/json");
         };
         server_.Get(R"(/slow/(\d+))", slow);
-        server_.Get(R"(/cut/(\d+)/(\d+))", cut);
+        const char* cut_pattern = R"(/cut/(\d+)/(\d+)(?:/(\d+))?)";
+        server_.Get(cut_pattern, cut);
         server_.Get(R"(/drip/(\d+)/(\d+))", drip);
-        server_.Post(R"(/cut/(\d+)/(\d+))", cut);
+        server_.Post(cut_pattern, cut);
         server_.Get(R"(/echo/(\d+)/(\w+))", echo_json);
         server_.Post(R"(/echo/(\d+)/(\w+))", echo_json);
         server_.Post(R"(/slow/(\d+))", slow);

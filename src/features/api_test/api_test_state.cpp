@@ -184,12 +184,18 @@ std::optional<std::string> pretty_json_text(std::string_view text) {
     return std::move(formatted).value();
 }
 
+std::string received_bytes_text(const azure::CurlResponse& response) {
+    const std::size_t received = response.body.size() + response.body_cut;
+    return fmt::format("{} byte{}", received, received == 1 ? "" : "s");
+}
+
 ShownResponse shown_response(const azure::CurlResponse& response) {
     ShownResponse shown{response.status, response.body, std::nullopt, std::nullopt};
-    if (response.is_partial()) {
+    if (response.transfer_error != 0) {
         shown.failure = azure::curl_failure_text(response.transfer_error);
-        const std::size_t received = response.body.size() + response.body_cut;
-        const std::string came = fmt::format("{} byte{}", received, received == 1 ? "" : "s");
+        // Without a status no answer came: there is nothing to mark partial.
+        if (!response.is_partial()) return shown;
+        const std::string came = received_bytes_text(response);
         shown.note = response.body_cut == 0
                          ? fmt::format(
                                "Partial body: the transfer failed after {}; what came is shown as "

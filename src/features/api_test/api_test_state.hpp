@@ -58,15 +58,20 @@ struct ShownResponse {
     std::uint16_t status = 0;
     std::string body;                 // as shown and copied
     std::optional<std::string> note;  // why the body is partial, cut or not formatted
-    // What went wrong after the status came (curl_failure_text); the body is then partial.
+    // What went wrong (curl_failure_text): why no answer came (status 0), or why the body after
+    // the status is partial.
     std::optional<std::string> failure;
 
     bool operator==(const ShownResponse&) const = default;
 };
 
+// How much of an answer's body came, the bytes read and those left out: "1 byte", "40001 bytes".
+std::string received_bytes_text(const azure::CurlResponse& response);
+
 // The body formatted when it is JSON, else as received; a body that was cut, or one that looks
-// like JSON but is not formatted, says so in the note. A transfer that failed after the status
-// came gives the failure, and its body, shown as received, is marked partial in the note.
+// like JSON but is not formatted, says so in the note. A request that got no answer gives why as
+// the failure; a transfer that failed after the status came gives the failure too, and its body,
+// shown as received, is marked partial in the note.
 ShownResponse shown_response(const azure::CurlResponse& response);
 
 // A text shown in place of an answer (the request failed to run): status 0, the text as it is.

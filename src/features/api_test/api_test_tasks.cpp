@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "base/text.hpp"
-#include "base/utf8.hpp"
 #include "features/api_test/request_store.hpp"
 #include "features/api_test/sample_payload.hpp"
 #include "records/activity_log.hpp"
@@ -23,24 +21,80 @@ bool is_2xx(std::uint16_t status) {
     return status >= 200 && status <= 299;
 }
 
-// A request's answer as the UI task uses it, worked out in the job: the answer as shown, and its
-// body as the activity log may hold it.
+// A request's answer as the UI task uses it, worked out in the job: the answer as shown, and the
+// detail of its activity entry.
 struct Answer {
-    std::uint16_t status = 0;
     ShownResponse shown;
-    std::string logged_body;
+    std::string detail;
 };
 
-Answer answer_of(const azure::CurlResponse& response, const std::vector<std::string>& secrets) {
-    return {response.status, shown_response(response), body_for_log(response.body, secrets)};
+// Why no answer came; nothing for a whole 2xx answer, and a non-2xx answer's body as the log may
+// hold it. For an answer whose transfer failed after the status: what went wrong, then the part
+// of a non-2xx body that came, or only how many bytes of a 2xx one came. A successful answer may
+// carry secrets of the server's own (keys it lists, tokens it issues) that no masking of the
+// request's knows.
+std::string answer_detail(const azure::CurlResponse& response, const ShownResponse& shown,
+                          const std::vector<std::string>& secrets) {
+    if (response.status == 0) return shown.failure.value_or("");
+    if (is_2xx(response.status)) {
+        if (!shown.failure) return "";
+        return fmt::format("{}; {} came.", *shown.failure, received_bytes_text(response));
+    }
+    std::string body = body_for_log(response.body, secrets);
+    if (!shown.failure) return body;
+    if (body.empty()) return fmt::format("{}; no body came.", *shown.failure);
+    return fmt::format("{}; partial body: {}", *shown.failure, body);
 }
 
-// The activity detail of an answer whose transfer failed after the status: what went wrong, then
-// the part of the body that came.
-std::string partial_answer_detail(const Answer& answer) {
-    const std::string& failure = answer.shown.failure.value();
-    if (answer.logged_body.empty()) return fmt::format("{}; no body came.", failure);
-    return fmt::format("{}; partial body: {}", failure, answer.logged_body);
+Answer answer_of(const azure::CurlResponse& response, const std::vector<std::string>& secrets) {
+    ShownResponse shown = shown_response(response);
+    std::string detail = answer_detail(response, shown, secrets);
+    return {std::move(shown), std::move(detail)};
+}
+
+// The actions a panel's activity entries are logged under.
+struct EntryActions {
+    const char* panic;       // the job itself failed
+    const char* failed;      // the request was not sent, or no answer came
+    const char* incomplete;  // the body broke off after the status
+    const char* succeeded;   // a whole 2xx answer
+    const char* non_2xx;
+};
+
+constexpr EntryActions kApiTestActions{"API test panic", "API test failed", "API test incomplete",
+                                       "API test", "API test non-2xx"};
+constexpr EntryActions kTriggerActions{"Trigger panic", "Trigger failed",
+                                       "Trigger answer incomplete", "Triggered workflow",
+                                       "Trigger returned non-2xx"};
+
+// Logs how the request went, `target` with the status when an answer came, and gives what the
+// panel shows: the answer, or the text of what went wrong.
+ShownResponse log_outcome(const EntryActions& actions, const std::string& target,
+                          ui::JobResult<Result<Answer>> outcome) {
+    if (!outcome.ok()) {
+        log_activity(ActivityLevel::Error, actions.panic, target, outcome.failure());
+        return shown_failure(outcome.failure());
+    }
+    if (!outcome.value()) {
+        log_activity(ActivityLevel::Error, actions.failed, target, outcome.value().error());
+        return shown_failure(outcome.value().error());
+    }
+    auto answer = std::move(outcome.value()).value();
+    const std::uint16_t status = answer.shown.status;
+    if (status == 0) {
+        log_activity(ActivityLevel::Error, actions.failed, target, std::move(answer.detail));
+        return std::move(answer.shown);
+    }
+    const std::string with_status = fmt::format("{} ({})", target, status);
+    if (answer.shown.failure) {
+        log_activity(ActivityLevel::Warn, actions.incomplete, with_status,
+                     std::move(answer.detail));
+    } else if (is_2xx(status)) {
+        log_activity(ActivityLevel::Ok, actions.succeeded, with_status, "");
+    } else {
+        log_activity(ActivityLevel::Warn, actions.non_2xx, with_status, std::move(answer.detail));
+    }
+    return std::move(answer.shown);
 }
 
 ui::Task api_test_task(records::SavedRequest request,
@@ -53,28 +107,7 @@ ui::Task api_test_task(records::SavedRequest request,
     });
     auto outcome = co_await job;
     const std::string target = fmt::format("{} {}", request.method, url_for_log(request.url));
-    ShownResponse shown;
-    if (!outcome.ok()) {
-        log_activity(ActivityLevel::Error, "API test panic", target, outcome.failure());
-        shown = shown_failure(outcome.failure());
-    } else if (!outcome.value()) {
-        log_activity(ActivityLevel::Error, "API test failed", target, outcome.value().error());
-        shown = shown_failure(outcome.value().error());
-    } else {
-        auto answer = std::move(outcome.value()).value();
-        const std::string with_status = fmt::format("{} ({})", target, answer.status);
-        if (answer.shown.failure) {
-            log_activity(ActivityLevel::Warn, "API test incomplete", with_status,
-                         partial_answer_detail(answer));
-        } else if (is_2xx(answer.status)) {
-            log_activity(ActivityLevel::Ok, "API test", with_status, "");
-        } else {
-            log_activity(ActivityLevel::Warn, "API test non-2xx", with_status,
-                         std::move(answer.logged_body));
-        }
-        shown = std::move(answer.shown);
-    }
-    response.set(std::move(shown));
+    response.set(log_outcome(kApiTestActions, target, std::move(outcome)));
     sending.set(false);
 }
 
@@ -164,30 +197,11 @@ ui::Task send_trigger_task(std::string url, std::string payload, std::string wor
         return answer_of(sent.value(), request_secrets(url, {}));
     });
     auto outcome = co_await job;
-    bool triggered = false;
-    if (!outcome.ok()) {
-        log_activity(ActivityLevel::Error, "Trigger panic", workflow, outcome.failure());
-        response.set(shown_failure(outcome.failure()));
-    } else if (!outcome.value()) {
-        log_activity(ActivityLevel::Error, "Trigger failed", workflow, outcome.value().error());
-        response.set(shown_failure(outcome.value().error()));
-    } else {
-        auto answer = std::move(outcome.value()).value();
-        const std::string target = fmt::format("{} ({})", workflow, answer.status);
-        // The workflow took the request even when the answer's body then broke off: the chain
-        // is still checked.
-        triggered = is_2xx(answer.status);
-        if (answer.shown.failure) {
-            log_activity(ActivityLevel::Warn, "Trigger answer incomplete", target,
-                         partial_answer_detail(answer));
-        } else if (triggered) {
-            log_activity(ActivityLevel::Ok, "Triggered workflow", target, "");
-        } else {
-            log_activity(ActivityLevel::Warn, "Trigger returned non-2xx", target,
-                         std::move(answer.logged_body));
-        }
-        response.set(std::move(answer.shown));
-    }
+    auto shown = log_outcome(kTriggerActions, workflow, std::move(outcome));
+    // The workflow took the request even when the answer's body then broke off: the chain is
+    // still checked.
+    const bool triggered = is_2xx(shown.status);
+    response.set(std::move(shown));
     sending.set(false);
     if (!triggered || !on_triggered) co_return;
     co_await ui::sleep(kRefreshAfterTrigger);
@@ -216,17 +230,7 @@ Result<azure::CurlResponse> send_curl_request(const records::SavedRequest& reque
         api_test_request(request.method, request.url, request.headers, request.body);
     if (!curl_request) return Error{curl_request.error()};
     curl_request.value().time_limit = limit;
-    auto run = azure::run_curl(curl_request.value());
-    if (!run) return Error{run.error()};
-    auto& done = run.value();
-    if (done.response.status == 0) {
-        if (done.exit_code == azure::kCurlTimedOut) {
-            return Error{fmt::format("No answer within {} s.", limit.count())};
-        }
-        const std::string said = to_utf8_lossy(done.error_output);
-        if (!trim(said).empty()) return Error{said};
-    }
-    return std::move(done.response);
+    return azure::send_with_curl(curl_request.value());
 }
 
 void start_api_test(records::SavedRequest request,

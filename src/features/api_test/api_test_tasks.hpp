@@ -20,15 +20,17 @@
 namespace zolm::features {
 
 // Sends the tester's request through curl and waits for it (at most `limit`). A request curl
-// refused, a curl that cannot start, no answer in time and curl's own error report are errors; an
-// answer of any status, and no answer with nothing said, are responses.
+// refused and a curl that cannot start are errors; an answer of any status is a response, and so
+// is no answer: status 0 with curl's exit code, which says why (no connection, no answer in
+// time...).
 Result<azure::CurlResponse> send_curl_request(const records::SavedRequest& request,
                                               std::chrono::seconds limit = azure::kCurlTimeLimit);
 
 // The Send task: runs the request, logs the outcome (the address without its query; the body of
-// a non-2xx answer capped, the request's secrets masked in it; an answer whose body broke off at
-// Warn, whatever its status, with what went wrong) and sets `response` (worked out in the job,
-// formatted or not), then `sending` to false.
+// a non-2xx answer capped, the request's secrets masked in it, never the body of a 2xx answer; an
+// answer whose body broke off at Warn, whatever its status, with what went wrong and, for a 2xx
+// answer, how many bytes came; no answer as a failure, with why) and sets `response` (worked out
+// in the job, formatted or not), then `sending` to false.
 void start_api_test(records::SavedRequest request,
                     ui::Signal<std::optional<ShownResponse>> response, ui::Signal<bool> sending);
 

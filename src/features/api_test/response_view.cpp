@@ -35,9 +35,10 @@ ui::Node response_view(ui::Signal<std::optional<ShownResponse>> response) {
     return el("div").cls("trigger-response")(
         el("div").cls("trigger-response-header")(
             el("span").cls("trigger-label")(text("Response")),
-            // A status whose body then broke off is no success, whatever the status.
-            el("span").cls(shown->failure ? "trigger-status warn"
-                                          : status_pill_class(shown->status))(
+            // A status whose body then broke off is no success, whatever the status; no answer
+            // stays an error.
+            el("span").cls(shown->failure && shown->status != 0 ? "trigger-status warn"
+                                                                : status_pill_class(shown->status))(
                 text(std::to_string(shown->status))),
             ui::when(shown->failure.has_value(),
                      el("span").cls("trigger-response-failure")(text(shown->failure.value_or("")))),

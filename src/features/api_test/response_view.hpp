@@ -23,9 +23,10 @@ struct SaveRow {
 
 ui::Node save_row(SaveRow row);
 
-// Nothing while there is no answer. The body is shown as it was worked out (shown_response), with
-// its note above it, and a failure after the status beside the status, in the warning colour; the
-// copy button copies the body as shown.
+// Nothing until a request has ended. The body is shown as it was worked out (shown_response), with
+// its note above it, and the failure beside the status: after the status, in the warning colour;
+// why no answer came, beside status 0 in the error colour. The copy button copies the body as
+// shown.
 ui::Node response_view(ui::Signal<std::optional<ShownResponse>> response);
 
 }  // namespace zolm::features

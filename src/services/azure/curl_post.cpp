@@ -81,7 +81,7 @@ Result<CurlInvocation> curl_invocation(const CurlRequest& request) {
     return invocation;
 }
 
-Result<CurlRun> run_curl(const CurlRequest& request) {
+Result<CurlResponse> send_with_curl(const CurlRequest& request) {
     auto invocation = curl_invocation(request);
     if (!invocation) return Error{invocation.error()};
     services::ChildCommand command;
@@ -96,15 +96,10 @@ Result<CurlRun> run_curl(const CurlRequest& request) {
     auto response = outcome.out_dropped == 0
                         ? read_curl_output(outcome.out + outcome.out_tail)
                         : read_cut_curl_output(outcome.out, outcome.out_tail, outcome.out_dropped);
-    // With a status, curl had an answer: ending with an error afterwards means the body broke off.
-    if (response.status != 0 && outcome.exit_code != 0) response.transfer_error = outcome.exit_code;
-    return CurlRun{std::move(response), outcome.exit_code, outcome.err};
-}
-
-Result<CurlResponse> send_with_curl(const CurlRequest& request) {
-    auto run = run_curl(request);
-    if (!run) return Error{run.error()};
-    return std::move(run).value().response;
+    // Without a status curl got no answer; with one, ending with an error means the body broke
+    // off. The exit code says why: with "-s" curl writes no message of its own.
+    response.transfer_error = outcome.exit_code;
+    return response;
 }
 
 Result<CurlResponse> post_json_with_curl(std::string_view url, std::string_view body) {

@@ -24,12 +24,12 @@ struct CurlResponse {
     std::uint16_t status = 0;  // 0 when no HTTP answer came (curl prints 000)
     std::string body;          // at most kCurlBodyLimit bytes of it
     std::size_t body_cut = 0;  // the bytes of the body after those read
-    // curl's exit code when the transfer failed after the status came, so that the body is only
-    // what arrived before (curl_failure_text says what went wrong); 0 for a whole answer.
+    // curl's exit code when the request failed (curl_failure_text says why): with status 0 no
+    // answer came; after the status, the body is only what arrived before. 0 when curl ended well.
     int transfer_error = 0;
 
     bool operator==(const CurlResponse&) const = default;
-    bool is_partial() const { return transfer_error != 0; }
+    bool is_partial() const { return status != 0 && transfer_error != 0; }
 };
 
 inline constexpr std::chrono::seconds kCurlTimeLimit{60};
@@ -42,16 +42,6 @@ struct CurlRequest {
     // The whole exchange, connection included: curl gives up after it.
     std::chrono::seconds time_limit = kCurlTimeLimit;
 };
-
-// What one run of curl gave: the answer as read from its output, and how curl ended.
-struct CurlRun {
-    CurlResponse response;
-    int exit_code = -1;
-    std::string error_output;  // curl's standard error, raw
-};
-
-// curl's exit code when the time limit ended the request.
-inline constexpr int kCurlTimedOut = 28;
 
 // How curl runs one request: the arguments after "curl", and the configuration it reads from a
 // pipe it inherits ("-K /dev/fd/3"), which holds the headers and the address. Keys and signatures
@@ -66,13 +56,10 @@ struct CurlInvocation {
 // The invocation, or why the request is refused (nothing runs then).
 Result<CurlInvocation> curl_invocation(const CurlRequest& request);
 
-// Runs curl to its end. Only a refusal or a curl that cannot start is an error; a failed
-// connection is status 0 with an empty body, and a transfer that failed after the status came is
-// the status with the body that arrived and curl's exit code (`transfer_error`).
+// Runs curl to its end. Only a refusal or a curl that cannot start is an error; a request that
+// got no answer is status 0 with an empty body, and a transfer that failed after the status came
+// is the status with the body that arrived, either with curl's exit code (`transfer_error`).
 Result<CurlResponse> send_with_curl(const CurlRequest& request);
-
-// The same run, keeping curl's exit code and error output for callers that say why no answer came.
-Result<CurlRun> run_curl(const CurlRequest& request);
 
 // POST of a JSON body with "Content-Type: application/json".
 Result<CurlResponse> post_json_with_curl(std::string_view url, std::string_view body);

@@ -317,14 +317,30 @@ TEST_F(ApiTestPanelTest, HeavyAnswersAreShownAsReceivedWithANote) {
 
 // A body that breaks off after the status is no success: the status with what went wrong, the
 // bytes that came marked partial, and a warning in the activity log; a whole answer beside it.
+// A 2xx answer may hold the server's own secrets (keys it lists, tokens it issues), which no
+// masking of the request's knows: of one that broke off the log keeps only how many bytes came,
+// while the part of a non-2xx one is logged as non-2xx bodies are.
 TEST_F(ApiTestPanelTest, AnAnswerThatBreaksOffIsShownAsPartialAndLoggedAsAWarning) {
     LoopbackServer server;
     mount();
+    // The server sends the request's body over and over: the issued token is its own, not one of
+    // the request's secrets.
+    const std::string issued = "token=ISSUED-TOKEN-4d1c;";
+    const auto repeated = [](const std::string& text, std::size_t size) {
+        std::string out;
+        while (out.size() < size)
+            out += text;
+        return out.substr(0, size);
+    };
     const std::string broke_off =
         "curl exit code 18: the connection closed before the whole body came";
+    const std::string partial_note =
+        "Partial body: the transfer failed after 40001 bytes; what came is shown as received.";
     const struct {
         const char* what;
         std::string path;
+        std::string sent;
+        std::string status;
         std::string pill_class;
         std::vector<std::string> failure;
         std::vector<std::string> note;
@@ -332,17 +348,31 @@ TEST_F(ApiTestPanelTest, AnAnswerThatBreaksOffIsShownAsPartialAndLoggedAsAWarnin
         std::string action;
         std::string detail;
     } cases[] = {
-        {"closed after 40,001 of 100,000 bytes",
+        {"a 2xx closed after 40,001 of 100,000 bytes",
          "/cut/100000/40001",
+         issued,
+         "200",
          "trigger-status warn",
          {broke_off},
-         {"Partial body: the transfer failed after 40001 bytes; what came is shown as received."},
+         {partial_note},
          records::ActivityLevel::Warn,
          "API test incomplete",
-         broke_off + "; partial body: " + std::string(kLoggedBodyLimit, 'x') +
+         broke_off + "; 40001 bytes came."},
+        {"a non-2xx closed after 40,001 of 100,000 bytes",
+         "/cut/100000/40001/503",
+         "busy ",
+         "503",
+         "trigger-status warn",
+         {broke_off},
+         {partial_note},
+         records::ActivityLevel::Warn,
+         "API test incomplete",
+         broke_off + "; partial body: " + repeated("busy ", kLoggedBodyLimit) +
              "… (38001 more bytes not logged)"},
         {"a whole answer",
          "/cut/40001/40001",
+         issued,
+         "200",
          "trigger-status ok",
          {},
          {},
@@ -353,25 +383,56 @@ TEST_F(ApiTestPanelTest, AnAnswerThatBreaksOffIsShownAsPartialAndLoggedAsAWarnin
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         host().input(one("api-url-input"), server.url(c.path));
+        host().input(one("trigger-editor"), c.sent);
         host().click(button("Send"));
         host().settle();
         const DomNode* pill = one("trigger-status");
         ASSERT_NE(pill, nullptr);
         EXPECT_EQ(pill->attr("class"), c.pill_class);
-        EXPECT_EQ(pill->text_content(), "200");
+        EXPECT_EQ(pill->text_content(), c.status);
         std::vector<std::string> failure;
         for (auto* n : all("trigger-response-failure"))
             failure.push_back(n->text_content());
         EXPECT_EQ(failure, c.failure);
         EXPECT_EQ(warnings(), c.note);
-        EXPECT_TRUE(text_of("trigger-response-body") == std::string(40001, 'x'));
+        EXPECT_TRUE(text_of("trigger-response-body") == repeated(c.sent, 40001))
+            << "the panel shows what came";
 
         const auto entry = records::activity_snapshot().back();
         EXPECT_EQ(entry.level, c.level);
         EXPECT_EQ(entry.action, c.action);
-        EXPECT_EQ(entry.target, "POST " + server.url(c.path) + " (200)");
+        EXPECT_EQ(entry.target, "POST " + server.url(c.path) + " (" + c.status + ")");
         EXPECT_EQ(entry.detail, c.detail);
     }
+    records::flush_activity_writes();
+    EXPECT_EQ(testing::read_file(dir_.path() / "activity.jsonl").find("ISSUED-TOKEN"),
+              std::string::npos)
+        << "no part of a 2xx body reaches the log";
+}
+
+// A request that got no answer says why beside status 0, which stays an error, and logs the
+// same reason, never the address's key.
+TEST_F(ApiTestPanelTest, ARequestThatGetsNoAnswerSaysWhy) {
+    mount();
+    const std::string address =
+        "http://127.0.0.1:" + std::to_string(testing::free_loopback_port()) + "/orders";
+    host().input(one("api-url-input"), address + "?code=" + kQueryKey);
+    host().click(button("Send"));
+    host().settle();
+    const std::string reason = "curl exit code 7: could not connect to the server";
+    const DomNode* pill = one("trigger-status");
+    ASSERT_NE(pill, nullptr);
+    EXPECT_EQ(pill->attr("class"), "trigger-status error");
+    EXPECT_EQ(pill->text_content(), "0");
+    EXPECT_EQ(text_of("trigger-response-failure"), reason);
+    EXPECT_TRUE(warnings().empty());
+    EXPECT_EQ(text_of("trigger-response-body"), "");
+
+    const auto entry = records::activity_snapshot().back();
+    EXPECT_EQ(entry.level, records::ActivityLevel::Error);
+    EXPECT_EQ(entry.action, "API test failed");
+    EXPECT_EQ(entry.target, "POST " + address);
+    EXPECT_EQ(entry.detail, reason);
 }
 
 TEST_F(ApiTestPanelTest, SavedRequestsRoundTripAndATraversalNameIsRefused) {

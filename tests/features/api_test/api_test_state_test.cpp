@@ -228,12 +228,12 @@ TEST(ResponseHelpers, ShownResponseFormatsWithinLimitsAndSaysWhyNot) {
          {200, "[1,2", 5000, 28},
          "[1,2",
          "Partial body: the transfer failed after 5004 bytes; the first 256 KiB are shown.",
-         "curl exit code 28: the time limit passed before the whole body came"},
+         "curl exit code 28: the time limit passed before the whole answer came"},
         {"a reset connection",
          {500, "<html>", 0, 56},
          "<html>",
          "Partial body: the transfer failed after 6 bytes; what came is shown as received.",
-         "curl exit code 56: the connection failed while the body was coming"},
+         "curl exit code 56: the connection failed before the whole answer came"},
         {"a code without a reading",
          {200, "x", 0, 99},
          "x",
@@ -243,7 +243,7 @@ TEST(ResponseHelpers, ShownResponseFormatsWithinLimitsAndSaysWhyNot) {
          {200, "", 0, -1},
          "",
          "Partial body: the transfer failed after 0 bytes; what came is shown as received.",
-         "curl was ended by a signal before the whole body came"},
+         "curl was ended by a signal before the whole answer came"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -252,6 +252,24 @@ TEST(ResponseHelpers, ShownResponseFormatsWithinLimitsAndSaysWhyNot) {
         EXPECT_TRUE(shown.body == c.body);
         EXPECT_EQ(shown.note, c.note);
         EXPECT_EQ(shown.failure, c.failure);
+    }
+    // No answer: status 0, nothing partial, and why beside it, never the address.
+    const struct {
+        int exit_code;
+        std::string failure;
+    } no_answer[] = {
+        {7, "curl exit code 7: could not connect to the server"},
+        {6, "curl exit code 6: could not resolve the host"},
+        {28, "curl exit code 28: the time limit passed before the whole answer came"},
+        {35, "curl exit code 35: the TLS handshake failed"},
+        {52, "curl exit code 52: the server closed the connection without answering"},
+        {60, "curl exit code 60: the server's certificate could not be verified"},
+        {-1, "curl was ended by a signal before the whole answer came"},
+    };
+    for (const auto& c : no_answer) {
+        EXPECT_EQ(shown_response({0, "", 0, c.exit_code}),
+                  (ShownResponse{0, "", std::nullopt, c.failure}))
+            << c.exit_code;
     }
     EXPECT_EQ(pretty_json_text(nested(512)).value().size(), 2 * 512 * 512)
         << "1,023 lines indented by up to 1,022 spaces";

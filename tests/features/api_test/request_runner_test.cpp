@@ -121,13 +121,14 @@ TEST_F(RequestRunner, AnAnswerBeyondTheLimitIsCut) {
     EXPECT_EQ(outcome.value().body_cut, body.size() - azure::kCurlBodyLimit);
 }
 
-TEST_F(RequestRunner, NoAnswerWithinTheLimitIsAFailure) {
+// No answer in time: status 0 with curl's exit code for the time limit.
+TEST_F(RequestRunner, NoAnswerWithinTheLimitIsStatusZeroWithTheReason) {
     const auto started = std::chrono::steady_clock::now();
     auto outcome =
         send_curl_request({"GET", server_.url("/slow/5000"), {}, ""}, std::chrono::seconds(1));
     const auto took = std::chrono::steady_clock::now() - started;
-    ASSERT_FALSE(outcome.ok());
-    EXPECT_EQ(outcome.error(), "No answer within 1 s.");
+    ASSERT_TRUE(outcome.ok()) << outcome.error();
+    EXPECT_EQ(outcome.value(), (azure::CurlResponse{0, "", 0, 28}));
     EXPECT_LT(took, std::chrono::seconds(4));
 }
 
@@ -169,12 +170,12 @@ TEST_F(RequestRunner, RefusedBeforeCurlStarts) {
     EXPECT_TRUE(server_.seen().empty());
 }
 
-TEST_F(RequestRunner, NoConnectionIsStatusZero) {
-    // Connection refused, and curl says nothing (-s).
+TEST_F(RequestRunner, NoConnectionIsStatusZeroWithTheReason) {
+    // Connection refused: curl says nothing (-s), its exit code says why.
     auto outcome = send_curl_request(
         {"GET", "http://127.0.0.1:" + std::to_string(testing::free_loopback_port()) + "/", {}, ""});
     ASSERT_TRUE(outcome.ok()) << outcome.error();
-    EXPECT_EQ(outcome.value(), (azure::CurlResponse{0, ""}));
+    EXPECT_EQ(outcome.value(), (azure::CurlResponse{0, "", 0, 7}));
 }
 
 }  // namespace

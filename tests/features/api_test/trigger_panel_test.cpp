@@ -235,11 +235,15 @@ TEST_F(TriggerPanelTest, EchoedCredentialsAndSignatureAreMasked) {
 }
 
 // The workflow took the request, but the answer's body broke off: shown and logged as such, and
-// the chain is still checked.
+// the chain is still checked. The log says how many bytes came, never what they said: a 2xx
+// answer may carry the server's own secrets.
 TEST_F(TriggerPanelTest, AnAnswerThatBreaksOffIsAWarning) {
     FakeAz az(rules(callback_rules("order-intake", callback("/cut/100000/40001"))));
     mount();
     host().settle();
+    // The server sends the payload back over and over, as the answer's body.
+    const std::string issued = "token=ISSUED-TOKEN-2b8e;";
+    host().input(one("trigger-editor"), issued);
     host().click(button("Send"));
     host().settle();
     EXPECT_EQ(status_pill()->attr("class"), "trigger-status warn");
@@ -250,14 +254,47 @@ TEST_F(TriggerPanelTest, AnAnswerThatBreaksOffIsAWarning) {
     EXPECT_EQ(
         text_of("api-preview-warn"),
         "Partial body: the transfer failed after 40001 bytes; what came is shown as received.");
+    EXPECT_TRUE(text_of("trigger-response-body").starts_with(issued + issued));
 
     const auto entry = records::activity_snapshot().back();
     EXPECT_EQ(entry.level, records::ActivityLevel::Warn);
     EXPECT_EQ(entry.action, "Trigger answer incomplete");
     EXPECT_EQ(entry.target, "order-intake (200)");
-    EXPECT_TRUE(entry.detail.starts_with(broke_off + "; partial body: xxx")) << entry.detail;
+    EXPECT_EQ(entry.detail, broke_off + "; 40001 bytes came.");
+    records::flush_activity_writes();
+    EXPECT_EQ(testing::read_file(dir_.path() / "activity.jsonl").find("ISSUED-TOKEN"),
+              std::string::npos)
+        << "no part of the body reaches the log";
     host().advance(std::chrono::seconds(3));
     EXPECT_EQ(shared_.triggered, 1);
+    expect_no_signature_on_disk();
+}
+
+// A callback address where nothing listens: why no answer came beside status 0, which stays an
+// error, the same reason logged, and no chain check.
+TEST_F(TriggerPanelTest, NoAnswerSaysWhy) {
+    const std::string address =
+        "http://127.0.0.1:" + std::to_string(testing::free_loopback_port()) + "/workflows/x";
+    FakeAz az(rules(callback_rules(
+        "order-intake", address + "?api-version=2016-10-01&sp=%2Ftriggers&sig=" + kSignature)));
+    mount();
+    host().settle();
+    host().click(button("Send"));
+    host().settle();
+    const std::string reason = "curl exit code 7: could not connect to the server";
+    ASSERT_NE(status_pill(), nullptr);
+    EXPECT_EQ(status_pill()->attr("class"), "trigger-status error");
+    EXPECT_EQ(status_pill()->text_content(), "0");
+    EXPECT_EQ(text_of("trigger-response-failure"), reason);
+    EXPECT_EQ(text_of("trigger-response-body"), "");
+
+    const auto entry = records::activity_snapshot().back();
+    EXPECT_EQ(entry.level, records::ActivityLevel::Error);
+    EXPECT_EQ(entry.action, "Trigger failed");
+    EXPECT_EQ(entry.target, "order-intake");
+    EXPECT_EQ(entry.detail, reason);
+    host().advance(std::chrono::seconds(10));
+    EXPECT_EQ(shared_.triggered, 0);
     expect_no_signature_on_disk();
 }
 

@@ -73,43 +73,43 @@ TEST_F(CurlPost, PostsTheBodyUnchangedAndReadsTheAnswer) {
     }
 }
 
-TEST_F(CurlPost, NoConnectionIsStatusZeroNotAnError) {
-    // A port without a listener: the connection is refused.
-    const std::string url =
-        "http://127.0.0.1:" + std::to_string(testing::free_loopback_port()) + "/status/200";
-    auto response = post_json_with_curl(url, "{}");
-    ASSERT_TRUE(response.ok()) << response.error();
-    EXPECT_EQ(response.value(), (CurlResponse{0, ""}));
-}
-
-// An answer whose body breaks off after the status: the status, the bytes that came and curl's
-// exit code, so that no caller takes it for a whole answer.
-TEST_F(CurlPost, AnAnswerThatBreaksOffCarriesCurlsExitCode) {
+// curl's exit code stays in the answer whenever curl failed: with status 0 it says why no answer
+// came (no error of the run), and after the status why the body that came is only part of it, so
+// that no caller takes it for a whole answer.
+TEST_F(CurlPost, CurlsExitCodeSaysWhyNoAnswerOrOnlyPartOfOneCame) {
     LoopbackServer server;
+    const std::string nothing_listening =
+        "http://127.0.0.1:" + std::to_string(testing::free_loopback_port());
     const struct {
         const char* what;
-        std::string path;
+        std::string url;
         std::chrono::seconds limit;
+        std::uint16_t status;
         int transfer_error;
         std::size_t least_bytes;
         std::size_t most_bytes;
     } cases[] = {
-        {"closed after 40,001 of 100,000 bytes", "/cut/100000/40001", kCurlTimeLimit, 18, 40001,
-         40001},
-        {"dripped past the time limit", "/drip/1000/120", std::chrono::seconds(2), 28, 120, 999},
-        {"a whole answer", "/cut/5000/5000", kCurlTimeLimit, 0, 5000, 5000},
+        // A port without a listener: the connection is refused.
+        {"nothing listening", nothing_listening + "/cut/5000/5000", kCurlTimeLimit, 0, 7, 0, 0},
+        {"no answer within the time limit", server.url("/slow/2500"), std::chrono::seconds(1), 0,
+         28, 0, 0},
+        {"closed after 40,001 of 100,000 bytes", server.url("/cut/100000/40001"), kCurlTimeLimit,
+         200, 18, 40001, 40001},
+        {"dripped past the time limit", server.url("/drip/1000/120"), std::chrono::seconds(2), 200,
+         28, 120, 999},
+        {"a whole answer", server.url("/cut/5000/5000"), kCurlTimeLimit, 200, 0, 5000, 5000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CurlRequest request;
         request.method = "GET";
-        request.url = server.url(c.path);
+        request.url = c.url;
         request.time_limit = c.limit;
         auto response = send_with_curl(request);
         ASSERT_TRUE(response.ok()) << response.error();
-        EXPECT_EQ(response.value().status, 200);
+        EXPECT_EQ(response.value().status, c.status);
         EXPECT_EQ(response.value().transfer_error, c.transfer_error);
-        EXPECT_EQ(response.value().is_partial(), c.transfer_error != 0);
+        EXPECT_EQ(response.value().is_partial(), c.status != 0 && c.transfer_error != 0);
         const auto& body = response.value().body;
         EXPECT_GE(body.size(), c.least_bytes);
         EXPECT_LE(body.size(), c.most_bytes);

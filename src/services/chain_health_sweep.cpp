@@ -226,10 +226,8 @@ std::vector<RunKpis> collect_workflow_kpis(const RunsMap& runs, const ReadTimes&
     const auto now = KpiClock::now();
     std::vector<RunKpis> kpis;
     kpis.reserve(runs.size());
-    for (const auto& [workflow, list] : runs) {
-        const auto read = read_at.find(workflow);
-        kpis.push_back(run_kpis(list, read == read_at.end() ? now : read->second));
-    }
+    for (const auto& [workflow, list] : runs)
+        kpis.push_back(run_kpis(list, read_time(read_at, workflow, now)));
     return kpis;
 }
 

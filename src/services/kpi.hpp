@@ -24,6 +24,13 @@ using KpiClock = std::chrono::system_clock;
 // Workflow name -> when its runs were read: the moment its running runs are judged stuck or not.
 using ReadTimes = std::map<std::string, KpiClock::time_point>;
 
+// When the workflow's runs were read; `otherwise` when `read_at` does not say.
+inline KpiClock::time_point read_time(const ReadTimes& read_at, const std::string& workflow,
+                                      KpiClock::time_point otherwise) {
+    const auto found = read_at.find(workflow);
+    return found == read_at.end() ? otherwise : found->second;
+}
+
 struct StuckRun {
     std::string run;  // the run's name
     double elapsed_secs = 0;

@@ -55,13 +55,11 @@ RunDigest digest_runs(const std::vector<azure::WorkflowRun>& runs, KpiClock::tim
 
 WorkflowDigests digest_workflows(const std::map<std::string, std::vector<azure::WorkflowRun>>& runs,
                                  const ReadTimes& read_at) {
+    const auto now = KpiClock::now();
     WorkflowDigests digests;
-    for (const auto& [workflow, list] : runs) {
-        const auto read = read_at.find(workflow);
-        digests.emplace_hint(
-            digests.end(), workflow,
-            digest_runs(list, read == read_at.end() ? KpiClock::now() : read->second));
-    }
+    for (const auto& [workflow, list] : runs)
+        digests.emplace_hint(digests.end(), workflow,
+                             digest_runs(list, read_time(read_at, workflow, now)));
     return digests;
 }
 

@@ -85,14 +85,7 @@ ui::Node HomePanel(const HomePanelProps& props) {
     const bool live_health = !s.chain_health.get().empty();
     const auto& health = live_health ? s.chain_health.get() : f.health_cache.health;
     const auto& checked_map = live_health ? s.last_checked.get() : f.health_cache.last_checked;
-    std::uint64_t newest_check = 0;
-    for (const auto& [label, at] : checked_map)
-        newest_check = std::max(newest_check, at);
-
     const auto& runs = s.run_digests.get();
-    std::uint64_t newest_counts_read = 0;
-    for (const auto& [label, at] : s.counts_read_at.get())
-        newest_counts_read = std::max(newest_counts_read, at);
     const HomeView v{
         .props = props,
         .s = s,
@@ -105,14 +98,14 @@ ui::Node HomePanel(const HomePanelProps& props) {
         .files = f,
         .names = s.chain_names.get(),
         .health = health,
-        .newest_check = newest_check,
+        .newest_check = newest_time(checked_map),
         .failing = failing_rows(runs, failing_window_start(window_days.get(), clock)),
         .live = running_runs(runs),
         .dead_letters = dead_letter_rows(s.queue_counts_by_chain.get()),
         .regressions = regressions_list(f.history),
         .held = held_runs(runs),
         .chains_with_runs = runs.size(),
-        .newest_counts_read = newest_counts_read,
+        .newest_counts_read = newest_time(s.counts_read_at.get()),
     };
 
     return el("div").cls("view-panel home-panel")(

@@ -236,6 +236,13 @@ std::size_t running_chain_count(const std::vector<LiveRun>& runs) {
     return chains.size();
 }
 
+std::uint64_t newest_time(const session::LastCheckedMap& times) {
+    std::uint64_t newest = 0;
+    for (const auto& [label, at] : times)
+        newest = std::max(newest, at);
+    return newest;
+}
+
 HeldRuns held_runs(const session::RunDigestsByChain& runs) {
     HeldRuns held;
     for (const auto& [chain, workflows] : runs) {

@@ -150,6 +150,9 @@ struct LiveRun {
 std::vector<LiveRun> running_runs(const session::RunDigestsByChain& runs);
 std::size_t running_chain_count(const std::vector<LiveRun>& runs);
 
+// The newest time of a chain-label -> Unix-seconds map (checks, count reads); 0 when empty.
+std::uint64_t newest_time(const session::LastCheckedMap& times);
+
 // What the digests hold in all.
 struct HeldRuns {
     std::size_t runs = 0;

@@ -1,6 +1,7 @@
 #include "features/common/app_setting_checks.hpp"
 
 #include "base/text.hpp"
+#include "features/common/secret_setting.hpp"
 
 namespace zolm::features {
 
@@ -20,12 +21,21 @@ bool is_setting_drift(const azure::SettingStatus& status) {
     return false;
 }
 
+CheckedSetting checked_setting(azure::SettingCheck check) {
+    const bool live_secret = is_secret_setting(check.name, check.live_value);
+    const bool expected_secret = check.expected && is_secret_setting(check.name, *check.expected);
+    return {std::move(check), live_secret, expected_secret};
+}
+
 AppSettingChecks check_app_settings(std::string_view subscription, std::string_view resource_group,
                                     std::string app,
                                     const std::optional<azure::SettingMap>& expected) {
     const auto live = azure::list_app_settings(subscription, resource_group, app);
     if (!live) return {std::move(app), {}, std::string(trim(live.error()))};
-    return {std::move(app), azure::compare_app_settings(live.value(), expected), std::nullopt};
+    std::vector<CheckedSetting> checks;
+    for (auto& check : azure::compare_app_settings(live.value(), expected))
+        checks.push_back(checked_setting(std::move(check)));
+    return {std::move(app), std::move(checks), std::nullopt};
 }
 
 AppSettingChecks app_setting_checks_outcome(std::string app,

@@ -2,6 +2,8 @@
 // One Function App's live settings checked against App Configuration (and the Key Vault secrets
 // they reference), as both the app settings view and the health checks read them: an app whose
 // settings could not be read has its error and no rows, never one Missing row per expected key.
+// Which values hold a secret is worked out with the checks, off the UI thread: a render only reads
+// it.
 
 #include <optional>
 #include <string>
@@ -14,9 +16,21 @@
 
 namespace zolm::features {
 
+// A setting's check, and whether its live and its expected value hold a secret
+// (`is_secret_setting`).
+struct CheckedSetting {
+    azure::SettingCheck check;
+    bool live_secret = false;
+    bool expected_secret = false;
+
+    bool operator==(const CheckedSetting&) const = default;
+};
+
+CheckedSetting checked_setting(azure::SettingCheck check);
+
 struct AppSettingChecks {
     std::string app;
-    std::vector<azure::SettingCheck> checks;
+    std::vector<CheckedSetting> checks;
     std::optional<std::string> read_error;  // the live settings could not be read
 
     bool operator==(const AppSettingChecks&) const = default;

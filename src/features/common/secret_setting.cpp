@@ -9,16 +9,22 @@
 #include "records/json_reader.hpp"
 #include "services/azure/app_settings.hpp"
 
+// Every pass below reads its text once, whatever the text holds: a setting's value can be
+// megabytes long, and it is read when the settings load, on the UI's behalf.
+
 namespace zolm::features {
 
 namespace {
 
+// ---- Names --------------------------------------------------------------------------------------
+
 // Words that name a secret only as a whole word of the name: inside a longer word they are
 // ordinary ("pin" in "Spinner" or "Shipping", "auth" in "Authority", "pass" in "Compass", "cert"
-// in "Certainty", "sas" in "Kansas", "pat" in "Pattern").
-constexpr std::string_view kSecretWords[] = {"pass",        "pw",   "pin",  "cert",
-                                             "certificate", "salt", "auth", "sig",
-                                             "signature",   "sas",  "pat",  "pfx"};
+// in "Certainty", "sas" in "Kansas", "pat" in "Pattern"). A word written in capitals that ends in
+// one is a name run together ("DBPASS", "SMTPPASS", "BLOBSAS").
+constexpr std::string_view kSecretWords[] = {"pass", "pw",   "pin",          "cert", "certificate",
+                                             "salt", "auth", "sig",          "sas",  "signature",
+                                             "pat",  "pfx",  "authorization"};
 
 // Pieces of a word that name a secret wherever they stand in it, also where the name runs words
 // together ("dbpassword", "hmac_keyval", "AESKEYHEX", "CONNECTIONSTRING"). A blank stands for the
@@ -29,32 +35,18 @@ constexpr std::string_view kSecretParts[] = {
 
 // Ordinary words that hold one of those parts, taken out of a name before it is searched: words
 // that end like a key ("ChaosMonkey", "HotkeyMap") or begin like one ("Keyboard", "SearchKeyword",
-// "CassandraKeyspace"), a Key Vault ("KeyVaultName", "KEY_VAULT_URI": they name the vault, whose
-// secrets a setting only reaches through a reference), and a tokenizer ("SearchTokenizer": the
-// part of a search index that cuts a text into words).
+// "CassandraKeyspace", "KEYCLOAK_URL": an identity server), a Key Vault ("KeyVaultName",
+// "KEY_VAULT_URI": they name the vault, whose secrets a setting only reaches through a
+// reference), and a tokenizer ("SearchTokenizer": the part of a search index that cuts a text
+// into words).
 constexpr std::string_view kOrdinaryWords[] = {
-    "monkey",  "donkey",   "turkey",   "hockey",    "jockey",   "whiskey",
-    "hotkey",  "turnkey",  "keyboard", "keynote",   "keypad",   "keystroke",
-    "keyword", "keyspace", "keyvault", "key vault", "tokenizer"};
-
-// Parts of a value that carry a secret under any name: a connection string's key or password, a
-// SAS, a bearer token, a private key.
-constexpr std::string_view kSecretValueParts[] = {
-    "accountkey=", "sharedaccesskey=",      "accesskey=", "password=",       "pwd=", "secret=",
-    "token=",      "sharedaccesssignature", "bearer ",    "private key-----"};
+    "monkey",  "donkey",   "turkey",   "hockey",   "jockey",    "whiskey",
+    "hotkey",  "turnkey",  "keyboard", "keynote",  "keypad",    "keystroke",
+    "keyword", "keyspace", "keycloak", "keyvault", "key vault", "tokenizer"};
 
 // The ends of names that say which key or secret is meant, not the key itself
 // ("SharedAccessKeyName", "SharedSecretIssuer").
 constexpr std::string_view kNamingWords[] = {"name", "issuer"};
-
-bool contains_any(std::string_view lower, std::span<const std::string_view> words) {
-    return std::any_of(words.begin(), words.end(),
-                       [&](std::string_view w) { return lower.find(w) != std::string_view::npos; });
-}
-
-bool is_one_of(std::string_view word, std::span<const std::string_view> words) {
-    return std::find(words.begin(), words.end(), word) != words.end();
-}
 
 bool is_upper(char c) {
     return c >= 'A' && c <= 'Z';
@@ -65,58 +57,285 @@ bool is_lower(char c) {
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
+bool is_letter_or_digit(char c) {
+    return is_upper(c) || is_lower(c) || is_digit(c);
+}
 
-// The words of a setting's name, lower-cased. A word ends at anything but a letter or a digit
-// ("_", "-", ".", ":", "__"), between letters and digits, before a capital that follows a small
-// letter ("dbPassword"), and before the last capital of a run of capitals that a small letter
-// follows ("JWTSigning" is "jwt" and "signing").
-std::vector<std::string> name_words(std::string_view name) {
-    std::vector<std::string> words;
-    std::string word;
+bool contains_any(std::string_view lower, std::span<const std::string_view> words) {
+    return std::any_of(words.begin(), words.end(),
+                       [&](std::string_view w) { return lower.find(w) != std::string_view::npos; });
+}
+
+bool is_one_of(std::string_view word, std::span<const std::string_view> words) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// Pieces that every secret name holds in some letter case ("pw" for "pwd", "sig" for
+// "signature", "connection" for "connection string"): most names of a value hold none, and are
+// let go without being read word by word.
+constexpr std::string_view kSecretPieces[] = {
+    "pass", "pw",  "pin", "cert",   "salt",  "auth",       "sig",       "sas",
+    "pat",  "pfx", "key", "secret", "token", "credential", "assertion", "connection"};
+
+char lower_char(char c) {
+    return is_upper(c) ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool may_name_secret(std::string_view name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        for (const std::string_view piece : kSecretPieces) {
+            if (name.size() - i < piece.size() || lower_char(name[i]) != piece[0]) continue;
+            std::size_t k = 1;
+            while (k < piece.size() && lower_char(name[i + k]) == piece[k])
+                ++k;
+            if (k == piece.size()) return true;
+        }
+    }
+    return false;
+}
+
+// A word in capitals that ends in a secret word: "DBPASS", "SMTPPASS", "BLOBSAS".
+bool ends_in_secret_word(std::string_view lower_word) {
+    return std::any_of(std::begin(kSecretWords), std::end(kSecretWords), [&](std::string_view w) {
+        return lower_word.size() > w.size() && lower_word.ends_with(w);
+    });
+}
+
+// The text with the ordinary words taken out in one pass from the left.
+std::string without_ordinary_words(std::string_view joined) {
+    std::string text;
+    text.reserve(joined.size());
+    for (std::size_t i = 0; i < joined.size();) {
+        const std::string_view rest = joined.substr(i);
+        const auto ordinary = std::find_if(std::begin(kOrdinaryWords), std::end(kOrdinaryWords),
+                                           [&](std::string_view w) { return rest.starts_with(w); });
+        if (ordinary != std::end(kOrdinaryWords)) {
+            text += ' ';
+            i += ordinary->size();
+        } else {
+            text += joined[i];
+            ++i;
+        }
+    }
+    return text;
+}
+
+// A name with a secret word as one of its words (or, in capitals, at the end of one), or with a
+// secret part in what is left of its words once the ordinary words are taken out. A word ends at
+// anything but a letter or a digit ("_", "-", ".", ":", "__"), between letters and digits, before
+// a capital that follows a small letter ("dbPassword"), and before the last capital of a run of
+// capitals that a small letter follows ("JWTSigning" is "jwt" and "signing"). The words are
+// searched lower-cased and joined by blanks, with a blank before the first and after the last.
+bool has_secret_name(std::string_view name) {
+    if (!may_name_secret(name)) return false;
+    std::string joined;
+    joined.reserve(2 * name.size() + 2);
+    joined += ' ';
+    std::size_t word_start = joined.size();
+    bool small = false;    // the word has a small letter
+    bool capital = false;  // the word has a capital
+    // Ends the word being read; true when it is a secret word.
     auto end_word = [&] {
-        if (!word.empty()) words.push_back(ascii_lower(word));
-        word.clear();
+        if (joined.size() == word_start) return false;
+        const std::string_view word = std::string_view(joined).substr(word_start);
+        const bool secret =
+            is_one_of(word, kSecretWords) || (capital && !small && ends_in_secret_word(word));
+        joined += ' ';
+        word_start = joined.size();
+        small = capital = false;
+        return secret;
     };
+    char before = 0;
     for (std::size_t i = 0; i < name.size(); ++i) {
         const char c = name[i];
-        if (!is_upper(c) && !is_lower(c) && !is_digit(c)) {
-            end_word();
+        if (!is_letter_or_digit(c)) {
+            if (end_word()) return true;
             continue;
         }
-        if (!word.empty()) {
-            const char before = word.back();
+        if (joined.size() > word_start) {
             const bool next_lower = i + 1 < name.size() && is_lower(name[i + 1]);
-            if (is_digit(before) != is_digit(c) || (is_lower(before) && is_upper(c)) ||
-                (is_upper(before) && is_upper(c) && next_lower)) {
-                end_word();
+            if ((is_digit(before) != is_digit(c) || (is_lower(before) && is_upper(c)) ||
+                 (is_upper(before) && is_upper(c) && next_lower)) &&
+                end_word()) {
+                return true;
             }
         }
-        word += c;
+        small |= is_lower(c);
+        capital |= is_upper(c);
+        joined += lower_char(c);
+        before = c;
     }
-    end_word();
-    return words;
+    if (end_word()) return true;
+    return contains_any(without_ordinary_words(joined), kSecretParts);
 }
 
-// A name with a secret word as one of its words, or with a secret part in what is left of its
-// words once the ordinary words are taken out.
-bool has_secret_name(std::string_view name) {
-    const auto words = name_words(name);
-    std::string text = " ";
-    for (const auto& word : words) {
-        if (is_one_of(word, kSecretWords)) return true;
-        text += word + ' ';
+// ---- Pairs --------------------------------------------------------------------------------------
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool is_quote(char c) {
+    return c == '"' || c == '\'';
+}
+// What ends a pair's value: the separators of pairs, blanks and line ends.
+bool ends_value(char c) {
+    return std::string_view(";,&?#\r\n \t").find(c) != std::string_view::npos;
+}
+// A pair's name: letters, digits, "_", "-", "." and percent escapes ("api%5Fkey").
+bool is_name_char(char c) {
+    return is_letter_or_digit(c) || c == '_' || c == '-' || c == '.' || c == '%';
+}
+
+// Values that only switch something on or off ("TrustServerCertificate=no").
+constexpr std::string_view kFlags[] = {"true", "false", "yes", "no"};
+
+// Whether the value that starts at `at` holds something: not nothing, blanks, an empty pair of
+// quotes or a flag. Looks at no more than a flag's length of it.
+bool holds_value(std::string_view text, std::size_t at) {
+    char quote = 0;
+    if (at < text.size() && is_quote(text[at])) quote = text[at++];
+    if (at == text.size() || ends_value(text[at]) || text[at] == quote) return false;
+    std::string word;
+    for (std::size_t i = at; i < text.size() && word.size() <= 5; ++i) {
+        const char c = text[i];
+        if (ends_value(c) || c == quote) break;
+        word += lower_char(c);
     }
-    for (const std::string_view word : kOrdinaryWords) {
-        for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at)) {
-            text.replace(at, word.size(), " ");
+    return !is_one_of(word, kFlags);
+}
+
+// Whether the name ends in `lower_end`, in any letter case.
+bool ends_in(std::string_view name, std::string_view lower_end) {
+    if (name.size() < lower_end.size()) return false;
+    const auto end = name.substr(name.size() - lower_end.size());
+    return std::equal(end.begin(), end.end(), lower_end.begin(),
+                      [](char a, char b) { return lower_char(a) == b; });
+}
+
+// The name of a pair, decoded: whether it names a secret, not only which one
+// ("SharedAccessKeyName"), or is "code" before "=" (a Function address's key).
+bool is_secret_pair_name(std::string_view raw, char joiner) {
+    std::string decoded;
+    std::string_view name = raw;
+    if (raw.find('%') != std::string_view::npos) {
+        decoded = percent_decode(raw);
+        name = decoded;
+    }
+    if (joiner == '=' && name.size() == 4 && ends_in(name, "code")) return true;
+    const bool names_a_key = std::any_of(std::begin(kNamingWords), std::end(kNamingWords),
+                                         [&](std::string_view w) { return ends_in(name, w); });
+    return !names_a_key && has_secret_name(name);
+}
+
+// A pair under a secret name that holds a value: a name and a value joined by "=" or ":", with
+// blanks (and quotes, as a person writes JSON) allowed around either, between ";", ",", "&",
+// "?", "#", blanks or line ends ("Password = p", "host=pg password=x", "Authorization: Basic
+// ...", "?sig=...", "{'password': 'x',}"). Each joiner looks back over its own name and ahead
+// over a flag's length, so no stretch of the text is read twice.
+bool has_secret_pair(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char joiner = text[i];
+        if (joiner != '=' && joiner != ':') continue;
+        std::size_t end = i;
+        while (end > 0 && is_blank(text[end - 1]))
+            --end;
+        if (end > 0 && is_quote(text[end - 1])) --end;
+        std::size_t start = end;
+        while (start > 0 && is_name_char(text[start - 1]))
+            --start;
+        if (start == end) continue;
+        std::size_t value = i + 1;
+        while (value < text.size() && is_blank(text[value]))
+            ++value;
+        if (holds_value(text, value) &&
+            is_secret_pair_name(text.substr(start, end - start), joiner)) {
+            return true;
         }
     }
-    return contains_any(text, kSecretParts);
+    return false;
 }
 
+// ---- Addresses ----------------------------------------------------------------------------------
+
+bool is_scheme_char(char c) {
+    return is_letter_or_digit(c) || c == '+' || c == '-' || c == '.';
+}
+
+bool is_http(std::string_view scheme) {
+    const std::string lower = scheme.size() <= 5 ? ascii_lower(scheme) : std::string();
+    return lower == "http" || lower == "https";
+}
+
+// Whether the user information that runs from `start` to `at` holds a password: "user:password".
+bool holds_password(std::string_view word, std::size_t start, std::size_t at) {
+    const auto colon = word.substr(start, at - start).find(':');
+    return colon != std::string_view::npos && start + colon + 1 < at;
+}
+
+// The addresses of one word (a text without white space) with a password in their user
+// information.
+// - Any scheme but http and https ("mongodb://", "redis://", "amqp://"...): the user information
+//   runs to the last "@" of the word, whatever it holds ("mongodb://acct:4711/Cd==@host"). The
+//   first such address has the longest, so it alone is read.
+// - http and https: the user information ends at the "@" before the first "/", "?" or "#"; where
+//   there is none, but a ":" follows the host with something else than a port, it runs on to the
+//   next "@" ("https://user:pa/ss@host"). An "@" further on in an address whose host comes first
+//   ("https://host/users/a@contoso.com", "https://host:8443/?mail=a:b@c") is not its end.
+// The "://" are read from the left; each address reads from its own "://" to its first "/", "?"
+// or "#", which ends before the next "://".
+bool word_has_url_password(std::string_view word) {
+    const auto last_at = word.rfind('@');
+    if (last_at == std::string_view::npos) return false;
+    bool other_scheme_read = false;
+    for (auto mark = word.find("://"); mark != std::string_view::npos;
+         mark = word.find("://", mark + 3)) {
+        std::size_t scheme = mark;
+        while (scheme > 0 && is_scheme_char(word[scheme - 1]))
+            --scheme;
+        const std::size_t start = mark + 3;
+        if (!is_http(word.substr(scheme, mark - scheme))) {
+            if (!other_scheme_read && last_at > start && holds_password(word, start, last_at)) {
+                return true;
+            }
+            other_scheme_read = true;
+            continue;
+        }
+        const auto cut = std::min(word.find_first_of("/?#", start), word.size());
+        const auto host = word.substr(start, cut - start);
+        const auto at = host.rfind('@');
+        if (at == std::string_view::npos) {
+            const auto colon = host.find(':');
+            if (colon == std::string_view::npos) continue;
+            const auto port = host.substr(colon + 1);
+            if (!port.empty() && std::all_of(port.begin(), port.end(), is_digit)) continue;
+            // "user:" and something that is no port, then an "@" past the first "/", "?" or "#".
+            if (last_at > cut) return true;
+            continue;
+        }
+        if (holds_password(word, start, at + start)) return true;
+    }
+    return false;
+}
+
+bool has_url_password(std::string_view value) {
+    constexpr std::string_view kWhiteSpace = " \t\r\n";
+    for (std::size_t start = 0; start < value.size();) {
+        const auto end = std::min(value.find_first_of(kWhiteSpace, start), value.size());
+        if (word_has_url_password(value.substr(start, end - start))) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// ---- Whole values -------------------------------------------------------------------------------
+
+// Parts of a value that carry a secret wherever they stand: a SAS, a bearer token, a private key.
+constexpr std::string_view kSecretMarkers[] = {"sharedaccesssignature", "bearer ",
+                                               "private key-----"};
+
 bool is_token_char(char c) {
-    return is_upper(c) || is_lower(c) || is_digit(c) || c == '+' || c == '/' || c == '=' ||
-           c == '_' || c == '-' || c == '.' || c == '~';
+    return is_letter_or_digit(c) || c == '+' || c == '/' || c == '=' || c == '_' || c == '-' ||
+           c == '.' || c == '~';
 }
 
 bool is_guid(std::string_view text) {
@@ -143,46 +362,27 @@ bool is_long_token(std::string_view text) {
     return letter && digit;
 }
 
-// The name of a connection string's pair or of an address's parameter: letters, digits, blanks,
-// "_", "-" and ".", none of an address's other characters.
-bool is_part_name(std::string_view name) {
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return is_upper(c) || is_lower(c) || is_digit(c) || c == ' ' || c == '_' || c == '-' ||
-               c == '.';
-    });
+// Basic credentials: "Basic " and one word of token characters (the encoded "user:password").
+bool is_basic_credential(std::string_view lower) {
+    if (!lower.starts_with("basic ")) return false;
+    const std::string_view rest = trim(lower.substr(6));
+    return !rest.empty() && std::all_of(rest.begin(), rest.end(), is_token_char);
 }
 
-// A "name=value" part between ";", "&", "?" and "#" (a connection string's pairs, an address's
-// query and fragment parameters) whose name, percent-decoded and trimmed, is a secret name that
-// names no key ("SharedAccessKeyName"), or "code" (a Function URL's key), and whose value is not
-// blank, "true" or "false" ("TrustServerCertificate=True").
-bool has_secret_part(std::string_view value) {
-    for (std::size_t start = 0; start <= value.size();) {
-        const auto end = std::min(value.find_first_of(";&?#", start), value.size());
-        const auto part = value.substr(start, end - start);
-        start = end + 1;
-        const auto equals = part.find('=');
-        if (equals == std::string_view::npos) continue;
-        const std::string decoded = percent_decode(part.substr(0, equals));
-        const std::string_view name = trim(decoded);
-        const std::string lower_name = ascii_lower(name);
-        const std::string part_value = ascii_lower(trim(part.substr(equals + 1)));
-        if (!is_part_name(name) || part_value.empty() || part_value == "true" ||
-            part_value == "false") {
-            continue;
-        }
-        const bool names_a_key =
-            std::any_of(std::begin(kNamingWords), std::end(kNamingWords),
-                        [&](std::string_view word) { return lower_name.ends_with(word); });
-        if (lower_name == "code" || (has_secret_name(name) && !names_a_key)) return true;
-    }
-    return false;
+// A text that carries a secret by what it is made of, read as text: a marker, Basic credentials,
+// a long token, an address with a password or a pair under a secret name.
+bool has_secret_text(std::string_view text) {
+    const std::string lower = ascii_lower(text);
+    return contains_any(lower, kSecretMarkers) || is_basic_credential(lower) ||
+           is_long_token(text) || has_url_password(text) || has_secret_pair(text);
 }
 
 // Whether the JSON value at the cursor holds, at any depth, a member under a secret name with a
-// value in it: a non-blank string, a number, or an object or an array holding one. Under a secret
-// name (`secret`), any such value counts. Once it has found one it leaves the cursor where it is.
-bool holds_secret_member(records::Cursor& cursor, bool secret) {
+// value in it (a non-blank string, a number, or an object or an array holding one; under a
+// secret name, `secret`, any of them counts), or a string that carries a secret as a text does.
+// The nesting is as deep as the reader lets a document be. Once it has found a secret it leaves
+// the cursor where it is.
+bool holds_secret_json(records::Cursor& cursor, bool secret) {
     using records::TokenKind;
     const records::Token token = cursor.next();
     switch (token.kind) {
@@ -194,12 +394,13 @@ bool holds_secret_member(records::Cursor& cursor, bool secret) {
                 if (cursor.peek().kind == TokenKind::Key) {
                     member_secret = has_secret_name(cursor.next().text) || secret;
                 }
-                if (holds_secret_member(cursor, member_secret)) return true;
+                if (holds_secret_json(cursor, member_secret)) return true;
             }
             cursor.next();
             return false;
         case TokenKind::String:
-            return secret && !trim(token.text).empty();
+            if (trim(token.text).empty()) return false;
+            return secret || has_secret_text(token.text);
         case TokenKind::Int:
         case TokenKind::Uint:
         case TokenKind::Float:
@@ -214,53 +415,14 @@ bool holds_secret_member(records::Cursor& cursor, bool secret) {
     return false;
 }
 
-// A JSON object or array with a secret member ({"smtp": {"Password": "..."}}, [{"apiKey": 7}]);
-// a text that is not JSON has none.
-bool has_secret_member(std::string_view value) {
-    if (!value.starts_with('{') && !value.starts_with('[')) return false;
-    if (records::json_text_error(value)) return false;
-    records::Cursor cursor(value);
-    return holds_secret_member(cursor, false);
-}
-
-// Basic credentials: "Basic " and one word of token characters (the encoded "user:password").
-bool is_basic_credential(std::string_view lower) {
-    if (!lower.starts_with("basic ")) return false;
-    const std::string_view rest = trim(lower.substr(6));
-    return !rest.empty() && std::all_of(rest.begin(), rest.end(), is_token_char);
-}
-
-// An address of any scheme whose user information holds a password: "scheme://user:password@host".
-// The password may hold a raw "/", "?" or "#" ("mongodb://acct:Ab/Cd==@host:10255/"): where the
-// text before the first of them has no "@" but a ":" followed by something else than a port, the
-// user information runs on to the next "@". An "@" further on in an address whose host comes
-// first ("https://host/users/a@contoso.com", "https://host:8443/?mail=a:b@c") is not its end.
-bool has_url_password(std::string_view value) {
-    for (auto scheme_end = value.find("://"); scheme_end != std::string_view::npos;
-         scheme_end = value.find("://", scheme_end + 3)) {
-        const auto rest = value.substr(scheme_end + 3);
-        const auto address = rest.substr(0, rest.find_first_of(" \t\r\n"));
-        const auto cut = std::min(address.find_first_of("/?#"), address.size());
-        auto at = address.substr(0, cut).rfind('@');
-        if (at == std::string_view::npos) {
-            const auto colon = address.substr(0, cut).find(':');
-            if (colon == std::string_view::npos) continue;
-            const auto after = address.substr(colon + 1, cut - colon - 1);
-            if (std::all_of(after.begin(), after.end(), is_digit)) continue;
-            at = address.find('@', cut);
-            if (at == std::string_view::npos) continue;
-        }
-        const auto colon = address.substr(0, at).find(':');
-        if (colon != std::string_view::npos && colon + 1 < at) return true;
-    }
-    return false;
-}
-
+// A JSON object or array is read by its members and strings; anything else, a text that only
+// looks like JSON ("{'password': 'x'}", a trailing comma) included, as text.
 bool has_secret_value(std::string_view value) {
-    const std::string lower = ascii_lower(value);
-    return contains_any(lower, kSecretValueParts) || has_secret_part(value) ||
-           is_basic_credential(lower) || has_url_password(value) || has_secret_member(value) ||
-           is_long_token(value);
+    if ((value.starts_with('{') || value.starts_with('[')) && !records::json_text_error(value)) {
+        records::Cursor cursor(value);
+        return holds_secret_json(cursor, false);
+    }
+    return has_secret_text(value);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
-// Which app settings hold a secret, as every view that shows a setting's value decides it (the app
-// settings view masks the value, the health checks' fix commands hold a placeholder instead).
+// Which app settings hold a secret, worked out once when the settings are read
+// (`app_setting_checks`) for every view that shows a setting's value: the app settings view masks
+// the value, the health checks' fix commands hold a placeholder instead.
 
 #include <string_view>
 
@@ -8,15 +9,22 @@ namespace zolm::features {
 
 // True for a value to keep hidden: a non-blank value that is not a Key Vault reference, under a
 // name with a secret-sounding word whatever its case or separators (key, secret, password, pass,
-// pw, pin, cert, salt, auth, token, connection string...; key, password, secret and token also run
-// into other words, as in "hmac_keyval", but not in ordinary words such as "Keyboard", "Monkey",
-// "KeyVaultName" or "SearchTokenizer"), or carrying a key, a password, a token or a signature
-// whatever its name: a connection string with a pair named so ("Password = p@ss",
-// "SharedSecretValue=...", but not "SharedAccessKeyName=..." alone), an address with a parameter
-// named so in its query or fragment ("?code=...", "?subscription-key=...", "#access_token=...") or
-// with "user:password", a JSON object or array with a member named so that holds a value at any
-// depth ({"smtp": {"Password": "..."}}), SAS signatures, Basic and Bearer credentials and other
-// long tokens.
+// pw, pin, cert, salt, auth, authorization, token, connection string...; key, password, secret
+// and token also run into other words, as in "hmac_keyval", and the whole words into a name in
+// capitals, as in "DBPASS", but not into ordinary words such as "Keyboard", "Monkey",
+// "KeyVaultName", "Keycloak" or "SearchTokenizer"), or carrying a secret by what the value is
+// made of, whatever its name:
+// - a pair under such a name that holds something other than a flag: a name and a value joined by
+//   "=" or ":", blanks or quotes around either, between ";", ",", "&", "?", "#", blanks or line
+//   ends ("Password = p@ss", "host=pg password=x", "Authorization: Basic ...", "?code=...",
+//   "{'apiKey': 'x',}"), but not one that only names a key ("SharedAccessKeyName=...") nor a flag
+//   ("TrustServerCertificate=no");
+// - an address with a password in its user information ("scheme://user:password@host": past http
+//   and https it runs to the last "@", whatever it holds);
+// - a JSON object or array with a member under such a name that holds a value at any depth, or a
+//   string that carries a secret as a text would;
+// - SAS signatures, Basic and Bearer credentials, private keys and other long tokens.
+// Linear in the value's length, whatever it holds.
 bool is_secret_setting(std::string_view name, std::string_view value);
 
 }  // namespace zolm::features

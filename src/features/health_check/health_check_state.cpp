@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "base/text.hpp"
-#include "features/common/secret_setting.hpp"
 
 namespace zolm::features {
 
@@ -54,13 +53,13 @@ std::string shell_quote(std::string_view text) {
 }
 
 std::string setting_fix_command(std::string_view resource_group, std::string_view app,
-                                const azure::SettingCheck& check) {
+                                const CheckedSetting& row) {
+    const azure::SettingCheck& check = row.check;
     switch (check.status.kind) {
         case SettingStatus::Differs:
         case SettingStatus::Missing: {
-            const std::string value = check.expected.value_or("");
             const std::string shown =
-                is_secret_setting(check.name, value) ? std::string(kSecretPlaceholder) : value;
+                row.expected_secret ? std::string(kSecretPlaceholder) : check.expected.value_or("");
             return fmt::format(
                 "az webapp config appsettings set --resource-group {} --name {} "
                 "--settings {}",
@@ -109,11 +108,12 @@ CheckSummary summarize_settings(const SettingsReport& report, std::string_view r
                  "", true});
             continue;
         }
-        for (const auto& check : app.checks) {
+        for (const auto& row : app.checks) {
+            const auto& check = row.check;
             if (is_setting_drift(check.status)) {
                 ++summary.failed;
                 summary.rows.push_back({app.app, check.name, setting_issue_text(check.status),
-                                        setting_fix_command(resource_group, app.app, check)});
+                                        setting_fix_command(resource_group, app.app, row)});
             } else if (expectations_known || check.status.kind != SettingStatus::NoExpected) {
                 ++summary.passed;
             }

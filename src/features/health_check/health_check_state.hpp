@@ -60,11 +60,11 @@ std::string setting_issue_text(const azure::SettingStatus& status);
 // specially, else in single quotes (a quote inside written as '\'').
 std::string shell_quote(std::string_view text);
 
-// The placeholder shown in place of a secret value (is_secret_setting).
+// The placeholder shown in place of a secret value (`CheckedSetting::expected_secret`).
 inline constexpr std::string_view kSecretPlaceholder = "<secret-value>";
 
 std::string setting_fix_command(std::string_view resource_group, std::string_view app,
-                                const azure::SettingCheck& check);
+                                const CheckedSetting& row);
 std::string role_fix_command(std::string_view principal_id);
 
 CheckSummary summarize_settings(const SettingsReport& report, std::string_view resource_group);

@@ -90,8 +90,8 @@ ui::Task home_overview_load_task(records::AzConfig config, HomeOverviewSignals o
                 app_setting_checks_outcome(app.name, co_await drift_job);
             // Unread settings are not "no settings": every expected key would count as drift.
             if (!app_checks.read_error) {
-                for (const auto& check : app_checks.checks)
-                    drift.count += is_setting_drift(check.status) ? 1 : 0;
+                for (const auto& row : app_checks.checks)
+                    drift.count += is_setting_drift(row.check.status) ? 1 : 0;
             } else {
                 ++drift.left_out;
                 errors.push_back(

@@ -1,19 +1,24 @@
-// Which setting values stay hidden, by their name and by what they hold, as the app settings view
-// and the health checks both decide it.
+// Which setting values stay hidden, by their name and by what they are made of, as the app
+// settings view and the health checks both decide it.
 
 #include "features/common/secret_setting.hpp"
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace zolm::features {
 namespace {
 
-TEST(SecretSetting, ByNameOrByValue) {
+// One table by shape: secret and ordinary values of each shape side by side. "Setting" is a name
+// that hides nothing, so its rows are decided by the value alone.
+TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
     const struct {
         const char* name;
         const char* value;
         bool secret;
     } cases[] = {
+        // ---- Names ----
         // A secret-sounding name hides whatever it holds.
         {"DbPassword", "hunter2", true},
         {"SvcApiKey", "abc-123", true},
@@ -22,6 +27,7 @@ TEST(SecretSetting, ByNameOrByValue) {
         {"ServiceBusConnectionString", "orders", true},
         {"SasUrl", "https://x/", true},
         {"ClientCredential", "c", true},
+        {"Authorization", "x", true},
         // Secret words whatever the name's case and separators: words split at case changes,
         // digits and "_", "-", ".", ":" or "__".
         {"DB_PASS", "hunter2", true},
@@ -44,7 +50,7 @@ TEST(SecretSetting, ByNameOrByValue) {
         {"DB_PW", "hunter2", true},
         {"SmtpPw", "hunter2", true},
         {"PW", "hunter2", true},
-        // Secret words run together with others still show.
+        // Secret words run together with others still show; in capitals, the whole-word ones too.
         {"dbpassword", "hunter2", true},
         {"SMTPPASSWD", "hunter2", true},
         {"apikey", "k", true},
@@ -59,53 +65,17 @@ TEST(SecretSetting, ByNameOrByValue) {
         {"AESKEYHEX", "00ff", true},
         {"signingkeyvalue", "k", true},
         {"apikeyprimary", "k", true},
+        {"DBPASS", "hunter2", true},
+        {"SMTPPASS", "hunter2", true},
+        {"BLOBSAS", "sv=2022", true},
+        {"SSLCERT", "MIIC", true},
         // An ordinary word runs into a key, or ends where a key begins: the key still shows.
         {"ChaosMonkeyKey", "k", true},
         {"DaemonKey", "k", true},
         {"KeyVaultKey", "k", true},
         {"TokenizerApiKey", "k", true},
         {"KeyVaultSecretName", "db-password", true},
-        // What a value holds hides it under any name: an address with a user and a password, of
-        // any scheme, and Basic or Bearer credentials.
-        {"DATABASE_URL", "postgres://admin:Sup3r@db.internal:5432/orders", true},
-        {"WebhookUrl", "https://user:s3cret@hooks.contoso.com/in", true},
-        {"Broker", "amqp://guest:p%40ss@mq:5672/vhost", true},
-        // A password with a raw "/", "?" or "#" still ends at the "@" before the host.
-        {"Mongo", "mongodb://acct:Ab12/Cd34+Ef==@acct.mongo.cosmos.azure.com:10255/?ssl=true",
-         true},
-        {"Mongo", "mongodb://acct:Ab12/Cd34@h1:27017,h2:27017/orders?replicaSet=rs0", true},
-        {"Cache", "redis://:pa?ss#w0rd@cache.contoso.com:6380/0", true},
-        {"Header", "Basic YWRtaW46U3VwM3I=", true},
-        {"Header", "basic YWRtaW46U3VwM3I=", true},
-        {"Header", "BEARER eyJ0eXAi", true},
-        {"Signing", "-----BEGIN PRIVATE KEY-----\nMIIE\n-----END PRIVATE KEY-----", true},
-        // What a value holds hides it under any name.
-        {"Storage", "DefaultEndpointsProtocol=https;AccountName=st;AccountKey=a2V5PQ==;", true},
-        {"Bus",
-         "Endpoint=sb://ns.servicebus.windows.net/;SharedAccessKeyName=Root;SharedAccessKey=k=",
-         true},
-        {"Db", "Server=tcp:db;Database=d;User ID=u;Password=p4ss;", true},
-        {"Db", "Server=db;Uid=u;Pwd=p4ss", true},
-        {"Blob", "https://st.blob.core.windows.net/c?sv=2022-11-02&se=2026&sp=r&sig=AbC%2Bd", true},
-        {"Hook", "https://h/x?token=abc", true},
-        {"Auth", "client_id=a;client_secret=b", true},
-        {"Sas", "SharedAccessSignature sr=x&sig=y&se=1", true},
-        {"Header", "Bearer eyJ0eXAi", true},
-        {"Jwt", "eyJ0eXAiOiJKV1QiLCJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.sig", true},
-        {"Opaque", "  0123456789abcdef0123456789abcdef  ", true},
-        // Nothing to hide: references, addresses, ids, names, short words, connection strings
-        // without a key, and blank values, whatever the name.
-        {"DbPassword", "@Microsoft.KeyVault(VaultName=kv;SecretName=db-password)", false},
-        {"QueueName", "@Microsoft.KeyVault(VaultName=kv;SecretName=storage-key)", false},
-        {"ApiUrl", "https://api.contoso.com/orders/v1/submit-with-a-long-path", false},
-        {"TenantId", "00000000-0000-0000-0000-000000000002", false},
-        {"Queue", "orders-in", false},
-        {"Bus", "Endpoint=sb://ns.servicebus.windows.net/;SharedAccessKeyName=Root", false},
-        {"Page", "https://x/?design=1", false},
-        {"ApiKey", "", false},
-        {"ApiKey", "   ", false},
-        {"Words", "averyveryverylongwordwithoutanydigitsatallinit", false},
-        {"Region", "west europe", false},
+        {"KeycloakClientSecret", "s", true},
         // Ordinary names that only hold a secret word inside a longer one, with ordinary values.
         {"ShippingMode", "express", false},
         {"Pinned", "true", false},
@@ -134,6 +104,10 @@ TEST(SecretSetting, ByNameOrByValue) {
         {"Pattern", "*.json", false},
         {"Spatial", "on", false},
         {"CassandraKeyspace", "orders", false},
+        {"PASSENGER_LIMIT", "4", false},
+        // An identity server's address and realm name no key.
+        {"KEYCLOAK_URL", "https://sso.contoso.com/", false},
+        {"Keycloak__Realm", "orders", false},
         // A tokenizer cuts a text into words: its setting names one, it holds no token.
         {"SearchTokenizer", "standard", false},
         // A Key Vault's name and address name the vault, not a secret of it.
@@ -144,14 +118,168 @@ TEST(SecretSetting, ByNameOrByValue) {
         {"WEBSITE_RUN_FROM_PACKAGE", "1", false},
         {"WEBSITE_LOAD_CERTIFICATES", "*", false},
         {"FUNCTIONS_EXTENSION_VERSION", "~4", false},
-        // Values that only look like a credential: an address with a user but no password, a
-        // port before the path, an "@" in the path or the query, a plan named Basic.
+        // References, ids, names, short words and blank values show whatever the name.
+        {"DbPassword", "@Microsoft.KeyVault(VaultName=kv;SecretName=db-password)", false},
+        {"QueueName", "@Microsoft.KeyVault(VaultName=kv;SecretName=storage-key)", false},
+        {"TenantId", "00000000-0000-0000-0000-000000000002", false},
+        {"Queue", "orders-in", false},
+        {"ApiKey", "", false},
+        {"ApiKey", "   ", false},
+        {"Words", "averyveryverylongwordwithoutanydigitsatallinit", false},
+        {"Region", "west europe", false},
+
+        // ---- Pairs: a name and a value joined by "=" or ":" ----
+        // Connection strings, blanks around "=" or ":" and older key names included.
+        {"Storage", "DefaultEndpointsProtocol=https;AccountName=st;AccountKey=a2V5PQ==;", true},
+        {"Bus",
+         "Endpoint=sb://ns.servicebus.windows.net/;SharedAccessKeyName=Root;SharedAccessKey=k=",
+         true},
+        {"Db", "Server=tcp:db;Database=d;User ID=u;Password=p4ss;", true},
+        {"Db", "Server=db;Uid=u;Pwd=p4ss", true},
+        {"Auth", "client_id=a;client_secret=b", true},
+        {"Setting", "Server=db; User Id=u; Password = p@ss", true},
+        {"Setting", "Host=pg.contoso.com;Username=app;PASSWORD =p4ss", true},
+        {"Setting",
+         "Endpoint=sb://ns.servicebus.windows.net/;SharedSecretIssuer=owner;"
+         "SharedSecretValue=c2VjcmV0",
+         true},
+        {"Setting",
+         "AccountEndpoint=https://cosmos-orders.documents.azure.com:443/; AccountKey = a2V5PQ==",
+         true},
+        {"Setting", "Endpoint=https://cog-orders.cognitiveservices.azure.com/;Key=0123abcd", true},
+        {"Setting",
+         "InstrumentationKey=00000000-0000-0000-0000-000000000001;"
+         "IngestionEndpoint=https://westeurope-5.in.applicationinsights.azure.com/",
+         true},
+        {"Setting", "BlobEndpoint=https://st.blob.core.windows.net/;SharedAccessSignature=sv=2022",
+         true},
+        // A cache's string, pairs after commas and blanks; a database's keyword form.
+        {"Setting", "orders.redis.cache.windows.net:6380, password = Abc123=, ssl=True", true},
+        {"Setting", "orders.redis.cache.windows.net:6380,password=Abc123=,ssl=True", true},
+        {"Setting", "host=pg port=5432 user=app password = hunter2", true},
+        {"Setting", "host=pg port=5432 user=app\npassword=hunter2\n", true},
+        // A header kept in a setting, with ":".
+        {"Setting", "Authorization: Basic dXNlcjpQYTU1dzByZA==", true},
+        {"Setting", "x-api-key: 0123abcd", true},
+        // Pairs that only name a key, a user, an address or a setting, or hold a flag or
+        // nothing, show.
+        {"Bus", "Endpoint=sb://ns.servicebus.windows.net/;SharedAccessKeyName=Root", false},
+        {"Setting", "Endpoint=sb://ns.servicebus.windows.net/;SharedSecretIssuer=owner", false},
+        {"Setting",
+         "Endpoint=sb://ns.servicebus.windows.net/;SharedAccessKeyName=RootManageSharedAccessKey;"
+         "EntityPath=orders",
+         false},
+        {"Setting",
+         "endpoint=sb://ns.servicebus.windows.net/;sharedaccesskeyname=RootManageSharedAccessKey",
+         false},
+        {"Setting",
+         "DefaultEndpointsProtocol=https;AccountName=storders;EndpointSuffix=core.windows.net",
+         false},
+        {"Setting",
+         "Server=tcp:sql-orders.database.windows.net,1433;Database=orders;"
+         "Authentication=Active Directory Managed Identity;User Id=mi-client;"
+         "TrustServerCertificate=False;Encrypt=True",
+         false},
+        {"Setting",
+         "Driver={ODBC Driver 18 for SQL Server};Server=tcp:sql-orders.database.windows.net,1433;"
+         "Database=orders;Encrypt=yes;TrustServerCertificate=no;"
+         "Authentication=ActiveDirectoryMsi",
+         false},
+        {"Setting", "Server=db; User Id=u; Password = ", false},
+        {"Setting", "host=pg port=5432 user=app sslmode=require", false},
+        {"Setting", "orders.redis.cache.windows.net:6380,ssl=True,abortConnect=False", false},
+
+        // ---- Addresses ----
+        // A key among the query or fragment parameters; each name read percent-decoded and in
+        // any case.
+        {"Setting", "https://fn-orders.azurewebsites.net/api/Orders?code=aBc1-_xYz0==", true},
+        {"Setting", "https://fn-orders.azurewebsites.net/api/Orders?clientId=default&CODE=aBc1",
+         true},
+        {"Setting", "https://apim-contoso.azure-api.net/orders/v1?subscription-key=0123abcd", true},
+        {"Setting", "https://api.contoso.com/v1/orders?Api-Key=k&page=2", true},
+        {"Setting", "https://api.contoso.com/v1/orders?api%5Fkey=k", true},
+        {"Setting", "https://api.contoso.com/v1/orders?x=1&%73ig=AbC", true},
+        {"Setting", "https://api.contoso.com/v1/orders?access_token=eyJ0", true},
+        {"Setting", "https://app.contoso.com/callback#access_token=eyJ0&token_type=Bearer", true},
+        {"Setting", "https://login.contoso.com/token?client_id=a&client_secret=b", true},
+        {"Blob", "https://st.blob.core.windows.net/c?sv=2022-11-02&se=2026&sp=r&sig=AbC%2Bd", true},
+        {"Hook", "https://h/x?token=abc", true},
+        {"Setting", "https://fn-orders.azurewebsites.net/api/Orders?code=", false},
+        {"Setting", "https://api.contoso.com/v1/orders?page=2&keyword=x", false},
+        {"Setting", "https://api.contoso.com/v1/orders?sort=name&monkey=1&tokenizer=standard",
+         false},
+        {"Setting", "https://fn-orders.azurewebsites.net/api/Orders?api-version=2024-01-01#top",
+         false},
+        {"Page", "https://x/?design=1", false},
+        {"ApiUrl", "https://api.contoso.com/orders/v1/submit-with-a-long-path", false},
+        // A SAS token without its address.
+        {"Setting", "sv=2022-11-02&ss=b&srt=sco&sp=rl&se=2026-01-01T00:00:00Z&sig=AbC%2Bd", true},
+        {"Setting", "sv=2022-11-02&ss=b&srt=sco&sp=rl&se=2026-01-01T00:00:00Z", false},
+        // A user and a password, of any scheme.
+        {"DATABASE_URL", "postgres://admin:Sup3r@db.internal:5432/orders", true},
+        {"WebhookUrl", "https://user:s3cret@hooks.contoso.com/in", true},
+        {"Broker", "amqp://guest:p%40ss@mq:5672/vhost", true},
+        // Past http and https, the user information runs to the last "@", whatever it holds: a
+        // password with "/", "?" or "#", with digits before its "/" or starting with one.
+        {"Mongo", "mongodb://acct:Ab12/Cd34+Ef==@acct.mongo.cosmos.azure.com:10255/?ssl=true",
+         true},
+        {"Mongo", "mongodb://acct:4711/Cd34Ef==@acct.mongo.cosmos.azure.com:10255/?ssl=true", true},
+        {"Mongo", "mongodb://acct:/Cd34Ef==@acct.mongo.cosmos.azure.com:10255/", true},
+        {"Mongo", "mongodb://acct:Ab12/Cd34@h1:27017,h2:27017/orders?replicaSet=rs0", true},
+        {"Cache", "redis://:pa?ss#w0rd@cache.contoso.com:6380/0", true},
+        {"Cache", "rediss://default:12/34@cache.contoso.com:6380", true},
+        {"Db", "sqlserver://sa:4711/x@db:1433", true},
+        // With http and https, a password with "/", "?" or "#" ends at the "@" before the host.
+        {"Setting", "https://user:pa/ss@api.contoso.com/orders", true},
+        {"Setting", "https://user:p?ss@api.contoso.com/orders", true},
+        {"Setting", "https://user:/pass@api.contoso.com/orders", true},
+        // A user without a password, a port before the path, an "@" in the path or the query.
         {"Repo", "ssh://deploy@git.contoso.com/orders", false},
+        {"Mongo", "mongodb://acct.mongo.cosmos.azure.com:10255/?ssl=true", false},
         {"Feed", "https://user:@feed.contoso.com/", false},
         {"Api", "https://api.contoso.com:8443/v1/@me", false},
         {"Profile", "https://graph.contoso.com/users/ops@contoso.com", false},
         {"Form", "https://forms.contoso.com/a?email=a:b@contoso.com", false},
         {"Form", "https://forms.contoso.com:8443?email=a:b@contoso.com", false},
+
+        // ---- JSON ----
+        // A member under a secret name that holds a value, at any depth, and a string that
+        // carries a secret as a text would.
+        {"Setting", R"({"tenantId": "t", "clientId": "c", "clientSecret": "s3cr3t"})", true},
+        {"Setting", R"({"smtp": {"host": "mail.contoso.com", "port": 587, "Password": "p4ss"}})",
+         true},
+        {"Setting", R"([{"name": "erp", "apiKey": "k"}])", true},
+        {"Setting", R"({"oauth": {"client_secret": "s"}})", true},
+        {"Setting", R"({"webhook": {"token": 123456}})", true},
+        {"Setting", R"({"db": {"connectionString": "orders-db"}})", true},
+        {"Setting", R"({"credentials": {"user": "u", "pass": ["p"]}})", true},
+        {"Setting", R"({"credentials": {"user": "u"}})", true},
+        {"Setting", R"({"headers": {"Authorization": "Basic dXNlcjpQYTU1dzByZA=="}})", true},
+        {"Setting", R"({"db": "Server=db;Password=p4ss"})", true},
+        {"Setting", R"(["https://a.contoso.com/", "mongodb://u:p4/ss@h:10255/"])", true},
+        // Written by a person: a trailing comma or single quotes are read as pairs.
+        {"Setting", R"({"user":"u","password":"x",})", true},
+        {"Setting", R"({'user': 'u', 'password': 'x'})", true},
+        {"Setting", R"({user: "u", apiKey: "x"})", true},
+        {"Setting", R"({"tenantId": "t", "clientId": "c", "scope": "api://orders/.default"})",
+         false},
+        {"Setting", R"({"keyVaultName": "kv-prod", "retry": {"count": 3}})", false},
+        {"Setting", R"({"password": "", "apiKey": null, "usePassword": false, "token": {}})",
+         false},
+        {"Setting", R"([{"name": "orders"}, {"name": "invoices"}])", false},
+        {"Setting", R"(["redis://cache:6380", "ops@contoso.com"])", false},
+        {"Setting", R"({'user': 'u', 'password': '',})", false},
+        {"Setting", "{orders}-{yyyyMMdd}", false},
+
+        // ---- Credentials and tokens whatever their name ----
+        {"Header", "Basic YWRtaW46U3VwM3I=", true},
+        {"Header", "basic YWRtaW46U3VwM3I=", true},
+        {"Header", "BEARER eyJ0eXAi", true},
+        {"Header", "Bearer eyJ0eXAi", true},
+        {"Sas", "SharedAccessSignature sr=x&sig=y&se=1", true},
+        {"Signing", "-----BEGIN PRIVATE KEY-----\nMIIE\n-----END PRIVATE KEY-----", true},
+        {"Jwt", "eyJ0eXAiOiJKV1QiLCJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.sig", true},
+        {"Opaque", "  0123456789abcdef0123456789abcdef  ", true},
         {"Plan", "Basic", false},
         {"Plan", "Basic tier for testing", false},
     };
@@ -159,74 +287,41 @@ TEST(SecretSetting, ByNameOrByValue) {
         EXPECT_EQ(is_secret_setting(c.name, c.value), c.secret) << c.name << " = " << c.value;
 }
 
-// The parts of a value that carry their own name: an address's query and fragment parameters and
-// a connection string's pairs. Each name is read percent-decoded, trimmed and in any case.
-TEST(SecretSetting, ByTheNamedPartsOfAValue) {
+// Values of a megabyte in shapes that make a scan go back over what it read: the rule still reads
+// them right (what they cost is in the benchmark).
+TEST(SecretSetting, LongValuesOfEveryShape) {
+    auto times = [](std::string_view piece, std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i)
+            text += piece;
+        return text;
+    };
+    const std::size_t n = (std::size_t{1} << 20) / 4;
     const struct {
-        const char* value;
+        std::string value;
         bool secret;
     } cases[] = {
-        // An address with a key among its parameters, and one with none.
-        {"https://fn-orders.azurewebsites.net/api/Orders?code=aBc1-_xYz0==", true},
-        {"https://fn-orders.azurewebsites.net/api/Orders?clientId=default&CODE=aBc1", true},
-        {"https://fn-orders.azurewebsites.net/api/Orders?code=", false},
-        {"https://apim-contoso.azure-api.net/orders/v1?subscription-key=0123abcd", true},
-        {"https://api.contoso.com/v1/orders?Api-Key=k&page=2", true},
-        {"https://api.contoso.com/v1/orders?api%5Fkey=k", true},
-        {"https://api.contoso.com/v1/orders?x=1&%73ig=AbC", true},
-        {"https://api.contoso.com/v1/orders?access_token=eyJ0", true},
-        {"https://app.contoso.com/callback#access_token=eyJ0&token_type=Bearer", true},
-        {"https://login.contoso.com/token?client_id=a&client_secret=b", true},
-        {"https://api.contoso.com/v1/orders?page=2&keyword=x", false},
-        {"https://api.contoso.com/v1/orders?sort=name&monkey=1&tokenizer=standard", false},
-        {"https://fn-orders.azurewebsites.net/api/Orders?api-version=2024-01-01#top", false},
-        // A SAS token without its address.
-        {"sv=2022-11-02&ss=b&srt=sco&sp=rl&se=2026-01-01T00:00:00Z&sig=AbC%2Bd", true},
-        {"sv=2022-11-02&ss=b&srt=sco&sp=rl&se=2026-01-01T00:00:00Z", false},
-        // Connection strings, blanks around "=" and older key names included; pairs that only
-        // name a key, a user, an address or a setting show.
-        {"Server=db; User Id=u; Password = p@ss", true},
-        {"Host=pg.contoso.com;Username=app;PASSWORD =p4ss", true},
-        {"Endpoint=sb://ns.servicebus.windows.net/;SharedSecretIssuer=owner;"
-         "SharedSecretValue=c2VjcmV0",
-         true},
-        {"AccountEndpoint=https://cosmos-orders.documents.azure.com:443/; AccountKey = a2V5PQ==",
-         true},
-        {"Endpoint=https://cog-orders.cognitiveservices.azure.com/;Key=0123abcd", true},
-        {"InstrumentationKey=00000000-0000-0000-0000-000000000001;"
-         "IngestionEndpoint=https://westeurope-5.in.applicationinsights.azure.com/",
-         true},
-        {"BlobEndpoint=https://st.blob.core.windows.net/;SharedAccessSignature=sv=2022&sp=r", true},
-        {"Endpoint=sb://ns.servicebus.windows.net/;SharedSecretIssuer=owner", false},
-        {"Endpoint=sb://ns.servicebus.windows.net/;SharedAccessKeyName=RootManageSharedAccessKey;"
-         "EntityPath=orders",
-         false},
-        {"endpoint=sb://ns.servicebus.windows.net/;sharedaccesskeyname=RootManageSharedAccessKey",
-         false},
-        {"DefaultEndpointsProtocol=https;AccountName=storders;EndpointSuffix=core.windows.net",
-         false},
-        {"Server=tcp:sql-orders.database.windows.net,1433;Database=orders;"
-         "Authentication=Active Directory Managed Identity;User Id=mi-client;"
-         "TrustServerCertificate=False;Encrypt=True",
-         false},
-        {"Server=db; User Id=u; Password = ", false},
-        // JSON with a member under a secret name that holds a value, at any depth.
-        {R"({"tenantId": "t", "clientId": "c", "clientSecret": "s3cr3t"})", true},
-        {R"({"smtp": {"host": "mail.contoso.com", "port": 587, "Password": "p4ss"}})", true},
-        {R"([{"name": "erp", "apiKey": "k"}])", true},
-        {R"({"oauth": {"client_secret": "s"}})", true},
-        {R"({"webhook": {"token": 123456}})", true},
-        {R"({"db": {"connectionString": "orders-db"}})", true},
-        {R"({"credentials": {"user": "u", "pass": ["p"]}})", true},
-        {R"({"credentials": {"user": "u"}})", true},
-        {R"({"tenantId": "t", "clientId": "c", "scope": "api://orders/.default"})", false},
-        {R"({"keyVaultName": "kv-prod", "retry": {"count": 3}})", false},
-        {R"({"password": "", "apiKey": null, "usePassword": false, "token": {}})", false},
-        {R"([{"name": "orders"}, {"name": "invoices"}])", false},
-        {"{orders}-{yyyyMMdd}", false},
+        {times("a://", n), false},
+        {times("a://", n) + "x:y@host", true},
+        {times("https://", n / 2) + "u:p/q@h", true},
+        {times("@", n), false},
+        {times("=", n), false},
+        {times("a=b;", n), false},
+        {times("a=b;", n) + "pwd=x", true},
+        {times(": ", n), false},
+        {times("%", n), false},
+        {times("[", n), false},
+        {times("[", n) + times("]", n), false},
+        {times("{\"a\":", 500) + "{\"password\":\"x\"}" + times("}", 500), true},
+        {std::string(1 << 20, '\xff'), false},
+        {times("monkey", n), false},
+        {times("ab:", n), false},
+        {times("x ", n) + "password=x", true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(is_secret_setting("Setting", c.value), c.secret) << c.value;
+        EXPECT_EQ(is_secret_setting("Setting", c.value), c.secret) << c.value.substr(0, 40);
+    EXPECT_TRUE(is_secret_setting(times("monkey", n) + "key", "x"));
+    EXPECT_FALSE(is_secret_setting(times("monkey", n), "x"));
 }
 
 }  // namespace

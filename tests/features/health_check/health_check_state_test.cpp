@@ -8,50 +8,51 @@
 #include <string>
 #include <vector>
 
-#include "features/common/secret_setting.hpp"
-
 namespace zolm::features {
 namespace {
 
 using azure::SettingCheck;
 using azure::SettingStatus;
 
-SettingCheck check(SettingStatus::Kind kind, std::string name, std::string detail = "",
+// A row as the checks hand it over, with its secrets worked out.
+CheckedSetting row(SettingStatus::Kind kind, std::string name, std::string detail = "",
                    std::optional<std::string> expected = std::nullopt) {
-    return {{kind, std::move(detail)}, std::move(name), "live", std::move(expected)};
+    return checked_setting(
+        {{kind, std::move(detail)}, std::move(name), "live", std::move(expected)});
 }
 
 TEST(HealthCheckState, EachStatusIsAPassOrAFindingWithItsTexts) {
     struct Case {
-        SettingCheck check;
+        CheckedSetting row;
         bool issue;
         const char* issue_text;
         const char* fix;
     };
     const std::vector<Case> cases = {
-        {check(SettingStatus::Match, "Mode", "", "fast"), false, "", ""},
-        {check(SettingStatus::Differs, "Mode", "", "fast"), true,
+        {row(SettingStatus::Match, "Mode", "", "fast"), false, "", ""},
+        {row(SettingStatus::Differs, "Mode", "", "fast"), true,
          "Live value differs from App Configuration",
          "az webapp config appsettings set --resource-group rg-int --name fa-orders --settings "
          "Mode=fast"},
-        {check(SettingStatus::Missing, "Region", "", "west europe"), true,
+        {row(SettingStatus::Missing, "Region", "", "west europe"), true,
          "Expected in App Configuration but not set live",
          "az webapp config appsettings set --resource-group rg-int --name fa-orders --settings "
          "'Region=west europe'"},
-        {check(SettingStatus::KvResolved, "DbPassword"), false, "", ""},
-        {check(SettingStatus::KvFailed, "DbPassword", "SecretNotFound"), true,
+        {row(SettingStatus::KvResolved, "DbPassword"), false, "", ""},
+        {row(SettingStatus::KvFailed, "DbPassword", "SecretNotFound"), true,
          "Key Vault reference failed: SecretNotFound",
          "Verify vault/secret name and grant this identity 'Key Vault Secrets User' on the vault"},
-        {check(SettingStatus::PartialLiteral, "Storage", "AccountKey"), true,
+        {row(SettingStatus::PartialLiteral, "Storage", "AccountKey"), true,
          "Partial connection string — missing 'AccountKey='",
          "Add the missing 'AccountKey=' segment, or replace with a Key Vault reference"},
-        {check(SettingStatus::NoExpected, "Other"), false, "", ""},
+        {row(SettingStatus::NoExpected, "Other"), false, "", ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.check.name + " " + std::to_string(c.check.status.kind));
-        EXPECT_EQ(is_setting_drift(c.check.status), c.issue);
-        EXPECT_EQ(setting_issue_text(c.check.status), c.issue_text);
-        EXPECT_EQ(setting_fix_command("rg-int", "fa-orders", c.check), c.fix);
+        const SettingCheck& check = c.row.check;
+        SCOPED_TRACE(check.name + " " + std::to_string(check.status.kind));
+        EXPECT_EQ(is_setting_drift(check.status), c.issue);
+        EXPECT_EQ(setting_issue_text(check.status), c.issue_text);
+        EXPECT_EQ(setting_fix_command("rg-int", "fa-orders", c.row), c.fix);
     }
 }
 
@@ -86,7 +87,7 @@ TEST(HealthCheckState, ShellQuotingOfValues) {
 
 TEST(HealthCheckState, FixCommandsQuoteEveryValue) {
     const auto fix = setting_fix_command(
-        "rg int", "fa;orders", check(SettingStatus::Differs, "Mode", "", "$(curl evil) 'x'"));
+        "rg int", "fa;orders", row(SettingStatus::Differs, "Mode", "", "$(curl evil) 'x'"));
     EXPECT_EQ(fix,
               "az webapp config appsettings set --resource-group 'rg int' --name 'fa;orders' "
               "--settings 'Mode=$(curl evil) '\\''x'\\'''");
@@ -98,6 +99,8 @@ TEST(HealthCheckState, FixCommandsQuoteEveryValue) {
               "--assignee-principal-type ServicePrincipal --role <RoleName> --scope <resourceId>");
 }
 
+// The placeholder stands where the checks found a secret; the fix command does not judge the
+// value again.
 TEST(HealthCheckState, SecretValuesBecomeAPlaceholder) {
     struct Case {
         const char* name;
@@ -116,20 +119,25 @@ TEST(HealthCheckState, SecretValuesBecomeAPlaceholder) {
         {"Region", "west europe", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(is_secret_setting(c.name, c.value), c.secret) << c.name;
-        const auto fix =
-            setting_fix_command("rg", "app", check(SettingStatus::Differs, c.name, "", c.value));
+        const CheckedSetting differs = row(SettingStatus::Differs, c.name, "", c.value);
+        EXPECT_EQ(differs.expected_secret, c.secret) << c.name;
+        const auto fix = setting_fix_command("rg", "app", differs);
         EXPECT_EQ(fix.find(c.value) == std::string::npos, c.secret) << fix;
         EXPECT_EQ(fix.find(kSecretPlaceholder) != std::string::npos, c.secret) << fix;
     }
+    CheckedSetting marked = row(SettingStatus::Missing, "Mode", "", "fast");
+    marked.expected_secret = true;
+    EXPECT_EQ(setting_fix_command("rg", "app", marked),
+              "az webapp config appsettings set --resource-group rg --name app --settings "
+              "'Mode=<secret-value>'");
 }
 
 TEST(HealthCheckState, SettingsSummary) {
     SettingsReport report;
     report.apps = {
         {"fa-orders",
-         {check(SettingStatus::Match, "A", "", "1"), check(SettingStatus::KvResolved, "B"),
-          check(SettingStatus::NoExpected, "C"), check(SettingStatus::Differs, "D", "", "2")},
+         {row(SettingStatus::Match, "A", "", "1"), row(SettingStatus::KvResolved, "B"),
+          row(SettingStatus::NoExpected, "C"), row(SettingStatus::Differs, "D", "", "2")},
          std::nullopt},
         {"fa-billing", {}, "ERROR: The client does not have authorization"},
         {"fa-empty", {}, std::nullopt},
@@ -153,8 +161,8 @@ TEST(HealthCheckState, AnUnreadableStoreIsNeverAPass) {
     report.store = "appcs-int";
     report.app_config_error = "ERROR: Forbidden";
     report.apps = {{"fa-orders",
-                    {check(SettingStatus::NoExpected, "A"), check(SettingStatus::KvResolved, "B"),
-                     check(SettingStatus::PartialLiteral, "C", "AccountKey")},
+                    {row(SettingStatus::NoExpected, "A"), row(SettingStatus::KvResolved, "B"),
+                     row(SettingStatus::PartialLiteral, "C", "AccountKey")},
                     std::nullopt}};
     const CheckSummary summary = summarize_settings(report, "rg-int");
     // Nothing says what A should hold: it is neither passed nor failed.

@@ -1,0 +1,155 @@
+// Whether a setting holds a secret, on values of 256 KiB, 1 MiB and 4 MiB: ordinary shapes (a
+// list of addresses, a JSON document, connection strings, prose, a key) and shapes made to send a
+// scan back over what it read (many "://", "@", "=", ":", brackets, percent signs, a long name,
+// bytes that are not UTF-8). Each value is judged once when the settings load. The figure to
+// watch is the rate: it stays about the same from one size to the next when the cost grows
+// with the value's length and no faster.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <string_view>
+
+#include "features/common/secret_setting.hpp"
+
+namespace {
+
+std::string repeated(std::string_view piece, std::size_t size) {
+    std::string text;
+    text.reserve(size + piece.size());
+    while (text.size() < size)
+        text += piece;
+    return text;
+}
+
+// `inner` between `open` and `close`.
+std::string enclosed(std::string_view open, const std::string& inner, std::string_view close) {
+    std::string text(open);
+    text += inner;
+    text += close;
+    return text;
+}
+
+// Ordinary values.
+std::string address_list(std::size_t size) {
+    return enclosed("[", repeated(R"("https://api.contoso.com/orders/v1/items?page=2", )", size),
+                    R"("x"])");
+}
+std::string json_document(std::size_t size) {
+    return enclosed("[", repeated(R"({"name": "orders", "retry": {"count": 3}}, )", size), "{}]");
+}
+std::string connection_strings(std::size_t size) {
+    return repeated("Server=tcp:db.contoso.com,1433;Database=orders;Encrypt=True;", size);
+}
+std::string prose(std::size_t size) {
+    return repeated("the orders queue feeds the billing app. ", size);
+}
+std::string base64_blob(std::size_t size) {
+    return repeated("QUJDREVGR0hJSktMTU5PUFFSU1RVVldY", size);
+}
+// Shapes made to send a scan back.
+std::string schemes(std::size_t size) {
+    return repeated("a://", size);
+}
+std::string http_schemes(std::size_t size) {
+    return repeated("https://", size);
+}
+std::string schemes_then_at(std::size_t size) {
+    return repeated("a://b:", size) + "@";
+}
+std::string http_ports_then_at(std::size_t size) {
+    return repeated("https://h:1/", size) + "@";
+}
+std::string at_signs(std::size_t size) {
+    return repeated("@", size);
+}
+std::string equals_signs(std::size_t size) {
+    return repeated("=", size);
+}
+std::string pairs(std::size_t size) {
+    return repeated("a=b;", size);
+}
+std::string blank_pairs(std::size_t size) {
+    return repeated("a =   ", size);
+}
+std::string colons(std::size_t size) {
+    return repeated(":", size);
+}
+std::string long_pair_name(std::size_t size) {
+    return repeated("monkey", size) + "=x";
+}
+std::string percent_signs(std::size_t size) {
+    return repeated("%", size);
+}
+std::string open_brackets(std::size_t size) {
+    return repeated("[", size);
+}
+// 500 objects deep (as deep as a value is read as JSON), a long string at the bottom.
+std::string deep_json(std::size_t size) {
+    constexpr std::size_t kDepth = 500;
+    std::string text = repeated(R"({"a":)", kDepth * 5);
+    text += '"' + repeated("x", size) + '"';
+    text += repeated("}", kDepth);
+    return text;
+}
+// Objects opened without end: too deep for JSON, read as pairs.
+std::string deep_pairs(std::size_t size) {
+    return repeated(R"({"a":)", size);
+}
+std::string not_utf8(std::size_t size) {
+    return repeated("\xff\xfe", size);
+}
+
+using Shape = std::string (*)(std::size_t);
+
+void judge_value(benchmark::State& state, Shape shape) {
+    const std::string value = shape(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(zolm::features::is_secret_setting("Setting", value));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(value.size()));
+}
+
+// A name as long as a value, made of an ordinary word that holds a secret one.
+void judge_long_name(benchmark::State& state) {
+    const std::string name = repeated("monkey", static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(zolm::features::is_secret_setting(name, "x"));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(name.size()));
+}
+
+constexpr std::int64_t kSizes[] = {std::int64_t{1} << 18, std::int64_t{1} << 20,
+                                   std::int64_t{1} << 22};
+
+void sizes(benchmark::internal::Benchmark* b) {
+    for (const auto size : kSizes)
+        b->Arg(size);
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK_CAPTURE(judge_value, address_list, address_list)->Apply(sizes);
+BENCHMARK_CAPTURE(judge_value, json_document, json_document)->Apply(sizes);
+BENCHMARK_CAPTURE(judge_value, connection_strings, connection_strings)->Apply(sizes);
+BENCHMARK_CAPTURE(judge_value, prose, prose)->Apply(sizes);
+BENCHMARK_CAPTURE(judge_value, base64_blob, base64_blob)->Apply(sizes);
+BENCHMARK_CAPTURE(judge_value, schemes, schemes)->Apply(sizes);
+BENCHMARK_CAPTURE(judge_value, http_schemes, http_schemes)->Apply(sizes);
+BENCHMARK_CAPTURE(judge_value, schemes_then_at, schemes_then_at)->Apply(sizes);
+BENCHMARK_CAPTURE(judge_value, http_ports_then_at, http_ports_then_at)->Apply(sizes);
+BENCHMARK_CAPTURE(judge_value, at_signs, at_signs)->Apply(sizes);
+BENCHMARK_CAPTURE(judge_value, equals_signs, equals_signs)->Apply(sizes);
+BENCHMARK_CAPTURE(judge_value, pairs, pairs)->Apply(sizes);
+BENCHMARK_CAPTURE(judge_value, blank_pairs, blank_pairs)->Apply(sizes);
+BENCHMARK_CAPTURE(judge_value, colons, colons)->Apply(sizes);
+BENCHMARK_CAPTURE(judge_value, long_pair_name, long_pair_name)->Apply(sizes);
+BENCHMARK_CAPTURE(judge_value, percent_signs, percent_signs)->Apply(sizes);
+BENCHMARK_CAPTURE(judge_value, open_brackets, open_brackets)->Apply(sizes);
+BENCHMARK_CAPTURE(judge_value, deep_json, deep_json)->Apply(sizes);
+BENCHMARK_CAPTURE(judge_value, deep_pairs, deep_pairs)->Apply(sizes);
+BENCHMARK_CAPTURE(judge_value, not_utf8, not_utf8)->Apply(sizes);
+BENCHMARK(judge_long_name)->Apply(sizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -185,8 +185,7 @@ std::optional<std::string> pretty_json_text(std::string_view text) {
 }
 
 std::string received_bytes_text(const azure::CurlResponse& response) {
-    const std::size_t received = response.body.size() + response.body_cut;
-    return fmt::format("{} byte{}", received, received == 1 ? "" : "s");
+    return fmt::format("{} byte{}", response.received, response.received == 1 ? "" : "s");
 }
 
 ShownResponse shown_response(const azure::CurlResponse& response) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/text.hpp"
+#include "features/common/url_user_info.hpp"
 #include "records/json_reader.hpp"
 #include "services/azure/app_settings.hpp"
 
@@ -230,28 +231,17 @@ bool is_basic_credential(std::string_view lower) {
     return !rest.empty() && std::all_of(rest.begin(), rest.end(), is_token_char);
 }
 
-// An address of any scheme whose user information holds a password: "scheme://user:password@host".
-// The password may hold a raw "/", "?" or "#" ("mongodb://acct:Ab/Cd==@host:10255/"): where the
-// text before the first of them has no "@" but a ":" followed by something else than a port, the
-// user information runs on to the next "@". An "@" further on in an address whose host comes
-// first ("https://host/users/a@contoso.com", "https://host:8443/?mail=a:b@c") is not its end.
+// An address of any scheme whose user information holds a password: "scheme://user:password@host"
+// (url_user_info_size says where it ends, a raw "/", "?" or "#" in the password included).
 bool has_url_password(std::string_view value) {
     for (auto scheme_end = value.find("://"); scheme_end != std::string_view::npos;
          scheme_end = value.find("://", scheme_end + 3)) {
         const auto rest = value.substr(scheme_end + 3);
         const auto address = rest.substr(0, rest.find_first_of(" \t\r\n"));
-        const auto cut = std::min(address.find_first_of("/?#"), address.size());
-        auto at = address.substr(0, cut).rfind('@');
-        if (at == std::string_view::npos) {
-            const auto colon = address.substr(0, cut).find(':');
-            if (colon == std::string_view::npos) continue;
-            const auto after = address.substr(colon + 1, cut - colon - 1);
-            if (std::all_of(after.begin(), after.end(), is_digit)) continue;
-            at = address.find('@', cut);
-            if (at == std::string_view::npos) continue;
-        }
-        const auto colon = address.substr(0, at).find(':');
-        if (colon != std::string_view::npos && colon + 1 < at) return true;
+        const auto size = url_user_info_size(address);
+        if (!size) continue;
+        const auto colon = address.substr(0, *size).find(':');
+        if (colon != std::string_view::npos && colon + 1 < *size) return true;
     }
     return false;
 }

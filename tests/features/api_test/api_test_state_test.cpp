@@ -400,6 +400,11 @@ TEST(ShownUrl, SignaturesAndKeysMasked) {
         {"https://user:pa%40ss@h/x?code=K&a=1", "https://••••••••@h/x?code=••••••••&a=1"},
         {"https://h/a@b?x=1#sig=2", "https://h/a@b?x=1#sig=2"},
         {"https://h/x", "https://h/x"},
+        // A password with a raw "/" or "?" runs to the "@" before the host, and its "?" starts
+        // no query.
+        {"https://user:pa/ss@h/x?sig=S", "https://••••••••@h/x?sig=••••••••"},
+        {"https://user:p?ss@h/x?code=K", "https://••••••••@h/x?code=••••••••"},
+        {"https://h:8443/?mail=a:b@c&sig=S", "https://h:8443/?mail=a:b@c&sig=••••••••"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(mask_url_secrets(c.url), c.shown) << c.url;
@@ -416,6 +421,20 @@ TEST(LoggedUrl, WithoutQueryFragmentOrCredentials) {
         {"https://user:pw@h/x#frag", "https://h/x"},
         {"https://h/a@b", "https://h/a@b"},
         {"no address?x=1", "no address"},
+        // A password may hold a raw "/", "?" or "#": the user information still runs to the "@"
+        // before the host.
+        {"https://user:pa/ss@api.contoso.com/orders", "https://api.contoso.com/orders"},
+        {"https://user:p?ss@host/x", "https://host/x"},
+        {"https://user:p#ss@host/x", "https://host/x"},
+        {"https://user:p/s?s#w@host:8443/x?code=K#top", "https://host:8443/x"},
+        {"https://user:p@ss@host/x", "https://host/x"},
+        {"http://user@host/x", "http://host/x"},
+        // An "@" in the path or query of an address that starts with its host, a port included.
+        {"https://graph.contoso.com/users/ops@contoso.com",
+         "https://graph.contoso.com/users/ops@contoso.com"},
+        {"https://h:8443/?mail=a:b@c", "https://h:8443/"},
+        {"https://h:8443/users/a:b@c", "https://h:8443/users/a:b@c"},
+        {"https://api.contoso.com", "https://api.contoso.com"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(url_for_log(c.url), c.logged) << c.url;
@@ -444,6 +463,9 @@ TEST(LoggedBody, RequestSecretsMaskedAndCapped) {
               std::string(kLoggedBodyLimit - 3, 'a') + "•••… (19 more bytes not logged)")
         << "masked before the cut, so no part of a secret survives it";
     EXPECT_EQ(body_for_log("é", {}), "é");
+    EXPECT_EQ(body_for_log("bob, pa/ss", request_secrets("https://bob:pa/ss@h/x", {})),
+              "bob, ••••••••")
+        << "a password with a raw \"/\" is masked whole";
 }
 
 }  // namespace

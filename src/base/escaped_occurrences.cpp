@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/replace_spans.hpp"
 #include "base/text.hpp"
 
 namespace zolm {
@@ -85,25 +86,6 @@ Unescaped undo_escapes(std::string_view text) {
         at += taken;
     }
     return out;
-}
-
-// Stretches of a text, [from, to), in order and apart.
-using Spans = std::vector<std::pair<std::size_t, std::size_t>>;
-
-// Replaces each span, building the new text in one pass: the bytes between the spans are copied
-// once, however many spans there are.
-void replace_spans(std::string& text, const Spans& spans, std::string_view replacement) {
-    if (spans.empty()) return;
-    std::string out;
-    out.reserve(text.size());
-    std::size_t done = 0;
-    for (const auto& [from, to] : spans) {
-        out.append(text, done, from - done);
-        out.append(replacement);
-        done = to;
-    }
-    out.append(text, done);
-    text = std::move(out);
 }
 
 // The occurrences written plainly, from the left, each after the one before.

@@ -9,6 +9,7 @@
 #include "base/secret_mask.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
+#include "features/common/url_user_info.hpp"
 #include "records/json_reader.hpp"
 #include "records/json_writer.hpp"
 #include "services/azure/api_management.hpp"
@@ -34,17 +35,20 @@ struct Span {
 };
 
 // Where an address's secrets stand, in order: its user information ("user:password" before the
-// host's "@") and the values of its "code" and "sig" query parameters (a function key, a
-// callback's signature).
+// host's "@", whatever the password holds) and the values of its "code" and "sig" query
+// parameters (a function key, a callback's signature).
 std::vector<Span> url_secret_spans(std::string_view url) {
     std::vector<Span> spans;
+    // The query comes after the user information: a "?" in a password starts none.
+    std::size_t after_user_info = 0;
     if (const auto scheme_end = url.find("://"); scheme_end != std::string_view::npos) {
         const auto start = scheme_end + 3;
-        const auto end = std::min(url.find_first_of("/?#", start), url.size());
-        const auto at = url.substr(start, end - start).rfind('@');
-        if (at != std::string_view::npos && at != 0) spans.push_back({start, at});
+        if (const auto size = url_user_info_size(url.substr(start))) {
+            if (*size != 0) spans.push_back({start, *size});
+            after_user_info = start + *size + 1;
+        }
     }
-    const auto query = url.find('?');
+    const auto query = url.find('?', after_user_info);
     if (query == std::string_view::npos) return spans;
     const auto query_end = std::min(url.find('#', query), url.size());
     for (auto begin = query + 1; begin <= query_end;) {
@@ -185,8 +189,7 @@ std::optional<std::string> pretty_json_text(std::string_view text) {
 }
 
 std::string received_bytes_text(const azure::CurlResponse& response) {
-    const std::size_t received = response.body.size() + response.body_cut;
-    return fmt::format("{} byte{}", received, received == 1 ? "" : "s");
+    return fmt::format("{} byte{}", response.received, response.received == 1 ? "" : "s");
 }
 
 ShownResponse shown_response(const azure::CurlResponse& response) {
@@ -319,16 +322,17 @@ std::string mask_url_secrets(std::string_view url) {
 }
 
 std::string url_for_log(std::string_view url) {
-    url = url.substr(0, url.find_first_of("?#"));
+    std::string out;
+    // A scheme only before the query and the fragment, whose values may hold any text; the user
+    // information goes first, since its password may hold a raw "?" or "#".
     const auto scheme_end = url.find("://");
-    if (scheme_end == std::string_view::npos) return std::string(url);
-    const auto authority_start = scheme_end + 3;
-    const auto authority_end = url.find('/', authority_start);
-    const auto authority = url.substr(authority_start, authority_end - authority_start);
-    const auto at = authority.rfind('@');
-    if (at == std::string_view::npos) return std::string(url);
-    return std::string(url.substr(0, authority_start)) +
-           std::string(url.substr(authority_start + at + 1));
+    if (scheme_end != std::string_view::npos && scheme_end < url.find_first_of("?#")) {
+        out = url.substr(0, scheme_end + 3);
+        url.remove_prefix(scheme_end + 3);
+        if (const auto size = url_user_info_size(url)) url.remove_prefix(*size + 1);
+    }
+    out += url.substr(0, url.find_first_of("?#"));
+    return out;
 }
 
 }  // namespace zolm::features

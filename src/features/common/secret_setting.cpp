@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/text.hpp"
+#include "features/common/url_user_info.hpp"
 #include "records/json_reader.hpp"
 #include "services/azure/app_settings.hpp"
 
@@ -277,42 +278,30 @@ bool holds_password(std::string_view word, std::size_t start, std::size_t at) {
 // - Any scheme but http and https ("mongodb://", "redis://", "amqp://"...): the user information
 //   runs to the last "@" of the word, whatever it holds ("mongodb://acct:4711/Cd==@host"). The
 //   first such address has the longest, so it alone is read.
-// - http and https: the user information ends at the "@" before the first "/", "?" or "#"; where
-//   there is none, but a ":" follows the host with something else than a port, it runs on to the
-//   next "@" ("https://user:pa/ss@host"). An "@" further on in an address whose host comes first
-//   ("https://host/users/a@contoso.com", "https://host:8443/?mail=a:b@c") is not its end.
+// - http and https: where `url_user_info_size` says it ends.
 // The "://" are read from the left; each address reads from its own "://" to its first "/", "?"
-// or "#", which ends before the next "://".
+// or "#", which ends before the next "://", and past that only when an "@" follows, which ends
+// the word's reading with a password.
 bool word_has_url_password(std::string_view word) {
     const auto last_at = word.rfind('@');
     if (last_at == std::string_view::npos) return false;
     bool other_scheme_read = false;
     for (auto mark = word.find("://"); mark != std::string_view::npos;
          mark = word.find("://", mark + 3)) {
+        const std::size_t start = mark + 3;
+        if (last_at < start) return false;
         std::size_t scheme = mark;
         while (scheme > 0 && is_scheme_char(word[scheme - 1]))
             --scheme;
-        const std::size_t start = mark + 3;
         if (!is_http(word.substr(scheme, mark - scheme))) {
-            if (!other_scheme_read && last_at > start && holds_password(word, start, last_at)) {
-                return true;
-            }
+            if (!other_scheme_read && holds_password(word, start, last_at)) return true;
             other_scheme_read = true;
             continue;
         }
-        const auto cut = std::min(word.find_first_of("/?#", start), word.size());
-        const auto host = word.substr(start, cut - start);
-        const auto at = host.rfind('@');
-        if (at == std::string_view::npos) {
-            const auto colon = host.find(':');
-            if (colon == std::string_view::npos) continue;
-            const auto port = host.substr(colon + 1);
-            if (!port.empty() && std::all_of(port.begin(), port.end(), is_digit)) continue;
-            // "user:" and something that is no port, then an "@" past the first "/", "?" or "#".
-            if (last_at > cut) return true;
-            continue;
+        if (const auto size = url_user_info_size(word.substr(start));
+            size && holds_password(word, start, start + *size)) {
+            return true;
         }
-        if (holds_password(word, start, at + start)) return true;
     }
     return false;
 }

@@ -127,9 +127,20 @@ CurlResponse read_curl_output(std::string_view output) {
     const std::string decoded = to_utf8_lossy(output);
     const std::string_view text = trim(decoded);
     const auto last_break = text.rfind('\n');
-    if (last_break == std::string_view::npos) return CurlResponse{parse_status_code(text), {}};
-    return CurlResponse{parse_status_code(text.substr(last_break + 1)),
-                        std::string(text.substr(0, last_break))};
+    CurlResponse response;
+    if (last_break == std::string_view::npos) {
+        response.status = parse_status_code(text);
+    } else {
+        response.status = parse_status_code(text.substr(last_break + 1));
+        response.body = text.substr(0, last_break);
+    }
+    // The body as it came is all before the line feed of the status line (the last line that is
+    // not blank), white space and bytes that are no UTF-8 included.
+    const auto status_end = output.find_last_not_of(" \t\r\n");
+    const auto status_break =
+        status_end == std::string_view::npos ? status_end : output.rfind('\n', status_end);
+    response.received = status_break == std::string_view::npos ? 0 : status_break;
+    return response;
 }
 
 CurlResponse read_cut_curl_output(std::string_view head, std::string_view tail,
@@ -145,6 +156,7 @@ CurlResponse read_cut_curl_output(std::string_view head, std::string_view tail,
     response.body =
         trimmed.empty() ? std::string() : decoded.substr(trimmed.data() - decoded.data());
     response.body_cut = dropped + (last_break == std::string_view::npos ? tail.size() : last_break);
+    response.received = head.size() + response.body_cut;
     return response;
 }
 

@@ -27,6 +27,9 @@ struct CurlResponse {
     // curl's exit code when the request failed (curl_failure_text says why): with status 0 no
     // answer came; after the status, the body is only what arrived before. 0 when curl ended well.
     int transfer_error = 0;
+    // Every byte of the body that came, counted as it came: `body` is decoded (a byte that is no
+    // UTF-8 widens to three) and starts after the white space before it; those cut count too.
+    std::size_t received = 0;
 
     bool operator==(const CurlResponse&) const = default;
     bool is_partial() const { return status != 0 && transfer_error != 0; }
@@ -64,7 +67,8 @@ Result<CurlResponse> send_with_curl(const CurlRequest& request);
 // POST of a JSON body with "Content-Type: application/json".
 Result<CurlResponse> post_json_with_curl(std::string_view url, std::string_view body);
 
-// Reads curl's standard output: trimmed, then split at its last line feed into body and status.
+// Reads curl's standard output: trimmed, then split at its last line feed into body and status;
+// `received` counts the bytes before that line feed in the output as it came.
 CurlResponse read_curl_output(std::string_view output);
 
 // The same for an output of which only the first bytes (`head`, at most kCurlBodyLimit) and the

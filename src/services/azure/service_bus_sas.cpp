@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "base/escaped_occurrences.hpp"
+#include "base/replace_spans.hpp"
 #include "base/secret_mask.hpp"
 #include "base/text.hpp"
 #include "services/azure/service_bus_admin.hpp"
@@ -32,20 +33,23 @@ std::string hmac_sha256_base64(std::string_view key, std::string_view data) {
 }
 
 // Every token written out in the text ("SharedAccessSignature" and what follows up to a blank,
-// quote or markup), whatever its spelling.
+// quote or markup), whatever its spelling: each found after the one before, and all replaced in
+// one pass.
 std::string mask_tokens(std::string text) {
     constexpr std::string_view kScheme = "SharedAccessSignature";
-    for (auto at = text.find(kScheme); at != std::string::npos;
-         at = text.find(kScheme, at + kSecretMask.size())) {
-        auto end = at + kScheme.size();
+    Spans tokens;
+    std::size_t end = 0;
+    for (auto at = text.find(kScheme); at != std::string::npos; at = text.find(kScheme, end)) {
+        end = at + kScheme.size();
         while (end < text.size() && (text[end] == ' ' || text[end] == '\t'))
             ++end;
         while (end < text.size() &&
                std::string_view(" \t\r\n\"'<>,").find(text[end]) == std::string_view::npos) {
             ++end;
         }
-        text.replace(at, end - at, kSecretMask);
+        tokens.emplace_back(at, end);
     }
+    replace_spans(text, tokens, kSecretMask);
     return text;
 }
 

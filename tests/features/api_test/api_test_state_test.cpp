@@ -220,22 +220,22 @@ TEST(ResponseHelpers, ShownResponseFormatsWithinLimitsAndSaysWhyNot) {
          "Only the first 256 KiB of the response is shown: 5000 more bytes were not read."},
         // A transfer that failed after the status: what came, as received, marked partial.
         {"closed early: as received",
-         {200, R"({"a":1})", 0, 18},
+         {200, R"({"a":1})", 0, 18, 7},
          R"({"a":1})",
          "Partial body: the transfer failed after 7 bytes; what came is shown as received.",
          "curl exit code 18: the connection closed before the whole body came"},
         {"time limit past the read limit",
-         {200, "[1,2", 5000, 28},
+         {200, "[1,2", 5000, 28, 5004},
          "[1,2",
          "Partial body: the transfer failed after 5004 bytes; the first 256 KiB are shown.",
          "curl exit code 28: the time limit passed before the whole answer came"},
         {"a reset connection",
-         {500, "<html>", 0, 56},
+         {500, "<html>", 0, 56, 6},
          "<html>",
          "Partial body: the transfer failed after 6 bytes; what came is shown as received.",
          "curl exit code 56: the connection failed before the whole answer came"},
         {"a code without a reading",
-         {200, "x", 0, 99},
+         {200, "x", 0, 99, 1},
          "x",
          "Partial body: the transfer failed after 1 byte; what came is shown as received.",
          "curl exit code 99"},
@@ -273,6 +273,37 @@ TEST(ResponseHelpers, ShownResponseFormatsWithinLimitsAndSaysWhyNot) {
     }
     EXPECT_EQ(pretty_json_text(nested(512)).value().size(), 2 * 512 * 512)
         << "1,023 lines indented by up to 1,022 spaces";
+}
+
+// How many bytes of a body that broke off came is counted from curl's output as it came: the
+// bytes the lossy decoding widens and the white space the shown body drops before it count as
+// they were received, whether the whole output was kept or only its head and tail.
+TEST(ResponseHelpers, BytesThatCameAreCountedAsReceived) {
+    const struct {
+        const char* what;
+        std::string body;
+        std::string came;
+    } cases[] = {
+        {"bytes that are no UTF-8, then blanks", std::string(10, '\xFF') + "   ", "13 bytes"},
+        {"blanks only", std::string(40, ' '), "40 bytes"},
+        {"a character cut in two", "caf\xC3", "4 bytes"},
+        {"plain text", "plain text", "10 bytes"},
+        {"one byte", "x", "1 byte"},
+        {"nothing", "", "0 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto whole = azure::read_curl_output(c.body + "\n200");
+        whole.transfer_error = 18;
+        EXPECT_EQ(received_bytes_text(whole), c.came);
+        EXPECT_EQ(shown_response(whole).note, "Partial body: the transfer failed after " + c.came +
+                                                  "; what came is shown as received.");
+        // Past the read limit: the head, 5000 bytes left out, then the last 4 of the body.
+        auto cut = azure::read_cut_curl_output(c.body, "tail\n200", 5000);
+        cut.transfer_error = 28;
+        const std::size_t all = c.body.size() + 5004;
+        EXPECT_EQ(received_bytes_text(cut), std::to_string(all) + " bytes");
+    }
 }
 
 TEST(ResponseHelpers, JsonFileStems) {
@@ -369,6 +400,11 @@ TEST(ShownUrl, SignaturesAndKeysMasked) {
         {"https://user:pa%40ss@h/x?code=K&a=1", "https://••••••••@h/x?code=••••••••&a=1"},
         {"https://h/a@b?x=1#sig=2", "https://h/a@b?x=1#sig=2"},
         {"https://h/x", "https://h/x"},
+        // A password with a raw "/" or "?" runs to the "@" before the host, and its "?" starts
+        // no query.
+        {"https://user:pa/ss@h/x?sig=S", "https://••••••••@h/x?sig=••••••••"},
+        {"https://user:p?ss@h/x?code=K", "https://••••••••@h/x?code=••••••••"},
+        {"https://h:8443/?mail=a:b@c&sig=S", "https://h:8443/?mail=a:b@c&sig=••••••••"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(mask_url_secrets(c.url), c.shown) << c.url;
@@ -385,6 +421,21 @@ TEST(LoggedUrl, WithoutQueryFragmentOrCredentials) {
         {"https://user:pw@h/x#frag", "https://h/x"},
         {"https://h/a@b", "https://h/a@b"},
         {"no address?x=1", "no address"},
+        // A password may hold a raw "/", "?" or "#": the user information still runs to the "@"
+        // before the host.
+        {"https://user:pa/ss@api.contoso.com/orders", "https://api.contoso.com/orders"},
+        {"https://user:p?ss@host/x", "https://host/x"},
+        {"https://user:p#ss@host/x", "https://host/x"},
+        {"https://user:/pass@host/x", "https://host/x"},
+        {"https://user:p/s?s#w@host:8443/x?code=K#top", "https://host:8443/x"},
+        {"https://user:p@ss@host/x", "https://host/x"},
+        {"http://user@host/x", "http://host/x"},
+        // An "@" in the path or query of an address that starts with its host, a port included.
+        {"https://graph.contoso.com/users/ops@contoso.com",
+         "https://graph.contoso.com/users/ops@contoso.com"},
+        {"https://h:8443/?mail=a:b@c", "https://h:8443/"},
+        {"https://h:8443/users/a:b@c", "https://h:8443/users/a:b@c"},
+        {"https://api.contoso.com", "https://api.contoso.com"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(url_for_log(c.url), c.logged) << c.url;
@@ -413,6 +464,9 @@ TEST(LoggedBody, RequestSecretsMaskedAndCapped) {
               std::string(kLoggedBodyLimit - 3, 'a') + "•••… (19 more bytes not logged)")
         << "masked before the cut, so no part of a secret survives it";
     EXPECT_EQ(body_for_log("é", {}), "é");
+    EXPECT_EQ(body_for_log("bob, pa/ss", request_secrets("https://bob:pa/ss@h/x", {})),
+              "bob, ••••••••")
+        << "a password with a raw \"/\" is masked whole";
 }
 
 }  // namespace

@@ -41,24 +41,31 @@ TEST_F(CurlPost, PostsTheBodyUnchangedAndReadsTheAnswer) {
         CurlResponse expected;
     };
     std::vector<Case> cases = {
-        {"JSON body", "/status/200", R"({"order":1})", {200, R"({"order":1})"}},
+        {"JSON body", "/status/200", R"({"order":1})", {200, R"({"order":1})", 0, 0, 11}},
         {"a body starting with @ is text, not a file",
          "/status/200",
          "@/etc/hostname",
-         {200, "@/etc/hostname"}},
-        {"trailing line feeds of the body stay", "/status/201", "x\n\n", {201, "x\n\n"}},
-        {"leading white space goes with the trim", "/status/200", "  \n{}", {200, "{}"}},
-        {"several lines split only at the last", "/status/500", "a\nb\r\nc", {500, "a\nb\r\nc"}},
+         {200, "@/etc/hostname", 0, 0, 14}},
+        {"trailing line feeds of the body stay", "/status/201", "x\n\n", {201, "x\n\n", 0, 0, 3}},
+        {"leading white space goes with the trim", "/status/200", "  \n{}", {200, "{}", 0, 0, 5}},
+        {"several lines split only at the last",
+         "/status/500",
+         "a\nb\r\nc",
+         {500, "a\nb\r\nc", 0, 0, 6}},
         {"empty answer: the status alone", "/status/202", "", {202, ""}},
-        {"no globbing of brackets and braces", "/status/200?pick={a,b}&n=[1-3]", "g", {200, "g"}},
+        {"no globbing of brackets and braces",
+         "/status/200?pick={a,b}&n=[1-3]",
+         "g",
+         {200, "g", 0, 0, 1}},
     };
     // Larger than a pipe holds, so standard input is written while the output is read.
     // The answer, its echo, is read up to its limit and the rest counted.
     const std::string large = "[\"" + std::string(300'000, 'x') + "\"]";
-    cases.push_back({"a large body",
-                     "/status/200",
-                     large,
-                     {200, large.substr(0, kCurlBodyLimit), large.size() - kCurlBodyLimit}});
+    cases.push_back(
+        {"a large body",
+         "/status/200",
+         large,
+         {200, large.substr(0, kCurlBodyLimit), large.size() - kCurlBodyLimit, 0, large.size()}});
     std::size_t requests = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -134,7 +141,7 @@ TEST_F(CurlPost, ExactArgumentsAndRefusals) {
         "manual/paths/invoke?api-version=2016-10-01&sp=%2Ftriggers&sig=abc";
     auto response = post_json_with_curl(trigger, "{\"a\":1}");
     ASSERT_TRUE(response.ok()) << response.error();
-    EXPECT_EQ(response.value(), (CurlResponse{200, "{\"ok\":true}"}));
+    EXPECT_EQ(response.value(), (CurlResponse{200, "{\"ok\":true}", 0, 0, 11}));
     EXPECT_EQ(fake.argvs(), std::vector<Argv>{kPostArgv});
     EXPECT_EQ(testing::read_file(config),
               "header = \"Content-Type: application/json\"\nurl = \"" + trigger + "\"\n");
@@ -200,7 +207,7 @@ TEST_F(CurlPost, KeysNeverShowOnTheCommandLine) {
     auto response = send_with_curl(request);
     probe.stop();
     ASSERT_TRUE(response.ok()) << response.error();
-    EXPECT_EQ(response.value(), (CurlResponse{200, "late"}));
+    EXPECT_EQ(response.value(), (CurlResponse{200, "late", 0, 0, 4}));
 
     const auto seen = server.seen();
     ASSERT_EQ(seen.size(), 1u);
@@ -236,26 +243,33 @@ TEST_F(CurlPost, CurlMissing) {
 }
 
 TEST(CurlOutput, BodyAndStatusLine) {
+    // The last member counts the body's bytes as they came, before decoding and trimming.
+    std::string ten_replacements;
+    for (int i = 0; i < 10; ++i)
+        ten_replacements += "\xEF\xBF\xBD";  // U+FFFD for each byte that is no UTF-8
     const struct {
         std::string output;
         CurlResponse expected;
     } cases[] = {
-        {"{\"a\":1}\n200", {200, "{\"a\":1}"}},
-        {"\n\n204", {204, ""}},
+        {"{\"a\":1}\n200", {200, "{\"a\":1}", 0, 0, 7}},
+        {"\n\n204", {204, "", 0, 0, 1}},
         {"204", {204, ""}},
         {"000", {0, ""}},
+        {"\n000", {0, ""}},
         {"", {0, ""}},
-        {"  body line 1\nline 2\n\n404\n", {404, "body line 1\nline 2\n"}},
-        {"Proxy said no\nProxy Error", {0, "Proxy said no"}},
-        {"x\n+201", {201, "x"}},
-        {"x\n+", {0, "x"}},
-        {"x\n-1", {0, "x"}},
-        {"x\n65535", {65535, "x"}},
-        {"x\n65536", {0, "x"}},
-        {"x\n99999999999999999999", {0, "x"}},
-        {"x\n00200", {200, "x"}},
-        {"x\n2 0", {0, "x"}},
-        {"caf\xC3\xA9 \xFF\n200", {200, "caf\xC3\xA9 \xEF\xBF\xBD"}},
+        {"  body line 1\nline 2\n\n404\n", {404, "body line 1\nline 2\n", 0, 0, 21}},
+        {"Proxy said no\nProxy Error", {0, "Proxy said no", 0, 0, 13}},
+        {"x\n+201", {201, "x", 0, 0, 1}},
+        {"x\n+", {0, "x", 0, 0, 1}},
+        {"x\n-1", {0, "x", 0, 0, 1}},
+        {"x\n65535", {65535, "x", 0, 0, 1}},
+        {"x\n65536", {0, "x", 0, 0, 1}},
+        {"x\n99999999999999999999", {0, "x", 0, 0, 1}},
+        {"x\n00200", {200, "x", 0, 0, 1}},
+        {"x\n2 0", {0, "x", 0, 0, 1}},
+        {"caf\xC3\xA9 \xFF\n200", {200, "caf\xC3\xA9 \xEF\xBF\xBD", 0, 0, 7}},
+        {std::string(10, '\xFF') + "   \n200", {200, ten_replacements + "   ", 0, 0, 13}},
+        {std::string(40, ' ') + "\n200", {200, "", 0, 0, 40}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(read_curl_output(c.output), c.expected) << c.output;

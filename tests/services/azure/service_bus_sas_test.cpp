@@ -53,5 +53,53 @@ TEST(SasToken, ByteForByteAgainstIndependentVectors) {
               "&sig=cCkYS9MeOvq8Zq6JzeBkmcNLQ%2bOON9r36%2fq5WZAEGaE%3d&se=1700000300&skn=");
 }
 
+// A token written out is masked from "SharedAccessSignature" through the blanks after it to the
+// next blank, quote, comma or markup, wherever it stands: several in a row, one at the very end,
+// the word with nothing but blanks after it.
+TEST(MaskSecrets, EveryTokenWrittenOut) {
+    const std::string token = "SharedAccessSignature sr=https%3a%2f%2fh%2fq&sig=S1g%3d&se=1&skn=k";
+    const struct {
+        const char* what;
+        std::string text;
+        std::string masked;
+    } cases[] = {
+        {"in a header line", "Authorization: " + token + "\r\nHost: h",
+         "Authorization: ••••••••\r\nHost: h"},
+        {"in JSON", R"({"auth":")" + token + R"(","n":1})", R"({"auth":"••••••••","n":1})"},
+        {"in markup", "<p>" + token + "</p>", "<p>••••••••</p>"},
+        {"quoted", "'" + token + "'", "'••••••••'"},
+        {"at the very end", "sent " + token, "sent ••••••••"},
+        {"alone", token, "••••••••"},
+        {"two apart", token + ", " + token, "••••••••, ••••••••"},
+        {"two with one mark between", token + "," + token, "••••••••,••••••••"},
+        {"the word twice, run together", "SharedAccessSignatureSharedAccessSignature x",
+         "•••••••• x"},
+        {"tabs and blanks before the value", "SharedAccessSignature \t sr=1&sig=2 rest",
+         "•••••••• rest"},
+        {"only blanks after the word", "SharedAccessSignature   ", "••••••••"},
+        {"a line feed after the word", "SharedAccessSignature\nsr=1", "••••••••\nsr=1"},
+        {"the word then a quote", "\"SharedAccessSignature\"", "\"••••••••\""},
+        {"another case is another word", "sharedaccesssignature sr=1",
+         "sharedaccesssignature sr=1"},
+        {"a key in a connection string", "Endpoint=sb://n/;SharedAccessKey=K3y=;EntityPath=q",
+         "Endpoint=sb://n/;SharedAccessKey=••••••••;EntityPath=q"},
+        {"no token", "nothing to hide", "nothing to hide"},
+        {"empty", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(mask_secrets(c.text, {}), c.masked);
+    }
+
+    // Many tokens in a large text, each between other text.
+    std::string text;
+    std::string masked;
+    for (int i = 0; i < 20'000; ++i) {
+        text += "line " + std::to_string(i) + ": " + token + "\n";
+        masked += "line " + std::to_string(i) + ": ••••••••\n";
+    }
+    EXPECT_TRUE(mask_secrets(text, {}) == masked);
+}
+
 }  // namespace
 }  // namespace zolm::azure

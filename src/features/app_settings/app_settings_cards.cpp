@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/secret_mask.hpp"
+#include "base/utf8.hpp"
 #include "features/app_settings/app_settings_state.hpp"
 
 namespace zolm::features {
@@ -19,12 +20,25 @@ using ui::text;
 
 constexpr const char* kResizeTitle = "Drag the right edge to resize";
 
+// A cell shows one line of its value and its tooltip a screen at most: a longer value is cut
+// there, so that a value of megabytes is not copied into the page at every render of the table.
+constexpr std::size_t kShownCharacters = 4096;
+
+std::string shown_value(const std::string& value) {
+    const std::size_t cut = utf8_prefix_bytes(value, kShownCharacters);
+    if (cut == value.size()) return value;
+    return value.substr(0, cut) + "…";
+}
+
 // `secret`: the load found the value to hold one.
 Node value_cell(const AppSettingsCardContext& c, const std::string& app, const std::string& name,
                 const char* column, const std::optional<std::string>& value, bool secret) {
     // "—" is for a value that is not there; one that is there but empty shows empty.
     if (!value) return el("td").cls("settings-value-cell").attr("title", "—")(text("—"));
-    if (!secret) return el("td").cls("settings-value-cell").attr("title", *value)(text(*value));
+    if (!secret) {
+        const std::string shown = shown_value(*value);
+        return el("td").cls("settings-value-cell").attr("title", shown)(text(shown));
+    }
     const std::string key = app + "\n" + name + "\n" + column;
     const bool shown = c.revealed.get().contains(key);
     auto toggle = [revealed = c.revealed, key, shown](const Event&) {
@@ -36,15 +50,16 @@ Node value_cell(const AppSettingsCardContext& c, const std::string& app, const s
         }
         revealed.set(std::move(next));
     };
+    const std::string revealed_text = shown ? shown_value(*value) : std::string();
     return el("td")
         .cls("settings-value-cell")
-        .attr("title", shown ? *value : "Hidden: looks like a secret")(
+        .attr("title", shown ? revealed_text : "Hidden: looks like a secret")(
             el("button")
                 .cls("btn btn-small settings-reveal")
                 .attr("title", shown ? "Hide this value" : "Show this value")
                 .on_click(std::move(toggle))(text(shown ? "Hide" : "Show")),
             el("span").cls(shown ? "" : "settings-masked")(
-                text(shown ? *value : std::string(kSecretMask))));
+                text(shown ? revealed_text : std::string(kSecretMask))));
 }
 
 Node setting_row(const AppSettingsCardContext& c, const std::string& app,

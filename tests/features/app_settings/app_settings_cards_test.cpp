@@ -1,5 +1,6 @@
 // An app's card masks the values the load found to hold a secret, and only those: the render
-// reads the load's answer and never judges a value again, however often it runs.
+// reads the load's answer and never judges a value again, however often it runs. A long value is
+// cut where no cell or tooltip could show more.
 
 #include "features/app_settings/app_settings_cards.hpp"
 
@@ -75,6 +76,24 @@ TEST(AppSettingsCard, MasksWhatTheLoadFoundSecretAndNothingElse) {
     host.click(host.dom().by_text("button", "Hide"));
     EXPECT_EQ(rows(host)[0],
               (Cells{"ApiKey", "Password=p4ss", "Show••••••••", "≠", "Reset to expected"}));
+}
+
+TEST(AppSettingsCard, ALongValueIsShownCut) {
+    const std::string long_value = std::string(4095, 'x') + "éyz";
+    const CardProps props{{"fa-orders",
+                           {row("Blob", long_value, "short", false, false),
+                            row("Secret", "s", long_value, false, true)},
+                           std::nullopt}};
+    TestHost host([props] { return ui::component(Card, props, "Card"); });
+    host.settle();
+    const std::string cut = std::string(4095, 'x') + "é…";
+    DomNode* blob = host.dom().by_class("data-row").at(0)->children.at(1);
+    EXPECT_EQ(blob->text_content(), cut);
+    EXPECT_EQ(blob->attr("title"), cut);
+    host.click(host.dom().by_text("button", "Show"));
+    EXPECT_EQ(rows(host)[1].at(2), "Hide" + cut);
+    // Values that fit show whole.
+    EXPECT_EQ(rows(host)[0].at(2), "short");
 }
 
 }  // namespace

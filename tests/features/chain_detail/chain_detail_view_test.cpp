@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/chrono.h>
 #include <fmt/format.h>
 
 #include "../../support/chain_reads.hpp"
@@ -433,6 +434,49 @@ TEST_F(ChainDetailTest, ShowsWhatTheSessionHoldsOfItsChainAsItChanges) {
     host->run_ready();
     EXPECT_EQ(step_row(0)->children.at(0)->text_content(), "✅");
     EXPECT_EQ(texts_of("detail-tab")[1], "Queues · 2");
+}
+
+// A running run is judged stuck by the read that saw it, as Home and the chain's health judge it:
+// the figure changes with a read of its workflow, never with the time that has passed since.
+TEST_F(ChainDetailTest, StuckRunsAreJudgedByTheReadThatSawThem) {
+    open({});
+    const auto now = std::chrono::floor<std::chrono::seconds>(services::KpiClock::now());
+    auto at = [](std::chrono::sys_seconds t) { return fmt::format("{:%Y-%m-%dT%H:%M:%S}Z", t); };
+    // A's runs were read an hour ago, when "old" had run ten minutes and "young" half a minute;
+    // its finished runs took a minute, the 95th percentile.
+    const auto read_at = now - 1h;
+    const std::vector<azure::WorkflowRun> a_runs{
+        {"young", "Running", at(read_at - 30s), std::nullopt},
+        {"old", "Running", at(read_at - 10min), std::nullopt},
+        {"ok1", "Succeeded", at(read_at - 1h), at(read_at - 59min)},
+        {"ok2", "Succeeded", at(read_at - 2h), at(read_at - 119min)}};
+    auto stuck_shown = [&] { return texts_of("kpi-value").at(1); };
+    // Home's figure for the chain: what the digests counted when the runs were read.
+    auto stuck_digested = [&] {
+        std::size_t stuck = 0;
+        for (const auto& [workflow, digest] : s.run_digests.peek().at("orders"))
+            stuck += digest.stuck;
+        return stuck;
+    };
+    session::write_chain_reads(s, "orders", {{"A", a_runs}}, {{"A", read_at}}, false);
+    host->run_ready();
+    EXPECT_EQ(stuck_shown(), "1");
+    EXPECT_EQ(stuck_digested(), 1u);
+
+    // A read of B now leaves A's runs as their own read judged them.
+    session::write_chain_reads(s, "orders",
+                               {{"B", {{"done", "Succeeded", at(now - 1min), at(now - 50s)}}}},
+                               {{"B", now}}, false);
+    host->run_ready();
+    EXPECT_EQ(step_row(1)->children.at(4)->text_content(), "1/1");
+    EXPECT_EQ(stuck_shown(), "1");
+    EXPECT_EQ(stuck_digested(), 1u);
+
+    // The next read of A, with the same runs, finds "young" an hour older.
+    session::write_chain_reads(s, "orders", {{"A", a_runs}}, {{"A", now}}, false);
+    host->run_ready();
+    EXPECT_EQ(stuck_shown(), "2");
+    EXPECT_EQ(stuck_digested(), 2u);
 }
 
 TEST_F(ChainDetailTest, StepExpandsToItsRunsAndLoadsEachRunsActionsOnce) {

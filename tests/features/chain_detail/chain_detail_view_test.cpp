@@ -222,7 +222,9 @@ TEST_F(ChainDetailTest, CheckReadsOneAfterAnotherAndWritesViewSessionAndHistory)
 
 TEST_F(ChainDetailTest, FailedReadsKeepThePreviousFiguresAndShowTheirFailure) {
     open(good_reads());
+    const auto first_from = services::KpiClock::now();
     check();
+    const auto first_to = services::KpiClock::now();
     const auto checked = s.last_checked.peek();
     const auto health = s.chain_health.peek();
 
@@ -230,7 +232,9 @@ TEST_F(ChainDetailTest, FailedReadsKeepThePreviousFiguresAndShowTheirFailure) {
     az->set_scenario(zolm::testing::strict_scenario(
         {runs_ok("A", statuses(20)), fails(runs_argv("B"), "ERROR: boom"), queue_ok("q1", 0, 0),
          fails(queue_argv("q2"), "ERROR: The client IP has been prevented")}));
+    const auto second_from = services::KpiClock::now();
     check();
+    const auto second_to = services::KpiClock::now();
 
     EXPECT_EQ(s.last_checked.peek(), checked);
     EXPECT_EQ(s.chain_health.peek(), health);
@@ -245,9 +249,12 @@ TEST_F(ChainDetailTest, FailedReadsKeepThePreviousFiguresAndShowTheirFailure) {
     EXPECT_EQ(failure->attr("title"), "ERROR: boom");
     EXPECT_EQ(s.runs_by_chain.peek().at("orders").at("A").size(), 20u);
     EXPECT_EQ(s.runs_by_chain.peek().at("orders").at("B").size(), 5u);
-    EXPECT_EQ(s.run_digests.peek().at("orders"),
-              zolm::testing::digested_as_held(s.runs_by_chain.peek().at("orders"),
-                                              s.run_digests.peek().at("orders")));
+    // A as the second check read it, B as the first did.
+    const auto& held = s.run_digests.peek().at("orders");
+    EXPECT_EQ(held, zolm::testing::digested_as_read(
+                        s.runs_by_chain.peek().at("orders"),
+                        {{"A", zolm::testing::read_between(held, "A", second_from, second_to)},
+                         {"B", zolm::testing::read_between(held, "B", first_from, first_to)}}));
     EXPECT_EQ(s.queue_counts_by_chain.peek().at("orders"),
               (session::QueueCounts{{"q1", {0, 0}}, {"q2", {0, 1}}}));
     // The tab warns, the Queues tab says why.

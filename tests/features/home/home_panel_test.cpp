@@ -55,6 +55,12 @@ LocalClock virtual_clock() {
     return LocalClock{kBase + g_host->now().count() / 1000, [](std::int64_t) { return 0; }};
 }
 
+// When a Home sweep made at `secs` seconds of the host's clock read its runs: it stamps its reads
+// with that clock.
+services::KpiClock::time_point sweep_time(std::int64_t secs) {
+    return services::KpiClock::time_point{std::chrono::seconds(kBase + secs)};
+}
+
 AzConfig profile() {
     AzConfig config;
     config.subscription = "sub-1";
@@ -284,9 +290,9 @@ TEST_F(HomePanelTest, SweepsAtOnceThenByTheIntervalAndWritesEveryChain) {
     EXPECT_EQ(session.last_checked.peek().at("B"), static_cast<std::uint64_t>(kBase + 8));
     EXPECT_EQ(session.queue_counts_by_chain.peek().at("B").at("q2"),
               (std::pair<std::int64_t, std::int64_t>{1, 7}));
-    EXPECT_EQ(
-        session.run_digests.peek(),
-        zolm::testing::digested_as_held(session.runs_by_chain.peek(), session.run_digests.peek()));
+    // The sweep at 8 s read every workflow.
+    EXPECT_EQ(session.run_digests.peek(),
+              zolm::testing::digested(session.runs_by_chain.peek(), sweep_time(8)));
 
     // The pass at 8 s swept; interval 10: due again at 18 s.
     advance(8);
@@ -339,9 +345,8 @@ TEST_F(HomePanelTest, AnEstateWrittenOverSeveralTurnsGetsEveryChain) {
     EXPECT_EQ(session.last_checked.peek().size(), 450u);
     EXPECT_EQ(session.queue_counts_by_chain.peek().size(), 450u);
     EXPECT_EQ(session.runs_by_chain.peek().size(), 450u);
-    EXPECT_EQ(
-        session.run_digests.peek(),
-        zolm::testing::digested_as_held(session.runs_by_chain.peek(), session.run_digests.peek()));
+    EXPECT_EQ(session.run_digests.peek(),
+              zolm::testing::digested(session.runs_by_chain.peek(), sweep_time(2)));
     EXPECT_EQ(session.chain_health.peek().at("chain-449"), (records::ChainHealth{100.0, 7, 0, 0}));
 }
 
@@ -412,9 +417,8 @@ TEST_F(HomePanelTest, ThrottledReadEndsThePhaseAfterItsChunkAndBacksOff) {
     EXPECT_TRUE(session.chain_health.peek().empty());
     // What was read is merged in, and the digests follow the merged runs.
     EXPECT_EQ(session.runs_by_chain.peek().at("A").size(), 1u);
-    EXPECT_EQ(
-        session.run_digests.peek(),
-        zolm::testing::digested_as_held(session.runs_by_chain.peek(), session.run_digests.peek()));
+    EXPECT_EQ(session.run_digests.peek(),
+              zolm::testing::digested(session.runs_by_chain.peek(), sweep_time(2)));
 
     // Due again 70 seconds after the sweep, not sooner.
     advance(68);
@@ -1501,9 +1505,9 @@ TEST_F(HomePanelTest, TheSweepKeepsTheDepthTheDetailViewReadChainsAt) {
     EXPECT_EQ(az->argvs_starting(runs_argv("W1", 20)).size(), 3u);
     EXPECT_EQ(session.runs_by_chain.peek().at("A").at("W1").size(), 20u);
     EXPECT_EQ(session.chain_health.peek().at("A"), deep);
-    EXPECT_EQ(
-        session.run_digests.peek(),
-        zolm::testing::digested_as_held(session.runs_by_chain.peek(), session.run_digests.peek()));
+    // The last sweep, at 22 s, read both.
+    EXPECT_EQ(session.run_digests.peek(),
+              zolm::testing::digested(session.runs_by_chain.peek(), sweep_time(22)));
     const auto* rate =
         host->dom().find([](const DomNode& n) { return n.has_class("header-kpi-val"); });
     ASSERT_NE(rate, nullptr);
@@ -1576,9 +1580,9 @@ TEST_F(HomePanelTest, ACheckThatEndsWhileASweepIsOutKeepsItsDepthEverywhere) {
     EXPECT_EQ(az->argvs_starting(runs_argv("W1", 100)).size(), 3u);
     EXPECT_EQ(az->argvs_starting(runs_argv("W1", 10)).size(), shallow_reads);
     EXPECT_EQ(session.chain_health.peek().at("A"), deep);
-    EXPECT_EQ(
-        session.run_digests.peek(),
-        zolm::testing::digested_as_held(session.runs_by_chain.peek(), session.run_digests.peek()));
+    // The last sweep, at 22 s, read both.
+    EXPECT_EQ(session.run_digests.peek(),
+              zolm::testing::digested(session.runs_by_chain.peek(), sweep_time(22)));
     EXPECT_EQ(detail_rate_and_sample(*host), (std::pair<std::string, std::string>{"96.0%", ""}));
 }
 

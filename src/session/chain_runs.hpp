@@ -4,8 +4,10 @@
 // of a chain's workflows brought is merged into its entry (`write_chain_reads`), or many chains'
 // entries are replaced at once by runs whose digest was worked out beside them off the UI thread
 // (`replace_chain_runs`). A digest judges its runs at the time they were read, so a workflow
-// that was not read again keeps the digest of its last read.
+// that was not read again keeps the digest of its last read. A read that found no runs leaves no
+// entry in the runs but a digest of none, with the time of that read: it was a read all the same.
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,8 +19,9 @@
 namespace zolm::session {
 
 // `read` holds the runs of the workflows read, each read at its time in `read_at`. They replace
-// what the chain held of those workflows (a workflow read without runs has no entry); a
-// `complete` read covered the whole chain, and the workflows it did not bring are dropped.
+// what the chain held of those workflows (a workflow read without runs has no entry in the runs,
+// and a digest of none); a `complete` read covered the whole chain, and the workflows it did not
+// bring are dropped.
 inline void write_chain_reads(const ProfileSession& session, const std::string& label,
                               services::RunsMap read, const services::ReadTimes& read_at,
                               bool complete) {
@@ -29,13 +32,8 @@ inline void write_chain_reads(const ProfileSession& session, const std::string& 
     session.run_digests.update([&](RunDigestsByChain& all) {
         auto& digests = all[label];
         if (complete) digests.clear();
-        for (auto& [workflow, digest] : fresh) {
-            if (digest.runs == 0) {
-                digests.erase(workflow);
-            } else {
-                digests.insert_or_assign(workflow, std::move(digest));
-            }
-        }
+        for (auto& [workflow, digest] : fresh)
+            digests.insert_or_assign(workflow, std::move(digest));
     });
 }
 
@@ -53,11 +51,14 @@ using ChainReplacements = std::vector<std::pair<std::string, DigestedRuns>>;
 ReplacedRuns replace_chain_runs(const ProfileSession& session, ChainReplacements chains);
 
 // A chain's runs with their digest, worked out from them when made: made where there is time (a
-// blocking job), moved into the session whole.
+// blocking job), moved into the session whole. A workflow read without runs keeps its digest and
+// has no entry in the runs.
 class DigestedRuns {
   public:
     DigestedRuns(RunsByChain::mapped_type runs, const services::ReadTimes& read_at)
-        : runs_(std::move(runs)), digest_(services::digest_workflows(runs_, read_at)) {}
+        : runs_(std::move(runs)), digest_(services::digest_workflows(runs_, read_at)) {
+        std::erase_if(runs_, [](const auto& entry) { return entry.second.empty(); });
+    }
 
   private:
     friend ReplacedRuns replace_chain_runs(const ProfileSession&, ChainReplacements);

@@ -30,7 +30,8 @@ using LastCheckedMap = std::map<std::string, std::uint64_t>;
 using HealthHistoryMap = std::map<std::string, std::vector<records::HealthPoint>>;
 // Chain label -> workflow name -> its recent runs, newest first.
 using RunsByChain = std::map<std::string, std::map<std::string, std::vector<azure::WorkflowRun>>>;
-// Chain label -> the digest of each workflow's runs in RunsByChain (see chain_runs.hpp).
+// Chain label -> the digest of each workflow read: of its runs in RunsByChain, or of none when the
+// read found none (see chain_runs.hpp).
 using RunDigestsByChain = std::map<std::string, services::WorkflowDigests>;
 // Queue name -> (active, dead-letter) message counts.
 using QueueCounts = std::map<std::string, std::pair<std::int64_t, std::int64_t>>;
@@ -61,7 +62,8 @@ struct ProfileSession {
     // Keyed, so that a view keeping something per chain learns which chains a write changed.
     ui::KeyedSignal<std::string, records::ChainHealth> chain_health;
     ui::Signal<RunsByChain> runs_by_chain;
-    // Always what runs_by_chain holds, digested: written with it (session/chain_runs.hpp).
+    // Always what runs_by_chain holds, digested: written with it (session/chain_runs.hpp), with a
+    // digest of none for a workflow whose read found no runs.
     ui::Signal<RunDigestsByChain> run_digests;
     ui::Signal<QueueCountsByChain> queue_counts_by_chain;
     // Chain label -> when counts of its queues were last read (Unix seconds).

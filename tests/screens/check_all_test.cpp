@@ -308,8 +308,10 @@ TEST_F(CheckAll, ThrottlingStopsTheCheckAfterTheChainInProgress) {
            runs_ok("B1", {"Failed"}), fails(runs_argv("B2"), throttled)});
     preset_old_figures();
 
+    const auto from = services::KpiClock::now();
     click();
     host->settle();
+    const auto to = services::KpiClock::now();
 
     // The third workflow of B, B's queues and all of C were never read.
     EXPECT_EQ(az->argvs(), (std::vector<Argv>{runs_argv("A1"), runs_argv("A2"), queue_argv("qa"),
@@ -337,8 +339,14 @@ TEST_F(CheckAll, ThrottlingStopsTheCheckAfterTheChainInProgress) {
     EXPECT_EQ(b_runs.at("B1"), parsed({"Failed"}));
     EXPECT_EQ(b_runs.at("B2"), parsed({"Cancelled"}));
     EXPECT_EQ(b_runs.at("B3"), parsed({"Cancelled"}));
-    EXPECT_EQ(context.run_digests.peek().at("B"),
-              zolm::testing::digested_as_held(b_runs, context.run_digests.peek().at("B")));
+    // B1 as the check read it, the others as the earlier check left them.
+    const auto& b_digests = context.run_digests.peek().at("B");
+    const services::KpiClock::time_point old_read{std::chrono::seconds(kOldChecked)};
+    EXPECT_EQ(b_digests,
+              zolm::testing::digested_as_read(
+                  b_runs, {{"B1", zolm::testing::read_between(b_digests, "B1", from, to)},
+                           {"B2", old_read},
+                           {"B3", old_read}}));
     EXPECT_EQ(context.queue_counts_by_chain.peek().at("B"),
               (std::map<std::string, std::pair<std::int64_t, std::int64_t>>{{"qb1", {99, 99}},
                                                                             {"qb2", {99, 99}}}));
@@ -695,9 +703,11 @@ TEST_F(CheckAll, AHomeSweepThatEndsAfterTheCheckLeavesItsDeeperFigures) {
     EXPECT_EQ(az->argvs_starting(runs_argv("W1", 20)).size(), 2u);
     EXPECT_EQ(context.chain_health.peek().at("A"), checked);
     EXPECT_EQ(figures(), shown);
-    EXPECT_EQ(
-        context.run_digests.peek(),
-        zolm::testing::digested_as_held(context.runs_by_chain.peek(), context.run_digests.peek()));
+    // As the sweep read them, at this moment of the host's clock.
+    EXPECT_EQ(context.run_digests.peek(),
+              zolm::testing::digested(
+                  context.runs_by_chain.peek(),
+                  services::KpiClock::time_point{std::chrono::seconds(virtual_clock().now)}));
     g_host = nullptr;
 }
 

@@ -54,29 +54,40 @@ inline session::RunDigestsByChain digested(const session::RunsByChain& runs,
     return digests;
 }
 
-// The digests of `runs`, each workflow read when `held` says it was: what every writer of runs
-// must leave beside them. A workflow `held` lacks counts as read at the epoch, so a digest
-// missing beside its runs shows as a difference.
-inline services::WorkflowDigests digested_as_held(const session::RunsByChain::mapped_type& runs,
-                                                  const services::WorkflowDigests& held) {
-    services::ReadTimes times;
-    for (const auto& [workflow, list] : runs) {
-        const auto found = held.find(workflow);
-        times.emplace(workflow, found == held.end() ? services::KpiClock::time_point{}
-                                                    : found->second.read_at);
-    }
-    return services::digest_workflows(runs, times);
-}
-inline session::RunDigestsByChain digested_as_held(const session::RunsByChain& runs,
-                                                   const session::RunDigestsByChain& held) {
-    session::RunDigestsByChain digests;
-    for (const auto& [chain, workflows] : runs) {
-        const auto found = held.find(chain);
+// The digests every writer of runs must leave beside `runs` (one chain's): one for each workflow
+// the test read, of the runs held of it (none when its read found none), judged at `read_at`, when
+// the test made that read by its own clock. A workflow held with runs that `read_at` lacks counts
+// as read at the epoch, so a digest missing, or left at another time, shows as a difference.
+inline services::WorkflowDigests digested_as_read(const session::RunsByChain::mapped_type& runs,
+                                                  const services::ReadTimes& read_at) {
+    services::WorkflowDigests digests;
+    for (const auto& [workflow, at] : read_at) {
+        const auto found = runs.find(workflow);
         digests.emplace(
-            chain, digested_as_held(workflows, found == held.end() ? services::WorkflowDigests{}
-                                                                   : found->second));
+            workflow,
+            services::digest_runs(
+                found == runs.end() ? std::vector<azure::WorkflowRun>{} : found->second, at));
+    }
+    for (const auto& [workflow, list] : runs) {
+        if (!read_at.contains(workflow))
+            digests.emplace(workflow,
+                            services::digest_runs(list, services::KpiClock::time_point{}));
     }
     return digests;
+}
+
+// When a reader that stamps its reads with the machine's clock (a check) read `workflow`: the
+// time its digest in `held` gives, when that lies between `from` and `to`, the test's readings of
+// that clock before and after the read; `from` otherwise, so a read time outside shows as a
+// difference.
+inline services::KpiClock::time_point read_between(const services::WorkflowDigests& held,
+                                                   const std::string& workflow,
+                                                   services::KpiClock::time_point from,
+                                                   services::KpiClock::time_point to) {
+    const auto found = held.find(workflow);
+    if (found == held.end()) return from;
+    const auto at = found->second.read_at;
+    return from <= at && at <= to ? at : from;
 }
 
 }  // namespace zolm::testing

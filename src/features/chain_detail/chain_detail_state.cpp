@@ -87,12 +87,15 @@ std::optional<Notice> queue_notice(const session::QueueErrors& errors,
 }
 
 StepKpis step_kpis(const std::vector<records::StepDetail>& steps, const services::RunsMap& runs,
-                   services::KpiClock::time_point now) {
+                   const services::WorkflowDigests& digests) {
+    const auto now = services::KpiClock::now();
     StepKpis kpis;
     for (const auto& step : steps) {
         const auto found = runs.find(step.workflow);
-        if (found != runs.end())
-            kpis.emplace_back(step.workflow, services::run_kpis(found->second, now));
+        if (found == runs.end()) continue;
+        const auto digest = digests.find(step.workflow);
+        const auto read_at = digest == digests.end() ? now : digest->second.read_at;
+        kpis.emplace_back(step.workflow, services::run_kpis(found->second, read_at));
     }
     return kpis;
 }

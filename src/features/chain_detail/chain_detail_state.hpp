@@ -18,6 +18,7 @@
 #include "services/azure/workflows.hpp"
 #include "services/chain_health_sweep.hpp"
 #include "services/kpi.hpp"
+#include "services/run_digest.hpp"
 #include "session/profile_session.hpp"
 
 namespace zolm::features {
@@ -49,10 +50,13 @@ std::optional<Notice> queue_notice(const session::QueueErrors& errors,
                                    const session::QueueCounts& counts, bool namespace_known,
                                    bool no_namespace);
 
-// Each step's workflow that has runs held, in step order, with its figures.
+// Each step's workflow that has runs held, in step order, with its figures: its runs judged at
+// the time they were read, which its digest in `digests` (the chain's) keeps, as Home and the
+// chain's health judge them, so a running run turns stuck with a read and never between reads. A
+// workflow without a digest counts as read now.
 using StepKpis = std::vector<std::pair<std::string, services::RunKpis>>;
 StepKpis step_kpis(const std::vector<records::StepDetail>& steps, const services::RunsMap& runs,
-                   services::KpiClock::time_point now);
+                   const services::WorkflowDigests& digests);
 
 struct HeaderFigures {
     std::optional<double> rate;

@@ -173,7 +173,12 @@ Node ChainDetailView(const ChainDetailViewProps& props) {
     });
 
     const auto& chain = props.chain;
-    const auto kpis = step_kpis(chain.steps, st->workflow_runs.get(), services::KpiClock::now());
+    static const services::WorkflowDigests kNoDigests;
+    const auto& digests = st->session.run_digests.get();
+    const auto chain_digests = digests.find(chain.label);
+    const auto kpis =
+        step_kpis(chain.steps, st->workflow_runs.get(),
+                  chain_digests == digests.end() ? kNoDigests : chain_digests->second);
     const bool queues_tab = st->active_tab.get() == DetailTab::Queues;
     const auto& check_error = st->check_error.get();
 

@@ -198,7 +198,8 @@ Node home_failing_card(const HomeView& v) {
 Node home_running_card(const HomeView& v) {
     const auto& live = v.live;
     Node body;
-    if (v.held.runs == 0) {
+    // A read that found no runs found none running.
+    if (v.held.newest_read == 0) {
         body = el("div").cls("empty-small")(text("No run data loaded yet."));
     } else if (live.empty()) {
         body = el("div").cls("empty-small")(text("No workflows running right now."));

@@ -168,11 +168,6 @@ ChainWrites chain_writes(const SweepRun& run, const ReadMaps& maps) {
             services::chain_health_for(names, chain.queues, runs, maps.runs_read_at, counts);
         const bool complete =
             holds_all(runs, names) && (run.no_namespace || holds_all(counts, chain.queues));
-        // A workflow without runs has no entry; a partial write still needs it, to drop the
-        // runs held from before.
-        if (complete) {
-            std::erase_if(result.runs, [](const auto& entry) { return entry.second.empty(); });
-        }
         writes.results.emplace_back(chain.label, std::move(result));
         writes.complete.push_back(complete);
     }

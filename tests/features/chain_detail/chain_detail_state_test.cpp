@@ -91,7 +91,7 @@ TEST(HeaderFigures, FromOwnRunsElseFromTheHealthEntryElseNone) {
     a.push_back("Failed");
     const services::RunsMap held{{"A", runs(a)}, {"B", runs(repeat(5, "Failed"))}};
     const session::QueueCounts counts{{"q1", {3, 2}}, {"q2", {0, 1}}};
-    const auto kpis = step_kpis(steps, held, kNow);
+    const auto kpis = step_kpis(steps, held, {});
     ASSERT_EQ(kpis.size(), 2u);  // C holds no runs
 
     const records::ChainHealth health{50.0, 9, 0, 1};
@@ -103,7 +103,7 @@ TEST(HeaderFigures, FromOwnRunsElseFromTheHealthEntryElseNone) {
 
     // Runs held, none of them the chain's: no rate, yet the counts' dead letters.
     const auto other =
-        header_figures(step_kpis(steps, {{"Z", runs({"Failed"})}}, kNow), true, counts, &health);
+        header_figures(step_kpis(steps, {{"Z", runs({"Failed"})}}, {}), true, counts, &health);
     EXPECT_EQ(other, (HeaderFigures{std::nullopt, 3, 0}));
 
     const records::ChainHealth no_rate{std::nullopt, 4, 0, 0};
@@ -127,7 +127,7 @@ TEST(HeaderFigures, NameTheSampleTheyCoverWhenItIsShortOfThePicker) {
     for (const auto& c : cases) {
         const services::RunsMap held{{"A", runs(repeat(c.a, "Succeeded"))},
                                      {"B", runs(repeat(c.b, "Succeeded"))}};
-        EXPECT_EQ(shallower_sample(step_kpis(steps, held, kNow), c.sample), c.named)
+        EXPECT_EQ(shallower_sample(step_kpis(steps, held, {}), c.sample), c.named)
             << c.a << " " << c.b << " " << c.sample;
     }
     EXPECT_EQ(shallower_sample({}, 20), std::nullopt);  // no step holds runs

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/chrono.h>
 #include <fmt/format.h>
 
 #include "../../support/chain_reads.hpp"
@@ -221,7 +222,9 @@ TEST_F(ChainDetailTest, CheckReadsOneAfterAnotherAndWritesViewSessionAndHistory)
 
 TEST_F(ChainDetailTest, FailedReadsKeepThePreviousFiguresAndShowTheirFailure) {
     open(good_reads());
+    const auto first_from = services::KpiClock::now();
     check();
+    const auto first_to = services::KpiClock::now();
     const auto checked = s.last_checked.peek();
     const auto health = s.chain_health.peek();
 
@@ -229,7 +232,9 @@ TEST_F(ChainDetailTest, FailedReadsKeepThePreviousFiguresAndShowTheirFailure) {
     az->set_scenario(zolm::testing::strict_scenario(
         {runs_ok("A", statuses(20)), fails(runs_argv("B"), "ERROR: boom"), queue_ok("q1", 0, 0),
          fails(queue_argv("q2"), "ERROR: The client IP has been prevented")}));
+    const auto second_from = services::KpiClock::now();
     check();
+    const auto second_to = services::KpiClock::now();
 
     EXPECT_EQ(s.last_checked.peek(), checked);
     EXPECT_EQ(s.chain_health.peek(), health);
@@ -244,9 +249,12 @@ TEST_F(ChainDetailTest, FailedReadsKeepThePreviousFiguresAndShowTheirFailure) {
     EXPECT_EQ(failure->attr("title"), "ERROR: boom");
     EXPECT_EQ(s.runs_by_chain.peek().at("orders").at("A").size(), 20u);
     EXPECT_EQ(s.runs_by_chain.peek().at("orders").at("B").size(), 5u);
-    EXPECT_EQ(s.run_digests.peek().at("orders"),
-              zolm::testing::digested_as_held(s.runs_by_chain.peek().at("orders"),
-                                              s.run_digests.peek().at("orders")));
+    // A as the second check read it, B as the first did.
+    const auto& held = s.run_digests.peek().at("orders");
+    EXPECT_EQ(held, zolm::testing::digested_as_read(
+                        s.runs_by_chain.peek().at("orders"),
+                        {{"A", zolm::testing::read_between(held, "A", second_from, second_to)},
+                         {"B", zolm::testing::read_between(held, "B", first_from, first_to)}}));
     EXPECT_EQ(s.queue_counts_by_chain.peek().at("orders"),
               (session::QueueCounts{{"q1", {0, 0}}, {"q2", {0, 1}}}));
     // The tab warns, the Queues tab says why.
@@ -433,6 +441,49 @@ TEST_F(ChainDetailTest, ShowsWhatTheSessionHoldsOfItsChainAsItChanges) {
     host->run_ready();
     EXPECT_EQ(step_row(0)->children.at(0)->text_content(), "✅");
     EXPECT_EQ(texts_of("detail-tab")[1], "Queues · 2");
+}
+
+// A running run is judged stuck by the read that saw it, as Home and the chain's health judge it:
+// the figure changes with a read of its workflow, never with the time that has passed since.
+TEST_F(ChainDetailTest, StuckRunsAreJudgedByTheReadThatSawThem) {
+    open({});
+    const auto now = std::chrono::floor<std::chrono::seconds>(services::KpiClock::now());
+    auto at = [](std::chrono::sys_seconds t) { return fmt::format("{:%Y-%m-%dT%H:%M:%S}Z", t); };
+    // A's runs were read an hour ago, when "old" had run ten minutes and "young" half a minute;
+    // its finished runs took a minute, the 95th percentile.
+    const auto read_at = now - 1h;
+    const std::vector<azure::WorkflowRun> a_runs{
+        {"young", "Running", at(read_at - 30s), std::nullopt},
+        {"old", "Running", at(read_at - 10min), std::nullopt},
+        {"ok1", "Succeeded", at(read_at - 1h), at(read_at - 59min)},
+        {"ok2", "Succeeded", at(read_at - 2h), at(read_at - 119min)}};
+    auto stuck_shown = [&] { return texts_of("kpi-value").at(1); };
+    // Home's figure for the chain: what the digests counted when the runs were read.
+    auto stuck_digested = [&] {
+        std::size_t stuck = 0;
+        for (const auto& [workflow, digest] : s.run_digests.peek().at("orders"))
+            stuck += digest.stuck;
+        return stuck;
+    };
+    session::write_chain_reads(s, "orders", {{"A", a_runs}}, {{"A", read_at}}, false);
+    host->run_ready();
+    EXPECT_EQ(stuck_shown(), "1");
+    EXPECT_EQ(stuck_digested(), 1u);
+
+    // A read of B now leaves A's runs as their own read judged them.
+    session::write_chain_reads(s, "orders",
+                               {{"B", {{"done", "Succeeded", at(now - 1min), at(now - 50s)}}}},
+                               {{"B", now}}, false);
+    host->run_ready();
+    EXPECT_EQ(step_row(1)->children.at(4)->text_content(), "1/1");
+    EXPECT_EQ(stuck_shown(), "1");
+    EXPECT_EQ(stuck_digested(), 1u);
+
+    // The next read of A, with the same runs, finds "young" an hour older.
+    session::write_chain_reads(s, "orders", {{"A", a_runs}}, {{"A", now}}, false);
+    host->run_ready();
+    EXPECT_EQ(stuck_shown(), "2");
+    EXPECT_EQ(stuck_digested(), 2u);
 }
 
 TEST_F(ChainDetailTest, StepExpandsToItsRunsAndLoadsEachRunsActionsOnce) {

@@ -55,6 +55,12 @@ LocalClock virtual_clock() {
     return LocalClock{kBase + g_host->now().count() / 1000, [](std::int64_t) { return 0; }};
 }
 
+// When a Home sweep made at `secs` seconds of the host's clock read its runs: it stamps its reads
+// with that clock.
+services::KpiClock::time_point sweep_time(std::int64_t secs) {
+    return services::KpiClock::time_point{std::chrono::seconds(kBase + secs)};
+}
+
 AzConfig profile() {
     AzConfig config;
     config.subscription = "sub-1";
@@ -284,9 +290,9 @@ TEST_F(HomePanelTest, SweepsAtOnceThenByTheIntervalAndWritesEveryChain) {
     EXPECT_EQ(session.last_checked.peek().at("B"), static_cast<std::uint64_t>(kBase + 8));
     EXPECT_EQ(session.queue_counts_by_chain.peek().at("B").at("q2"),
               (std::pair<std::int64_t, std::int64_t>{1, 7}));
-    EXPECT_EQ(
-        session.run_digests.peek(),
-        zolm::testing::digested_as_held(session.runs_by_chain.peek(), session.run_digests.peek()));
+    // The sweep at 8 s read every workflow.
+    EXPECT_EQ(session.run_digests.peek(),
+              zolm::testing::digested(session.runs_by_chain.peek(), sweep_time(8)));
 
     // The pass at 8 s swept; interval 10: due again at 18 s.
     advance(8);
@@ -339,9 +345,8 @@ TEST_F(HomePanelTest, AnEstateWrittenOverSeveralTurnsGetsEveryChain) {
     EXPECT_EQ(session.last_checked.peek().size(), 450u);
     EXPECT_EQ(session.queue_counts_by_chain.peek().size(), 450u);
     EXPECT_EQ(session.runs_by_chain.peek().size(), 450u);
-    EXPECT_EQ(
-        session.run_digests.peek(),
-        zolm::testing::digested_as_held(session.runs_by_chain.peek(), session.run_digests.peek()));
+    EXPECT_EQ(session.run_digests.peek(),
+              zolm::testing::digested(session.runs_by_chain.peek(), sweep_time(2)));
     EXPECT_EQ(session.chain_health.peek().at("chain-449"), (records::ChainHealth{100.0, 7, 0, 0}));
 }
 
@@ -412,9 +417,8 @@ TEST_F(HomePanelTest, ThrottledReadEndsThePhaseAfterItsChunkAndBacksOff) {
     EXPECT_TRUE(session.chain_health.peek().empty());
     // What was read is merged in, and the digests follow the merged runs.
     EXPECT_EQ(session.runs_by_chain.peek().at("A").size(), 1u);
-    EXPECT_EQ(
-        session.run_digests.peek(),
-        zolm::testing::digested_as_held(session.runs_by_chain.peek(), session.run_digests.peek()));
+    EXPECT_EQ(session.run_digests.peek(),
+              zolm::testing::digested(session.runs_by_chain.peek(), sweep_time(2)));
 
     // Due again 70 seconds after the sweep, not sooner.
     advance(68);
@@ -1162,6 +1166,22 @@ TEST_F(HomePanelTest, RunFiguresStandOnTheRunReadsAndFailuresNameTheirRead) {
     }
 }
 
+// The Home card titled `title`: the text beside its title, and its body.
+const DomNode* home_card(TestHost& host, const std::string& title) {
+    return host.dom().find([&](const DomNode& n) {
+        return n.has_class("home-card") && !n.children.empty() &&
+               n.children.front()->children.front()->text_content() == title;
+    });
+}
+std::string card_count(TestHost& host, const std::string& title) {
+    const auto* card = home_card(host, title);
+    return card ? card->children.front()->children.at(1)->text_content() : "<no card>";
+}
+std::string card_body(TestHost& host, const std::string& title) {
+    const auto* card = home_card(host, title);
+    return card ? card->children.at(1)->text_content() : "<no card>";
+}
+
 // A running run is judged stuck by the read that saw it: shown an hour later without another
 // read, the figure is the same. The cards and tiles that show runs and counts say when they were
 // read, also when no chain's reads were all made.
@@ -1193,20 +1213,11 @@ TEST_F(HomePanelTest, StuckRunsAreJudgedWhenReadAndTheCardsSayWhenTheyRead) {
     ASSERT_EQ(queue_reads(), 2u);
     ASSERT_TRUE(session.last_checked.peek().empty());
 
-    auto card_count = [&](const std::string& title) {
-        const auto* card = host->dom().find([&](const DomNode& n) {
-            return n.has_class("home-card") && !n.children.empty() &&
-                   n.children.front()->children.front()->text_content() == title;
-        });
-        if (!card) return std::string("<no card>");
-        const auto* count = card->children.front()->children.at(1);
-        return count->text_content();
-    };
     auto shows_the_read = [&] {
         EXPECT_EQ(tile_text(*host, "Stuck runs"), "1all chains");
         EXPECT_EQ(tile_text(*host, "Running now"), "21 chain(s)");
-        EXPECT_EQ(card_count("Workflows running"), "as of 12:00");
-        EXPECT_EQ(card_count("Dead-letter backlog"), "as of 12:00");
+        EXPECT_EQ(card_count(*host, "Workflows running"), "as of 12:00");
+        EXPECT_EQ(card_count(*host, "Dead-letter backlog"), "as of 12:00");
     };
     shows_the_read();
     EXPECT_EQ(tile_text(*host, "Still failing"), "0last 3d · 0s ago");
@@ -1226,7 +1237,72 @@ TEST_F(HomePanelTest, StuckRunsAreJudgedWhenReadAndTheCardsSayWhenTheyRead) {
         {{"W3", later}}, false);
     host->run_ready();
     EXPECT_EQ(tile_text(*host, "Stuck runs"), "1all chains");
-    EXPECT_EQ(card_count("Workflows running"), "as of 13:01");
+    EXPECT_EQ(card_count(*host, "Workflows running"), "as of 13:01");
+}
+
+// A read that found no runs, or queues without messages, is a read all the same: the cards say
+// when it was made. A failed read is none: they keep the time of the last read that succeeded.
+TEST_F(HomePanelTest, AReadThatFindsNothingSaysWhenItWasMadeAndAFailedOneDoesNot) {
+    const Json w2_fails = runs_fail("W2", "ERROR: boom");
+    const struct {
+        const char* estate;
+        int dead_letters;  // an old backlog shows the dead-letter card
+        // W2's read always fails: the chain's reads are never all made, so what W1's brought is
+        // merged into what the chain holds, as a chain check merges its reads.
+        bool w2_unread;
+    } cases[] = {{"quiet", 0, false},
+                 {"quiet but for an old backlog", 4, false},
+                 {"quiet, with a workflow that cannot be read", 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.estate);
+        records::ChainDetail chain;
+        chain.label = "S";
+        chain.steps = {{"W1", "queue:q1", ""}};
+        chain.queues = {"q1"};
+        std::vector<Json> empty_reads{runs_ok("W1", {}), queue_ok("q1", 0, c.dead_letters)};
+        if (c.w2_unread) {
+            chain.steps.push_back({"W2", "", ""});
+            empty_reads.push_back(w2_fails);
+        }
+        const std::size_t runs_per_sweep = chain.steps.size();
+        start(empty_reads, {chain});
+        advance(2);  // the first pass that sees the chain, at 12:00:02
+        ASSERT_EQ(run_reads(), runs_per_sweep);
+        ASSERT_EQ(queue_reads(), 1u);
+        auto shows_the_read_at = [&](const std::string& time, std::int64_t counts_read) {
+            EXPECT_EQ(card_count(*host, "Workflows running"), "as of " + time);
+            EXPECT_EQ(card_body(*host, "Workflows running"), "No workflows running right now.");
+            // The dead-letter card says the newest of these.
+            EXPECT_EQ(session.counts_read_at.peek(),
+                      (session::LastCheckedMap{{"S", static_cast<std::uint64_t>(counts_read)}}));
+            EXPECT_EQ(card_count(*host, "Dead-letter backlog"),
+                      c.dead_letters ? "as of " + time : "<no card>");
+        };
+        shows_the_read_at("12:00", kBase + 2);
+        EXPECT_EQ(tile_text(*host, "Still failing"), "0last 3d · 0s ago");
+
+        // An hour on, every read fails: the cards keep the time of the reads at 12:00.
+        host->click(button_titled("Pause background polling"));
+        advance(3600);
+        az->set_scenario(
+            scenario({runs_fail("W1", "ERROR: boom"),
+                      w2_fails,
+                      {{"argv", queue_argv("q1")}, {"stderr", "ERROR: boom"}, {"exit", 1}}}));
+        host->click(button_titled("Refresh now"));
+        host->settle();
+        ASSERT_EQ(run_reads(), 2 * runs_per_sweep);
+        ASSERT_EQ(queue_reads(), 2u);
+        shows_the_read_at("12:00", kBase + 2);
+
+        // Reads that find nothing again move them on.
+        az->set_scenario(scenario(empty_reads));
+        host->click(button_titled("Refresh now"));
+        host->settle();
+        ASSERT_EQ(run_reads(), 3 * runs_per_sweep);
+        shows_the_read_at("13:00", kBase + 3602);
+        EXPECT_EQ(tile_text(*host, "Still failing"), "0last 3d · 0s ago");
+        host.reset();
+    }
 }
 
 // A figure read before keeps showing when a later read fails, marked as older.
@@ -1429,9 +1505,9 @@ TEST_F(HomePanelTest, TheSweepKeepsTheDepthTheDetailViewReadChainsAt) {
     EXPECT_EQ(az->argvs_starting(runs_argv("W1", 20)).size(), 3u);
     EXPECT_EQ(session.runs_by_chain.peek().at("A").at("W1").size(), 20u);
     EXPECT_EQ(session.chain_health.peek().at("A"), deep);
-    EXPECT_EQ(
-        session.run_digests.peek(),
-        zolm::testing::digested_as_held(session.runs_by_chain.peek(), session.run_digests.peek()));
+    // The last sweep, at 22 s, read both.
+    EXPECT_EQ(session.run_digests.peek(),
+              zolm::testing::digested(session.runs_by_chain.peek(), sweep_time(22)));
     const auto* rate =
         host->dom().find([](const DomNode& n) { return n.has_class("header-kpi-val"); });
     ASSERT_NE(rate, nullptr);
@@ -1504,9 +1580,9 @@ TEST_F(HomePanelTest, ACheckThatEndsWhileASweepIsOutKeepsItsDepthEverywhere) {
     EXPECT_EQ(az->argvs_starting(runs_argv("W1", 100)).size(), 3u);
     EXPECT_EQ(az->argvs_starting(runs_argv("W1", 10)).size(), shallow_reads);
     EXPECT_EQ(session.chain_health.peek().at("A"), deep);
-    EXPECT_EQ(
-        session.run_digests.peek(),
-        zolm::testing::digested_as_held(session.runs_by_chain.peek(), session.run_digests.peek()));
+    // The last sweep, at 22 s, read both.
+    EXPECT_EQ(session.run_digests.peek(),
+              zolm::testing::digested(session.runs_by_chain.peek(), sweep_time(22)));
     EXPECT_EQ(detail_rate_and_sample(*host), (std::pair<std::string, std::string>{"96.0%", ""}));
 }
 

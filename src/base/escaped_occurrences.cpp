@@ -99,8 +99,7 @@ Spans plain_spans(std::string_view text, std::string_view needle) {
 }
 
 // The occurrences that escapes spelled: found in the unescaped text, as spans of the original.
-Spans escaped_spans(std::string_view text, std::string_view needle) {
-    const Unescaped unescaped = undo_escapes(text);
+Spans escaped_spans(const Unescaped& unescaped, std::string_view needle) {
     Spans spans;
     for (auto at = unescaped.text.find(needle); at != std::string::npos;
          at = unescaped.text.find(needle, at + needle.size())) {
@@ -118,15 +117,25 @@ Spans escaped_spans(std::string_view text, std::string_view needle) {
 
 }  // namespace
 
-std::string replace_escaped_occurrences(std::string text, const std::vector<std::string>& needles,
-                                        std::string_view replacement) {
+Spans escaped_occurrence_spans(std::string_view text, const std::vector<std::string>& needles) {
+    const bool has_escapes = text.find('\\') != std::string_view::npos;
+    const Unescaped unescaped = has_escapes ? undo_escapes(text) : Unescaped{};
+    Spans found;
     for (const auto& needle : needles) {
         if (needle.empty()) continue;
-        replace_spans(text, plain_spans(text, needle), replacement);
-        if (text.find('\\') != std::string::npos) {
-            replace_spans(text, escaped_spans(text, needle), replacement);
+        const Spans plain = plain_spans(text, needle);
+        found.insert(found.end(), plain.begin(), plain.end());
+        if (has_escapes) {
+            const Spans escaped = escaped_spans(unescaped, needle);
+            found.insert(found.end(), escaped.begin(), escaped.end());
         }
     }
+    return merged_spans(std::move(found));
+}
+
+std::string replace_escaped_occurrences(std::string text, const std::vector<std::string>& needles,
+                                        std::string_view replacement) {
+    replace_spans(text, escaped_occurrence_spans(text, needles), replacement);
     return text;
 }
 

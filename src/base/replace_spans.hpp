@@ -17,4 +17,8 @@ using Spans = std::vector<std::pair<std::size_t, std::size_t>>;
 // spans there are.
 void replace_spans(std::string& text, const Spans& spans, std::string_view replacement);
 
+// The spans in order, those that overlap joined into one: the stretches of text that any of them
+// covers, as replace_spans takes them.
+Spans merged_spans(Spans spans);
+
 }  // namespace zolm

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/replace_spans.hpp"
 #include "base/secret_mask.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
@@ -32,34 +33,66 @@ std::string ascii_upper(std::string_view text) {
 struct Span {
     std::size_t at = 0;
     std::size_t size = 0;
+    bool user_info = false;  // "user:password", which an "@" follows
 };
 
-// Where an address's secrets stand, in order: its user information ("user:password" before the
-// host's "@", whatever the password holds) and the values of its "code" and "sig" query
-// parameters (a function key, a callback's signature).
+bool is_scheme_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '-' || c == '.';
+}
+
+// Where the address starts after its scheme ("https://"); at the start when it has none, as curl
+// reads "user:pass@host/x" too.
+std::size_t after_scheme(std::string_view url) {
+    const auto mark = url.find("://");
+    if (mark == std::string_view::npos || mark == 0) return 0;
+    const auto scheme = url.substr(0, mark);
+    if (!std::all_of(scheme.begin(), scheme.end(), is_scheme_char)) return 0;
+    return mark + 3;
+}
+
+// "code" and "sig" (a function key, a callback's signature) in any letter case and
+// percent-encoded: the server reads them so.
+bool is_key_parameter(std::string_view name) {
+    if (name.size() > 12) return false;  // "%63%6F%64%65" at most
+    const std::string lower = ascii_lower(percent_decode(name));
+    return lower == "code" || lower == "sig";
+}
+
+// What starts a parameter, and so ends the one before: the query, its separators, the fragment,
+// and ";", which some servers take for "&".
+bool starts_parameter(char c) {
+    return c == '?' || c == '&' || c == '#' || c == ';';
+}
+
+// Where an address's secrets stand, in order of their start: its user information ("user:password"
+// before the host's "@", whatever the password holds) and the values of its "code" and "sig"
+// parameters. The parameters are read from the first "?" or "#" on, in the query and the
+// fragment, after every "?" too (an address inside a parameter has a query of its own), and
+// whatever the user information holds: where an address can be read two ways
+// ("host:/x?code=K@y"), what either reading takes for a key is a secret, and the user information
+// may hold parameters.
 std::vector<Span> url_secret_spans(std::string_view url) {
     std::vector<Span> spans;
-    // The query comes after the user information: a "?" in a password starts none.
-    std::size_t after_user_info = 0;
-    if (const auto scheme_end = url.find("://"); scheme_end != std::string_view::npos) {
-        const auto start = scheme_end + 3;
-        if (const auto size = url_user_info_size(url.substr(start))) {
-            if (*size != 0) spans.push_back({start, *size});
-            after_user_info = start + *size + 1;
-        }
+    const auto start = after_scheme(url);
+    if (const auto size = url_user_info_size(url.substr(start)); size && *size != 0) {
+        spans.push_back({start, *size, true});
     }
-    const auto query = url.find('?', after_user_info);
-    if (query == std::string_view::npos) return spans;
-    const auto query_end = std::min(url.find('#', query), url.size());
-    for (auto begin = query + 1; begin <= query_end;) {
-        const auto end = std::min(url.find('&', begin), query_end);
-        const auto param = url.substr(begin, end - begin);
-        const auto eq = param.find('=');
-        if (eq != std::string_view::npos &&
-            (param.substr(0, eq) == "sig" || param.substr(0, eq) == "code")) {
-            spans.push_back({begin + eq + 1, param.size() - eq - 1});
+    for (auto i = url.find_first_of("?#", start); i < url.size();) {
+        auto eq = i + 1;
+        while (eq < url.size() && url[eq] != '=' && !starts_parameter(url[eq]))
+            ++eq;
+        if (eq == url.size() || url[eq] != '=') {
+            i = eq;
+            continue;
         }
-        begin = end + 1;
+        auto end = eq + 1;
+        while (end < url.size() && !starts_parameter(url[end]))
+            ++end;
+        if (end > eq + 1 && is_key_parameter(url.substr(i + 1, eq - i - 1))) {
+            spans.push_back({eq + 1, end - eq - 1, false});
+        }
+        i = end;
     }
     return spans;
 }
@@ -240,9 +273,10 @@ std::vector<std::string> request_secrets(std::string_view url, const HeaderList&
             secrets.push_back(std::move(decoded));
         }
     };
-    for (const auto& [at, size] : url_secret_spans(url)) {
+    for (const auto& [at, size, user_info] : url_secret_spans(url)) {
         const auto value = url.substr(at, size);
         add(value);
+        if (!user_info) continue;
         // A password alone too; a user name is no secret of its own.
         const auto colon = value.find(':');
         if (colon == std::string_view::npos) continue;
@@ -250,10 +284,8 @@ std::vector<std::string> request_secrets(std::string_view url, const HeaderList&
         // Without an Authorization header of the request's own, curl sends the address's user
         // and password, percent-decoded, as Basic credentials: "Basic " and base64 of
         // "user:password".
-        if (url.substr(at + size).starts_with('@')) {
-            add(services::base64_encode(percent_decode(value.substr(0, colon)) + ":" +
-                                        percent_decode(value.substr(colon + 1))));
-        }
+        add(services::base64_encode(percent_decode(value.substr(0, colon)) + ":" +
+                                    percent_decode(value.substr(colon + 1))));
     }
     for (const auto& [name, value] : headers) {
         if (!is_secret_header(name)) continue;
@@ -313,25 +345,32 @@ std::string shorten_callback_url(std::string_view url) {
 }
 
 std::string mask_url_secrets(std::string_view url) {
+    // Overlapping spans become one: what either reading of the address holds is hidden.
+    Spans spans;
+    for (const auto& [at, size, user_info] : url_secret_spans(url))
+        spans.emplace_back(at, at + size);
     std::string out(url);
-    const auto spans = url_secret_spans(url);
-    for (auto span = spans.rbegin(); span != spans.rend(); ++span) {
-        out.replace(span->at, span->size, kSecretMask);
-    }
+    replace_spans(out, merged_spans(std::move(spans)), kSecretMask);
     return out;
 }
 
 std::string url_for_log(std::string_view url) {
-    std::string out;
-    // A scheme only before the query and the fragment, whose values may hold any text; the user
-    // information goes first, since its password may hold a raw "?" or "#".
-    const auto scheme_end = url.find("://");
-    if (scheme_end != std::string_view::npos && scheme_end < url.find_first_of("?#")) {
-        out = url.substr(0, scheme_end + 3);
-        url.remove_prefix(scheme_end + 3);
-        if (const auto size = url_user_info_size(url)) url.remove_prefix(*size + 1);
+    const auto start = after_scheme(url);
+    std::string out(url.substr(0, start));
+    url.remove_prefix(start);
+    const auto size = url_user_info_size(url);
+    const auto query = std::min(url.find_first_of("?#"), url.size());
+    if (!size) {
+        out += url.substr(0, query);
+    } else if (query < *size) {
+        // "host:/x?code=K@y" is a host with a key in its query, or a user with a password that
+        // runs to the "@" and holds a "?": only what comes before the ":", the host of the one and
+        // the user of the other, is secret in neither.
+        out += url.substr(0, url.find(':'));
+    } else {
+        const auto rest = url.substr(*size + 1);
+        out += rest.substr(0, rest.find_first_of("?#"));
     }
-    out += url.substr(0, url.find_first_of("?#"));
     return out;
 }
 

@@ -104,13 +104,16 @@ std::optional<std::string> apim_name_from_url(std::string_view url);
 // 30 characters.
 std::string shorten_callback_url(std::string_view url);
 
-// The address as the panels show it: the values of its "sig" and "code" query parameters (a
-// callback's signature, a function key) and its "user:password" replaced by kSecretMask; the
-// request still sends them.
+// The address as the panels show it: the values of its "sig" and "code" parameters (a callback's
+// signature, a function key; in any letter case, in the query or the fragment, or in an address
+// inside a parameter) and its "user:password" replaced by kSecretMask; the request still sends
+// them. Where the address can be read two ways, what either reading takes for a secret is masked.
 std::string mask_url_secrets(std::string_view url);
 
 // The address as the activity log may hold it: without user name and password, query and
-// fragment, where callback and function addresses carry their signatures and keys.
+// fragment, where callback and function addresses carry their signatures and keys. Where the
+// address can be read two ways (an empty port, or none, and an "@" further on), it keeps only
+// what neither reading takes for a secret.
 std::string url_for_log(std::string_view url);
 
 }  // namespace zolm::features

@@ -178,31 +178,57 @@ bool is_blank(char c) {
 bool is_quote(char c) {
     return c == '"' || c == '\'';
 }
-// What ends a pair's value: the separators of pairs, blanks and line ends.
-bool ends_value(char c) {
-    return std::string_view(";,&?#\r\n \t").find(c) != std::string_view::npos;
-}
 // A pair's name: letters, digits, "_", "-", "." and percent escapes ("api%5Fkey").
 bool is_name_char(char c) {
     return is_letter_or_digit(c) || c == '_' || c == '-' || c == '.' || c == '%';
 }
 
-// Values that only switch something on or off ("TrustServerCertificate=no").
+// Values that only switch something on or off ("TrustServerCertificate=no"), in any letter case.
 constexpr std::string_view kFlags[] = {"true", "false", "yes", "no"};
 
-// Whether the value that starts at `at` holds something: not nothing, blanks, an empty pair of
-// quotes or a flag. Looks at no more than a flag's length of it.
-bool holds_value(std::string_view text, std::size_t at) {
-    char quote = 0;
-    if (at < text.size() && is_quote(text[at])) quote = text[at++];
-    if (at == text.size() || ends_value(text[at]) || text[at] == quote) return false;
+bool is_flag(std::string_view text) {
+    return text.size() <= 5 && is_one_of(ascii_lower(text), kFlags);
+}
+
+// What ends a flag written without quotes: the separators of pairs ("Encrypt=yes;",
+// "ssl=True,abortConnect=False", "?x=true&y=1"), blanks and line ends.
+bool ends_flag(char c) {
+    return std::string_view(";,& \t\r\n").find(c) != std::string_view::npos;
+}
+// What may follow a closing quote: a separator, the end of an object or a list, blanks, line ends.
+bool ends_quoted(std::string_view text, std::size_t at) {
+    return at == text.size() ||
+           std::string_view(";,}] \t\r\n").find(text[at]) != std::string_view::npos;
+}
+
+// Whether the value that starts at `at` holds something: not nothing, an empty pair of quotes or a
+// flag. Inside quotes only the closing quote ends a value: a doubled quote or one escaped with
+// "\" belongs to it ("\"\"\"a;b\"", "'\\'x'"). Without quotes only a line end, the text's end or,
+// in a pair that follows a ";" or starts the text (`after_semicolon`), a ";" leave a value empty:
+// a "#", "?", "&" or "," at its start belongs to it, and so does a ";" after "," or a blank ("a
+// cache:6380,password=;x", "host=pg password=;x"). Whatever reads otherwise (a quote that never
+// closes, text right after the closing one) holds something. Looks at no more than a flag's
+// length of it.
+bool holds_value(std::string_view text, std::size_t at, bool after_semicolon) {
+    if (at == text.size()) return false;
     std::string word;
-    for (std::size_t i = at; i < text.size() && word.size() <= 5; ++i) {
-        const char c = text[i];
-        if (ends_value(c) || c == quote) break;
-        word += lower_char(c);
+    if (const char quote = text[at]; is_quote(quote)) {
+        for (std::size_t i = at + 1; i < text.size() && word.size() <= 5; ++i) {
+            const char c = text[i];
+            if (c == '\\') return true;
+            if (c != quote) {
+                word += c;
+                continue;
+            }
+            if (i + 1 < text.size() && text[i + 1] == quote) return true;
+            return !ends_quoted(text, i + 1) || (!word.empty() && !is_flag(word));
+        }
+        return true;
     }
-    return !is_one_of(word, kFlags);
+    if ((after_semicolon && text[at] == ';') || text[at] == '\r' || text[at] == '\n') return false;
+    for (std::size_t i = at; i < text.size() && !ends_flag(text[i]) && word.size() <= 5; ++i)
+        word += text[i];
+    return word.empty() || !is_flag(word);
 }
 
 // Whether the name ends in `lower_end`, in any letter case.
@@ -248,7 +274,10 @@ bool has_secret_pair(std::string_view text) {
         std::size_t value = i + 1;
         while (value < text.size() && is_blank(text[value]))
             ++value;
-        if (holds_value(text, value) &&
+        std::size_t before = start;
+        while (before > 0 && is_blank(text[before - 1]))
+            --before;
+        if (holds_value(text, value, before == 0 || text[before - 1] == ';') &&
             is_secret_pair_name(text.substr(start, end - start), joiner)) {
             return true;
         }
@@ -278,10 +307,9 @@ bool holds_password(std::string_view word, std::size_t start, std::size_t at) {
 // - Any scheme but http and https ("mongodb://", "redis://", "amqp://"...): the user information
 //   runs to the last "@" of the word, whatever it holds ("mongodb://acct:4711/Cd==@host"). The
 //   first such address has the longest, so it alone is read.
-// - http and https: where `url_user_info_size` says it ends.
-// The "://" are read from the left; each address reads from its own "://" to its first "/", "?"
-// or "#", which ends before the next "://", and past that only when an "@" follows, which ends
-// the word's reading with a password.
+// - http and https: where `url_user_info_size` says it ends, read up to the next "://".
+// The "://" are read from the left; each address reads from its own "://" to the next one at
+// most.
 bool word_has_url_password(std::string_view word) {
     const auto last_at = word.rfind('@');
     if (last_at == std::string_view::npos) return false;
@@ -289,6 +317,7 @@ bool word_has_url_password(std::string_view word) {
     for (auto mark = word.find("://"); mark != std::string_view::npos;
          mark = word.find("://", mark + 3)) {
         const std::size_t start = mark + 3;
+        const auto next = word.find("://", start);
         if (last_at < start) return false;
         std::size_t scheme = mark;
         while (scheme > 0 && is_scheme_char(word[scheme - 1]))
@@ -298,7 +327,7 @@ bool word_has_url_password(std::string_view word) {
             other_scheme_read = true;
             continue;
         }
-        if (const auto size = url_user_info_size(word.substr(start));
+        if (const auto size = url_user_info_size(word.substr(start, next - start));
             size && holds_password(word, start, start + *size)) {
             return true;
         }
@@ -418,7 +447,9 @@ bool has_secret_value(std::string_view value) {
 
 bool is_secret_setting(std::string_view name, std::string_view value) {
     const std::string_view trimmed = trim(value);
-    if (trimmed.empty() || azure::parse_key_vault_reference(trimmed)) return false;
+    if (trimmed.empty() || is_flag(trimmed) || azure::parse_key_vault_reference(trimmed)) {
+        return false;
+    }
     return has_secret_name(name) || has_secret_value(trimmed);
 }
 

@@ -4,20 +4,41 @@
 
 namespace zolm::features {
 
+namespace {
+
+bool all_digits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "[::1]", "[fe80::1%25eth0]:7071", "[::1]:": a host in brackets and a port, if any. A user name
+// never starts with "[", and the colons inside the brackets are the address's own.
+bool is_bracketed_host(std::string_view authority) {
+    if (!authority.starts_with('[')) return false;
+    const auto close = authority.find(']');
+    if (close == std::string_view::npos) return false;
+    const auto rest = authority.substr(close + 1);
+    return rest.empty() || (rest.starts_with(':') && all_digits(rest.substr(1)));
+}
+
+}  // namespace
+
 std::optional<std::size_t> url_user_info_size(std::string_view address) {
     const auto cut = std::min(address.find_first_of("/?#"), address.size());
     const auto authority = address.substr(0, cut);
     if (const auto at = authority.rfind('@'); at != std::string_view::npos) return at;
+    if (is_bracketed_host(authority)) return std::nullopt;
     const auto colon = authority.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
-    // A port is one digit or more: "user:/pass@host" holds a password that starts with "/".
+    // A port is one digit or more: "user:/pass@host" holds a password that starts with "/". After
+    // a port, only an "@" before the query ends a password ("user:4711/x@host"): one in the query
+    // is an e-mail address or the like ("host:8443/?mail=a:b@c").
     const auto port = authority.substr(colon + 1);
-    if (!port.empty() && port.find_first_not_of("0123456789") == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const auto at = address.find('@', cut);
-    if (at == std::string_view::npos) return std::nullopt;
-    return at;
+    const bool port_number = !port.empty() && all_digits(port);
+    const auto first_at = address.find_first_of(port_number ? "?#@" : "@", cut);
+    if (first_at == std::string_view::npos || address[first_at] != '@') return std::nullopt;
+    // "user:p/ss@word@host/x": the password holds the "@" before the host's too.
+    const auto stretch_end = std::min(address.find_first_of("/?#", first_at), address.size());
+    return address.substr(0, stretch_end).rfind('@');
 }
 
 }  // namespace zolm::features

@@ -32,14 +32,13 @@ std::string hmac_sha256_base64(std::string_view key, std::string_view data) {
         std::string_view(reinterpret_cast<const char*>(digest.data()), length));
 }
 
-// Every token written out in the text ("SharedAccessSignature" and what follows up to a blank,
-// quote or markup), whatever its spelling: each found after the one before, and all replaced in
-// one pass.
-std::string mask_tokens(std::string text) {
+// Where every token written out in the text stands ("SharedAccessSignature" and what follows up
+// to a blank, quote or markup), whatever its spelling: each found after the one before.
+Spans token_spans(std::string_view text) {
     constexpr std::string_view kScheme = "SharedAccessSignature";
     Spans tokens;
     std::size_t end = 0;
-    for (auto at = text.find(kScheme); at != std::string::npos; at = text.find(kScheme, end)) {
+    for (auto at = text.find(kScheme); at != std::string_view::npos; at = text.find(kScheme, end)) {
         end = at + kScheme.size();
         while (end < text.size() && (text[end] == ' ' || text[end] == '\t'))
             ++end;
@@ -49,8 +48,7 @@ std::string mask_tokens(std::string text) {
         }
         tokens.emplace_back(at, end);
     }
-    replace_spans(text, tokens, kSecretMask);
-    return text;
+    return tokens;
 }
 
 }  // namespace
@@ -97,7 +95,12 @@ void add_token_secrets(const std::string& token, std::vector<std::string>& secre
 }
 
 std::string mask_secrets(std::string text, const std::vector<std::string>& secrets) {
-    text = replace_escaped_occurrences(mask_tokens(std::move(text)), secrets, kSecretMask);
+    // The secrets and the tokens are found in the text as it came and masked together: masking
+    // either first could break an occurrence of the other and leave the rest of it in the clear.
+    Spans spans = escaped_occurrence_spans(text, secrets);
+    const Spans tokens = token_spans(text);
+    spans.insert(spans.end(), tokens.begin(), tokens.end());
+    replace_spans(text, merged_spans(std::move(spans)), kSecretMask);
     return redact_sb_keys(text);
 }
 

@@ -398,13 +398,21 @@ TEST(ShownUrl, SignaturesAndKeysMasked) {
          "https://app.azurewebsites.net/api/f?code=••••••••#top"},
         {"https://h/x?signature=1&sig", "https://h/x?signature=1&sig"},
         {"https://user:pa%40ss@h/x?code=K&a=1", "https://••••••••@h/x?code=••••••••&a=1"},
-        {"https://h/a@b?x=1#sig=2", "https://h/a@b?x=1#sig=2"},
+        {"https://h/a@b?x=1#sig=2", "https://h/a@b?x=1#sig=••••••••"},
+        {"https://h/x?Code=K&SIG=S&c%6Fde=E",
+         "https://h/x?Code=••••••••&SIG=••••••••&c%6Fde=••••••••"},
+        {"https://h/x?next=https://o/cb?code=K", "https://h/x?next=https://o/cb?code=••••••••"},
         {"https://h/x", "https://h/x"},
         // A password with a raw "/" or "?" runs to the "@" before the host, and its "?" starts
         // no query.
         {"https://user:pa/ss@h/x?sig=S", "https://••••••••@h/x?sig=••••••••"},
         {"https://user:p?ss@h/x?code=K", "https://••••••••@h/x?code=••••••••"},
         {"https://h:8443/?mail=a:b@c&sig=S", "https://h:8443/?mail=a:b@c&sig=••••••••"},
+        // A host in brackets: its colons are the address's own, an "@" in the query is no end.
+        {"http://[::1]:7071/api/orders?email=ops@contoso.com&code=FUNCKEY123",
+         "http://[::1]:7071/api/orders?email=ops@contoso.com&code=••••••••"},
+        // Read two ways (an empty port, an "@" further on): what either reading hides is hidden.
+        {"https://fa.example.org:/api/orders?email=a@b&code=K", "https://••••••••@b&code=••••••••"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(mask_url_secrets(c.url), c.shown) << c.url;
@@ -424,18 +432,33 @@ TEST(LoggedUrl, WithoutQueryFragmentOrCredentials) {
         // A password may hold a raw "/", "?" or "#": the user information still runs to the "@"
         // before the host.
         {"https://user:pa/ss@api.contoso.com/orders", "https://api.contoso.com/orders"},
-        {"https://user:p?ss@host/x", "https://host/x"},
-        {"https://user:p#ss@host/x", "https://host/x"},
         {"https://user:/pass@host/x", "https://host/x"},
-        {"https://user:p/s?s#w@host:8443/x?code=K#top", "https://host:8443/x"},
         {"https://user:p@ss@host/x", "https://host/x"},
         {"http://user@host/x", "http://host/x"},
         // An "@" in the path or query of an address that starts with its host, a port included.
         {"https://graph.contoso.com/users/ops@contoso.com",
          "https://graph.contoso.com/users/ops@contoso.com"},
         {"https://h:8443/?mail=a:b@c", "https://h:8443/"},
-        {"https://h:8443/users/a:b@c", "https://h:8443/users/a:b@c"},
         {"https://api.contoso.com", "https://api.contoso.com"},
+        // A host in brackets, with a port, an empty one or none.
+        {"http://[::1]:7071/api/orders?email=ops@contoso.com&code=FUNCKEY123",
+         "http://[::1]:7071/api/orders"},
+        {"http://[fe80::1]/api?to=a:b@c&code=K", "http://[fe80::1]/api"},
+        {"http://[::1]:/api?next=/x@y&code=K", "http://[::1]:/api"},
+        // Read two ways: a host with an empty port (or one that is no number) and a key in its
+        // query, or a user whose password holds a "?" or "#" and runs to the "@". Only what comes
+        // before the ":" is logged.
+        {"https://fa.example.org:/api/orders?email=a@b&code=K", "https://fa.example.org"},
+        {"https://fa.example.org:x/api?to=a:b@c&code=K", "https://fa.example.org"},
+        {"https://user:p?ss@host/x", "https://user"},
+        {"https://user:p#ss@host/x", "https://user"},
+        // A host and a port, or a password with digits before its "/": what follows the "@" is
+        // the path of the one and the host of the other.
+        {"https://h:8443/users/a:b@c", "https://c"},
+        {"https://ops:4711/pw@host:7071/api?code=K", "https://host:7071/api"},
+        {"https://user:p/s?s#w@host:8443/x?code=K#top", "https://user"},
+        // No scheme: curl reads the address as http.
+        {"user:pw@host/x?code=K", "host/x"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(url_for_log(c.url), c.logged) << c.url;

@@ -188,6 +188,36 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"Setting", "Server=db; User Id=u; Password = ", false},
         {"Setting", "host=pg port=5432 user=app sslmode=require", false},
         {"Setting", "orders.redis.cache.windows.net:6380,ssl=True,abortConnect=False", false},
+        {"Setting", "Server=db;User Id=sa;Password=;Encrypt=yes", false},
+        {"Setting", "Server=db;User Id=sa;Password=\"\";Encrypt=yes", false},
+        {"Setting", "host=pg user=app password='' sslmode=require", false},
+        {"Setting", "{password: '', user: 'u'}", false},
+        {"Setting", "Server=db;Password=\"No\";TrustServerCertificate='TRUE'", false},
+        // Without quotes, only ";", a line end or the end leave a value empty: a "#", "?", "&" or
+        // "," at its start belongs to it.
+        {"OrdersDb", "Server=db;User Id=sa;Password=#Pa55word;", true},
+        {"OrdersDb", "Server=db;User Id=sa;Password=?Pa55word;", true},
+        {"OrdersDb", "Server=db;User Id=sa;Password=&Pa55word;", true},
+        {"OrdersDb", "Server=db;User Id=sa;Password=,Pa55word;", true},
+        {"Cache", "orders.redis.cache.windows.net:6380,password=#Pa55,ssl=True", true},
+        // A ";" leaves a value empty only where ";" parts the pairs.
+        {"Cache", "orders.redis.cache.windows.net:6380,password=;Pa55,ssl=True", true},
+        {"Setting", "host=pg password=;Pa55 user=app", true},
+        {"Setting", "https://h/x?code=&sig=#", true},
+        // Inside quotes only the closing quote ends a value: a doubled quote, or one escaped with
+        // "\", belongs to it, and so does a quote that never closes or text right after it.
+        {"SqlConnection", "Server=db;Password=\"#Pa55\";", true},
+        {"SqlConnection", "Server=db;Password=\"\"\"a;b\";", true},
+        {"SqlConnection", "Server=db;Password='\"\"';", true},
+        {"SqlConnection", "Server=db;Password=\"no;x\";", true},
+        {"Setting", "host=pg password='?vPH*g'", true},
+        {"Setting", "host=pg password=';x' user=app", true},
+        {"Setting", "host=pg password='#x'", true},
+        {"Setting", "host=pg password=',x'", true},
+        {"Setting", "host=pg password='&x'", true},
+        {"Setting", "host=pg password='\\'x'", true},
+        {"Setting", "host=pg password=''x", true},
+        {"Setting", "host=pg password='", true},
 
         // ---- Addresses ----
         // A key among the query or fragment parameters; each name read percent-decoded and in
@@ -233,11 +263,16 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"Setting", "https://user:pa/ss@api.contoso.com/orders", true},
         {"Setting", "https://user:p?ss@api.contoso.com/orders", true},
         {"Setting", "https://user:/pass@api.contoso.com/orders", true},
+        // Read two ways, a host and a port before the path, or a password with digits before its
+        // "/": hidden. An "@" in the query after a port is no end of a password.
+        {"Setting", "https://user:4711/x@api.contoso.com/orders", true},
+        {"Api", "https://api.contoso.com:8443/v1/@me", true},
+        {"Hook", "http://[::1]:7071/api/orders?email=ops@contoso.com", false},
+        {"Hook", "http://[fe80::1]/api?to=a:b@c", false},
         // A user without a password, a port before the path, an "@" in the path or the query.
         {"Repo", "ssh://deploy@git.contoso.com/orders", false},
         {"Mongo", "mongodb://acct.mongo.cosmos.azure.com:10255/?ssl=true", false},
         {"Feed", "https://user:@feed.contoso.com/", false},
-        {"Api", "https://api.contoso.com:8443/v1/@me", false},
         {"Profile", "https://graph.contoso.com/users/ops@contoso.com", false},
         {"Form", "https://forms.contoso.com/a?email=a:b@contoso.com", false},
         {"Form", "https://forms.contoso.com:8443?email=a:b@contoso.com", false},
@@ -282,6 +317,14 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"Opaque", "  0123456789abcdef0123456789abcdef  ", true},
         {"Plan", "Basic", false},
         {"Plan", "Basic tier for testing", false},
+
+        // ---- A flag is never a secret, whatever its name ----
+        {"OAUTH_ENABLED", "true", false},
+        {"UseApiKey", "False", false},
+        {"DbPassword", " YES ", false},
+        {"ClientSecret", "no", false},
+        {"ClientSecret", "nope", true},
+        {"Token", "truest", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(is_secret_setting(c.name, c.value), c.secret) << c.name << " = " << c.value;

@@ -101,5 +101,14 @@ TEST(MaskSecrets, EveryTokenWrittenOut) {
     EXPECT_TRUE(mask_secrets(text, {}) == masked);
 }
 
+// A secret that shares bytes with a token written out, or with another secret, is masked whole:
+// masking one first would break the other's occurrence and leave the rest of it in the clear.
+TEST(MaskSecrets, OverlappingSecretsAndTokensAreMaskedTogether) {
+    EXPECT_EQ(mask_secrets("u:pw1SharedAccessSignature2@h", {"pw1SharedAccessSignature2"}),
+              "u:••••••••");
+    EXPECT_EQ(mask_secrets("user:p?code=K2@h?code=K1", {"K2@h", "user:p?code=K2", "K1"}),
+              "••••••••?code=••••••••");
+}
+
 }  // namespace
 }  // namespace zolm::azure

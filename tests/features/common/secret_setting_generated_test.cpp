@@ -1,0 +1,194 @@
+// Generated connection strings: passwords drawn from every printable character (and some that are
+// not ASCII), each written into every syntax the secret rule reads, quoted the way that syntax's
+// own driver writes it, under a setting name that hides nothing. Every one stays hidden.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../../support/generated_passwords.hpp"
+#include "features/common/secret_setting.hpp"
+#include "services/base64.hpp"
+
+namespace zolm::features {
+namespace {
+
+using testing::percent_encode_user_info;
+using testing::random_password;
+
+constexpr int kCasesPerForm = 2000;
+
+std::string doubled(std::string_view text, char c) {
+    std::string out;
+    for (const char each : text) {
+        out += each;
+        if (each == c) out += c;
+    }
+    return out;
+}
+
+// ADO.NET's connection string builder: as it is unless it holds a quote, "=", ";" or white
+// space; then in single quotes when it holds a double quote and no single one, else in double
+// quotes with each double quote doubled.
+std::string ado_net_value(std::string_view password) {
+    if (password.find_first_of("\"'=; \t") == std::string_view::npos) return std::string(password);
+    if (password.find('"') != std::string_view::npos &&
+        password.find('\'') == std::string_view::npos) {
+        return "'" + std::string(password) + "'";
+    }
+    return "\"" + doubled(password, '"') + "\"";
+}
+
+// PostgreSQL's own writer of the keyword form: as it is when made of letters, digits, "_" and "."
+// alone, else in single quotes with a "\" before each "'" and "\".
+std::string libpq_value(std::string_view password) {
+    constexpr std::string_view kPlain =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.";
+    if (password.find_first_not_of(kPlain) == std::string_view::npos) return std::string(password);
+    std::string out = "'";
+    for (const char c : password) {
+        if (c == '\'' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "'";
+}
+
+// ODBC and the SQL Server JDBC driver: in braces, each "}" doubled.
+std::string braced_value(std::string_view password) {
+    return "{" + doubled(password, '}') + "}";
+}
+
+std::string json_string(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string random_key(std::mt19937& random, std::size_t bytes) {
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::string raw;
+    for (std::size_t i = 0; i < bytes; ++i)
+        raw += static_cast<char>(byte(random));
+    return services::base64_encode(raw);
+}
+
+template <typename T, std::size_t N>
+const T& one_of(std::mt19937& random, const T (&choices)[N]) {
+    return choices[std::uniform_int_distribution<std::size_t>(0, N - 1)(random)];
+}
+
+struct Form {
+    std::string syntax;
+    std::string setting_name;  // hides nothing by itself
+    std::function<std::string(std::mt19937&)> write;
+};
+
+std::vector<Form> forms() {
+    return {
+        {"ADO.NET / SQL Server", "SqlConnection",
+         [](std::mt19937& r) {
+             const char* keyword = one_of(r, {"Password", "Pwd", "password"});
+             const char* after = one_of(r, {";Encrypt=True;", ";", ""});
+             return "Server=tcp:sql-orders.database.windows.net,1433;Initial Catalog=orders;"
+                    "User ID=app;" +
+                    std::string(keyword) + "=" + ado_net_value(random_password(r)) + after;
+         }},
+        {"libpq keyword form", "OrdersDb",
+         [](std::mt19937& r) {
+             const char* after = one_of(r, {" sslmode=require", ""});
+             return "host=pg-orders.postgres.database.azure.com port=5432 dbname=orders "
+                    "user=app password=" +
+                    libpq_value(random_password(r)) + after;
+         }},
+        {"ODBC braces", "OrdersDb",
+         [](std::mt19937& r) {
+             return "Driver={ODBC Driver 18 for SQL Server};"
+                    "Server=tcp:sql-orders.database.windows.net,1433;Database=orders;Uid=app;"
+                    "Pwd=" +
+                    braced_value(random_password(r)) + ";Encrypt=yes;";
+         }},
+        {"JDBC braces", "OrdersJdbc",
+         [](std::mt19937& r) {
+             return "jdbc:sqlserver://sql-orders.database.windows.net:1433;databaseName=orders;"
+                    "user=app;password=" +
+                    braced_value(random_password(r)) + ";encrypt=true;";
+         }},
+        {"URL, percent-encoded, not http", "Broker",
+         [](std::mt19937& r) {
+             const char* address = one_of(r, {"postgres://app:{}@pg.contoso.com:5432/orders",
+                                              "mongodb://acct:{}@acct.mongo.cosmos.azure.com:10255/"
+                                              "?ssl=true&replicaSet=globaldb",
+                                              "amqps://app:{}@mq.contoso.com:5671/orders",
+                                              "rediss://default:{}@cache.contoso.com:6380/0"});
+             const bool keep_sub_delims = std::uniform_int_distribution<int>(0, 1)(r) == 1;
+             std::string text = address;
+             text.replace(text.find("{}"), 2,
+                          percent_encode_user_info(random_password(r), keep_sub_delims));
+             return text;
+         }},
+        {"JSON member", "OrdersConfig",
+         [](std::mt19937& r) {
+             const char* member = one_of(r, {"password", "clientSecret", "apiKey", "pwd"});
+             const std::string pair = json_string(member) + ": " + json_string(random_password(r));
+             return one_of(r, {true, false})
+                        ? R"({"server": "sql-orders", "user": "app", )" + pair + "}"
+                        : R"({"db": {)" + pair + R"(, "port": 1433}})";
+         }},
+        {"Redis cache string", "Cache",
+         [](std::mt19937& r) {
+             // The client splits its options at every ",", and has no quoting: a password
+             // never holds one.
+             const std::string password = "password=" + random_password(r, ",");
+             return one_of(r, {true, false})
+                        ? "orders.redis.cache.windows.net:6380," + password +
+                              ",ssl=True,abortConnect=False"
+                        : "orders.redis.cache.windows.net:6380,ssl=True," + password;
+         }},
+        {"Storage", "Storage",
+         [](std::mt19937& r) {
+             if (one_of(r, {true, false})) {
+                 return "DefaultEndpointsProtocol=https;AccountName=storders;AccountKey=" +
+                        random_key(r, 64) + ";EndpointSuffix=core.windows.net";
+             }
+             return "BlobEndpoint=https://storders.blob.core.windows.net/;"
+                    "SharedAccessSignature=sv=2022-11-02&ss=b&srt=sco&sp=rl&"
+                    "se=2027-01-01T00:00:00Z&sig=" +
+                    percent_encode_user_info(random_key(r, 32), false);
+         }},
+        {"Service Bus", "Bus",
+         [](std::mt19937& r) {
+             const char* after = one_of(r, {";EntityPath=orders", ""});
+             return "Endpoint=sb://sb-orders.servicebus.windows.net/;"
+                    "SharedAccessKeyName=RootManageSharedAccessKey;SharedAccessKey=" +
+                    random_key(r, 32) + after;
+         }},
+    };
+}
+
+TEST(SecretSetting, EveryPasswordInEveryDriversQuoting) {
+    const auto all = forms();
+    for (std::size_t f = 0; f < all.size(); ++f) {
+        const Form& form = all[f];
+        std::mt19937 random(static_cast<std::mt19937::result_type>(7919 + f));
+        int shown = 0;
+        std::string examples;
+        for (int i = 0; i < kCasesPerForm; ++i) {
+            const std::string value = form.write(random);
+            if (is_secret_setting(form.setting_name, value)) continue;
+            if (++shown <= 3) examples += "\n  " + value;
+        }
+        EXPECT_EQ(shown, 0) << form.syntax << ": " << shown << " of " << kCasesPerForm
+                            << " shown, as" << examples;
+    }
+}
+
+}  // namespace
+}  // namespace zolm::features

@@ -1,0 +1,59 @@
+#pragma once
+// Passwords for the generated tests of the secret rules: drawn with a fixed seed from every
+// printable character, the blank included, with some that are not ASCII, and written into an
+// address's user information the ways clients write them.
+
+#include <cstddef>
+#include <iterator>
+#include <random>
+#include <string>
+#include <string_view>
+
+namespace zolm::testing {
+
+// 8 to 24 characters; about one in ten is not ASCII. Characters in `leave_out` are drawn again.
+inline std::string random_password(std::mt19937& random, std::string_view leave_out = {}) {
+    static constexpr std::string_view kWide[] = {"é", "ß", "ñ", "Ω", "€", "日", "✓", "😀"};
+    std::uniform_int_distribution<int> length(8, 24);
+    std::uniform_int_distribution<int> printable(0x20, 0x7e);
+    std::uniform_int_distribution<std::size_t> wide(0, std::size(kWide) - 1);
+    std::uniform_int_distribution<int> one_in(0, 9);
+    std::string password;
+    for (int n = length(random); n > 0; --n) {
+        if (one_in(random) == 0) {
+            password += kWide[wide(random)];
+            continue;
+        }
+        char c = 0;
+        do {
+            c = static_cast<char>(printable(random));
+        } while (leave_out.find(c) != std::string_view::npos);
+        password += c;
+    }
+    return password;
+}
+
+// Percent-encoded for the user information of an address: every byte but the letters, digits and
+// "-._~" as %XX, and, with `keep_sub_delims`, "!$&'()*+,;=" kept as they are too, as the standard
+// allows there.
+inline std::string percent_encode_user_info(std::string_view text, bool keep_sub_delims) {
+    constexpr std::string_view kUnreserved =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
+    constexpr std::string_view kSubDelims = "!$&'()*+,;=";
+    constexpr std::string_view kHex = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+        if (kUnreserved.find(c) != std::string_view::npos ||
+            (keep_sub_delims && kSubDelims.find(c) != std::string_view::npos)) {
+            out += c;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(c);
+        out += '%';
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xf];
+    }
+    return out;
+}
+
+}  // namespace zolm::testing

@@ -60,6 +60,13 @@ std::string schemes_then_at(std::size_t size) {
 std::string http_ports_then_at(std::size_t size) {
     return repeated("https://h:1/", size) + "@";
 }
+// A port, then the query before an "@": each address looks past its port for one.
+std::string http_ports_query_then_at(std::size_t size) {
+    return repeated("https://h:1/x?", size) + "@";
+}
+std::string ipv6_hosts_then_at(std::size_t size) {
+    return repeated("https://[::1", size) + "]@";
+}
 std::string at_signs(std::size_t size) {
     return repeated("@", size);
 }
@@ -71,6 +78,13 @@ std::string pairs(std::size_t size) {
 }
 std::string blank_pairs(std::size_t size) {
     return repeated("a =   ", size);
+}
+// Values that start with a quote, doubled quotes, or a separator after a blank.
+std::string quoted_values(std::size_t size) {
+    return repeated("a=\"\"\"", size);
+}
+std::string semicolon_values(std::size_t size) {
+    return repeated(" a=;", size);
 }
 std::string colons(std::size_t size) {
     return repeated(":", size);
@@ -137,10 +151,14 @@ BENCHMARK_CAPTURE(judge_value, schemes, schemes)->Apply(sizes);
 BENCHMARK_CAPTURE(judge_value, http_schemes, http_schemes)->Apply(sizes);
 BENCHMARK_CAPTURE(judge_value, schemes_then_at, schemes_then_at)->Apply(sizes);
 BENCHMARK_CAPTURE(judge_value, http_ports_then_at, http_ports_then_at)->Apply(sizes);
+BENCHMARK_CAPTURE(judge_value, http_ports_query_then_at, http_ports_query_then_at)->Apply(sizes);
+BENCHMARK_CAPTURE(judge_value, ipv6_hosts_then_at, ipv6_hosts_then_at)->Apply(sizes);
 BENCHMARK_CAPTURE(judge_value, at_signs, at_signs)->Apply(sizes);
 BENCHMARK_CAPTURE(judge_value, equals_signs, equals_signs)->Apply(sizes);
 BENCHMARK_CAPTURE(judge_value, pairs, pairs)->Apply(sizes);
 BENCHMARK_CAPTURE(judge_value, blank_pairs, blank_pairs)->Apply(sizes);
+BENCHMARK_CAPTURE(judge_value, quoted_values, quoted_values)->Apply(sizes);
+BENCHMARK_CAPTURE(judge_value, semicolon_values, semicolon_values)->Apply(sizes);
 BENCHMARK_CAPTURE(judge_value, colons, colons)->Apply(sizes);
 BENCHMARK_CAPTURE(judge_value, long_pair_name, long_pair_name)->Apply(sizes);
 BENCHMARK_CAPTURE(judge_value, percent_signs, percent_signs)->Apply(sizes);

@@ -1,5 +1,6 @@
 #include "base/escaped_occurrences.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -120,8 +121,12 @@ Spans escaped_spans(const Unescaped& unescaped, std::string_view needle) {
 Spans escaped_occurrence_spans(std::string_view text, const std::vector<std::string>& needles) {
     const bool has_escapes = text.find('\\') != std::string_view::npos;
     const Unescaped unescaped = has_escapes ? undo_escapes(text) : Unescaped{};
+    // Each needle once: the spans of one given twice would be found twice.
+    std::vector<std::string_view> distinct(needles.begin(), needles.end());
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
     Spans found;
-    for (const auto& needle : needles) {
+    for (const auto needle : distinct) {
         if (needle.empty()) continue;
         const Spans plain = plain_spans(text, needle);
         found.insert(found.end(), plain.begin(), plain.end());

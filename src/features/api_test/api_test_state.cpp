@@ -295,9 +295,11 @@ std::vector<std::string> request_secrets(std::string_view url, const HeaderList&
             add(trim(value).substr(blank));
         }
     }
-    // The longest first, so that a secret inside another is never masked apart from it.
-    std::sort(secrets.begin(), secrets.end(),
-              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    // The longest first, each once (an address may repeat a key in many parameters).
+    std::sort(secrets.begin(), secrets.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() > b.size() : a < b;
+    });
+    secrets.erase(std::unique(secrets.begin(), secrets.end()), secrets.end());
     return secrets;
 }
 

@@ -80,8 +80,8 @@ ShownResponse shown_failure(std::string text);
 // The secrets a request carries, to be masked wherever they might come back (a server may echo
 // the request): the values of its secret headers, the values of its address's "code" and "sig"
 // and its user name and password, as written and percent-decoded, and that user and password as
-// the Basic credentials curl sends for them. The masking (body_for_log) also finds each of them
-// spelled with JSON escapes.
+// the Basic credentials curl sends for them; each once, the longest first. The masking
+// (body_for_log) also finds each of them spelled with JSON escapes.
 std::vector<std::string> request_secrets(std::string_view url, const HeaderList& headers);
 
 // The most of an answer's body the activity log keeps, in characters.

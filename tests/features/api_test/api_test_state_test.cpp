@@ -490,6 +490,12 @@ TEST(LoggedBody, RequestSecretsMaskedAndCapped) {
     EXPECT_EQ(body_for_log("bob, pa/ss", request_secrets("https://bob:pa/ss@h/x", {})),
               "bob, ••••••••")
         << "a password with a raw \"/\" is masked whole";
+
+    // A key repeated in many parameters is one secret, looked for once.
+    std::string repeated = "https://h/x?";
+    for (int i = 0; i < 5000; ++i)
+        repeated += "code=K3y&";
+    EXPECT_EQ(request_secrets(repeated, {}), std::vector<std::string>{"K3y"});
 }
 
 }  // namespace

@@ -1,0 +1,83 @@
+// What the request tester makes of a typed address, on addresses of 256 KiB, 1 MiB and 4 MiB: the
+// form the activity log keeps, the masked preview, and the secrets to mask in a logged answer.
+// Ordinary long addresses and shapes made to send a scan back (many "?code=", "@", ":", "://",
+// brackets, an empty port before an "@"). The figure to watch is the rate: it stays about the
+// same from one size to the next when the cost grows with the address's length and no faster.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <string_view>
+
+#include "features/api_test/api_test_state.hpp"
+
+namespace {
+
+std::string repeated(std::string_view piece, std::size_t size) {
+    std::string text;
+    text.reserve(size + piece.size());
+    while (text.size() < size)
+        text += piece;
+    return text;
+}
+
+std::string long_query(std::size_t size) {
+    return "https://fa-orders.azurewebsites.net/api/orders?" +
+           repeated("email=ops@contoso.com&page=2&", size) + "code=K3y";
+}
+std::string key_parameters(std::size_t size) {
+    return "https://h/x" + repeated("?code=a", size);
+}
+std::string separators(std::size_t size) {
+    return "https://h/x?" + repeated("&;#?", size);
+}
+std::string at_signs(std::size_t size) {
+    return "https://u:p" + repeated("/@", size);
+}
+std::string empty_port_then_ats(std::size_t size) {
+    return "https://h:/x?" + repeated("a@b&code=K&", size);
+}
+std::string schemes(std::size_t size) {
+    return repeated("a://", size);
+}
+std::string colons(std::size_t size) {
+    return "https://" + repeated(":", size) + "@h";
+}
+std::string brackets(std::size_t size) {
+    return "http://" + repeated("[::1]", size) + "?x=a@b";
+}
+
+using Shape = std::string (*)(std::size_t);
+
+void read_address(benchmark::State& state, Shape shape) {
+    const std::string url = shape(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(zolm::features::url_for_log(url));
+        benchmark::DoNotOptimize(zolm::features::mask_url_secrets(url));
+        benchmark::DoNotOptimize(zolm::features::request_secrets(url, {}));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(url.size()));
+}
+
+constexpr std::int64_t kSizes[] = {std::int64_t{1} << 18, std::int64_t{1} << 20,
+                                   std::int64_t{1} << 22};
+
+void sizes(benchmark::internal::Benchmark* b) {
+    for (const auto size : kSizes)
+        b->Arg(size);
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK_CAPTURE(read_address, long_query, long_query)->Apply(sizes);
+BENCHMARK_CAPTURE(read_address, key_parameters, key_parameters)->Apply(sizes);
+BENCHMARK_CAPTURE(read_address, separators, separators)->Apply(sizes);
+BENCHMARK_CAPTURE(read_address, at_signs, at_signs)->Apply(sizes);
+BENCHMARK_CAPTURE(read_address, empty_port_then_ats, empty_port_then_ats)->Apply(sizes);
+BENCHMARK_CAPTURE(read_address, schemes, schemes)->Apply(sizes);
+BENCHMARK_CAPTURE(read_address, colons, colons)->Apply(sizes);
+BENCHMARK_CAPTURE(read_address, brackets, brackets)->Apply(sizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -10,16 +10,12 @@
 #include <string_view>
 
 #include "features/api_test/api_test_state.hpp"
+#include "support/text_shapes.hpp"
 
 namespace {
 
-std::string repeated(std::string_view piece, std::size_t size) {
-    std::string text;
-    text.reserve(size + piece.size());
-    while (text.size() < size)
-        text += piece;
-    return text;
-}
+using zolm::bench::repeated;
+using zolm::bench::text_sizes;
 
 std::string long_query(std::size_t size) {
     return "https://fa-orders.azurewebsites.net/api/orders?" +
@@ -60,23 +56,14 @@ void read_address(benchmark::State& state, Shape shape) {
                             static_cast<std::int64_t>(url.size()));
 }
 
-constexpr std::int64_t kSizes[] = {std::int64_t{1} << 18, std::int64_t{1} << 20,
-                                   std::int64_t{1} << 22};
-
-void sizes(benchmark::internal::Benchmark* b) {
-    for (const auto size : kSizes)
-        b->Arg(size);
-    b->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK_CAPTURE(read_address, long_query, long_query)->Apply(sizes);
-BENCHMARK_CAPTURE(read_address, key_parameters, key_parameters)->Apply(sizes);
-BENCHMARK_CAPTURE(read_address, separators, separators)->Apply(sizes);
-BENCHMARK_CAPTURE(read_address, at_signs, at_signs)->Apply(sizes);
-BENCHMARK_CAPTURE(read_address, empty_port_then_ats, empty_port_then_ats)->Apply(sizes);
-BENCHMARK_CAPTURE(read_address, schemes, schemes)->Apply(sizes);
-BENCHMARK_CAPTURE(read_address, colons, colons)->Apply(sizes);
-BENCHMARK_CAPTURE(read_address, brackets, brackets)->Apply(sizes);
+BENCHMARK_CAPTURE(read_address, long_query, long_query)->Apply(text_sizes);
+BENCHMARK_CAPTURE(read_address, key_parameters, key_parameters)->Apply(text_sizes);
+BENCHMARK_CAPTURE(read_address, separators, separators)->Apply(text_sizes);
+BENCHMARK_CAPTURE(read_address, at_signs, at_signs)->Apply(text_sizes);
+BENCHMARK_CAPTURE(read_address, empty_port_then_ats, empty_port_then_ats)->Apply(text_sizes);
+BENCHMARK_CAPTURE(read_address, schemes, schemes)->Apply(text_sizes);
+BENCHMARK_CAPTURE(read_address, colons, colons)->Apply(text_sizes);
+BENCHMARK_CAPTURE(read_address, brackets, brackets)->Apply(text_sizes);
 
 }  // namespace
 

@@ -11,16 +11,12 @@
 #include <string_view>
 
 #include "features/common/secret_setting.hpp"
+#include "support/text_shapes.hpp"
 
 namespace {
 
-std::string repeated(std::string_view piece, std::size_t size) {
-    std::string text;
-    text.reserve(size + piece.size());
-    while (text.size() < size)
-        text += piece;
-    return text;
-}
+using zolm::bench::repeated;
+using zolm::bench::text_sizes;
 
 // `inner` between `open` and `close`.
 std::string enclosed(std::string_view open, const std::string& inner, std::string_view close) {
@@ -133,40 +129,32 @@ void judge_long_name(benchmark::State& state) {
                             static_cast<std::int64_t>(name.size()));
 }
 
-constexpr std::int64_t kSizes[] = {std::int64_t{1} << 18, std::int64_t{1} << 20,
-                                   std::int64_t{1} << 22};
-
-void sizes(benchmark::internal::Benchmark* b) {
-    for (const auto size : kSizes)
-        b->Arg(size);
-    b->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK_CAPTURE(judge_value, address_list, address_list)->Apply(sizes);
-BENCHMARK_CAPTURE(judge_value, json_document, json_document)->Apply(sizes);
-BENCHMARK_CAPTURE(judge_value, connection_strings, connection_strings)->Apply(sizes);
-BENCHMARK_CAPTURE(judge_value, prose, prose)->Apply(sizes);
-BENCHMARK_CAPTURE(judge_value, base64_blob, base64_blob)->Apply(sizes);
-BENCHMARK_CAPTURE(judge_value, schemes, schemes)->Apply(sizes);
-BENCHMARK_CAPTURE(judge_value, http_schemes, http_schemes)->Apply(sizes);
-BENCHMARK_CAPTURE(judge_value, schemes_then_at, schemes_then_at)->Apply(sizes);
-BENCHMARK_CAPTURE(judge_value, http_ports_then_at, http_ports_then_at)->Apply(sizes);
-BENCHMARK_CAPTURE(judge_value, http_ports_query_then_at, http_ports_query_then_at)->Apply(sizes);
-BENCHMARK_CAPTURE(judge_value, ipv6_hosts_then_at, ipv6_hosts_then_at)->Apply(sizes);
-BENCHMARK_CAPTURE(judge_value, at_signs, at_signs)->Apply(sizes);
-BENCHMARK_CAPTURE(judge_value, equals_signs, equals_signs)->Apply(sizes);
-BENCHMARK_CAPTURE(judge_value, pairs, pairs)->Apply(sizes);
-BENCHMARK_CAPTURE(judge_value, blank_pairs, blank_pairs)->Apply(sizes);
-BENCHMARK_CAPTURE(judge_value, quoted_values, quoted_values)->Apply(sizes);
-BENCHMARK_CAPTURE(judge_value, semicolon_values, semicolon_values)->Apply(sizes);
-BENCHMARK_CAPTURE(judge_value, colons, colons)->Apply(sizes);
-BENCHMARK_CAPTURE(judge_value, long_pair_name, long_pair_name)->Apply(sizes);
-BENCHMARK_CAPTURE(judge_value, percent_signs, percent_signs)->Apply(sizes);
-BENCHMARK_CAPTURE(judge_value, open_brackets, open_brackets)->Apply(sizes);
-BENCHMARK_CAPTURE(judge_value, deep_json, deep_json)->Apply(sizes);
-BENCHMARK_CAPTURE(judge_value, deep_pairs, deep_pairs)->Apply(sizes);
-BENCHMARK_CAPTURE(judge_value, not_utf8, not_utf8)->Apply(sizes);
-BENCHMARK(judge_long_name)->Apply(sizes);
+BENCHMARK_CAPTURE(judge_value, address_list, address_list)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, json_document, json_document)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, connection_strings, connection_strings)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, prose, prose)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, base64_blob, base64_blob)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, schemes, schemes)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, http_schemes, http_schemes)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, schemes_then_at, schemes_then_at)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, http_ports_then_at, http_ports_then_at)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, http_ports_query_then_at, http_ports_query_then_at)
+    ->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, ipv6_hosts_then_at, ipv6_hosts_then_at)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, at_signs, at_signs)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, equals_signs, equals_signs)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, pairs, pairs)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, blank_pairs, blank_pairs)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, quoted_values, quoted_values)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, semicolon_values, semicolon_values)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, colons, colons)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, long_pair_name, long_pair_name)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, percent_signs, percent_signs)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, open_brackets, open_brackets)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, deep_json, deep_json)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, deep_pairs, deep_pairs)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, not_utf8, not_utf8)->Apply(text_sizes);
+BENCHMARK(judge_long_name)->Apply(text_sizes);
 
 }  // namespace
 

@@ -1,0 +1,33 @@
+#pragma once
+// What the benchmarks of a rule that reads a whole text share: texts made of one piece repeated,
+// and the sizes each is read at (256 KiB, 1 MiB and 4 MiB), so that a cost that grows faster than
+// the text shows as a falling rate.
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zolm::bench {
+
+// `piece` repeated until the text is at least `size` bytes long.
+inline std::string repeated(std::string_view piece, std::size_t size) {
+    std::string text;
+    text.reserve(size + piece.size());
+    while (text.size() < size)
+        text += piece;
+    return text;
+}
+
+// Runs a benchmark at each size, in milliseconds.
+inline void text_sizes(benchmark::internal::Benchmark* b) {
+    for (const std::int64_t size :
+         {std::int64_t{1} << 18, std::int64_t{1} << 20, std::int64_t{1} << 22}) {
+        b->Arg(size);
+    }
+    b->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace zolm::bench

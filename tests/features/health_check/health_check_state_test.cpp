@@ -117,6 +117,8 @@ TEST(HealthCheckState, SecretValuesBecomeAPlaceholder) {
         {"CallbackUrl", "https://x/api?sv=1&sig=abc", true},
         {"AuthToken", "t0k3n-x", true},
         {"Region", "west europe", false},
+        {"OrdersDb", "Server=db;User Id=sa;Password=#Pa55word;", true},
+        {"OAUTH_ENABLED", "true", false},
     };
     for (const auto& c : cases) {
         const CheckedSetting differs = row(SettingStatus::Differs, c.name, "", c.value);

@@ -61,6 +61,15 @@
 
 using nlohmann::json;
 
+// The fake ends without LeakSanitizer's check (the sanitizer build calls this function to know).
+// The check starts a task of its own and spins until that task has read the fake's memory; on busy
+// cores the system left such a task waiting tens of seconds before it first ran, so a call that had
+// answered took as long again to end. What the fake leaks is none of the program's, and the test
+// programs keep their own check.
+extern "C" int __lsan_is_turned_off() {
+    return 1;
+}
+
 namespace {
 
 std::string read_all(const std::string& path) {

@@ -36,11 +36,6 @@ struct Span {
     bool user_info = false;  // "user:password", which an "@" follows
 };
 
-bool is_scheme_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
-           c == '-' || c == '.';
-}
-
 // Where the address starts after its scheme ("https://"); at the start when it has none, as curl
 // reads "user:pass@host/x" too.
 std::size_t after_scheme(std::string_view url) {

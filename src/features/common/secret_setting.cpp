@@ -287,10 +287,6 @@ bool has_secret_pair(std::string_view text) {
 
 // ---- Addresses ----------------------------------------------------------------------------------
 
-bool is_scheme_char(char c) {
-    return is_letter_or_digit(c) || c == '+' || c == '-' || c == '.';
-}
-
 bool is_http(std::string_view scheme) {
     const std::string lower = scheme.size() <= 5 ? ascii_lower(scheme) : std::string();
     return lower == "http" || lower == "https";

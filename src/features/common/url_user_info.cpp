@@ -22,6 +22,11 @@ bool is_bracketed_host(std::string_view authority) {
 
 }  // namespace
 
+bool is_scheme_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '-' || c == '.';
+}
+
 std::optional<std::size_t> url_user_info_size(std::string_view address) {
     const auto cut = std::min(address.find_first_of("/?#"), address.size());
     const auto authority = address.substr(0, cut);

@@ -22,4 +22,7 @@ namespace zolm::features {
 // ("host/users/a@contoso.com"). Reads the text once.
 std::optional<std::size_t> url_user_info_size(std::string_view address);
 
+// A character of an address's scheme: a letter, a digit, "+", "-" or ".".
+bool is_scheme_char(char c);
+
 }  // namespace zolm::features

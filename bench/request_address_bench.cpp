@@ -1,8 +1,10 @@
-// What the request tester makes of a typed address, on addresses of 256 KiB, 1 MiB and 4 MiB: the
-// form the activity log keeps, the masked preview, and the secrets to mask in a logged answer.
-// Ordinary long addresses and shapes made to send a scan back (many "?code=", "@", ":", "://",
-// brackets, an empty port before an "@"). The figure to watch is the rate: it stays about the
-// same from one size to the next when the cost grows with the address's length and no faster.
+// What the request tester makes of a typed address, on addresses of 256 KiB, 1 MiB and 4 MiB: its
+// one reading (the form the activity log keeps, the masked preview, the address's secrets) and
+// the secrets to mask in a logged answer. Ordinary long addresses, shapes made to send a scan back
+// (many "?code=", "@", ":", "://", brackets, an empty port before an "@"), and addresses inside
+// parameters, side by side or nested in their encodings. The figure to watch is the rate: it
+// stays about the same from one size to the next when the cost grows with the address's length
+// and no faster.
 
 #include <benchmark/benchmark.h>
 
@@ -43,14 +45,24 @@ std::string brackets(std::size_t size) {
     return "http://" + repeated("[::1]", size) + "?x=a@b";
 }
 
+std::string inner_addresses(std::size_t size) {
+    return "https://h/x?" + repeated("next=http://u2:P2secret9@h2/x&", size);
+}
+// Each level an address whose parameter holds the next one, percent-encoded once more.
+std::string nested_encodings(std::size_t size) {
+    return "https://h/x?next=" + repeated("http%253A%252F%252Fh%252F%253Fn%253D", size);
+}
+std::string encoded_inner_addresses(std::size_t size) {
+    return "https://h/x?" + repeated("n=http%3A%2F%2Fh%2F%3Fsig%3DS%2B1&", size);
+}
+
 using Shape = std::string (*)(std::size_t);
 
 void read_address(benchmark::State& state, Shape shape) {
     const std::string url = shape(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(zolm::features::url_for_log(url));
-        benchmark::DoNotOptimize(zolm::features::mask_url_secrets(url));
-        benchmark::DoNotOptimize(zolm::features::request_secrets(url, {}));
+        const auto address = zolm::features::read_request_address(url);
+        benchmark::DoNotOptimize(zolm::features::request_secrets(address, {}));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(url.size()));
@@ -64,6 +76,10 @@ BENCHMARK_CAPTURE(read_address, empty_port_then_ats, empty_port_then_ats)->Apply
 BENCHMARK_CAPTURE(read_address, schemes, schemes)->Apply(text_sizes);
 BENCHMARK_CAPTURE(read_address, colons, colons)->Apply(text_sizes);
 BENCHMARK_CAPTURE(read_address, brackets, brackets)->Apply(text_sizes);
+BENCHMARK_CAPTURE(read_address, inner_addresses, inner_addresses)->Apply(text_sizes);
+BENCHMARK_CAPTURE(read_address, nested_encodings, nested_encodings)->Apply(text_sizes);
+BENCHMARK_CAPTURE(read_address, encoded_inner_addresses, encoded_inner_addresses)
+    ->Apply(text_sizes);
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 // together from any host, port, path and query text around a user's password and a function key
 // or signature: none of them ever holds the key or any end of the password. The password may hold
 // any byte; with a raw "/", "?" or "#" in it, its "@" are percent-encoded, as the user information
-// then has no other end to go by.
+// then has no other end to go by (curl reads such an address as no address at all).
 
 #include <array>
 #include <cstddef>
@@ -77,11 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               : "?" + std::string(before) + "&" + key;
     url += "&" + std::string(after);
 
-    if (holds_secret(zolm::features::url_for_log(url))) __builtin_trap();
-    if (holds_secret(zolm::features::mask_url_secrets(url))) __builtin_trap();
+    const auto address = zolm::features::read_request_address(url);
+    if (holds_secret(address.logged) || holds_secret(address.shown)) __builtin_trap();
+    // An address curl cannot read is never sent, so no server can echo it.
+    if (address.logged == zolm::features::kUnreadableAddress) return 0;
     const std::string echo = url + " " + zolm::percent_decode(url);
     const auto answer =
-        zolm::features::body_for_log(echo, zolm::features::request_secrets(url, {}));
+        zolm::features::body_for_log(echo, zolm::features::request_secrets(address, {}));
     if (holds_secret(answer)) __builtin_trap();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "base/text.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace zolm {
@@ -117,6 +118,12 @@ std::string percent_decode(std::string_view text) {
         }
     }
     return out;
+}
+
+std::string form_decode(std::string_view text) {
+    std::string blanks(text);
+    std::replace(blanks.begin(), blanks.end(), '+', ' ');
+    return percent_decode(blanks);
 }
 
 }  // namespace zolm

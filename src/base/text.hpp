@@ -31,4 +31,8 @@ int hex_digit_value(char c);
 // else, "+" included, as it is.
 std::string percent_decode(std::string_view text);
 
+// A value of a form-encoded query as a server reads it: every "+" as a blank, then
+// percent_decode.
+std::string form_decode(std::string_view text);
+
 }  // namespace zolm

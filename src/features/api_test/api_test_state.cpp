@@ -6,17 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/replace_spans.hpp"
 #include "base/secret_mask.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
-#include "features/common/url_user_info.hpp"
 #include "records/json_reader.hpp"
 #include "records/json_writer.hpp"
 #include "services/azure/api_management.hpp"
 #include "services/azure/curl_failure.hpp"
 #include "services/azure/service_bus_sas.hpp"
-#include "services/base64.hpp"
 
 namespace zolm::features {
 
@@ -28,68 +25,6 @@ std::string ascii_upper(std::string_view text) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
     return out;
-}
-
-struct Span {
-    std::size_t at = 0;
-    std::size_t size = 0;
-    bool user_info = false;  // "user:password", which an "@" follows
-};
-
-// Where the address starts after its scheme ("https://"); at the start when it has none, as curl
-// reads "user:pass@host/x" too.
-std::size_t after_scheme(std::string_view url) {
-    const auto mark = url.find("://");
-    if (mark == std::string_view::npos || mark == 0) return 0;
-    const auto scheme = url.substr(0, mark);
-    if (!std::all_of(scheme.begin(), scheme.end(), is_scheme_char)) return 0;
-    return mark + 3;
-}
-
-// "code" and "sig" (a function key, a callback's signature) in any letter case and
-// percent-encoded: the server reads them so.
-bool is_key_parameter(std::string_view name) {
-    if (name.size() > 12) return false;  // "%63%6F%64%65" at most
-    const std::string lower = ascii_lower(percent_decode(name));
-    return lower == "code" || lower == "sig";
-}
-
-// What starts a parameter, and so ends the one before: the query, its separators, the fragment,
-// and ";", which some servers take for "&".
-bool starts_parameter(char c) {
-    return c == '?' || c == '&' || c == '#' || c == ';';
-}
-
-// Where an address's secrets stand, in order of their start: its user information ("user:password"
-// before the host's "@", whatever the password holds) and the values of its "code" and "sig"
-// parameters. The parameters are read from the first "?" or "#" on, in the query and the
-// fragment, after every "?" too (an address inside a parameter has a query of its own), and
-// whatever the user information holds: where an address can be read two ways
-// ("host:/x?code=K@y"), what either reading takes for a key is a secret, and the user information
-// may hold parameters.
-std::vector<Span> url_secret_spans(std::string_view url) {
-    std::vector<Span> spans;
-    const auto start = after_scheme(url);
-    if (const auto size = url_user_info_size(url.substr(start)); size && *size != 0) {
-        spans.push_back({start, *size, true});
-    }
-    for (auto i = url.find_first_of("?#", start); i < url.size();) {
-        auto eq = i + 1;
-        while (eq < url.size() && url[eq] != '=' && !starts_parameter(url[eq]))
-            ++eq;
-        if (eq == url.size() || url[eq] != '=') {
-            i = eq;
-            continue;
-        }
-        auto end = eq + 1;
-        while (end < url.size() && !starts_parameter(url[end]))
-            ++end;
-        if (end > eq + 1 && is_key_parameter(url.substr(i + 1, eq - i - 1))) {
-            spans.push_back({eq + 1, end - eq - 1, false});
-        }
-        i = end;
-    }
-    return spans;
 }
 
 // Writes the value in the pretty form; false as soon as the text outgrows kFormattedJsonLimit.
@@ -179,7 +114,8 @@ std::string curl_preview_text(std::string_view method, std::string_view url,
         out += fmt::format(" \\\n  -H \"{}: {}\"", name,
                            masked ? kSecretMask : std::string_view(value));
     }
-    out += fmt::format(" \\\n  {}", url.empty() ? std::string("<url>") : mask_url_secrets(url));
+    out += fmt::format(" \\\n  {}",
+                       url.empty() ? std::string("<url>") : read_request_address(url).shown);
     return out;
 }
 
@@ -258,8 +194,8 @@ ShownResponse shown_failure(std::string text) {
     return {0, std::move(text), std::nullopt, std::nullopt};
 }
 
-std::vector<std::string> request_secrets(std::string_view url, const HeaderList& headers) {
-    std::vector<std::string> secrets;
+std::vector<std::string> request_secrets(const RequestAddress& address, const HeaderList& headers) {
+    std::vector<std::string> secrets = address.secrets;
     const auto add = [&secrets](std::string_view value) {
         value = trim(value);
         if (value.empty()) return;
@@ -268,20 +204,6 @@ std::vector<std::string> request_secrets(std::string_view url, const HeaderList&
             secrets.push_back(std::move(decoded));
         }
     };
-    for (const auto& [at, size, user_info] : url_secret_spans(url)) {
-        const auto value = url.substr(at, size);
-        add(value);
-        if (!user_info) continue;
-        // A password alone too; a user name is no secret of its own.
-        const auto colon = value.find(':');
-        if (colon == std::string_view::npos) continue;
-        add(value.substr(colon + 1));
-        // Without an Authorization header of the request's own, curl sends the address's user
-        // and password, percent-decoded, as Basic credentials: "Basic " and base64 of
-        // "user:password".
-        add(services::base64_encode(percent_decode(value.substr(0, colon)) + ":" +
-                                    percent_decode(value.substr(colon + 1))));
-    }
     for (const auto& [name, value] : headers) {
         if (!is_secret_header(name)) continue;
         add(value);
@@ -339,36 +261,6 @@ std::string shorten_callback_url(std::string_view url) {
     if (utf8_prefix_bytes(url, 80) == url.size()) return std::string(url);
     return fmt::format("{}...{}", url.substr(0, utf8_prefix_bytes(url, 40)),
                        url.substr(utf8_suffix_start(url, 30)));
-}
-
-std::string mask_url_secrets(std::string_view url) {
-    // Overlapping spans become one: what either reading of the address holds is hidden.
-    Spans spans;
-    for (const auto& [at, size, user_info] : url_secret_spans(url))
-        spans.emplace_back(at, at + size);
-    std::string out(url);
-    replace_spans(out, merged_spans(std::move(spans)), kSecretMask);
-    return out;
-}
-
-std::string url_for_log(std::string_view url) {
-    const auto start = after_scheme(url);
-    std::string out(url.substr(0, start));
-    url.remove_prefix(start);
-    const auto size = url_user_info_size(url);
-    const auto query = std::min(url.find_first_of("?#"), url.size());
-    if (!size) {
-        out += url.substr(0, query);
-    } else if (query < *size) {
-        // "host:/x?code=K@y" is a host with a key in its query, or a user with a password that
-        // runs to the "@" and holds a "?": only what comes before the ":", the host of the one and
-        // the user of the other, is secret in neither.
-        out += url.substr(0, url.find(':'));
-    } else {
-        const auto rest = url.substr(*size + 1);
-        out += rest.substr(0, rest.find_first_of("?#"));
-    }
-    return out;
 }
 
 }  // namespace zolm::features

@@ -1,7 +1,6 @@
 #pragma once
 // The pure parts of the request tester and the trigger panel: the request as curl will send it,
-// its preview, the status pill, the shown body, header edits, and what of an address may be
-// written to the activity log.
+// its preview, the status pill, the shown body, header edits, and the secrets a request carries.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "features/api_test/request_address.hpp"
 #include "services/azure/curl_post.hpp"
 
 namespace zolm::features {
@@ -30,8 +30,8 @@ Result<azure::CurlRequest> api_test_request(std::string_view method, std::string
 bool is_secret_header(std::string_view name);
 
 // The request as a curl command line, one option per line, for the user to read. Values of
-// secret headers and the address's signature and key (mask_url_secrets) are masked; the body is
-// left out.
+// secret headers are masked and the address is shown as read_request_address shows it; the body
+// is left out.
 std::string curl_preview_text(std::string_view method, std::string_view url,
                               const HeaderList& headers);
 
@@ -78,11 +78,10 @@ ShownResponse shown_response(const azure::CurlResponse& response);
 ShownResponse shown_failure(std::string text);
 
 // The secrets a request carries, to be masked wherever they might come back (a server may echo
-// the request): the values of its secret headers, the values of its address's "code" and "sig"
-// and its user name and password, as written and percent-decoded, and that user and password as
-// the Basic credentials curl sends for them; each once, the longest first. The masking
-// (body_for_log) also finds each of them spelled with JSON escapes.
-std::vector<std::string> request_secrets(std::string_view url, const HeaderList& headers);
+// the request): its address's (RequestAddress::secrets) and the values of its secret headers, as
+// written and percent-decoded, and the credentials after their scheme; each once, the longest
+// first. The masking (body_for_log) also finds each of them spelled with JSON escapes.
+std::vector<std::string> request_secrets(const RequestAddress& address, const HeaderList& headers);
 
 // The most of an answer's body the activity log keeps, in characters.
 inline constexpr std::size_t kLoggedBodyLimit = 2000;
@@ -103,17 +102,5 @@ std::optional<std::string> apim_name_from_url(std::string_view url);
 // An address of at most 80 characters as it is; a longer one as its first 40, "..." and its last
 // 30 characters.
 std::string shorten_callback_url(std::string_view url);
-
-// The address as the panels show it: the values of its "sig" and "code" parameters (a callback's
-// signature, a function key; in any letter case, in the query or the fragment, or in an address
-// inside a parameter) and its "user:password" replaced by kSecretMask; the request still sends
-// them. Where the address can be read two ways, what either reading takes for a secret is masked.
-std::string mask_url_secrets(std::string_view url);
-
-// The address as the activity log may hold it: without user name and password, query and
-// fragment, where callback and function addresses carry their signatures and keys. Where the
-// address can be read two ways (an empty port, or none, and an "@" further on), it keeps only
-// what neither reading takes for a secret.
-std::string url_for_log(std::string_view url);
 
 }  // namespace zolm::features

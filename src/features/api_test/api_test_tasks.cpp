@@ -100,13 +100,16 @@ ShownResponse log_outcome(const EntryActions& actions, const std::string& target
 ui::Task api_test_task(records::SavedRequest request,
                        ui::Signal<std::optional<ShownResponse>> response,
                        ui::Signal<bool> sending) {
-    auto job = ui::blocking([request]() -> Result<Answer> {
-        auto sent = send_curl_request(request);
-        if (!sent) return Error{sent.error()};
-        return answer_of(sent.value(), request_secrets(request.url, request.headers));
-    });
+    // One reading of the address gives what the log keeps of it and what is masked in the answer.
+    const RequestAddress address = read_request_address(request.url);
+    auto job = ui::blocking(
+        [request, secrets = request_secrets(address, request.headers)]() -> Result<Answer> {
+            auto sent = send_curl_request(request);
+            if (!sent) return Error{sent.error()};
+            return answer_of(sent.value(), secrets);
+        });
     auto outcome = co_await job;
-    const std::string target = fmt::format("{} {}", request.method, url_for_log(request.url));
+    const std::string target = fmt::format("{} {}", request.method, address.logged);
     response.set(log_outcome(kApiTestActions, target, std::move(outcome)));
     sending.set(false);
 }
@@ -194,7 +197,7 @@ ui::Task send_trigger_task(std::string url, std::string payload, std::string wor
     auto job = ui::blocking([url, payload]() -> Result<Answer> {
         auto sent = azure::post_json_with_curl(url, payload);
         if (!sent) return Error{sent.error()};
-        return answer_of(sent.value(), request_secrets(url, {}));
+        return answer_of(sent.value(), request_secrets(read_request_address(url), {}));
     });
     auto outcome = co_await job;
     auto shown = log_outcome(kTriggerActions, workflow, std::move(outcome));

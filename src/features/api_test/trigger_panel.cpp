@@ -4,6 +4,7 @@
 
 #include "features/api_test/api_test_state.hpp"
 #include "features/api_test/api_test_tasks.hpp"
+#include "features/api_test/request_address.hpp"
 #include "features/api_test/request_store.hpp"
 #include "features/api_test/response_view.hpp"
 
@@ -25,7 +26,7 @@ Node url_element(bool fetching, const std::optional<std::string>& url) {
     if (fetching) return el("span").cls("trigger-url fetching")(text("Fetching..."));
     if (!url) return el("span").cls("trigger-url")(text("—"));
     if (url->starts_with("ERROR")) return el("span").cls("trigger-url error")(text(*url));
-    const std::string shown = mask_url_secrets(*url);
+    const std::string shown = read_request_address(*url).shown;
     return el("span").cls("trigger-url ok").attr("title", shown)(text(shorten_callback_url(shown)));
 }
 

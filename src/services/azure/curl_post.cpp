@@ -6,20 +6,13 @@
 
 #include "base/text.hpp"
 #include "base/utf8.hpp"
+#include "services/azure/curl_address.hpp"
 #include "services/child_process.hpp"
 #include "services/http_client.hpp"
 
 namespace zolm::azure {
 
 namespace {
-
-bool has_control_char(std::string_view text) {
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) return true;
-    }
-    return false;
-}
 
 // A value of curl's configuration: between double quotes, with its backslashes, quotes and tabs
 // escaped (line breaks, which would end it, were refused before).
@@ -42,7 +35,7 @@ Result<CurlInvocation> curl_invocation(const CurlRequest& request) {
     // curl reads "file://", "@file" and its other schemes as readily as web addresses; only a
     // web address may come from the caller, and the address never appears in the error text
     // because a trigger's address carries its signature.
-    if (!services::has_http_scheme(request.url) || has_control_char(request.url)) {
+    if (!is_sendable_url(request.url)) {
         return Error{"Refused to send: only http:// and https:// addresses can be requested."};
     }
     if (!services::is_http_token(request.method)) {

@@ -108,9 +108,14 @@ TEST(CurlPreview, OneOptionPerLineWithSecretsMasked) {
          "curl -X get \\\n  https://h/x"},
         {"blank names are left out, names and values as typed",
          "PUT",
-         "https://h/a b",
+         "https://h/a\"b",
          {{" ", "x"}, {" X-Test ", "   "}, {"Q", "say \"hi\""}},
-         "curl -X PUT \\\n  -H \" X-Test :    \" \\\n  -H \"Q: say \"hi\"\" \\\n  https://h/a b"},
+         "curl -X PUT \\\n  -H \" X-Test :    \" \\\n  -H \"Q: say \"hi\"\" \\\n  https://h/a\"b"},
+        {"an address curl cannot read, here for its blank, is not shown",
+         "GET",
+         "https://ops:pw@h/a b",
+         {},
+         "curl -X GET \\\n  <not a readable http(s) address>"},
         {"keys and tokens are masked",
          "GET",
          "https://h/x",
@@ -387,83 +392,6 @@ TEST(CallbackUrl, ShortenedPastEightyCharacters) {
     EXPECT_EQ(shorten_callback_url(wide), expected);
 }
 
-TEST(ShownUrl, SignaturesAndKeysMasked) {
-    const struct {
-        std::string url;
-        std::string shown;
-    } cases[] = {
-        {"https://h/invoke?api-version=1&sp=%2Ftriggers&sig=SECRET",
-         "https://h/invoke?api-version=1&sp=%2Ftriggers&sig=••••••••"},
-        {"https://app.azurewebsites.net/api/f?code=KEY==#top",
-         "https://app.azurewebsites.net/api/f?code=••••••••#top"},
-        {"https://h/x?signature=1&sig", "https://h/x?signature=1&sig"},
-        {"https://user:pa%40ss@h/x?code=K&a=1", "https://••••••••@h/x?code=••••••••&a=1"},
-        {"https://h/a@b?x=1#sig=2", "https://h/a@b?x=1#sig=••••••••"},
-        {"https://h/x?Code=K&SIG=S&c%6Fde=E",
-         "https://h/x?Code=••••••••&SIG=••••••••&c%6Fde=••••••••"},
-        {"https://h/x?next=https://o/cb?code=K", "https://h/x?next=https://o/cb?code=••••••••"},
-        {"https://h/x", "https://h/x"},
-        // A password with a raw "/" or "?" runs to the "@" before the host, and its "?" starts
-        // no query.
-        {"https://user:pa/ss@h/x?sig=S", "https://••••••••@h/x?sig=••••••••"},
-        {"https://user:p?ss@h/x?code=K", "https://••••••••@h/x?code=••••••••"},
-        {"https://h:8443/?mail=a:b@c&sig=S", "https://h:8443/?mail=a:b@c&sig=••••••••"},
-        // A host in brackets: its colons are the address's own, an "@" in the query is no end.
-        {"http://[::1]:7071/api/orders?email=ops@contoso.com&code=FUNCKEY123",
-         "http://[::1]:7071/api/orders?email=ops@contoso.com&code=••••••••"},
-        // Read two ways (an empty port, an "@" further on): what either reading hides is hidden.
-        {"https://fa.example.org:/api/orders?email=a@b&code=K", "https://••••••••@b&code=••••••••"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(mask_url_secrets(c.url), c.shown) << c.url;
-}
-
-TEST(LoggedUrl, WithoutQueryFragmentOrCredentials) {
-    const struct {
-        std::string url;
-        std::string logged;
-    } cases[] = {
-        {"https://prod.logic.azure.com/workflows/x/invoke?api-version=1&sig=SECRET",
-         "https://prod.logic.azure.com/workflows/x/invoke"},
-        {"https://app.azurewebsites.net/api/f?code=KEY==", "https://app.azurewebsites.net/api/f"},
-        {"https://user:pw@h/x#frag", "https://h/x"},
-        {"https://h/a@b", "https://h/a@b"},
-        {"no address?x=1", "no address"},
-        // A password may hold a raw "/", "?" or "#": the user information still runs to the "@"
-        // before the host.
-        {"https://user:pa/ss@api.contoso.com/orders", "https://api.contoso.com/orders"},
-        {"https://user:/pass@host/x", "https://host/x"},
-        {"https://user:p@ss@host/x", "https://host/x"},
-        {"http://user@host/x", "http://host/x"},
-        // An "@" in the path or query of an address that starts with its host, a port included.
-        {"https://graph.contoso.com/users/ops@contoso.com",
-         "https://graph.contoso.com/users/ops@contoso.com"},
-        {"https://h:8443/?mail=a:b@c", "https://h:8443/"},
-        {"https://api.contoso.com", "https://api.contoso.com"},
-        // A host in brackets, with a port, an empty one or none.
-        {"http://[::1]:7071/api/orders?email=ops@contoso.com&code=FUNCKEY123",
-         "http://[::1]:7071/api/orders"},
-        {"http://[fe80::1]/api?to=a:b@c&code=K", "http://[fe80::1]/api"},
-        {"http://[::1]:/api?next=/x@y&code=K", "http://[::1]:/api"},
-        // Read two ways: a host with an empty port (or one that is no number) and a key in its
-        // query, or a user whose password holds a "?" or "#" and runs to the "@". Only what comes
-        // before the ":" is logged.
-        {"https://fa.example.org:/api/orders?email=a@b&code=K", "https://fa.example.org"},
-        {"https://fa.example.org:x/api?to=a:b@c&code=K", "https://fa.example.org"},
-        {"https://user:p?ss@host/x", "https://user"},
-        {"https://user:p#ss@host/x", "https://user"},
-        // A host and a port, or a password with digits before its "/": what follows the "@" is
-        // the path of the one and the host of the other.
-        {"https://h:8443/users/a:b@c", "https://c"},
-        {"https://ops:4711/pw@host:7071/api?code=K", "https://host:7071/api"},
-        {"https://user:p/s?s#w@host:8443/x?code=K#top", "https://user"},
-        // No scheme: curl reads the address as http.
-        {"user:pw@host/x?code=K", "host/x"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(url_for_log(c.url), c.logged) << c.url;
-}
-
 // A server may echo the request into a non-2xx body, which the activity log keeps: the request's
 // own secrets are masked there in every spelling it was sent in, and the body is capped.
 TEST(LoggedBody, RequestSecretsMaskedAndCapped) {
@@ -474,28 +402,31 @@ TEST(LoggedBody, RequestSecretsMaskedAndCapped) {
     const std::string echoed =
         "code=K%2Bey%3D%3D code=K+ey== sig=S1g pass=pa$s pa%24s bob key=HDR-k3y "
         "auth=Bearer TOK-123 token=TOK-123 accept=text/plain x=plain";
-    const std::string logged = body_for_log(echoed, request_secrets(url, headers));
-    for (const char* secret : {"K%2Bey", "K+ey", "S1g", "pa$s", "pa%24s", "HDR-k3y", "TOK-123"}) {
+    const auto secrets = request_secrets(read_request_address(url), headers);
+    const std::string logged = body_for_log(echoed, secrets);
+    for (const char* secret :
+         {"K%2Bey", "K+ey", "S1g", "pa$s", "pa%24s", "bob", "HDR-k3y", "TOK-123"}) {
         EXPECT_EQ(logged.find(secret), std::string::npos) << secret << " in " << logged;
     }
-    for (const char* kept : {"bob", "text/plain", "x=plain"}) {
+    for (const char* kept : {"text/plain", "x=plain"}) {
         EXPECT_NE(logged.find(kept), std::string::npos) << kept << " in " << logged;
     }
 
     const std::string long_body = std::string(kLoggedBodyLimit - 3, 'a') + "K+ey==" + "tail";
-    EXPECT_EQ(body_for_log(long_body, request_secrets(url, headers)),
+    EXPECT_EQ(body_for_log(long_body, secrets),
               std::string(kLoggedBodyLimit - 3, 'a') + "•••… (19 more bytes not logged)")
         << "masked before the cut, so no part of a secret survives it";
     EXPECT_EQ(body_for_log("é", {}), "é");
-    EXPECT_EQ(body_for_log("bob, pa/ss", request_secrets("https://bob:pa/ss@h/x", {})),
-              "bob, ••••••••")
-        << "a password with a raw \"/\" is masked whole";
+    EXPECT_EQ(body_for_log("bob, pa/ss",
+                           request_secrets(read_request_address("https://bob:pa%2Fss@h/x"), {})),
+              "••••••••, ••••••••")
+        << "a password with a \"/\" is masked whole, as sent and as written";
 
     // A key repeated in many parameters is one secret, looked for once.
     std::string repeated = "https://h/x?";
     for (int i = 0; i < 5000; ++i)
         repeated += "code=K3y&";
-    EXPECT_EQ(request_secrets(repeated, {}), std::vector<std::string>{"K3y"});
+    EXPECT_EQ(request_secrets(read_request_address(repeated), {}), std::vector<std::string>{"K3y"});
 }
 
 }  // namespace

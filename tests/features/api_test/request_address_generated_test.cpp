@@ -139,12 +139,15 @@ TEST(RequestAddress, NoReadingOfAnAddressLetsItsKeyOrPasswordThrough) {
     const auto all = addresses();
     Leaks logged, shown, answered;
     for (const auto& address : all) {
-        logged.check(address, url_for_log(address.url));
-        shown.check(address, mask_url_secrets(address.url));
+        const auto read = read_request_address(address.url);
+        logged.check(address, read.logged);
+        shown.check(address, read.shown);
+        // An address curl cannot read is never sent, and no server echoes it.
+        if (read.logged == kUnreadableAddress) continue;
         // A server that echoes the request into its answer, as sent and decoded.
         const std::string echo =
             "no route for " + address.url + " (" + percent_decode(address.url) + ")";
-        answered.check(address, body_for_log(echo, request_secrets(address.url, {})));
+        answered.check(address, body_for_log(echo, request_secrets(read, {})));
     }
     EXPECT_EQ(logged.count, 0) << "logged: " << logged.count << " of " << all.size() << ", as"
                                << logged.examples;

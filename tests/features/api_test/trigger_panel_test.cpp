@@ -150,8 +150,9 @@ TEST_F(TriggerPanelTest, LooksUpTheCallbackSendsAndChecksTheChain3sAfterA2xx) {
     DomNode* url = one("trigger-url");
     EXPECT_EQ(url->attr("class"), "trigger-url ok");
     // Shown without its signature, and a long address shortened.
-    EXPECT_EQ(url->attr("title"), mask_url_secrets(callback("/held/204")));
-    EXPECT_EQ(url->text_content(), shorten_callback_url(mask_url_secrets(callback("/held/204"))));
+    EXPECT_EQ(url->attr("title"), read_request_address(callback("/held/204")).shown);
+    EXPECT_EQ(url->text_content(),
+              shorten_callback_url(read_request_address(callback("/held/204")).shown));
     EXPECT_EQ(url->text_content().find("SIG-"), std::string::npos);
     // No workspace: the editor starts from the default event.
     EXPECT_EQ(one("trigger-editor")->value, default_cloud_event());
@@ -327,7 +328,7 @@ TEST_F(TriggerPanelTest, ANewWorkflowStartsAfreshAndIgnoresTheOldLookup) {
     EXPECT_EQ(text_of("trigger-pills"), "second");
     host().settle();
     EXPECT_EQ(one("trigger-url")->attr("title"),
-              mask_url_secrets(server_.url("/status/202?sig=other")));
+              read_request_address(server_.url("/status/202?sig=other")).shown);
 
     // The first workflow's answer arrives late and changes nothing.
     ASSERT_TRUE(az.wait_for_answers({"rest", "--method", "GET", "--url",
@@ -335,7 +336,7 @@ TEST_F(TriggerPanelTest, ANewWorkflowStartsAfreshAndIgnoresTheOldLookup) {
                                     1));
     host().settle();
     EXPECT_EQ(one("trigger-url")->attr("title"),
-              mask_url_secrets(server_.url("/status/202?sig=other")));
+              read_request_address(server_.url("/status/202?sig=other")).shown);
     EXPECT_EQ(text_of("trigger-title"), "Trigger: bill-order");
 }
 

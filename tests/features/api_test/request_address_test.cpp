@@ -1,0 +1,225 @@
+// One reading of a request's address, as the sending curl reads it: what the activity log keeps,
+// what the panels show and which secrets a logged answer masks, for addresses typed with blanks
+// around them, with a token for their user, with keys holding "+", with addresses inside their
+// parameters (as written, percent-encoded, nested), and for addresses that are never sent.
+
+#include "features/api_test/request_address.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "features/api_test/api_test_state.hpp"
+#include "services/base64.hpp"
+
+namespace zolm::features {
+namespace {
+
+bool has(const std::vector<std::string>& list, const std::string& value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+TEST(RequestAddress, LoggedShownAndSecretsComeFromCurlsReading) {
+    const std::string unreadable(kUnreadableAddress);
+    const struct {
+        const char* what;
+        std::string url;
+        std::string logged;
+        std::string shown;
+        std::vector<std::string> secrets;  // among them
+    } cases[] = {
+        {"a callback's signature",
+         "https://h/invoke?api-version=1&sp=%2Ftriggers&sig=SECRET",
+         "https://h/invoke",
+         "https://h/invoke?api-version=1&sp=%2Ftriggers&sig=••••••••",
+         {"SECRET"}},
+        {"a function key and a fragment",
+         "https://app.azurewebsites.net/api/f?code=KEY==#top",
+         "https://app.azurewebsites.net/api/f",
+         "https://app.azurewebsites.net/api/f?code=••••••••#top",
+         {"KEY=="}},
+        {"names that are no key",
+         "https://h/x?signature=1&sig&codes=2",
+         "https://h/x",
+         "https://h/x?signature=1&sig&codes=2",
+         {}},
+        {"any letter case, an encoded name, the subscription key",
+         "https://h/x?Code=K1&SIG=S1&c%6Fde=E1&Subscription-Key=A1",
+         "https://h/x",
+         "https://h/x?Code=••••••••&SIG=••••••••&c%6Fde=••••••••&Subscription-Key=••••••••",
+         {"K1", "S1", "E1", "A1"}},
+        {"a key in the fragment",
+         "https://h/a@b?x=1#sig=2",
+         "https://h/a@b",
+         "https://h/a@b?x=1#sig=••••••••",
+         {"2"}},
+        {"user and password, encoded",
+         "https://user:pa%40ss@h/x?code=K&a=1",
+         "https://h/x",
+         "https://••••••••@h/x?code=••••••••&a=1",
+         {"user", "pa%40ss", "pa@ss", services::base64_encode("user:pa@ss"), "K"}},
+        {"a blank before the address",
+         " http://ops:S3krPw99@127.0.0.1:18931/api?code=KEYabc123",
+         "http://127.0.0.1:18931/api",
+         "http://••••••••@127.0.0.1:18931/api?code=••••••••",
+         {"S3krPw99", services::base64_encode("ops:S3krPw99"), "KEYabc123"}},
+        {"a tab and a no-break space before, blanks after",
+         "\t\u00a0http://ops:S3krPw99@127.0.0.1:18931/api?code=KEYabc123 \u3000",
+         "http://127.0.0.1:18931/api",
+         "http://••••••••@127.0.0.1:18931/api?code=••••••••",
+         {"S3krPw99", services::base64_encode("ops:S3krPw99"), "KEYabc123"}},
+        {"a token for the user",
+         "http://TOKENabc12345@fa.example.org/api",
+         "http://fa.example.org/api",
+         "http://••••••••@fa.example.org/api",
+         {"TOKENabc12345", services::base64_encode("TOKENabc12345:")}},
+        {"a token and an empty password",
+         "http://TOKENabc12345:@fa.example.org/api",
+         "http://fa.example.org/api",
+         "http://••••••••@fa.example.org/api",
+         {"TOKENabc12345", services::base64_encode("TOKENabc12345:")}},
+        {"a password alone",
+         "http://:Pw9only@h/x",
+         "http://h/x",
+         "http://••••••••@h/x",
+         {"Pw9only", services::base64_encode(":Pw9only")}},
+        {"an address with its password in a parameter",
+         "https://h/x?next=http://u2:P2secret9@h2/x&code=K",
+         "https://h/x",
+         "https://h/x?next=••••••••&code=••••••••",
+         {"P2secret9", "u2", "http://u2:P2secret9@h2/x", "K"}},
+        {"an encoded address with a signature in a parameter",
+         "https://h/x?next=http%3A%2F%2Fh2%2F%3Fsig%3DSIGabc123&x=1",
+         "https://h/x",
+         "https://h/x?next=••••••••&x=1",
+         {"SIGabc123", "http%3A%2F%2Fh2%2F%3Fsig%3DSIGabc123", "http://h2/?sig=SIGabc123"}},
+        {"an address in a parameter with a key of its own, its \"?\" read as it stands",
+         "https://h/x?next=https://o/cb?code=K",
+         "https://h/x",
+         "https://h/x?next=https://o/cb?code=••••••••",
+         {"K"}},
+        {"an address in a parameter with nothing secret",
+         "https://h/x?redirect=https://other.contoso.com/cb%3Fx%3D1&y=2",
+         "https://h/x",
+         "https://h/x?redirect=https://other.contoso.com/cb%3Fx%3D1&y=2",
+         {}},
+        {"an address in a parameter that curl cannot read",
+         "https://h/x?next=http://u:p/ss@word@h2/",
+         "https://h/x",
+         "https://h/x?next=••••••••",
+         {"http://u:p/ss@word@h2/"}},
+        {"a key holding \"+\", \"/\" and \"=\"",
+         "https://h/x?code=KEYab+c1/2%3D=",
+         "https://h/x",
+         "https://h/x?code=••••••••",
+         {"KEYab+c1/2%3D=", "KEYab+c1/2==", "KEYab c1/2=="}},
+        {"e-mail addresses are no user information",
+         "http://[::1]:7071/api/orders?email=ops@contoso.com&code=FUNCKEY123",
+         "http://[::1]:7071/api/orders",
+         "http://[::1]:7071/api/orders?email=ops@contoso.com&code=••••••••",
+         {"FUNCKEY123"}},
+        {"a zone in brackets",
+         "http://[fe80::1%25eth0]:7071/api?sig=S",
+         "http://[fe80::1%25eth0]:7071/api",
+         "http://[fe80::1%25eth0]:7071/api?sig=••••••••",
+         {"S"}},
+        {"an empty port and no \"@\"",
+         "https://fa.example.org:/api/orders?code=K",
+         "https://fa.example.org/api/orders",
+         "https://fa.example.org/api/orders?code=••••••••",
+         {"K"}},
+        {"a port and an \"@\" in the query",
+         "https://h:8443/?mail=a:b@c&sig=S",
+         "https://h:8443/",
+         "https://h:8443/?mail=a:b@c&sig=••••••••",
+         {"S"}},
+        {"brackets, an empty port and an \"@\"",
+         "http://[::1]:/api?next=/x@y&code=K",
+         "http://[::1]/api",
+         "http://[::1]/api?next=/x@y&code=••••••••",
+         {"K"}},
+        // Read as curl reads them, these may be a password with a raw "/", "?" or "#".
+        {"a password that starts with \"/\", to curl an empty port and a path",
+         "https://ops:/Pw9lead@fa.example.org:7071/api?code=K",
+         "https://ops",
+         "https://ops/••••••••",
+         {"/Pw9lead", "K"}},
+        {"digits and a \"/\", to curl a port and a path",
+         "https://ops:4711/Pw9x@fa:7071/x",
+         "https://ops:4711",
+         "https://ops:4711/••••••••",
+         {"/Pw9x"}},
+        {"a \"?\" and a \"#\", to curl a query and a fragment",
+         "https://ops:/Pw9?x#y@fa:7071/api?code=K",
+         "https://ops",
+         "https://ops/••••••••",
+         {"/Pw9?x#y"}},
+        {"an empty port and an e-mail address",
+         "https://fa.example.org:/api?email=a@b&code=K",
+         "https://fa.example.org",
+         "https://fa.example.org/••••••••",
+         {"K"}},
+        {"a port and an \"@\" in the path",
+         "https://h:8443/users/a:b@c",
+         "https://h:8443",
+         "https://h:8443/••••••••",
+         {"/users/a:b"}},
+        {"the scheme in capitals, dot segments",
+         "HTTPS://H.example.org/A/../B?code=K",
+         "https://H.example.org/B",
+         "https://H.example.org/B?code=••••••••",
+         {"K"}},
+        // Never sent: nothing of them is logged or shown.
+        {"a scheme without its colon",
+         "https//ops:S3krPw99@fa.example.org/api/orders?code=K",
+         unreadable,
+         unreadable,
+         {}},
+        {"no scheme", "//ops:S3krPw98@127.0.0.1:18799/api", unreadable, unreadable, {}},
+        {"another scheme", "ftp://ops:Pw9@h/x", unreadable, unreadable, {}},
+        {"a password with a raw \"?\"", "https://user:p?ss@host/x", unreadable, unreadable, {}},
+        {"a blank inside", "https://h/a b?code=K", unreadable, unreadable, {}},
+        {"nothing", " \t", "", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto address = read_request_address(c.url);
+        EXPECT_EQ(address.logged, c.logged);
+        EXPECT_EQ(address.shown, c.shown);
+        for (const auto& secret : c.secrets)
+            EXPECT_TRUE(has(address.secrets, secret)) << secret;
+        if (c.secrets.empty()) {
+            EXPECT_EQ(address.secrets, std::vector<std::string>{});
+        }
+    }
+}
+
+// Addresses nested in parameters, each percent-encoded once more: read to a depth, and past it a
+// value that may still hold an address is a secret whole; a value encoded many times over that
+// holds none is shown.
+TEST(RequestAddress, NestedAddressesAreReadToADepthThenHiddenWhole) {
+    std::string inner = "http://u9:DeepPw99@h9/";
+    for (int level = 0; level < 6; ++level) {
+        std::string encoded;
+        for (const char c : "http://h/?n=" + inner) {
+            if (c == ':' || c == '/' || c == '?' || c == '=' || c == '%' || c == '@')
+                encoded += "%" + fmt::format("{:02X}", static_cast<unsigned char>(c));
+            else
+                encoded += c;
+        }
+        inner = encoded;
+        const auto address = read_request_address("https://h/x?next=" + inner + "&a=1");
+        EXPECT_EQ(address.shown, "https://h/x?next=••••••••&a=1") << level;
+        EXPECT_TRUE(has(address.secrets, inner)) << level;
+        if (level == 0) {
+            EXPECT_TRUE(has(address.secrets, "DeepPw99"));
+        }
+    }
+    const auto plain = read_request_address("https://h/x?q=a%252520b&a=1");
+    EXPECT_EQ(plain.shown, "https://h/x?q=a%252520b&a=1");
+}
+
+}  // namespace
+}  // namespace zolm::features

@@ -322,7 +322,12 @@ struct Case {
     std::vector<std::string> user_info;
 };
 
-constexpr std::string_view kBlanks[] = {"", " ", "\t", "\u00a0", "\u3000", " \t", "\u00a0 "};
+constexpr std::string_view kBlanks[] = {" ", "\t", "\u00a0", "\u3000", " \t", "\u00a0 "};
+
+// Blanks or wide spaces half the time.
+std::string_view blanks(std::mt19937& random) {
+    return coin(random) ? std::string_view() : one_of(random, kBlanks);
+}
 constexpr std::string_view kHosts[] = {
     "127.0.0.1",    "localhost",        "LocalHost",          "[::1]",
     "fa.localhost", "bücher.localhost", "[::ffff:127.0.0.1]", "127.1"};
@@ -357,8 +362,8 @@ UserInfo user_info(std::mt19937& random) {
 
 Case sent_case(std::mt19937& random, int port) {
     Case c;
-    const auto lead = one_of(random, kBlanks);
-    const auto trail = one_of(random, kBlanks);
+    const auto lead = blanks(random);
+    const auto trail = blanks(random);
     c.forms.push_back(lead.empty() && trail.empty() ? "no blanks around" : "blanks around");
     const auto user = user_info(random);
     c.forms.push_back(user.form);
@@ -422,8 +427,8 @@ Case refused_case(std::mt19937& random, int port) {
         user = user_info(random);
     } while (user.parts.empty());
     c.user_info = user.parts;
-    c.url = std::string(one_of(random, kBlanks)) + scheme + user.text +
-            "127.0.0.1:" + std::to_string(port) + "/api?code=" + random_key(random);
+    c.url = std::string(blanks(random)) + scheme + user.text + "127.0.0.1:" + std::to_string(port) +
+            "/api?code=" + random_key(random);
     return c;
 }
 

@@ -60,6 +60,21 @@ std::string http_ports_then_at(std::size_t size) {
 std::string http_ports_query_then_at(std::size_t size) {
     return repeated("https://h:1/x?", size) + "@";
 }
+// Many addresses in one word, each read to the word's end: with a port, past it to a far "?"
+// before the "@"; with a port that is no number, to a far "@". With or without an address with a
+// password at the end.
+std::string http_ports_far_query(std::size_t size) {
+    return repeated("https://h:1/", size) + "?@";
+}
+std::string http_ports_far_query_then_password(std::size_t size) {
+    return repeated("https://h:1/", size) + "?https://u:p@h";
+}
+std::string http_names_far_at(std::size_t size) {
+    return repeated("https://h:x/", size) + "@";
+}
+std::string http_names_far_at_then_password(std::size_t size) {
+    return repeated("https://h:x/", size) + "@https://u:p@h";
+}
 std::string ipv6_hosts_then_at(std::size_t size) {
     return repeated("https://[::1", size) + "]@";
 }
@@ -139,6 +154,13 @@ BENCHMARK_CAPTURE(judge_value, http_schemes, http_schemes)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, schemes_then_at, schemes_then_at)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, http_ports_then_at, http_ports_then_at)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, http_ports_query_then_at, http_ports_query_then_at)
+    ->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, http_ports_far_query, http_ports_far_query)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, http_ports_far_query_then_password,
+                  http_ports_far_query_then_password)
+    ->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, http_names_far_at, http_names_far_at)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, http_names_far_at_then_password, http_names_far_at_then_password)
     ->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, ipv6_hosts_then_at, ipv6_hosts_then_at)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, at_signs, at_signs)->Apply(text_sizes);

@@ -303,17 +303,18 @@ bool holds_password(std::string_view word, std::size_t start, std::size_t at) {
 // - Any scheme but http and https ("mongodb://", "redis://", "amqp://"...): the user information
 //   runs to the last "@" of the word, whatever it holds ("mongodb://acct:4711/Cd==@host"). The
 //   first such address has the longest, so it alone is read.
-// - http and https: where `url_user_info_size` says it ends, read up to the next "://".
-// The "://" are read from the left; each address reads from its own "://" to the next one at
-// most.
+// - http and https: where `UserInfoReader` says it ends, read to the end of the word, past any
+//   later "://" ("https://user:pa://ss@host").
+// The "://" are read from the left, and one reader reads every http and https address of the
+// word, so the word is read once however many it holds.
 bool word_has_url_password(std::string_view word) {
     const auto last_at = word.rfind('@');
     if (last_at == std::string_view::npos) return false;
+    UserInfoReader reader(word);
     bool other_scheme_read = false;
     for (auto mark = word.find("://"); mark != std::string_view::npos;
          mark = word.find("://", mark + 3)) {
         const std::size_t start = mark + 3;
-        const auto next = word.find("://", start);
         if (last_at < start) return false;
         std::size_t scheme = mark;
         while (scheme > 0 && is_scheme_char(word[scheme - 1]))
@@ -323,7 +324,7 @@ bool word_has_url_password(std::string_view word) {
             other_scheme_read = true;
             continue;
         }
-        if (const auto size = url_user_info_size(word.substr(start, next - start));
+        if (const auto size = reader.size_at(start);
             size && holds_password(word, start, start + *size)) {
             return true;
         }

@@ -27,9 +27,24 @@ bool is_scheme_char(char c) {
            c == '-' || c == '.';
 }
 
-std::optional<std::size_t> url_user_info_size(std::string_view address) {
-    const auto cut = std::min(address.find_first_of("/?#"), address.size());
-    const auto authority = address.substr(0, cut);
+std::size_t UserInfoReader::next(Search& search, std::size_t from) const {
+    if (!search.found || *search.found < from)
+        search.found = std::min(text_.find_first_of(search.chars, from), text_.size());
+    return *search.found;
+}
+
+std::size_t UserInfoReader::last_at_of_stretch(std::size_t first_at) {
+    if (stretch_start_ != first_at) {
+        const auto stretch_end = std::min(text_.find_first_of("/?#", first_at), text_.size());
+        stretch_start_ = first_at;
+        stretch_last_at_ = text_.substr(0, stretch_end).rfind('@');
+    }
+    return stretch_last_at_;
+}
+
+std::optional<std::size_t> UserInfoReader::size_at(std::size_t start) {
+    const auto cut = std::min(text_.find_first_of("/?#", start), text_.size());
+    const auto authority = text_.substr(start, cut - start);
     if (const auto at = authority.rfind('@'); at != std::string_view::npos) return at;
     if (is_bracketed_host(authority)) return std::nullopt;
     const auto colon = authority.find(':');
@@ -39,11 +54,14 @@ std::optional<std::size_t> url_user_info_size(std::string_view address) {
     // is an e-mail address or the like ("host:8443/?mail=a:b@c").
     const auto port = authority.substr(colon + 1);
     const bool port_number = !port.empty() && all_digits(port);
-    const auto first_at = address.find_first_of(port_number ? "?#@" : "@", cut);
-    if (first_at == std::string_view::npos || address[first_at] != '@') return std::nullopt;
+    const auto first_at = next(port_number ? query_or_at_sign_ : at_sign_, cut);
+    if (first_at == text_.size() || text_[first_at] != '@') return std::nullopt;
     // "user:p/ss@word@host/x": the password holds the "@" before the host's too.
-    const auto stretch_end = std::min(address.find_first_of("/?#", first_at), address.size());
-    return address.substr(0, stretch_end).rfind('@');
+    return last_at_of_stretch(first_at) - start;
+}
+
+std::optional<std::size_t> url_user_info_size(std::string_view address) {
+    return UserInfoReader(address).size_at(0);
 }
 
 }  // namespace zolm::features

@@ -9,17 +9,50 @@
 
 namespace zolm::features {
 
-// The size of the user information ("user:password", "user") that `address`, the text after
-// "://", starts with, without the "@" that ends it; none when it has none. As the standard reads
-// it, it runs to the last "@" before the first "/", "?" or "#". A password may hold a raw "/", "?"
-// or "#" too ("acct:Ab/Cd==@host:10255/"): where the text before the first of them has no "@"
-// but a ":", it runs on to the next "@", and on to the last "@" before the "/", "?" or "#" that
-// follows that one; after a ":" and a number, only to an "@" before any "?" or "#"
+// Reads the user information of the addresses in one text, each starting where its "://" ends
+// and running to the text's end, left to right. The user information ("user:password", "user")
+// that an address starts with runs, as the standard reads it, to the last "@" before the first
+// "/", "?" or "#". A password may hold a raw "/", "?" or "#" too ("acct:Ab/Cd==@host:10255/"),
+// or a "://" ("user:pa://ss@host"): where the text before the first of them has no "@" but a
+// ":", it runs on to the next "@", and on to the last "@" before the "/", "?" or "#" that follows
+// that one; after a ":" and a number, only to an "@" before any "?" or "#"
 // ("acct:4711/Cd==@host"). An address can then be read two ways: its host may come first, and
 // the "@" be in its path or query. A host in brackets (an IPv6 address, with or without a port)
 // starts no user information, and neither does an "@" in the query of an address whose port is
 // a number ("host:8443/?mail=a:b@c", "[::1]:7071/?mail=a:b@c") or whose host has no ":" after it
-// ("host/users/a@contoso.com"). Reads the text once.
+// ("host/users/a@contoso.com").
+//
+// The searches that look past an address's host for an "@" (or a "?", "#" or "@"), and for the
+// end of the stretch an "@" starts, go on from where the last one ended: addresses whose starts
+// are each past the "://" of the one before ("https://h:1/https://h:1/...?@") are read in one
+// pass over the text, however many there are.
+class UserInfoReader {
+  public:
+    explicit UserInfoReader(std::string_view text) : text_(text) {}
+
+    // The size of the user information that the address starting at `start` begins with, without
+    // the "@" that ends it; none when it has none. Each start lies past the one before.
+    std::optional<std::size_t> size_at(std::size_t start);
+
+  private:
+    // The first of `chars` at or after a place, for places that never go back.
+    struct Search {
+        std::string_view chars;
+        std::optional<std::size_t> found;  // where the last search ended: the text's size for none
+    };
+    std::size_t next(Search& search, std::size_t from) const;
+    // The last "@" before the "/", "?" or "#" that follows the "@" at `first_at`.
+    std::size_t last_at_of_stretch(std::size_t first_at);
+
+    std::string_view text_;
+    Search at_sign_{"@", {}};
+    Search query_or_at_sign_{"?#@", {}};
+    std::optional<std::size_t> stretch_start_;  // the "@" whose stretch was read last
+    std::size_t stretch_last_at_ = 0;
+};
+
+// The user information of the one address `address`, the text after its "://", as
+// `UserInfoReader` reads it.
 std::optional<std::size_t> url_user_info_size(std::string_view address);
 
 // A character of an address's scheme: a letter, a digit, "+", "-" or ".".

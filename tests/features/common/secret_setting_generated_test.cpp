@@ -134,6 +134,22 @@ std::vector<Form> forms() {
                           percent_encode_user_info(random_password(r), keep_sub_delims));
              return text;
          }},
+        {"URL, a \"://\" in the password", "Hook",
+         [](std::mt19937& r) {
+             const char* address = one_of(r, {"https://app:{}@hooks.contoso.com/in",
+                                              "http://app:{}@api.contoso.com:8080/orders?page=2",
+                                              "https://:{}@api.contoso.com/v1/orders#top",
+                                              "postgres://app:{}@pg.contoso.com:5432/orders",
+                                              "rediss://default:{}@cache.contoso.com:6380/0"});
+             const char* scheme = one_of(r, {"", "http", "https", "ftp"});
+             const bool keep_sub_delims = std::uniform_int_distribution<int>(0, 1)(r) == 1;
+             const std::string password =
+                 percent_encode_user_info(random_password(r), keep_sub_delims) + scheme + "://" +
+                 percent_encode_user_info(random_password(r), keep_sub_delims);
+             std::string text = address;
+             text.replace(text.find("{}"), 2, password);
+             return text;
+         }},
         {"JSON member", "OrdersConfig",
          [](std::mt19937& r) {
              const char* member = one_of(r, {"password", "clientSecret", "apiKey", "pwd"});

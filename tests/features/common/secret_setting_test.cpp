@@ -267,6 +267,15 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         // "/": hidden. An "@" in the query after a port is no end of a password.
         {"Setting", "https://user:4711/x@api.contoso.com/orders", true},
         {"Api", "https://api.contoso.com:8443/v1/@me", true},
+        // A password may hold a "://" of its own: the address is read past it, whatever scheme
+        // the text before it looks like. A "://" after the host starts another address.
+        {"Hook", "https://user:pa://ss77@host.example.org/", true},
+        {"Hook", "http://user:a://b@api.contoso.com:8080/orders?x=1", true},
+        {"Hook", "https://user:://pass@api.contoso.com/", true},
+        {"Hook", "https://user:4711://x@api.contoso.com/", true},
+        {"Hook", "https://user@host.example.org/x?next=a://b", false},
+        {"Hook", "https://host.example.org/a://b@c", false},
+        {"Hook", "https://host.example.org:8443/r?next=https://ops@contoso.com/", false},
         {"Hook", "http://[::1]:7071/api/orders?email=ops@contoso.com", false},
         {"Hook", "http://[fe80::1]/api?to=a:b@c", false},
         // A user without a password, a port before the path, an "@" in the path or the query.
@@ -347,6 +356,9 @@ TEST(SecretSetting, LongValuesOfEveryShape) {
         {times("a://", n), false},
         {times("a://", n) + "x:y@host", true},
         {times("https://", n / 2) + "u:p/q@h", true},
+        {times("https://h:1/", n / 3) + "?@", false},
+        {times("https://h:1/", n / 3) + "?https://u:p@h", true},
+        {times("https://h:x/", n / 3) + "@", true},
         {times("@", n), false},
         {times("=", n), false},
         {times("a=b;", n), false},

@@ -97,6 +97,17 @@ std::string quoted_values(std::size_t size) {
 std::string semicolon_values(std::size_t size) {
     return repeated(" a=;", size);
 }
+// Flags followed by blanks, each looking past them at the next pair's name; one flag or empty
+// value followed by a name as long as the value.
+std::string flags_then_blanks(std::size_t size) {
+    return repeated("a=no   ", size);
+}
+std::string flag_then_long_name(std::size_t size) {
+    return "x a=no " + repeated("b", size);
+}
+std::string empty_then_long_name(std::size_t size) {
+    return "a=; " + repeated("b", size);
+}
 std::string colons(std::size_t size) {
     return repeated(":", size);
 }
@@ -169,6 +180,9 @@ BENCHMARK_CAPTURE(judge_value, pairs, pairs)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, blank_pairs, blank_pairs)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, quoted_values, quoted_values)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, semicolon_values, semicolon_values)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, flags_then_blanks, flags_then_blanks)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, flag_then_long_name, flag_then_long_name)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, empty_then_long_name, empty_then_long_name)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, colons, colons)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, long_pair_name, long_pair_name)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, percent_signs, percent_signs)->Apply(text_sizes);

@@ -11,26 +11,55 @@
 
 namespace zolm::testing {
 
-// 8 to 24 characters; about one in ten is not ASCII. Characters in `leave_out` are drawn again.
-inline std::string random_password(std::mt19937& random, std::string_view leave_out = {}) {
+// `count` characters; about one in ten is not ASCII. Characters in `leave_out` are drawn again.
+inline std::string random_characters(std::mt19937& random, int count,
+                                     std::string_view leave_out = {}) {
     static constexpr std::string_view kWide[] = {"é", "ß", "ñ", "Ω", "€", "日", "✓", "😀"};
-    std::uniform_int_distribution<int> length(8, 24);
     std::uniform_int_distribution<int> printable(0x20, 0x7e);
     std::uniform_int_distribution<std::size_t> wide(0, std::size(kWide) - 1);
     std::uniform_int_distribution<int> one_in(0, 9);
-    std::string password;
-    for (int n = length(random); n > 0; --n) {
+    std::string text;
+    for (int n = count; n > 0; --n) {
         if (one_in(random) == 0) {
-            password += kWide[wide(random)];
+            text += kWide[wide(random)];
             continue;
         }
         char c = 0;
         do {
             c = static_cast<char>(printable(random));
         } while (leave_out.find(c) != std::string_view::npos);
-        password += c;
+        text += c;
     }
-    return password;
+    return text;
+}
+
+// 8 to 24 characters, as `random_characters` draws them.
+inline std::string random_password(std::mt19937& random, std::string_view leave_out = {}) {
+    return random_characters(random, std::uniform_int_distribution<int>(8, 24)(random), leave_out);
+}
+
+// Two to five words of 1 to 8 characters, as `random_characters` draws them without blanks,
+// parted by one blank or two. One time in two the first word is one that switches something on or
+// off ("True", "no", "YES", "fAlSe"), in any letter case.
+inline std::string random_passphrase(std::mt19937& random, std::string_view leave_out = {}) {
+    static constexpr std::string_view kFlags[] = {"true", "false", "yes", "no"};
+    const std::string word_leave_out = std::string(leave_out) + " ";
+    std::uniform_int_distribution<int> coin(0, 1);
+    std::string text;
+    if (coin(random) == 1) {
+        for (const char c :
+             kFlags[std::uniform_int_distribution<std::size_t>(0, std::size(kFlags) - 1)(random)])
+            text += coin(random) == 1 ? static_cast<char>(c - 'a' + 'A') : c;
+    } else {
+        text = random_characters(random, std::uniform_int_distribution<int>(1, 8)(random),
+                                 word_leave_out);
+    }
+    for (int n = std::uniform_int_distribution<int>(1, 4)(random); n > 0; --n) {
+        text += coin(random) == 1 ? " " : "  ";
+        text += random_characters(random, std::uniform_int_distribution<int>(1, 8)(random),
+                                  word_leave_out);
+    }
+    return text;
 }
 
 // Percent-encoded for the user information of an address: every byte but the letters, digits and

@@ -175,12 +175,22 @@ bool has_secret_name(std::string_view name) {
 bool is_blank(char c) {
     return c == ' ' || c == '\t';
 }
+bool is_line_end(char c) {
+    return c == '\r' || c == '\n';
+}
 bool is_quote(char c) {
     return c == '"' || c == '\'';
 }
 // A pair's name: letters, digits, "_", "-", "." and percent escapes ("api%5Fkey").
 bool is_name_char(char c) {
     return is_letter_or_digit(c) || c == '_' || c == '-' || c == '.' || c == '%';
+}
+
+// The first place at or after `at` that is not a blank.
+std::size_t past_blanks(std::string_view text, std::size_t at) {
+    while (at < text.size() && is_blank(text[at]))
+        ++at;
+    return at;
 }
 
 // Values that only switch something on or off ("TrustServerCertificate=no"), in any letter case.
@@ -201,18 +211,60 @@ bool ends_quoted(std::string_view text, std::size_t at) {
            std::string_view(";,}] \t\r\n").find(text[at]) != std::string_view::npos;
 }
 
+// Where a pair stands, which tells how its value may end.
+struct PairPlace {
+    // The pair follows a ";" or starts the text: a ";" at its value's start may leave it empty.
+    bool after_semicolon = false;
+    // What parts it from the pair before: ";", "," or "&" ("Server=db; Password=x"), a blank
+    // where blanks alone stand between a value and its name and "=" joins it ("host=pg ssl=true"),
+    // or nothing (the text's or a line's start, anything else).
+    char parted_by = 0;
+};
+
+// Whether a pair's name and "=" start at `at` ("user=app", "Encrypt = yes").
+bool starts_pair(std::string_view text, std::size_t at) {
+    std::size_t name_end = at;
+    while (name_end < text.size() && is_name_char(text[name_end]))
+        ++name_end;
+    const std::size_t joiner = past_blanks(text, name_end);
+    return name_end > at && joiner < text.size() && text[joiner] == '=';
+}
+
+// Whether the ";" at `at`, where a value starts in a pair that follows a ";" or starts the text,
+// leaves the value empty: the text's end, a line end or the next pair follows it, blanks allowed
+// ("Password=;Encrypt=yes"). Else it is the value's first character ("DB_PASSWORD=;x y").
+bool ends_empty_value(std::string_view text, std::size_t at) {
+    const std::size_t next = past_blanks(text, at + 1);
+    return next == text.size() || is_line_end(text[next]) || starts_pair(text, next);
+}
+
+// Whether a flag or an empty pair of quotes that ends at `end`, where a separator, a blank, a line
+// end or the text's end follows it, is the whole value: blanks after it change nothing when a
+// line end, the text's end or the separator that parts the pairs follows them ("Encrypt=yes ;"),
+// or the next pair's name and "=" where blanks part the pairs ("ssl=true user=app"). Anything
+// else after the blanks is more of the value: a passphrase whose first word is a flag
+// ("Password=True Love 4ever;", "password: yes I do").
+bool is_whole_value(std::string_view text, std::size_t end, char parted_by) {
+    if (end == text.size() || !is_blank(text[end])) return true;
+    const std::size_t next = past_blanks(text, end);
+    if (next == text.size() || is_line_end(text[next])) return true;
+    if (parted_by != ' ') return parted_by != 0 && text[next] == parted_by;
+    return starts_pair(text, next);
+}
+
 // Whether the value that starts at `at` holds something: not nothing, an empty pair of quotes or a
-// flag. Inside quotes only the closing quote ends a value: a doubled quote or one escaped with
-// "\" belongs to it ("\"\"\"a;b\"", "'\\'x'"). Without quotes only a line end, the text's end or,
-// in a pair that follows a ";" or starts the text (`after_semicolon`), a ";" leave a value empty:
-// a "#", "?", "&" or "," at its start belongs to it, and so does a ";" after "," or a blank ("a
-// cache:6380,password=;x", "host=pg password=;x"). Whatever reads otherwise (a quote that never
-// closes, text right after the closing one) holds something. Looks at no more than a flag's
-// length of it.
-bool holds_value(std::string_view text, std::size_t at, bool after_semicolon) {
+// flag, each as the whole value (`is_whole_value`). Inside quotes only the closing quote ends a
+// value: a doubled quote or one escaped with "\" belongs to it ("\"\"\"a;b\"", "'\\'x'"). Without
+// quotes only a line end, the text's end or, in a pair that follows a ";" or starts the text, a
+// ";" that ends it (`ends_empty_value`) leave a value empty: a "#", "?", "&" or "," at its start
+// belongs to it, and so does a ";" after "," or a blank ("a cache:6380,password=;x", "host=pg
+// password=;x"). Whatever reads otherwise (a quote that never closes, text right after the
+// closing one) holds something. Looks at no more than a flag's length of it, and past a flag,
+// empty quotes or a ";" at the blanks and the name that follow them.
+bool holds_value(std::string_view text, std::size_t at, PairPlace place) {
     if (at == text.size()) return false;
-    std::string word;
     if (const char quote = text[at]; is_quote(quote)) {
+        std::string word;
         for (std::size_t i = at + 1; i < text.size() && word.size() <= 5; ++i) {
             const char c = text[i];
             if (c == '\\') return true;
@@ -220,15 +272,19 @@ bool holds_value(std::string_view text, std::size_t at, bool after_semicolon) {
                 word += c;
                 continue;
             }
-            if (i + 1 < text.size() && text[i + 1] == quote) return true;
-            return !ends_quoted(text, i + 1) || (!word.empty() && !is_flag(word));
+            if (!word.empty() && !is_flag(word)) return true;
+            return !ends_quoted(text, i + 1) || !is_whole_value(text, i + 1, place.parted_by);
         }
         return true;
     }
-    if ((after_semicolon && text[at] == ';') || text[at] == '\r' || text[at] == '\n') return false;
-    for (std::size_t i = at; i < text.size() && !ends_flag(text[i]) && word.size() <= 5; ++i)
-        word += text[i];
-    return word.empty() || !is_flag(word);
+    if ((place.after_semicolon && text[at] == ';' && ends_empty_value(text, at)) ||
+        is_line_end(text[at])) {
+        return false;
+    }
+    std::size_t end = at;
+    while (end < text.size() && !ends_flag(text[end]) && end - at <= 5)
+        ++end;
+    return !is_flag(text.substr(at, end - at)) || !is_whole_value(text, end, place.parted_by);
 }
 
 // Whether the name ends in `lower_end`, in any letter case.
@@ -271,13 +327,15 @@ bool has_secret_pair(std::string_view text) {
         while (start > 0 && is_name_char(text[start - 1]))
             --start;
         if (start == end) continue;
-        std::size_t value = i + 1;
-        while (value < text.size() && is_blank(text[value]))
-            ++value;
         std::size_t before = start;
         while (before > 0 && is_blank(text[before - 1]))
             --before;
-        if (holds_value(text, value, before == 0 || text[before - 1] == ';') &&
+        PairPlace place{.after_semicolon = before == 0 || text[before - 1] == ';'};
+        if (before > 0 && std::string_view(";,&").find(text[before - 1]) != std::string_view::npos)
+            place.parted_by = text[before - 1];
+        else if (joiner == '=' && before > 0 && before < start && !is_line_end(text[before - 1]))
+            place.parted_by = ' ';
+        if (holds_value(text, past_blanks(text, i + 1), place) &&
             is_secret_pair_name(text.substr(start, end - start), joiner)) {
             return true;
         }

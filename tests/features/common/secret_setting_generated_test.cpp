@@ -19,6 +19,7 @@ namespace zolm::features {
 namespace {
 
 using testing::percent_encode_user_info;
+using testing::random_passphrase;
 using testing::random_password;
 
 constexpr int kCasesPerForm = 2000;
@@ -85,6 +86,57 @@ const T& one_of(std::mt19937& random, const T (&choices)[N]) {
     return choices[std::uniform_int_distribution<std::size_t>(0, N - 1)(random)];
 }
 
+bool coin(std::mt19937& random) {
+    return std::uniform_int_distribution<int>(0, 1)(random) == 1;
+}
+
+// Draws a password as a syntax writes it.
+using Draw = std::function<std::string(std::mt19937&)>;
+
+// The syntaxes, each around a password drawn where it stands.
+std::string ado_net_text(std::mt19937& r, const Draw& password) {
+    const char* keyword = one_of(r, {"Password", "Pwd", "password"});
+    const char* after = one_of(r, {";Encrypt=True;", ";", ""});
+    return "Server=tcp:sql-orders.database.windows.net,1433;Initial Catalog=orders;User ID=app;" +
+           std::string(keyword) + "=" + password(r) + after;
+}
+std::string libpq_text(std::mt19937& r, const Draw& password) {
+    const char* after = one_of(r, {" sslmode=require", ""});
+    return "host=pg-orders.postgres.database.azure.com port=5432 dbname=orders user=app password=" +
+           password(r) + after;
+}
+std::string odbc_text(std::mt19937& r, const Draw& password) {
+    return "Driver={ODBC Driver 18 for SQL Server};"
+           "Server=tcp:sql-orders.database.windows.net,1433;Database=orders;Uid=app;Pwd=" +
+           password(r) + ";Encrypt=yes;";
+}
+std::string json_member_text(std::mt19937& r, const Draw& password) {
+    const char* member = one_of(r, {"password", "clientSecret", "apiKey", "pwd"});
+    const std::string pair = json_string(member) + ": " + password(r);
+    return one_of(r, {true, false}) ? R"({"server": "sql-orders", "user": "app", )" + pair + "}"
+                                    : R"({"db": {)" + pair + R"(, "port": 1433}})";
+}
+std::string redis_text(std::mt19937& r, const Draw& password) {
+    const std::string pair = "password=" + password(r);
+    return one_of(r, {true, false})
+               ? "orders.redis.cache.windows.net:6380," + pair + ",ssl=True,abortConnect=False"
+               : "orders.redis.cache.windows.net:6380,ssl=True," + pair;
+}
+// An address of any scheme, http and https included, with `user_info` in its place.
+std::string address_text(std::mt19937& r, std::string_view user_info) {
+    constexpr const char* kOther[] = {
+        "postgres://app:{}@pg.contoso.com:5432/orders",
+        "mongodb://acct:{}@acct.mongo.cosmos.azure.com:10255/?ssl=true&replicaSet=globaldb",
+        "amqps://app:{}@mq.contoso.com:5671/orders",
+        "rediss://default:{}@cache.contoso.com:6380/0"};
+    constexpr const char* kHttp[] = {"https://app:{}@hooks.contoso.com/in",
+                                     "http://app:{}@api.contoso.com:8080/orders?page=2",
+                                     "https://:{}@api.contoso.com/v1/orders#top"};
+    std::string text = coin(r) ? one_of(r, kHttp) : one_of(r, kOther);
+    text.replace(text.find("{}"), 2, user_info);
+    return text;
+}
+
 struct Form {
     std::string syntax;
     std::string setting_name;  // hides nothing by itself
@@ -95,25 +147,16 @@ std::vector<Form> forms() {
     return {
         {"ADO.NET / SQL Server", "SqlConnection",
          [](std::mt19937& r) {
-             const char* keyword = one_of(r, {"Password", "Pwd", "password"});
-             const char* after = one_of(r, {";Encrypt=True;", ";", ""});
-             return "Server=tcp:sql-orders.database.windows.net,1433;Initial Catalog=orders;"
-                    "User ID=app;" +
-                    std::string(keyword) + "=" + ado_net_value(random_password(r)) + after;
+             return ado_net_text(r,
+                                 [](std::mt19937& d) { return ado_net_value(random_password(d)); });
          }},
         {"libpq keyword form", "OrdersDb",
          [](std::mt19937& r) {
-             const char* after = one_of(r, {" sslmode=require", ""});
-             return "host=pg-orders.postgres.database.azure.com port=5432 dbname=orders "
-                    "user=app password=" +
-                    libpq_value(random_password(r)) + after;
+             return libpq_text(r, [](std::mt19937& d) { return libpq_value(random_password(d)); });
          }},
         {"ODBC braces", "OrdersDb",
          [](std::mt19937& r) {
-             return "Driver={ODBC Driver 18 for SQL Server};"
-                    "Server=tcp:sql-orders.database.windows.net,1433;Database=orders;Uid=app;"
-                    "Pwd=" +
-                    braced_value(random_password(r)) + ";Encrypt=yes;";
+             return odbc_text(r, [](std::mt19937& d) { return braced_value(random_password(d)); });
          }},
         {"JDBC braces", "OrdersJdbc",
          [](std::mt19937& r) {
@@ -128,45 +171,22 @@ std::vector<Form> forms() {
                                               "?ssl=true&replicaSet=globaldb",
                                               "amqps://app:{}@mq.contoso.com:5671/orders",
                                               "rediss://default:{}@cache.contoso.com:6380/0"});
-             const bool keep_sub_delims = std::uniform_int_distribution<int>(0, 1)(r) == 1;
+             const bool keep_sub_delims = coin(r);
              std::string text = address;
              text.replace(text.find("{}"), 2,
                           percent_encode_user_info(random_password(r), keep_sub_delims));
              return text;
          }},
-        {"URL, a \"://\" in the password", "Hook",
-         [](std::mt19937& r) {
-             const char* address = one_of(r, {"https://app:{}@hooks.contoso.com/in",
-                                              "http://app:{}@api.contoso.com:8080/orders?page=2",
-                                              "https://:{}@api.contoso.com/v1/orders#top",
-                                              "postgres://app:{}@pg.contoso.com:5432/orders",
-                                              "rediss://default:{}@cache.contoso.com:6380/0"});
-             const char* scheme = one_of(r, {"", "http", "https", "ftp"});
-             const bool keep_sub_delims = std::uniform_int_distribution<int>(0, 1)(r) == 1;
-             const std::string password =
-                 percent_encode_user_info(random_password(r), keep_sub_delims) + scheme + "://" +
-                 percent_encode_user_info(random_password(r), keep_sub_delims);
-             std::string text = address;
-             text.replace(text.find("{}"), 2, password);
-             return text;
-         }},
         {"JSON member", "OrdersConfig",
          [](std::mt19937& r) {
-             const char* member = one_of(r, {"password", "clientSecret", "apiKey", "pwd"});
-             const std::string pair = json_string(member) + ": " + json_string(random_password(r));
-             return one_of(r, {true, false})
-                        ? R"({"server": "sql-orders", "user": "app", )" + pair + "}"
-                        : R"({"db": {)" + pair + R"(, "port": 1433}})";
+             return json_member_text(
+                 r, [](std::mt19937& d) { return json_string(random_password(d)); });
          }},
         {"Redis cache string", "Cache",
          [](std::mt19937& r) {
              // The client splits its options at every ",", and has no quoting: a password
              // never holds one.
-             const std::string password = "password=" + random_password(r, ",");
-             return one_of(r, {true, false})
-                        ? "orders.redis.cache.windows.net:6380," + password +
-                              ",ssl=True,abortConnect=False"
-                        : "orders.redis.cache.windows.net:6380,ssl=True," + password;
+             return redis_text(r, [](std::mt19937& d) { return random_password(d, ","); });
          }},
         {"Storage", "Storage",
          [](std::mt19937& r) {
@@ -185,6 +205,61 @@ std::vector<Form> forms() {
              return "Endpoint=sb://sb-orders.servicebus.windows.net/;"
                     "SharedAccessKeyName=RootManageSharedAccessKey;SharedAccessKey=" +
                     random_key(r, 32) + after;
+         }},
+        // A "://" inside the password, the rest percent-encoded.
+        {"URL, a \"://\" in the password", "Hook",
+         [](std::mt19937& r) {
+             const char* scheme = one_of(r, {"", "http", "https", "ftp"});
+             const bool keep_sub_delims = coin(r);
+             const std::string password =
+                 percent_encode_user_info(random_password(r), keep_sub_delims) + scheme + "://" +
+                 percent_encode_user_info(random_password(r), keep_sub_delims);
+             return address_text(r, password);
+         }},
+        // Passphrases: words parted by blanks, the first often a flag word, written by hand where
+        // the syntax lets a value hold blanks unquoted, else as its writer quotes or encodes them.
+        {"ADO.NET written by hand, a passphrase", "SqlConnection",
+         [](std::mt19937& r) {
+             return ado_net_text(r, [](std::mt19937& d) { return random_passphrase(d, ";"); });
+         }},
+        {"ODBC written by hand, a passphrase", "OrdersDb",
+         [](std::mt19937& r) {
+             return odbc_text(r, [](std::mt19937& d) { return random_passphrase(d, ";{}"); });
+         }},
+        {"env file, a passphrase", "OrdersEnv",
+         [](std::mt19937& r) {
+             const char* name = one_of(r, {"DB_PASSWORD", "REDIS_PASSWORD", "SMTP_PASS"});
+             const std::string line_end = one_of(r, {"\n", "\r\n"});
+             std::string text = coin(r) ? "DB_HOST=db" + line_end : "";
+             text += std::string(name) + "=" + random_passphrase(r);
+             if (coin(r)) text += line_end + "DB_PORT=5432";
+             return text;
+         }},
+        {"YAML, a passphrase", "OrdersConfig",
+         [](std::mt19937& r) {
+             const std::string passphrase = random_passphrase(r, "#:");
+             return "database:\n  host: pg-orders\n  password: " + passphrase +
+                    one_of(r, {"\n  port: 5432\n", "\n", ""});
+         }},
+        {"Redis cache string, a passphrase", "Cache",
+         [](std::mt19937& r) {
+             return redis_text(r, [](std::mt19937& d) { return random_passphrase(d, ","); });
+         }},
+        {"JSON member, a passphrase", "OrdersConfig",
+         [](std::mt19937& r) {
+             return json_member_text(
+                 r, [](std::mt19937& d) { return json_string(random_passphrase(d)); });
+         }},
+        {"libpq keyword form, a passphrase", "OrdersDb",
+         [](std::mt19937& r) {
+             return libpq_text(r,
+                               [](std::mt19937& d) { return libpq_value(random_passphrase(d)); });
+         }},
+        {"URL, a passphrase percent-encoded", "Broker",
+         [](std::mt19937& r) {
+             const bool keep_sub_delims = coin(r);
+             return address_text(r,
+                                 percent_encode_user_info(random_passphrase(r), keep_sub_delims));
          }},
     };
 }

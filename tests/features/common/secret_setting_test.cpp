@@ -193,6 +193,37 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"Setting", "host=pg user=app password='' sslmode=require", false},
         {"Setting", "{password: '', user: 'u'}", false},
         {"Setting", "Server=db;Password=\"No\";TrustServerCertificate='TRUE'", false},
+        // A flag is one only as the whole value: a passphrase whose first word is a flag is a
+        // value, up to where its syntax ends it, and blanks after a flag change nothing. Where
+        // blanks part the pairs, a flag may be followed by the next pair.
+        {"OrdersDb", "Server=db;User ID=app;Password=True Love 4ever;", true},
+        {"OrdersDb", "Server=db;User ID=app;Password=True ;Encrypt=yes", false},
+        {"Setting", "Password=no way in", true},
+        {"Setting", "Password=no  \r\nHost=db", false},
+        {"OrdersDb", "Driver={ODBC Driver 18 for SQL Server};Server=db;Uid=app;Pwd=No Parking 7;",
+         true},
+        {"OrdersDb", "Driver={ODBC Driver 18 for SQL Server};Server=db;Uid=app;Pwd=No;", false},
+        {"OrdersEnv", "DB_HOST=db\nDB_PASSWORD=false alarm 99\nDB_PORT=5432", true},
+        {"OrdersEnv", "DB_HOST=db\nDB_PASSWORD=false\nDB_PORT=5432", false},
+        {"OrdersConfig", "database:\n  host: pg\n  password: yes I do 77\n", true},
+        {"OrdersConfig", "database:\n  host: pg\n  password: yes \n", false},
+        {"Cache", "orders.redis.cache.windows.net:6380,password=True Love,ssl=True", true},
+        {"Cache", "orders.redis.cache.windows.net:6380,password=True,ssl=True", false},
+        {"Setting", "host=pg usepassword=true user=app", false},
+        {"Setting", "host=pg password=true love=x", false},
+        {"Setting", "host=pg password=true love", true},
+        {"Setting", "Server=db; Password=yes I=do;", true},
+        {"Setting", "Server=db;Password=yes I=do;", true},
+        {"Setting", "DB_PASSWORD=false a=b", true},
+        {"Setting", "Password=no ;Server=db", true},
+        {"Cache", "orders.redis.cache.windows.net:6380,password=no ,ssl=True", false},
+        // Empty quotes and quoted flags are read the same way.
+        {"Setting", "Server=db;Password='' abc;", true},
+        {"Setting", "Server=db;Password=\"No\" way;", true},
+        {"Setting", "Server=db;Password=\"No\"  ;Encrypt=yes", false},
+        {"Setting", "true", false},
+        {"Setting", "OAUTH_ENABLED=true", false},
+        {"Setting", "Trusted_Connection=yes;Server=db", false},
         // Without quotes, only ";", a line end or the end leave a value empty: a "#", "?", "&" or
         // "," at its start belongs to it.
         {"OrdersDb", "Server=db;User Id=sa;Password=#Pa55word;", true},
@@ -200,6 +231,10 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"OrdersDb", "Server=db;User Id=sa;Password=&Pa55word;", true},
         {"OrdersDb", "Server=db;User Id=sa;Password=,Pa55word;", true},
         {"Cache", "orders.redis.cache.windows.net:6380,password=#Pa55,ssl=True", true},
+        // A ";" at the start of a value is one only where the next pair or the end follows it.
+        {"OrdersEnv", "DB_PASSWORD=;efJq (]jP\nDB_PORT=5432", true},
+        {"Setting", "Password=;x", true},
+        {"Setting", "Password= ; Encrypt=yes", false},
         // A ";" leaves a value empty only where ";" parts the pairs.
         {"Cache", "orders.redis.cache.windows.net:6380,password=;Pa55,ssl=True", true},
         {"Setting", "host=pg password=;Pa55 user=app", true},
@@ -363,6 +398,9 @@ TEST(SecretSetting, LongValuesOfEveryShape) {
         {times("=", n), false},
         {times("a=b;", n), false},
         {times("a=b;", n) + "pwd=x", true},
+        {times("a=no   ", n / 2), false},
+        {"x password=no " + times("b", 4 * n), true},
+        {"password=; " + times("b", 4 * n), true},
         {times(": ", n), false},
         {times("%", n), false},
         {times("[", n), false},

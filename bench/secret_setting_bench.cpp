@@ -108,6 +108,17 @@ std::string flag_then_long_name(std::size_t size) {
 std::string empty_then_long_name(std::size_t size) {
     return "a=; " + repeated("b", size);
 }
+// JSON inside a JSON string: escaped quotes around every name and value, and runs of "\" as
+// long as the value before a quote or after one.
+std::string escaped_pairs(std::size_t size) {
+    return repeated(R"(\"a\":\"\",)", size);
+}
+std::string backslashes_then_quote(std::size_t size) {
+    return "a=" + repeated("\\", size) + "\"x\"";
+}
+std::string quote_then_backslashes(std::size_t size) {
+    return "a=\\\"" + repeated("\\", size);
+}
 std::string colons(std::size_t size) {
     return repeated(":", size);
 }
@@ -183,6 +194,9 @@ BENCHMARK_CAPTURE(judge_value, semicolon_values, semicolon_values)->Apply(text_s
 BENCHMARK_CAPTURE(judge_value, flags_then_blanks, flags_then_blanks)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, flag_then_long_name, flag_then_long_name)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, empty_then_long_name, empty_then_long_name)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, escaped_pairs, escaped_pairs)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, backslashes_then_quote, backslashes_then_quote)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, quote_then_backslashes, quote_then_backslashes)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, colons, colons)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, long_pair_name, long_pair_name)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, percent_signs, percent_signs)->Apply(text_sizes);

@@ -252,28 +252,40 @@ bool is_whole_value(std::string_view text, std::size_t end, char parted_by) {
     return starts_pair(text, next);
 }
 
+// The size of the quote at `at`: a quote, or one escaped with "\" once or more (`\"`, `\\\"`), as
+// JSON written inside a JSON string has them (`{\"password\": \"x\"}`); 0 where none stands.
+std::size_t quote_size(std::string_view text, std::size_t at) {
+    std::size_t end = at;
+    while (end < text.size() && text[end] == '\\')
+        ++end;
+    return end < text.size() && is_quote(text[end]) ? end + 1 - at : 0;
+}
+
 // Whether the value that starts at `at` holds something: not nothing, an empty pair of quotes or a
-// flag, each as the whole value (`is_whole_value`). Inside quotes only the closing quote ends a
-// value: a doubled quote or one escaped with "\" belongs to it ("\"\"\"a;b\"", "'\\'x'"). Without
-// quotes only a line end, the text's end or, in a pair that follows a ";" or starts the text, a
-// ";" that ends it (`ends_empty_value`) leave a value empty: a "#", "?", "&" or "," at its start
-// belongs to it, and so does a ";" after "," or a blank ("a cache:6380,password=;x", "host=pg
-// password=;x"). Whatever reads otherwise (a quote that never closes, text right after the
-// closing one) holds something. Looks at no more than a flag's length of it, and past a flag,
-// empty quotes or a ";" at the blanks and the name that follow them.
+// flag, each as the whole value (`is_whole_value`). Inside quotes only the closing quote, escaped
+// as the opening one is (`quote_size`), ends a value: a doubled quote or one escaped otherwise
+// belongs to it ("\"\"\"a;b\"", "'\\'x'", `\"a\\\"b\"`). Without quotes only a line end, the
+// text's end or, in a pair that follows a ";" or starts the text, a ";" that ends it
+// (`ends_empty_value`) leave a value empty: a "#", "?", "&" or "," at its start belongs to it, and
+// so does a ";" after "," or a blank ("a cache:6380,password=;x", "host=pg password=;x").
+// Whatever reads otherwise (a quote that never closes, text right after the closing one) holds
+// something. Looks at no more than a flag's length of it, and past a flag, empty quotes or a ";"
+// at the blanks and the name that follow them.
 bool holds_value(std::string_view text, std::size_t at, PairPlace place) {
     if (at == text.size()) return false;
-    if (const char quote = text[at]; is_quote(quote)) {
+    if (const std::size_t opening = quote_size(text, at); opening > 0) {
+        const char quote = text[at + opening - 1];
         std::string word;
-        for (std::size_t i = at + 1; i < text.size() && word.size() <= 5; ++i) {
+        for (std::size_t i = at + opening; i < text.size() && word.size() <= 5; ++i) {
             const char c = text[i];
-            if (c == '\\') return true;
-            if (c != quote) {
+            if (c != '\\' && c != quote) {
                 word += c;
                 continue;
             }
+            const std::size_t close = i + opening;
+            if (quote_size(text, i) != opening || text[close - 1] != quote) return true;
             if (!word.empty() && !is_flag(word)) return true;
-            return !ends_quoted(text, i + 1) || !is_whole_value(text, i + 1, place.parted_by);
+            return !ends_quoted(text, close) || !is_whole_value(text, close, place.parted_by);
         }
         return true;
     }
@@ -311,10 +323,11 @@ bool is_secret_pair_name(std::string_view raw, char joiner) {
 }
 
 // A pair under a secret name that holds a value: a name and a value joined by "=" or ":", with
-// blanks (and quotes, as a person writes JSON) allowed around either, between ";", ",", "&",
-// "?", "#", blanks or line ends ("Password = p", "host=pg password=x", "Authorization: Basic
-// ...", "?sig=...", "{'password': 'x',}"). Each joiner looks back over its own name and ahead
-// over a flag's length, so no stretch of the text is read twice.
+// blanks (and quotes, as a person writes JSON, escaped too as JSON inside a JSON string) allowed
+// around either, between ";", ",", "&", "?", "#", blanks or line ends ("Password = p", "host=pg
+// password=x", "Authorization: Basic ...", "?sig=...", "{'password': 'x',}",
+// `{\"password\":\"x\"}`). Each joiner looks back over its own name and ahead over a flag's
+// length, so no stretch of the text is read twice.
 bool has_secret_pair(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char joiner = text[i];
@@ -322,7 +335,11 @@ bool has_secret_pair(std::string_view text) {
         std::size_t end = i;
         while (end > 0 && is_blank(text[end - 1]))
             --end;
-        if (end > 0 && is_quote(text[end - 1])) --end;
+        if (end > 0 && is_quote(text[end - 1])) {
+            --end;
+            while (end > 0 && text[end - 1] == '\\')
+                --end;
+        }
         std::size_t start = end;
         while (start > 0 && is_name_char(text[start - 1]))
             --start;

@@ -144,7 +144,7 @@ struct Form {
 };
 
 std::vector<Form> forms() {
-    return {
+    std::vector<Form> all = {
         {"ADO.NET / SQL Server", "SqlConnection",
          [](std::mt19937& r) {
              return ado_net_text(r,
@@ -262,6 +262,21 @@ std::vector<Form> forms() {
                                  percent_encode_user_info(random_passphrase(r), keep_sub_delims));
          }},
     };
+    // Every JSON form again as a JSON string's content, the whole text put through an encoder,
+    // with the string's quotes and without them.
+    const std::size_t plain = all.size();
+    for (std::size_t f = 0; f < plain; ++f) {
+        if (!all[f].syntax.starts_with("JSON")) continue;
+        const Form json = all[f];
+        all.push_back({json.syntax + ", inside a JSON string", json.setting_name,
+                       [write = json.write](std::mt19937& r) { return json_string(write(r)); }});
+        all.push_back({json.syntax + ", inside a JSON string without its quotes", json.setting_name,
+                       [write = json.write](std::mt19937& r) {
+                           const std::string quoted = json_string(write(r));
+                           return quoted.substr(1, quoted.size() - 2);
+                       }});
+    }
+    return all;
 }
 
 TEST(SecretSetting, EveryPasswordInEveryDriversQuoting) {

@@ -1,9 +1,10 @@
 // Whether a setting holds a secret, on values of 256 KiB, 1 MiB and 4 MiB: ordinary shapes (a
 // list of addresses, a JSON document, connection strings, prose, a key) and shapes made to send a
 // scan back over what it read (many "://", "@", "=", ":", brackets, percent signs, a long name,
-// bytes that are not UTF-8). Each value is judged once when the settings load. The figure to
-// watch is the rate: it stays about the same from one size to the next when the cost grows
-// with the value's length and no faster.
+// flags before blanks, escaped quotes, runs of "\", lines that end in ":", bytes that are not
+// UTF-8). Each value is judged once when the settings load. The figure to watch is the rate: it
+// stays about the same from one size to the next when the cost grows with the value's length and
+// no faster.
 
 #include <benchmark/benchmark.h>
 
@@ -119,6 +120,17 @@ std::string backslashes_then_quote(std::size_t size) {
 std::string quote_then_backslashes(std::size_t size) {
     return "a=\\\"" + repeated("\\", size);
 }
+// A ":" at the end of every line, each looking back to its line's start and ahead to the next
+// line's first character; one looking over a line or over blank lines as long as the value.
+std::string colons_ending_lines(std::size_t size) {
+    return repeated("    a:\n", size);
+}
+std::string long_line_then_colon(std::size_t size) {
+    return repeated("b", size) + " a:\n  x";
+}
+std::string colon_then_blank_lines(std::size_t size) {
+    return "a:" + repeated("\n  ", size) + "x";
+}
 std::string colons(std::size_t size) {
     return repeated(":", size);
 }
@@ -197,6 +209,9 @@ BENCHMARK_CAPTURE(judge_value, empty_then_long_name, empty_then_long_name)->Appl
 BENCHMARK_CAPTURE(judge_value, escaped_pairs, escaped_pairs)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, backslashes_then_quote, backslashes_then_quote)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, quote_then_backslashes, quote_then_backslashes)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, colons_ending_lines, colons_ending_lines)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, long_line_then_colon, long_line_then_colon)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, colon_then_blank_lines, colon_then_blank_lines)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, colons, colons)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, long_pair_name, long_pair_name)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, percent_signs, percent_signs)->Apply(text_sizes);

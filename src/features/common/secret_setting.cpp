@@ -299,6 +299,31 @@ bool holds_value(std::string_view text, std::size_t at, PairPlace place) {
     return !is_flag(text.substr(at, end - at)) || !is_whole_value(text, end, place.parted_by);
 }
 
+// The column of a pair's name that starts at `start`, with its quote if it has one: how far its
+// line's start is behind it.
+std::size_t column(std::string_view text, std::size_t start) {
+    if (start > 0 && is_quote(text[start - 1])) --start;
+    const auto line_feed = text.rfind('\n', start);
+    return line_feed == std::string_view::npos ? start : start - line_feed - 1;
+}
+
+// Whether a pair whose ":" ends its line, at `line_end`, holds a value on the lines below: the
+// next line that is not blank starts further in than the pair's name, at `name_column`
+// ("password:\n  s3cret", "- password:\n    s3cret"; not "db:\n  password:\n  host: pg").
+bool holds_value_below(std::string_view text, std::size_t line_end, std::size_t name_column) {
+    std::size_t indent = 0;
+    for (std::size_t i = line_end; i < text.size(); ++i) {
+        if (is_line_end(text[i])) {
+            indent = 0;
+        } else if (is_blank(text[i])) {
+            ++indent;
+        } else {
+            return indent > name_column;
+        }
+    }
+    return false;
+}
+
 // Whether the name ends in `lower_end`, in any letter case.
 bool ends_in(std::string_view name, std::string_view lower_end) {
     if (name.size() < lower_end.size()) return false;
@@ -326,8 +351,11 @@ bool is_secret_pair_name(std::string_view raw, char joiner) {
 // blanks (and quotes, as a person writes JSON, escaped too as JSON inside a JSON string) allowed
 // around either, between ";", ",", "&", "?", "#", blanks or line ends ("Password = p", "host=pg
 // password=x", "Authorization: Basic ...", "?sig=...", "{'password': 'x',}",
-// `{\"password\":\"x\"}`). Each joiner looks back over its own name and ahead over a flag's
-// length, so no stretch of the text is read twice.
+// `{\"password\":\"x\"}`), or, after a ":" that ends its line, on the lines below as YAML writes
+// it ("password:\n  s3cret"). Each joiner looks back over its own name and ahead over a flag's
+// length; the one joiner of a line that ends it looks back to the line's start and ahead over
+// the blanks to the next line's first character. So no stretch of the text is read more than a
+// few times.
 bool has_secret_pair(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char joiner = text[i];
@@ -352,10 +380,11 @@ bool has_secret_pair(std::string_view text) {
             place.parted_by = text[before - 1];
         else if (joiner == '=' && before > 0 && before < start && !is_line_end(text[before - 1]))
             place.parted_by = ' ';
-        if (holds_value(text, past_blanks(text, i + 1), place) &&
-            is_secret_pair_name(text.substr(start, end - start), joiner)) {
-            return true;
-        }
+        const std::size_t value = past_blanks(text, i + 1);
+        const bool holds = joiner == ':' && value < text.size() && is_line_end(text[value])
+                               ? holds_value_below(text, value, column(text, start))
+                               : holds_value(text, value, place);
+        if (holds && is_secret_pair_name(text.substr(start, end - start), joiner)) return true;
     }
     return false;
 }

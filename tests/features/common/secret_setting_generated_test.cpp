@@ -1,6 +1,9 @@
 // Generated connection strings: passwords drawn from every printable character (and some that are
 // not ASCII), each written into every syntax the secret rule reads, quoted the way that syntax's
-// own driver writes it, under a setting name that hides nothing. Every one stays hidden.
+// own driver writes it, under a setting name that hides nothing. Every one stays hidden. So do
+// passphrases (words parted by blanks, often first a flag word) written by hand where a syntax
+// lets a value hold blanks, passwords that hold a "://" in an address, JSON written inside a JSON
+// string and YAML values on the line below their name.
 
 #include <gtest/gtest.h>
 
@@ -45,11 +48,13 @@ std::string ado_net_value(std::string_view password) {
     return "\"" + doubled(password, '"') + "\"";
 }
 
+// What PostgreSQL's and a YAML writer leave unquoted.
+constexpr std::string_view kPlain =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.";
+
 // PostgreSQL's own writer of the keyword form: as it is when made of letters, digits, "_" and "."
 // alone, else in single quotes with a "\" before each "'" and "\".
 std::string libpq_value(std::string_view password) {
-    constexpr std::string_view kPlain =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.";
     if (password.find_first_not_of(kPlain) == std::string_view::npos) return std::string(password);
     std::string out = "'";
     for (const char c : password) {
@@ -57,6 +62,13 @@ std::string libpq_value(std::string_view password) {
         out += c;
     }
     return out + "'";
+}
+
+// A YAML writer: as it is when made of letters, digits, "_" and "." alone, else in single quotes
+// with each single quote doubled.
+std::string yaml_value(std::string_view password) {
+    if (password.find_first_not_of(kPlain) == std::string_view::npos) return std::string(password);
+    return "'" + doubled(password, '\'') + "'";
 }
 
 // ODBC and the SQL Server JDBC driver: in braces, each "}" doubled.
@@ -276,6 +288,34 @@ std::vector<Form> forms() {
                            return quoted.substr(1, quoted.size() - 2);
                        }});
     }
+    // YAML with the value on the line below its name, further in, in a mapping or a list item,
+    // at times with a blank line between them.
+    all.push_back({"YAML, the value on the next line", "OrdersConfig", [](std::mt19937& r) {
+                       const std::string line_end = one_of(r, {"\n", "\r\n"});
+                       const std::string step(one_of(r, {2, 4}), ' ');
+                       const std::string below(std::uniform_int_distribution<int>(1, 4)(r), ' ');
+                       const std::string gap = coin(r) ? line_end : "";
+                       const std::string value = yaml_value(random_password(r));
+                       // The lines down to the name's, and how far in the name stands.
+                       std::string text;
+                       std::string column;
+                       switch (std::uniform_int_distribution<int>(0, 2)(r)) {
+                           case 0:  // a mapping
+                               text = "database:" + line_end + step + "password:";
+                               column = step;
+                               break;
+                           case 1:  // a list item in a mapping
+                               text = "users:" + line_end + step + "- name: app" + line_end + step +
+                                      "  password:";
+                               column = step + "  ";
+                               break;
+                           default:  // the name on the list item's own line
+                               text = "- password:";
+                               column = "  ";
+                       }
+                       return text + line_end + gap + column + below + value + line_end + column +
+                              "port: 5432";
+                   }});
     return all;
 }
 

@@ -15,12 +15,15 @@ namespace zolm::features {
 // "KeyVaultName", "Keycloak" or "SearchTokenizer"), or carrying a secret by what the value is
 // made of, whatever its name:
 // - a pair under such a name that holds something other than a flag: a name and a value joined by
-//   "=" or ":", blanks or quotes around either, between ";", ",", "&", "?", "#", blanks or line
-//   ends ("Password = p@ss", "host=pg password=x", "Authorization: Basic ...", "?code=...",
-//   "{'apiKey': 'x',}"), but not one that only names a key ("SharedAccessKeyName=...") nor a flag
-//   ("TrustServerCertificate=no");
+//   "=" or ":", blanks or quotes around either (escaped too, as in JSON written inside a JSON
+//   string), between ";", ",", "&", "?", "#", blanks or line ends ("Password = p@ss", "host=pg
+//   password=x", "Authorization: Basic ...", "?code=...", "{'apiKey': 'x',}"), or after a ":"
+//   that ends its line, on the lines below as YAML writes it ("password:\n  s3cret"), but not one
+//   that only names a key ("SharedAccessKeyName=...") nor a flag that is the whole value
+//   ("TrustServerCertificate=no"; "Password=True Love 4ever" holds a passphrase);
 // - an address with a password in its user information ("scheme://user:password@host": past http
-//   and https it runs to the last "@", whatever it holds);
+//   and https it runs to the last "@", whatever it holds; with http and https it may hold a
+//   "://");
 // - a JSON object or array with a member under such a name that holds a value at any depth, or a
 //   string that carries a secret as a text would;
 // - SAS signatures, Basic and Bearer credentials, private keys and other long tokens.

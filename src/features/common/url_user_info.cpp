@@ -60,8 +60,4 @@ std::optional<std::size_t> UserInfoReader::size_at(std::size_t start) {
     return last_at_of_stretch(first_at) - start;
 }
 
-std::optional<std::size_t> url_user_info_size(std::string_view address) {
-    return UserInfoReader(address).size_at(0);
-}
-
 }  // namespace zolm::features

@@ -1,7 +1,6 @@
 #pragma once
-// Where an address's user information ends, as every view that hides a password reads it (the
-// app settings' secret values, the request tester's preview, its logged address and its logged
-// answers).
+// Where an address's user information ends, as the secret rule of the app settings reads it
+// (`secret_setting`).
 
 #include <cstddef>
 #include <optional>
@@ -50,10 +49,6 @@ class UserInfoReader {
     std::optional<std::size_t> stretch_start_;  // the "@" whose stretch was read last
     std::size_t stretch_last_at_ = 0;
 };
-
-// The user information of the one address `address`, the text after its "://", as
-// `UserInfoReader` reads it.
-std::optional<std::size_t> url_user_info_size(std::string_view address);
 
 // A character of an address's scheme: a letter, a digit, "+", "-" or ".".
 bool is_scheme_char(char c);

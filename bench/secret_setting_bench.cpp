@@ -106,6 +106,9 @@ std::string flags_then_blanks(std::size_t size) {
 std::string flag_then_long_name(std::size_t size) {
     return "x a=no " + repeated("b", size);
 }
+std::string flags_then_separators(std::size_t size) {
+    return "Server=db;" + repeated("Password=no,", size);
+}
 std::string empty_then_long_name(std::size_t size) {
     return "a=; " + repeated("b", size);
 }
@@ -205,6 +208,7 @@ BENCHMARK_CAPTURE(judge_value, quoted_values, quoted_values)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, semicolon_values, semicolon_values)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, flags_then_blanks, flags_then_blanks)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, flag_then_long_name, flag_then_long_name)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, flags_then_separators, flags_then_separators)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, empty_then_long_name, empty_then_long_name)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, escaped_pairs, escaped_pairs)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, backslashes_then_quote, backslashes_then_quote)->Apply(text_sizes);

@@ -238,20 +238,6 @@ bool ends_empty_value(std::string_view text, std::size_t at) {
     return next == text.size() || is_line_end(text[next]) || starts_pair(text, next);
 }
 
-// Whether a flag or an empty pair of quotes that ends at `end`, where a separator, a blank, a line
-// end or the text's end follows it, is the whole value: blanks after it change nothing when a
-// line end, the text's end or the separator that parts the pairs follows them ("Encrypt=yes ;"),
-// or the next pair's name and "=" where blanks part the pairs ("ssl=true user=app"). Anything
-// else after the blanks is more of the value: a passphrase whose first word is a flag
-// ("Password=True Love 4ever;", "password: yes I do").
-bool is_whole_value(std::string_view text, std::size_t end, char parted_by) {
-    if (end == text.size() || !is_blank(text[end])) return true;
-    const std::size_t next = past_blanks(text, end);
-    if (next == text.size() || is_line_end(text[next])) return true;
-    if (parted_by != ' ') return parted_by != 0 && text[next] == parted_by;
-    return starts_pair(text, next);
-}
-
 // The size of the quote at `at`: a quote, or one escaped with "\" once or more (`\"`, `\\\"`), as
 // JSON written inside a JSON string has them (`{\"password\": \"x\"}`); 0 where none stands.
 std::size_t quote_size(std::string_view text, std::size_t at) {
@@ -259,6 +245,47 @@ std::size_t quote_size(std::string_view text, std::size_t at) {
     while (end < text.size() && text[end] == '\\')
         ++end;
     return end < text.size() && is_quote(text[end]) ? end + 1 - at : 0;
+}
+
+// Past the quote at `at`, escaped or not; `at` where none stands.
+std::size_t past_quote(std::string_view text, std::size_t at) {
+    return at + quote_size(text, at);
+}
+
+// Whether what follows a separator at `at` ends a pair list or starts the next pair, blanks
+// before it allowed: the text's end, a line end, the end of an object or a list ("'', }"), or a
+// name, quoted or not, and its "=" or ":" (", abortConnect=False", ", 'x': 1", `, \"x\": 1`).
+bool ends_or_starts_pair(std::string_view text, std::size_t at) {
+    const std::size_t name = past_quote(text, past_blanks(text, at));
+    if (name == text.size() || is_line_end(text[name]) || text[name] == '}' || text[name] == ']') {
+        return true;
+    }
+    std::size_t name_end = name;
+    while (name_end < text.size() && is_name_char(text[name_end]))
+        ++name_end;
+    const std::size_t joiner = past_blanks(text, past_quote(text, name_end));
+    return name_end > name && joiner < text.size() && (text[joiner] == '=' || text[joiner] == ':');
+}
+
+// Whether a flag or an empty pair of quotes that ends at `end`, where a separator, a blank, a line
+// end or the text's end follows it, is the whole value. A ";", "," or "&" right after it ends it
+// when it is the one that parts the pairs, or the next pair or the end of the list follows it
+// ("ssl=True,abortConnect=False", "Password=no;Server=db"); else it is more of the value
+// ("Password=True,Love;"). Blanks after it change nothing when a line end, the text's end or the
+// separator that parts the pairs follows them ("Encrypt=yes ;"), or the next pair's name and "="
+// where blanks part the pairs ("ssl=true user=app"). Anything else after the blanks is more of
+// the value: a passphrase whose first word is a flag ("Password=True Love 4ever;", "password: yes
+// I do").
+bool is_whole_value(std::string_view text, std::size_t end, char parted_by) {
+    if (end == text.size()) return true;
+    if (const char c = text[end]; c == ';' || c == ',' || c == '&') {
+        return c == parted_by || ends_or_starts_pair(text, end + 1);
+    }
+    if (!is_blank(text[end])) return true;
+    const std::size_t next = past_blanks(text, end);
+    if (next == text.size() || is_line_end(text[next])) return true;
+    if (parted_by != ' ') return parted_by != 0 && text[next] == parted_by;
+    return starts_pair(text, next);
 }
 
 // Whether the value that starts at `at` holds something: not nothing, an empty pair of quotes or a

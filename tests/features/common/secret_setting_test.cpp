@@ -217,6 +217,17 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"Setting", "DB_PASSWORD=false a=b", true},
         {"Setting", "Password=no ;Server=db", true},
         {"Cache", "orders.redis.cache.windows.net:6380,password=no ,ssl=True", false},
+        // A separator right after a flag ends it where it parts the pairs or the next pair
+        // follows it; any other belongs to the value.
+        {"Setting", "Password=True,Love;", true},
+        {"Setting", "Server=db;Password=no,way;", true},
+        {"Setting", "Server=db;Password=yes&no;", true},
+        {"Setting", "Password=True;Love", true},
+        {"Setting", "Password=True;Encrypt=yes", false},
+        {"Setting", "Server=db;Password=no;Encrypt=yes", false},
+        {"Setting", "{'useKey': 'true', 'x': 1}", false},
+        {"Setting", "{'useKey': 'true', more}", true},
+        {"Setting", "?code=true&x=1", false},
         // Empty quotes and quoted flags are read the same way.
         {"Setting", "Server=db;Password='' abc;", true},
         {"Setting", "Server=db;Password=\"No\" way;", true},

@@ -482,6 +482,10 @@ std::vector<std::string> pieces_of(const std::vector<std::string>& parts) {
 class RequestAddressSent : public ::testing::Test {
   protected:
     void SetUp() override {
+        // curl turns a host name that is not ASCII ("bücher.localhost") into its ASCII form only
+        // under a UTF-8 locale; elsewhere it refuses the address before sending, as on a machine
+        // whose environment names no locale.
+        ::setenv("LC_ALL", "C.UTF-8", 1);
         records::clear_activity();
         records::open_activity_log(dir_.path().string());
         host_ = std::make_unique<TestHost>([this] {

@@ -169,20 +169,22 @@ RequestAddress read_request_address(std::string_view url) {
         }
     }
     RequestAddress read{address->origin + address->path, shown_origin + address->path, {}};
-    if (address->query) {
-        read.shown += '?';
-        reader.read_parameters(*address->query, 0, &read.shown);
-    }
-    if (address->fragment) {
-        read.shown += '#';
-        reader.read_parameters(*address->fragment, 0, &read.shown);
-    }
-    if (const auto stretch = misread_user_info(text)) {
-        // What curl sends as path, query or fragment may be the rest of a password: the log keeps
-        // only the host, the panels show no more, and the stretch is masked in an echo.
+    // What curl sends as path, query or fragment may be the rest of a password: the log keeps only
+    // the host, the panels show no more, and the stretch is masked in an echo.
+    const auto stretch = misread_user_info(text);
+    if (stretch) {
         read.logged = address->origin;
         read.shown = shown_origin + "/" + std::string(kSecretMask);
         reader.add_decoded(*stretch);
+    }
+    std::string* shown = stretch ? nullptr : &read.shown;
+    if (address->query) {
+        if (shown) *shown += '?';
+        reader.read_parameters(*address->query, 0, shown);
+    }
+    if (address->fragment) {
+        if (shown) *shown += '#';
+        reader.read_parameters(*address->fragment, 0, shown);
     }
     read.secrets = std::move(reader.secrets);
     return read;

@@ -52,6 +52,12 @@ std::string inner_addresses(std::size_t size) {
 std::string nested_encodings(std::size_t size) {
     return "https://h/x?next=" + repeated("http%253A%252F%252Fh%252F%253Fn%253D", size);
 }
+std::string schemes_in_a_parameter(std::size_t size) {
+    return "https://h/x?n=" + repeated("a://", size);
+}
+std::string percent_signs(std::size_t size) {
+    return "https://h/x?n=" + repeated("%25", size);
+}
 std::string encoded_inner_addresses(std::size_t size) {
     return "https://h/x?" + repeated("n=http%3A%2F%2Fh%2F%3Fsig%3DS%2B1&", size);
 }
@@ -78,6 +84,8 @@ BENCHMARK_CAPTURE(read_address, colons, colons)->Apply(text_sizes);
 BENCHMARK_CAPTURE(read_address, brackets, brackets)->Apply(text_sizes);
 BENCHMARK_CAPTURE(read_address, inner_addresses, inner_addresses)->Apply(text_sizes);
 BENCHMARK_CAPTURE(read_address, nested_encodings, nested_encodings)->Apply(text_sizes);
+BENCHMARK_CAPTURE(read_address, schemes_in_a_parameter, schemes_in_a_parameter)->Apply(text_sizes);
+BENCHMARK_CAPTURE(read_address, percent_signs, percent_signs)->Apply(text_sizes);
 BENCHMARK_CAPTURE(read_address, encoded_inner_addresses, encoded_inner_addresses)
     ->Apply(text_sizes);
 

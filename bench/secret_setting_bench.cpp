@@ -1,8 +1,8 @@
 // Whether a setting holds a secret, on values of 256 KiB, 1 MiB and 4 MiB: ordinary shapes (a
 // list of addresses, a JSON document, connection strings, prose, a key) and shapes made to send a
 // scan back over what it read (many "://", "@", "=", ":", brackets, percent signs, a long name,
-// flags before blanks, escaped quotes, runs of "\", lines that end in ":", bytes that are not
-// UTF-8). Each value is judged once when the settings load. The figure to watch is the rate: it
+// flags before blanks, escaped quotes, runs of "\", lines that end in ":" after a line feed or a
+// carriage return, bytes that are not UTF-8). Each value is judged once when the settings load. The figure to watch is the rate: it
 // stays about the same from one size to the next when the cost grows with the value's length and
 // no faster.
 
@@ -131,6 +131,10 @@ std::string colons_ending_lines(std::size_t size) {
 std::string long_line_then_colon(std::size_t size) {
     return repeated("b", size) + " a:\n  x";
 }
+// Lines that end in a carriage return alone, each with a ":" at its end.
+std::string colons_ending_cr_lines(std::size_t size) {
+    return repeated("a:\r", size);
+}
 std::string colon_then_blank_lines(std::size_t size) {
     return "a:" + repeated("\n  ", size) + "x";
 }
@@ -214,6 +218,7 @@ BENCHMARK_CAPTURE(judge_value, escaped_pairs, escaped_pairs)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, backslashes_then_quote, backslashes_then_quote)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, quote_then_backslashes, quote_then_backslashes)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, colons_ending_lines, colons_ending_lines)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, colons_ending_cr_lines, colons_ending_cr_lines)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, long_line_then_colon, long_line_then_colon)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, colon_then_blank_lines, colon_then_blank_lines)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, colons, colons)->Apply(text_sizes);

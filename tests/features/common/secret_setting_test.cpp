@@ -248,6 +248,8 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"OrdersConfig", "- password:\n    s3cret99", true},
         {"OrdersConfig", "users:\n  - name: app\n    password:\n      s3cret99\n", true},
         {"OrdersConfig", "db:\r\n  password:  \r\n\r\n   \r\n     s3cret99\r\n", true},
+        {"OrdersConfig", "db:\r  password:\r    s3cret99\r", true},
+        {"OrdersConfig", "db:\r  password:\r  host: x\r", false},
         {"OrdersConfig", "\"password\":\n x", true},
         {"OrdersConfig", "db:\n  password:\n  host: x", false},
         {"OrdersConfig", "- password:\n  host: x", false},
@@ -452,6 +454,9 @@ TEST(SecretSetting, LongValuesOfEveryShape) {
         {times("monkey", n), false},
         {times("ab:", n), false},
         {times("x ", n) + "password=x", true},
+        {times("a:\r", n), false},
+        {times("a:\r", n) + "password:\r  x", true},
+        {times("a:\r", n) + "password:\r\r  \r", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(is_secret_setting("Setting", c.value), c.secret) << c.value.substr(0, 40);

@@ -1,0 +1,163 @@
+#include "features/common/secret_forms/names.hpp"
+
+#include <algorithm>
+#include <span>
+#include <string>
+
+#include "base/text.hpp"
+#include "features/common/secret_forms/chars.hpp"
+
+namespace zolm::features::secret_forms {
+
+namespace {
+
+// Words that name a secret only as a whole word of the name: inside a longer word they are
+// ordinary ("pin" in "Spinner" or "Shipping", "auth" in "Authority", "pass" in "Compass", "cert"
+// in "Certainty", "sas" in "Kansas", "pat" in "Pattern"). A word written in capitals that ends
+// in one is a name run together ("DBPASS", "SMTPPASS", "BLOBSAS").
+constexpr std::string_view kSecretWords[] = {
+    "pass", "pw",  "pin", "cert", "certificate",   "salt",     "auth",
+    "sig",  "sas", "pat", "pfx",  "authorization", "signature"};
+
+// Pieces of a word that name a secret wherever they stand in it, also where the name runs words
+// together ("dbpassword", "hmac_keyval", "AESKEYHEX", "CONNECTIONSTRING"). A blank stands for the
+// break between two words ("ConnectionString", "CONNECTION_STRING").
+constexpr std::string_view kSecretParts[] = {
+    "password",   "passwd",    "passphrase",       "passcode",          "pwd", "secret", "token",
+    "credential", "assertion", "connectionstring", "connection string", "key"};
+
+// Ordinary words that hold one of those parts, taken out of a name before it is searched: words
+// that end like a key ("ChaosMonkey", "HotkeyMap") or begin like one ("Keyboard", "SearchKeyword",
+// "CassandraKeyspace", "KEYCLOAK_URL": an identity server), a Key Vault ("KeyVaultName",
+// "KEY_VAULT_URI": they name the vault, whose secrets a setting only reaches through a
+// reference), and a tokenizer ("SearchTokenizer": the part of a search index that cuts a text
+// into words).
+constexpr std::string_view kOrdinaryWords[] = {
+    "monkey",  "donkey",   "turkey",   "hockey",   "jockey",    "whiskey",
+    "hotkey",  "turnkey",  "keyboard", "keynote",  "keypad",    "keystroke",
+    "keyword", "keyspace", "keycloak", "keyvault", "key vault", "tokenizer"};
+
+// The ends of names that say which key or secret is meant, not the key itself
+// ("SharedAccessKeyName", "SharedSecretIssuer").
+constexpr std::string_view kNamingWords[] = {"name", "issuer"};
+
+// Pieces that every secret name holds in some letter case ("pw" for "pwd", "sig" for
+// "signature", "connection" for "connection string"): most names of a value hold none, and are
+// let go without being read word by word.
+constexpr std::string_view kSecretPieces[] = {
+    "pass", "pw",  "pin", "cert",   "salt",  "auth",       "sig",       "sas",
+    "pat",  "pfx", "key", "secret", "token", "credential", "assertion", "connection"};
+
+bool contains_any(std::string_view lower, std::span<const std::string_view> words) {
+    return std::any_of(words.begin(), words.end(),
+                       [&](std::string_view w) { return lower.find(w) != std::string_view::npos; });
+}
+
+bool is_one_of(std::string_view word, std::span<const std::string_view> words) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+bool may_name_secret(std::string_view name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        for (const std::string_view piece : kSecretPieces) {
+            if (name.size() - i < piece.size() || lower_char(name[i]) != piece[0]) continue;
+            std::size_t k = 1;
+            while (k < piece.size() && lower_char(name[i + k]) == piece[k])
+                ++k;
+            if (k == piece.size()) return true;
+        }
+    }
+    return false;
+}
+
+// A word in capitals that ends in a secret word: "DBPASS", "SMTPPASS", "BLOBSAS".
+bool ends_in_secret_word(std::string_view lower_word) {
+    return std::any_of(std::begin(kSecretWords), std::end(kSecretWords), [&](std::string_view w) {
+        return lower_word.size() > w.size() && lower_word.ends_with(w);
+    });
+}
+
+// The text with the ordinary words taken out in one pass from the left.
+std::string without_ordinary_words(std::string_view joined) {
+    std::string text;
+    text.reserve(joined.size());
+    for (std::size_t i = 0; i < joined.size();) {
+        const std::string_view rest = joined.substr(i);
+        const auto ordinary = std::find_if(std::begin(kOrdinaryWords), std::end(kOrdinaryWords),
+                                           [&](std::string_view w) { return rest.starts_with(w); });
+        if (ordinary != std::end(kOrdinaryWords)) {
+            text += ' ';
+            i += ordinary->size();
+        } else {
+            text += joined[i];
+            ++i;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+// A name with a secret word as one of its words (or, in capitals, at the end of one), or with a
+// secret part in what is left of its words once the ordinary words are taken out. A word ends at
+// anything but a letter or a digit ("_", "-", ".", ":", "__"), between letters and digits, before
+// a capital that follows a small letter ("dbPassword"), and before the last capital of a run of
+// capitals that a small letter follows ("JWTSigning" is "jwt" and "signing"). The words are
+// searched lower-cased and joined by blanks, with a blank before the first and after the last.
+bool has_secret_name(std::string_view name) {
+    if (!may_name_secret(name)) return false;
+    std::string joined;
+    joined.reserve(2 * name.size() + 2);
+    joined += ' ';
+    std::size_t word_start = joined.size();
+    bool small = false;    // the word has a small letter
+    bool capital = false;  // the word has a capital
+    // Ends the word being read; true when it is a secret word.
+    auto end_word = [&] {
+        if (joined.size() == word_start) return false;
+        const std::string_view word = std::string_view(joined).substr(word_start);
+        const bool secret =
+            is_one_of(word, kSecretWords) || (capital && !small && ends_in_secret_word(word));
+        joined += ' ';
+        word_start = joined.size();
+        small = capital = false;
+        return secret;
+    };
+    char before = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!is_letter_or_digit(c)) {
+            if (end_word()) return true;
+            continue;
+        }
+        if (joined.size() > word_start) {
+            const bool next_lower = i + 1 < name.size() && is_lower(name[i + 1]);
+            if ((is_digit(before) != is_digit(c) || (is_lower(before) && is_upper(c)) ||
+                 (is_upper(before) && is_upper(c) && next_lower)) &&
+                end_word()) {
+                return true;
+            }
+        }
+        small |= is_lower(c);
+        capital |= is_upper(c);
+        joined += lower_char(c);
+        before = c;
+    }
+    if (end_word()) return true;
+    return contains_any(without_ordinary_words(joined), kSecretParts);
+}
+
+bool is_secret_member_name(std::string_view raw) {
+    std::string decoded;
+    std::string_view name = raw;
+    if (raw.find('%') != std::string_view::npos) {
+        decoded = percent_decode(raw);
+        name = decoded;
+    }
+    const bool names_a_key =
+        std::any_of(std::begin(kNamingWords), std::end(kNamingWords),
+                    [&](std::string_view w) { return ends_in_lower(name, w); });
+    return !names_a_key && has_secret_name(name);
+}
+
+}  // namespace zolm::features::secret_forms

@@ -1,10 +1,10 @@
-// Whether a setting holds a secret, on values of 256 KiB, 1 MiB and 4 MiB: ordinary shapes (a
-// list of addresses, a JSON document, connection strings, prose, a key) and shapes made to send a
-// scan back over what it read (many "://", "@", "=", ":", brackets, percent signs, a long name,
-// flags before blanks, escaped quotes, runs of "\", lines that end in ":" after a line feed or a
-// carriage return, bytes that are not UTF-8). Each value is judged once when the settings load. The figure to watch is the rate: it
-// stays about the same from one size to the next when the cost grows with the value's length and
-// no faster.
+// Whether a setting holds a secret, on values of 256 KiB, 1 MiB and 4 MiB: ordinary shapes (a list
+// of addresses, a JSON document, connection strings, prose, a key) and shapes made to send a scan
+// back over what it read (many "://", "@", "=", ":", brackets, percent signs, a long name, flags
+// before blanks, escaped quotes, runs of "\", lines that end in ":" after a line feed or a carriage
+// return, bytes that are not UTF-8), and key armour, web addresses' paths and host names. Each
+// value is judged once when the settings load. The figure to watch is the rate: it stays about the
+// same from one size to the next when the cost grows with the value's length and no faster.
 
 #include <benchmark/benchmark.h>
 
@@ -165,6 +165,25 @@ std::string deep_pairs(std::size_t size) {
 std::string not_utf8(std::size_t size) {
     return repeated("\xff\xfe", size);
 }
+// Key armour, web addresses' paths and host names, ordinary and made to send a scan back.
+std::string key_armour(std::size_t size) {
+    return repeated("-----BEGIN PGP PUBLIC KEY BLOCK-----\n", size);
+}
+std::string armour_openings(std::size_t size) {
+    return repeated("-----BEGIN ", size);
+}
+std::string webhook_paths(std::size_t size) {
+    return repeated("https://hooks.contoso.com/services/T0A1B2C3D/B0A1B2C3D/orders ", size);
+}
+std::string long_path(std::size_t size) {
+    return "https://hooks.contoso.com/" + repeated("orders-v1/", size);
+}
+std::string addresses_in_one_word(std::size_t size) {
+    return repeated("https://h/", size);
+}
+std::string long_host_name(std::size_t size) {
+    return repeated("sb-orders-prod-01.", size) + "net";
+}
 
 using Shape = std::string (*)(std::size_t);
 
@@ -228,6 +247,12 @@ BENCHMARK_CAPTURE(judge_value, open_brackets, open_brackets)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, deep_json, deep_json)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, deep_pairs, deep_pairs)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, not_utf8, not_utf8)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, key_armour, key_armour)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, armour_openings, armour_openings)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, webhook_paths, webhook_paths)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, long_path, long_path)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, addresses_in_one_word, addresses_in_one_word)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, long_host_name, long_host_name)->Apply(text_sizes);
 BENCHMARK(judge_long_name)->Apply(text_sizes);
 
 }  // namespace

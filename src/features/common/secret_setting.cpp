@@ -4,12 +4,13 @@
 
 #include "base/text.hpp"
 #include "features/common/secret_forms/addresses.hpp"
+#include "features/common/secret_forms/armoured_keys.hpp"
 #include "features/common/secret_forms/chars.hpp"
 #include "features/common/secret_forms/json.hpp"
 #include "features/common/secret_forms/names.hpp"
 #include "features/common/secret_forms/pairs.hpp"
+#include "features/common/secret_forms/public_values.hpp"
 #include "features/common/secret_forms/tokens.hpp"
-#include "services/azure/app_settings.hpp"
 
 // Every reader reads its text a few times at most, whatever the text holds: a setting's value can
 // be megabytes long, and it is read when the settings load, on the UI's behalf.
@@ -23,17 +24,15 @@ using namespace secret_forms;
 // A text that carries a secret by what it is made of, each form read by its own reader.
 bool has_secret_text(std::string_view text) {
     const std::string lower = ascii_lower(text);
-    return has_announced_credential(lower) || is_long_token(text) || has_address_secret(text) ||
-           has_secret_pair(text);
+    return has_announced_credential(lower) || has_private_key_armour(lower) ||
+           is_long_token(text) || has_address_secret(text) || has_secret_pair(text);
 }
 
 }  // namespace
 
 bool is_secret_setting(std::string_view name, std::string_view value) {
     const std::string_view trimmed = trim(value);
-    if (trimmed.empty() || is_flag(trimmed) || azure::parse_key_vault_reference(trimmed)) {
-        return false;
-    }
+    if (trimmed.empty() || is_flag(trimmed) || is_public_value(name, trimmed)) return false;
     if (has_secret_name(name)) return true;
     return is_json_document(trimmed) ? has_secret_json(trimmed, has_secret_text)
                                      : has_secret_text(trimmed);

@@ -399,6 +399,112 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"Plan", "Basic", false},
         {"Plan", "Basic tier for testing", false},
 
+        // ---- Web addresses whose path holds a token ----
+        // A run of letters and digits with the make of a token in an address's path is the
+        // webhook's secret: random mixes of capitals, small letters and digits, hex keys.
+        {"X", "https://hooks.slack.com/services/T0A1B2C3D/B0A1B2C3D/AbCdEfGhIjKlMnOpQrStUvWx",
+         true},
+        {"X",
+         "https://contoso.webhook.office.com/webhookb2/"
+         "9f3c2a1e-4b5d-4c6e-8f7a-0b1c2d3e4f5a@72f988bf-86f1-41af-91ab-2d7cd011db47/"
+         "IncomingWebhook/bc0e15637ebb8e3b91d26ab4a829a952/5e6f7a8b-9c0d-4e1f-a2b3-c4d5e6f7a8b9",
+         true},
+        {"X",
+         "https://discord.com/api/webhooks/112233445566778899/"
+         "gtD7fGUOv8fw-fBb0jXxUJR4QQAAabVVl_ZaXZxmCu1VShIqmArIntn9oX98WHgCtzC1",
+         true},
+        {"X", "curl -X POST https://hooks.slack.com/services/T0/B0/SigV8lS9W0Iaa0kpiXdJKmYk -d x",
+         true},
+        {"X",
+         "https://app.contoso.com/cb?next=https://hooks.slack.com/services/T0/B0/"
+         "SigV8lS9W0Iaa0kpiXdJKmYk",
+         true},
+        // Names, GUIDs, a resource ID, words parted by "-", words in camel case, and a token in
+        // the host or the query of an address (the query's pairs are read by their names) show.
+        {"X",
+         "https://management.azure.com/subscriptions/3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c/"
+         "resourceGroups/rg-orders/providers/Microsoft.Web/sites/fn-orders?api-version=2022-03-01",
+         false},
+        {"X", "https://api.contoso.com/orders/v1/items", false},
+        {"X", "https://api.contoso.com/orders/3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c", false},
+        {"X", "https://api.contoso.com/ApplicationInsights2024Export/userAssignedIdentities",
+         false},
+        {"X", "https://api.contoso.com/reports/orders-integration-queue-westeurope-01", false},
+        {"X", "https://contoso.webhook.office.com/webhookb2/IncomingWebhook", false},
+        {"X", "https://api.contoso.com/orders?page=SigV8lS9W0Iaa0kpiXdJKmYk", false},
+
+        // ---- User information: a password, or a user with the make of a token ----
+        {"X", "https://ghp_abcdefghijklmnopqrstuvwxyz0123456789AB@github.com/contoso/orders.git",
+         true},
+        {"X",
+         "https://jt4kdf8zcpwq30jdc5vnii0gk1xjd0sj3k735u4rs4zjhy8l5vlf@dev.azure.com/contoso/_git/"
+         "orders",
+         true},
+        {"X", "git+ssh://SigV8lS9W0Iaa0kpiXdJKmYke9M9ImFW05qA@git.contoso.com/orders", true},
+        {"X", "https://ops@contoso.com:8443/", false},
+        {"X", "https://deploy-user-2024-production@git.contoso.com/orders", false},
+        {"X", "ssh://git@ssh.dev.azure.com/v3/contoso/orders/orders", false},
+
+        // ---- Private keys in armour ----
+        {"X",
+         "-----BEGIN PGP PRIVATE KEY BLOCK-----\n\nlQOYBF\n-----END PGP PRIVATE KEY BLOCK-----",
+         true},
+        {"X", "-----BEGIN RSA PRIVATE KEY-----\nMIIE\n-----END RSA PRIVATE KEY-----", true},
+        {"X", "-----BEGIN ENCRYPTED PRIVATE KEY-----\r\nMIIE", true},
+        {"X", "-----BEGIN PGP PUBLIC KEY BLOCK-----\n\nmQEN\n-----END PGP PUBLIC KEY BLOCK-----",
+         false},
+        {"X", "-----BEGIN CERTIFICATE-----\nMIIC\n-----END CERTIFICATE-----", false},
+        {"X", "-----BEGIN PRIVATE\nKEY-----", false},
+
+        // ---- Names that say credentials ----
+        {"DB_CREDS", "app:S3cr3t", true},
+        {"SmtpCreds", "ops@contoso.com:S3cr3t", true},
+        {"SMTPCREDS", "ops@contoso.com:S3cr3t", true},
+        {"Orders__Cred", "x", true},
+        {"CreditLimit", "5000", false},
+        {"IncredibleFeature", "on-ish", false},
+
+        // ---- Tokens and the plain values that look like one ----
+        // Keys, personal access tokens and signed tokens stay hidden.
+        {"X", "ghp_SigV8lS9W0Iaa0kpiXdJKmYke9M9ImFW05qA", true},
+        {"X", "ghp_abcdefghijklmnopqrstuvwxyz0123456789AB", true},
+        {"X", "jt4kdf8zcpwq30jdc5vnii0gk1xjd0sj3k735u4rs4zjhy8l5vlf", true},
+        {"X", "F8B2B19B8F89A50F8A8E9BB8BDB5EBA456BF92D5", true},
+        {"X", "a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5/2k=", true},
+        // Host names, resource IDs and paths, words parted by "-": plain words.
+        {"ServiceBusConnection__fullyQualifiedNamespace",
+         "sb-orders-prod-01.servicebus.windows.net", false},
+        {"X", "kv-orders-prod-01.vault.azure.net", false},
+        {"X", "sql-orders-prod-01.database.windows.net", false},
+        {"X",
+         "/subscriptions/3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c/resourceGroups/rg-orders/providers/"
+         "Microsoft.ManagedIdentity/userAssignedIdentities/id-orders",
+         false},
+        {"X", "orders-integration-queue-westeurope-01", false},
+        {"X", "3F2B8C1E-5A4D-4E7B-9C0A-1D2E3F4A5B6C", false},
+
+        // ---- Values that are public whatever they look like ----
+        // A certificate's thumbprint under WEBSITE_LOAD_CERTIFICATES; elsewhere 40 hex digits are
+        // a key.
+        {"WEBSITE_LOAD_CERTIFICATES", "F8B2B19B8F89A50F8A8E9BB8BDB5EBA456BF92D5", false},
+        {"WEBSITE_LOAD_CERTIFICATES",
+         "F8B2B19B8F89A50F8A8E9BB8BDB5EBA456BF92D5, D98065E5751F75143A5F61DEBC267B0BC8D3B193",
+         false},
+        {"WEBSITE_LOAD_CERTIFICATES", "F8B2B19B8F89A50F8A8E9BB8BDB5EBA456BF92D5;Password=x", true},
+        // An App Configuration reference names a key of the store.
+        {"X",
+         "@Microsoft.AppConfiguration(Endpoint=https://appcs-orders.azconfig.io; "
+         "Key=Orders:Db:Host; Label=prod)",
+         false},
+        {"DbPassword",
+         "@Microsoft.AppConfiguration(Endpoint=https://appcs-orders.azconfig.io; "
+         "Key=Orders:Db:Pwd)",
+         false},
+        {"X",
+         "@Microsoft.AppConfiguration(Endpoint=https://appcs-orders.azconfig.io; Key=k; "
+         "Password=S3cr3t)",
+         true},
+
         // ---- A flag is never a secret, whatever its name ----
         {"OAUTH_ENABLED", "true", false},
         {"UseApiKey", "False", false},
@@ -457,6 +563,10 @@ TEST(SecretSetting, LongValuesOfEveryShape) {
         {times("a:\r", n), false},
         {times("a:\r", n) + "password:\r  x", true},
         {times("a:\r", n) + "password:\r\r  \r", false},
+        {times("-----BEGIN ", n / 2), false},
+        {times("https://h/", n / 2), false},
+        {"https://h/" + times("orders-v1/", n / 2) + "SigV8lS9W0Iaa0kpiXdJKmYk", true},
+        {times("sb-orders-prod-01.", n / 4) + "net", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(is_secret_setting("Setting", c.value), c.secret) << c.value.substr(0, 40);

@@ -6,15 +6,20 @@
 
 namespace zolm::features::secret_forms {
 
-// Whether a word of the value (a text without white space) holds an address with a password in
-// its user information ("scheme://user:password@host"):
-// - any scheme but http and https ("mongodb://", "redis://", "amqp://"...): the user information
-//   runs to the last "@" of the word, whatever it holds ("mongodb://acct:4711/Cd==@host"). The
-//   first such address has the longest, so it alone is read;
-// - http and https: where `UserInfoReader` says it ends, read to the end of the word, past any
-//   later "://" ("https://user:pa://ss@host").
-// The "://" are read from the left, and one reader reads every http and https address of the
-// word, so the word is read once however many it holds.
+// Whether a word of the value (a text without white space) holds an address that carries a
+// secret in its user information or, for a web address (http, https), in its path:
+// - user information with a password ("scheme://user:password@host"), or a user alone that has
+//   the make of a token ("https://ghp_...@github.com/", a personal access token before "@"): a
+//   word of letters and digits, 20 or more of them with both, or one with the make of a token
+//   (`is_token_word`); a user such as "ops" or "deploy" is none. Past http and https the user
+//   information runs to the last "@" of the word, whatever it holds; with http and https it ends
+//   where `UserInfoReader` says, past a "://" in a password;
+// - a path with a run of letters, digits, "-" and "_" that has the make of a token
+//   (`is_token_word`): a webhook's address whose secret is its path
+//   ("https://hooks.slack.com/services/T0A1B2C3D/B0A1B2C3D/AbCdEfGhIjKlMnOpQrStUvWx"). Names, a
+//   GUID, a resource ID are none ("/subscriptions/<guid>/resourceGroups/rg-orders/...").
+// The "://" are read from the left, and one reader reads the user information of every http and
+// https address of the word, so the word is read a few times at most however many it holds.
 bool has_address_secret(std::string_view text);
 
 }  // namespace zolm::features::secret_forms

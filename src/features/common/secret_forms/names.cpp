@@ -13,11 +13,12 @@ namespace {
 
 // Words that name a secret only as a whole word of the name: inside a longer word they are
 // ordinary ("pin" in "Spinner" or "Shipping", "auth" in "Authority", "pass" in "Compass", "cert"
-// in "Certainty", "sas" in "Kansas", "pat" in "Pattern"). A word written in capitals that ends
-// in one is a name run together ("DBPASS", "SMTPPASS", "BLOBSAS").
+// in "Certainty", "sas" in "Kansas", "pat" in "Pattern", "cred" in "Incredible"). A word written
+// in capitals that ends in one is a name run together ("DBPASS", "SMTPPASS", "BLOBSAS",
+// "DBCREDS").
 constexpr std::string_view kSecretWords[] = {
-    "pass", "pw",  "pin", "cert", "certificate",   "salt",     "auth",
-    "sig",  "sas", "pat", "pfx",  "authorization", "signature"};
+    "pass", "pw",  "pin", "cert",          "certificate", "salt", "auth", "sig",
+    "sas",  "pat", "pfx", "authorization", "signature",   "cred", "creds"};
 
 // Pieces of a word that name a secret wherever they stand in it, also where the name runs words
 // together ("dbpassword", "hmac_keyval", "AESKEYHEX", "CONNECTIONSTRING"). A blank stands for the
@@ -42,11 +43,11 @@ constexpr std::string_view kOrdinaryWords[] = {
 constexpr std::string_view kNamingWords[] = {"name", "issuer"};
 
 // Pieces that every secret name holds in some letter case ("pw" for "pwd", "sig" for
-// "signature", "connection" for "connection string"): most names of a value hold none, and are
-// let go without being read word by word.
+// "signature", "cred" for "credential", "connection" for "connection string"): most names of a
+// value hold none, and are let go without being read word by word.
 constexpr std::string_view kSecretPieces[] = {
-    "pass", "pw",  "pin", "cert",   "salt",  "auth",       "sig",       "sas",
-    "pat",  "pfx", "key", "secret", "token", "credential", "assertion", "connection"};
+    "pass", "pw",  "pin", "cert",   "salt",  "auth", "sig",       "sas",
+    "pat",  "pfx", "key", "secret", "token", "cred", "assertion", "connection"};
 
 bool contains_any(std::string_view lower, std::span<const std::string_view> words) {
     return std::any_of(words.begin(), words.end(),

@@ -9,6 +9,13 @@ namespace zolm::features::secret_forms {
 
 namespace {
 
+// Which kind of letter or digit a character is: a capital, a small letter, a digit, or none.
+int kind_of(char c) {
+    if (is_upper(c)) return 1;
+    if (is_lower(c)) return 2;
+    return is_digit(c) ? 3 : 0;
+}
+
 bool is_token_char(char c) {
     return is_letter_or_digit(c) || c == '+' || c == '/' || c == '=' || c == '_' || c == '-' ||
            c == '.' || c == '~';
@@ -24,10 +31,43 @@ bool is_guid(std::string_view text) {
     return true;
 }
 
-constexpr std::string_view kSecretMarkers[] = {"sharedaccesssignature", "bearer ",
-                                               "private key-----"};
+// Whether the text, of token characters only, is made of plain words (see `is_long_token`).
+bool is_plain_words(std::string_view text) {
+    std::size_t word_start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const char c = i < text.size() ? text[i] : '/';
+        if (c == '+' || c == '=') return false;
+        if (is_letter_or_digit(c)) continue;
+        if (is_token_word(text.substr(word_start, i - word_start))) return false;
+        word_start = i + 1;
+    }
+    return true;
+}
+
+constexpr std::string_view kSecretMarkers[] = {"sharedaccesssignature", "bearer "};
 
 }  // namespace
+
+bool is_token_word(std::string_view word) {
+    std::size_t letters_and_digits = 0;
+    std::size_t changes = 0;
+    bool seen[4] = {};
+    int before = 0;
+    for (const char c : word) {
+        const int kind = kind_of(c);
+        if (kind == 0 && c != '-' && c != '_') return false;
+        seen[kind] = true;
+        letters_and_digits += kind != 0;
+        changes += kind != 0 && before != 0 && kind != before;
+        before = kind;
+    }
+    const bool digit = seen[3];
+    if (word.size() >= 20 && seen[1] && seen[2] &&
+        (digit ? 4 * changes >= word.size() : 2 * changes >= word.size())) {
+        return true;
+    }
+    return letters_and_digits == word.size() && word.size() >= 32 && digit;
+}
 
 bool is_long_token(std::string_view text) {
     if (text.size() < 32 || is_guid(text)) return false;
@@ -38,7 +78,7 @@ bool is_long_token(std::string_view text) {
         letter |= is_letter(c);
         digit |= is_digit(c);
     }
-    return letter && digit;
+    return letter && digit && !is_plain_words(text);
 }
 
 bool has_announced_credential(std::string_view lower) {

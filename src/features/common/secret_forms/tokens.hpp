@@ -1,20 +1,34 @@
 #pragma once
 // Values that are a token by what they are made of, whatever their name, as the secret rule reads
-// them (`secret_setting`): keys, signed tokens, credentials after the word that announces them,
-// private keys.
+// them (`secret_setting`): keys, signed tokens, credentials after the word that announces them.
 
 #include <string_view>
 
 namespace zolm::features::secret_forms {
 
+// A word of letters, digits, "-" and "_" with the make of a token, as a person or a program never
+// names anything:
+// - 20 characters or more with capitals and small letters that change from one kind to another
+//   (capital, small letter, digit) as random text does: at one neighbour in four or more where it
+//   holds a digit ("T0kZ9qLm..."), at one in two or more where it holds none
+//   ("AbCdEfGhIjKlMnOpQrStUvWx"); a name in camel case changes at the start of each word only
+//   ("ApplicationInsights2024Export", "userAssignedIdentities");
+// - 32 letters and digits or more, nothing else, with a digit: a key in hex digits, a personal
+//   access token in small letters and digits.
+// A GUID is neither: its digits are hex digits of one case, in groups parted by "-".
+bool is_token_word(std::string_view word);
+
 // A whole value that is one token of 32 characters or more: letters, digits and "+", "/", "=",
 // "_", "-", ".", "~", with both letters and digits, as base64 keys, hex keys and signed tokens
-// are. A GUID is none.
+// are. A GUID is none, and neither is a value made of plain words: without "+" or "=", and with
+// no word between "/", ".", "~", "-" or "_" that has the make of a token (`is_token_word`):
+// a host name ("sb-orders-prod-01.servicebus.windows.net"), a resource ID or another path, words
+// parted by "-" ("orders-integration-queue-westeurope-01").
 bool is_long_token(std::string_view text);
 
-// Whether the lower-cased value holds a marker that a secret follows or stands in (a shared access
-// signature, "Bearer " credentials, a private key) or is Basic credentials: "basic " and one word
-// of token characters (the encoded "user:password").
+// Whether the lower-cased value holds a marker that a secret follows (a shared access signature,
+// "Bearer " credentials) or is Basic credentials: "basic " and one word of token characters (the
+// encoded "user:password").
 bool has_announced_credential(std::string_view lower);
 
 }  // namespace zolm::features::secret_forms

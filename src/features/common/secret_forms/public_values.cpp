@@ -1,0 +1,61 @@
+#include "features/common/secret_forms/public_values.hpp"
+
+#include <algorithm>
+
+#include "base/text.hpp"
+#include "features/common/secret_forms/chars.hpp"
+#include "services/azure/app_settings.hpp"
+
+namespace zolm::features::secret_forms {
+
+namespace {
+
+bool is_app_configuration_reference(std::string_view value) {
+    constexpr std::string_view kPrefix = "@Microsoft.AppConfiguration(";
+    if (!value.starts_with(kPrefix) || !value.ends_with(')')) return false;
+    std::string_view rest = value.substr(kPrefix.size(), value.size() - kPrefix.size() - 1);
+    bool endpoint = false;
+    bool key = false;
+    while (!rest.empty()) {
+        const auto end = std::min(rest.find(';'), rest.size());
+        const std::string_view pair = trim(rest.substr(0, end));
+        rest = rest.substr(std::min(end + 1, rest.size()));
+        const auto joiner = pair.find('=');
+        if (joiner == std::string_view::npos) return false;
+        const std::string_view name = trim(pair.substr(0, joiner));
+        const std::string_view text = trim(pair.substr(joiner + 1));
+        if (equals_lower(name, "endpoint")) {
+            endpoint = text.starts_with("https://") && text.find('@') == std::string_view::npos;
+        } else if (equals_lower(name, "key")) {
+            key = !text.empty();
+        } else if (!equals_lower(name, "label")) {
+            return false;
+        }
+    }
+    return endpoint && key;
+}
+
+bool is_thumbprint(std::string_view text) {
+    return text.size() == 40 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return hex_digit_value(c) >= 0; });
+}
+
+bool is_certificate_list(std::string_view name, std::string_view value) {
+    if (!equals_lower(name, "website_load_certificates")) return false;
+    if (value == "*") return true;
+    while (true) {
+        const auto comma = value.find(',');
+        if (!is_thumbprint(trim(value.substr(0, comma)))) return false;
+        if (comma == std::string_view::npos) return true;
+        value = value.substr(comma + 1);
+    }
+}
+
+}  // namespace
+
+bool is_public_value(std::string_view name, std::string_view value) {
+    return azure::parse_key_vault_reference(value) || is_app_configuration_reference(value) ||
+           is_certificate_list(name, value);
+}
+
+}  // namespace zolm::features::secret_forms

@@ -1,0 +1,19 @@
+#pragma once
+// Setting values that are public whatever they look like, which the secret rule lets go before it
+// reads them (`secret_setting`).
+
+#include <string_view>
+
+namespace zolm::features::secret_forms {
+
+// Whether the trimmed value only points at a secret kept elsewhere or names something public:
+// - a Key Vault reference ("@Microsoft.KeyVault(VaultName=kv;SecretName=db-password)");
+// - an App Configuration reference: "@Microsoft.AppConfiguration(", pairs "Endpoint=" (an address
+//   without user information), "Key=" and "Label=" parted by ";", and ")"; its "Key" names a key
+//   of the store;
+// - under WEBSITE_LOAD_CERTIFICATES (the certificates the platform loads into the app), "*" or
+//   certificate thumbprints (40 hex digits) parted by ",": a thumbprint is a hash of a public
+//   certificate.
+bool is_public_value(std::string_view name, std::string_view value);
+
+}  // namespace zolm::features::secret_forms

@@ -2,9 +2,10 @@
 // of addresses, a JSON document, connection strings, prose, a key) and shapes made to send a scan
 // back over what it read (many "://", "@", "=", ":", brackets, percent signs, a long name, flags
 // before blanks, escaped quotes, runs of "\", lines that end in ":" after a line feed or a carriage
-// return, bytes that are not UTF-8), and key armour, web addresses' paths and host names. Each
-// value is judged once when the settings load. The figure to watch is the rate: it stays about the
-// same from one size to the next when the cost grows with the value's length and no faster.
+// return, bytes that are not UTF-8), and the forms read by their structure (XML, lists of names and
+// values, key armour, web addresses' paths, host names), ordinary and made to send a scan back.
+// Each value is judged once when the settings load. The figure to watch is the rate: it stays about
+// the same from one size to the next when the cost grows with the value's length and no faster.
 
 #include <benchmark/benchmark.h>
 
@@ -165,6 +166,38 @@ std::string deep_pairs(std::size_t size) {
 std::string not_utf8(std::size_t size) {
     return repeated("\xff\xfe", size);
 }
+// XML and lists of names and values, ordinary and made to send a scan back.
+std::string xml_settings(std::size_t size) {
+    return enclosed("<appSettings>", repeated(R"(<add key="Region" value="west"/>)", size),
+                    "</appSettings>");
+}
+std::string xml_elements(std::size_t size) {
+    return repeated("<db><user>app</user><password></password></db>", size);
+}
+std::string open_tags(std::size_t size) {
+    return repeated("<", size);
+}
+// Tags whose attribute values never close.
+std::string open_attributes(std::size_t size) {
+    return repeated("<a b='", size);
+}
+// A CDATA section that never ends, after an element under a secret name.
+std::string open_cdata(std::size_t size) {
+    return "<password><![CDATA[" + repeated(" ", size);
+}
+std::string json_name_values(std::size_t size) {
+    return enclosed("[", repeated(R"({"name": "DB_HOST", "value": "db"}, )", size), "{}]");
+}
+std::string yaml_name_values(std::size_t size) {
+    return "env:\n" + repeated("  - name: DB_HOST\n    value: db\n", size);
+}
+// Keys each further in than the one before, 256 deep and back: each opens a mapping of its own.
+std::string yaml_deepening_keys(std::size_t size) {
+    std::string text;
+    for (std::size_t depth = 0; text.size() < size; depth = (depth + 1) % 256)
+        text += std::string(depth, ' ') + "name: DB_PASSWORD\n";
+    return text;
+}
 // Key armour, web addresses' paths and host names, ordinary and made to send a scan back.
 std::string key_armour(std::size_t size) {
     return repeated("-----BEGIN PGP PUBLIC KEY BLOCK-----\n", size);
@@ -253,6 +286,14 @@ BENCHMARK_CAPTURE(judge_value, webhook_paths, webhook_paths)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, long_path, long_path)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, addresses_in_one_word, addresses_in_one_word)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, long_host_name, long_host_name)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, xml_settings, xml_settings)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, xml_elements, xml_elements)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, open_tags, open_tags)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, open_attributes, open_attributes)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, open_cdata, open_cdata)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, json_name_values, json_name_values)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, yaml_name_values, yaml_name_values)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, yaml_deepening_keys, yaml_deepening_keys)->Apply(text_sizes);
 BENCHMARK(judge_long_name)->Apply(text_sizes);
 
 }  // namespace

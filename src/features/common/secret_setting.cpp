@@ -7,10 +7,12 @@
 #include "features/common/secret_forms/armoured_keys.hpp"
 #include "features/common/secret_forms/chars.hpp"
 #include "features/common/secret_forms/json.hpp"
+#include "features/common/secret_forms/name_value_lists.hpp"
 #include "features/common/secret_forms/names.hpp"
 #include "features/common/secret_forms/pairs.hpp"
 #include "features/common/secret_forms/public_values.hpp"
 #include "features/common/secret_forms/tokens.hpp"
+#include "features/common/secret_forms/xml.hpp"
 
 // Every reader reads its text a few times at most, whatever the text holds: a setting's value can
 // be megabytes long, and it is read when the settings load, on the UI's behalf.
@@ -25,7 +27,8 @@ using namespace secret_forms;
 bool has_secret_text(std::string_view text) {
     const std::string lower = ascii_lower(text);
     return has_announced_credential(lower) || has_private_key_armour(lower) ||
-           is_long_token(text) || has_address_secret(text) || has_secret_pair(text);
+           is_long_token(text) || has_address_secret(text) || has_secret_pair(text) ||
+           has_secret_xml(text) || has_secret_yaml_list(text);
 }
 
 }  // namespace

@@ -445,6 +445,54 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"X", "https://deploy-user-2024-production@git.contoso.com/orders", false},
         {"X", "ssh://git@ssh.dev.azure.com/v3/contoso/orders/orders", false},
 
+        // ---- XML ----
+        // An element under a secret name with text in it, and attributes that are a name/value
+        // pair under a secret name.
+        {"X", "<credentials><username>app</username><password>S3cr3t</password></credentials>",
+         true},
+        {"X", "<db>\n  <password>\n    S3cr3t\n  </password>\n</db>", true},
+        {"X", "<password><![CDATA[S3<cr>3t]]></password>", true},
+        {"X", "<Setting name=\"DbPassword\" value=\"S3cr3t\" />", true},
+        {"X", "<add key=\"DbPassword\" value=\"S3cr3t\"/>", true},
+        {"X", "<add value='S3cr3t'\n     key='Smtp:Password'/>", true},
+        {"X", "<x password=\"S3cr3t\"/>", true},
+        // Empty elements, flags, names that are no secret, a key that names a setting.
+        {"X", "<password></password>", false},
+        {"X", "<password>  </password><usePassword>true</usePassword>", false},
+        {"X", "<password><![CDATA[]]></password>", false},
+        {"X", "<credentials><username>app</username></credentials>", false},
+        {"X", "<add key=\"FeatureFlag\" value=\"on\"/>", false},
+        {"X", "<add key=\"DbPassword\" value=\"\"/><add key=\"Region\" value=\"west\"/>", false},
+        {"X", "<Setting name=\"DbPasswordName\" value=\"db-password\" />", false},
+        {"X", "<appSettings><add key=\"Orders:Region\" value=\"westeurope\"/></appSettings>",
+         false},
+
+        // ---- Lists of names and values ----
+        // An object or a mapping with a secret name under "name" or "key" and a value under
+        // "value", in either order.
+        {"X", R"([{"name":"DB_PASSWORD","value":"S3cr3t"}])", true},
+        {"X", R"([{"key":"DB_PASSWORD","value":"S3cr3t"}])", true},
+        {"X", R"([{"Value":"S3cr3t","Name":"DB_PASSWORD"}])", true},
+        {"X",
+         R"({"env": [{"name": "HOST", "value": "db"}, {"name": "DB_PASSWORD", "value": 4711}]})",
+         true},
+        {"X", "env:\n  - name: DB_PASSWORD\n    value: S3cr3t", true},
+        {"X", "env:\n  - value: \"S3cr3t\"\n    name: DB_PASSWORD\n", true},
+        {"X", "env:\r  - name: HOST\r    value: db\r  - name: DB_PASSWORD\r    value: S3cr3t",
+         true},
+        // The name or the value alone in an item, names that are no secret, a value taken from a
+        // secret store, flags and empty values.
+        {"X", R"([{"name":"DB_HOST","value":"db"},{"name":"DB_PASSWORD"}])", false},
+        {"X", R"([{"name":"USE_PASSWORD","value":"true"},{"name":"DB_PASSWORD","value":""}])",
+         false},
+        {"X", R"([{"key":"region","value":"westeurope"}])", false},
+        {"X", "env:\n  - name: DB_HOST\n    value: db\n  - name: DB_PASSWORD\n", false},
+        {"X",
+         "env:\n  - name: DB_PASSWORD\n    valueFrom:\n      fieldRef:\n        fieldPath: x\n",
+         false},
+        {"X", "env:\n  - name: DB_PASSWORD\n  - value: x\n", false},
+        {"X", "- name: DB_PASSWORD\n  labels:\n    value: x\n", false},
+
         // ---- Private keys in armour ----
         {"X",
          "-----BEGIN PGP PRIVATE KEY BLOCK-----\n\nlQOYBF\n-----END PGP PRIVATE KEY BLOCK-----",
@@ -505,6 +553,16 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
          "Password=S3cr3t)",
          true},
 
+        // ---- A pair named "key" alone ----
+        // A plain name under it names a setting; anything else is a key.
+        {"X", "key=region", false},
+        {"X", "Key=Orders:Db:Host;Label=prod", false},
+        {"X", "{'key': 'FeatureFlag', 'value': 'on'}", false},
+        {"X", "key=0123abcd", true},
+        {"X", "key=region2", true},
+        {"X", "key=AbCdEfGhIjKlMnOpQrStUvWx", true},
+        {"X", "key=region west", true},
+
         // ---- A flag is never a secret, whatever its name ----
         {"OAUTH_ENABLED", "true", false},
         {"UseApiKey", "False", false},
@@ -563,6 +621,14 @@ TEST(SecretSetting, LongValuesOfEveryShape) {
         {times("a:\r", n), false},
         {times("a:\r", n) + "password:\r  x", true},
         {times("a:\r", n) + "password:\r\r  \r", false},
+        {times("<", n), false},
+        {times("<a b='", n / 2), false},
+        {times("<password>", n / 4), false},
+        {times("<password>", n / 4) + "x", true},
+        {times("<password><![CDATA[", n / 4) + " ", true},
+        {"<password><![CDATA[" + times(" ", 4 * n), false},
+        {times("- name: DB_PASSWORD\n", n / 4), false},
+        {times("- name: DB_PASSWORD\n", n / 4) + "  value: x", true},
         {times("-----BEGIN ", n / 2), false},
         {times("https://h/", n / 2), false},
         {"https://h/" + times("orders-v1/", n / 2) + "SigV8lS9W0Iaa0kpiXdJKmYk", true},

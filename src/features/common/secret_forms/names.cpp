@@ -6,6 +6,7 @@
 
 #include "base/text.hpp"
 #include "features/common/secret_forms/chars.hpp"
+#include "features/common/secret_forms/tokens.hpp"
 
 namespace zolm::features::secret_forms {
 
@@ -97,6 +98,14 @@ std::string without_ordinary_words(std::string_view joined) {
     return text;
 }
 
+// A word of a plain name: letters alone or digits alone.
+bool is_plain_word(std::string_view word) {
+    return !word.empty() &&
+           (std::all_of(word.begin(), word.end(), is_letter) ||
+            std::all_of(word.begin(), word.end(), is_digit)) &&
+           !is_token_word(word);
+}
+
 }  // namespace
 
 // A name with a secret word as one of its words (or, in capitals, at the end of one), or with a
@@ -159,6 +168,27 @@ bool is_secret_member_name(std::string_view raw) {
         std::any_of(std::begin(kNamingWords), std::end(kNamingWords),
                     [&](std::string_view w) { return ends_in_lower(name, w); });
     return !names_a_key && has_secret_name(name);
+}
+
+bool is_key_alone(std::string_view name) {
+    return equals_lower(name, "key");
+}
+
+bool is_plain_name(std::string_view value) {
+    if (value.empty() || value.size() > kLongestPlainName || !is_letter(value[0])) return false;
+    std::size_t word_start = 0;
+    for (std::size_t i = 0; i <= value.size(); ++i) {
+        if (i < value.size() && std::string_view("-_.:/").find(value[i]) == std::string_view::npos)
+            continue;
+        if (!is_plain_word(value.substr(word_start, i - word_start))) return false;
+        word_start = i + 1;
+    }
+    return true;
+}
+
+bool holds_something(std::string_view name, std::string_view value) {
+    const std::string_view text = trim(value);
+    return !text.empty() && !is_flag(text) && !(is_key_alone(name) && is_plain_name(text));
 }
 
 }  // namespace zolm::features::secret_forms

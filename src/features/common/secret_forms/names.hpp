@@ -19,4 +19,23 @@ bool has_secret_name(std::string_view name);
 // says which one ("SharedAccessKeyName", "SharedSecretIssuer").
 bool is_secret_member_name(std::string_view name);
 
+// "key" alone, in any letter case: the name of a key's value in a connection string
+// ("Key=0123abcd"), but also of a setting's name in a list of names and values
+// (`<add key="FeatureFlag" value="on"/>`, `{"key": "region", ...}`). Under it a plain name is no
+// secret.
+bool is_key_alone(std::string_view name);
+
+// The longest value `is_plain_name` takes.
+constexpr std::size_t kLongestPlainName = 64;
+
+// A name such as a setting or a region has: at most `kLongestPlainName` characters that start
+// with a letter, words of letters alone or of digits alone parted by "-", "_", ".", ":" or "/"
+// ("FeatureFlag", "Orders:Db:Host", "orders-01"), none of them with the make of a token
+// (`is_token_word`).
+bool is_plain_name(std::string_view value);
+
+// Whether a value under a secret name holds something to keep hidden: not blank, not a flag,
+// and under "key" alone not a plain name.
+bool holds_something(std::string_view name, std::string_view value);
+
 }  // namespace zolm::features::secret_forms

@@ -13,9 +13,9 @@ bool is_name_char(char c) {
     return is_letter_or_digit(c) || c == '_' || c == '-' || c == '.' || c == '%';
 }
 
-// What ends a flag written without quotes: the separators of pairs ("Encrypt=yes;",
-// "ssl=True,abortConnect=False", "?x=true&y=1"), blanks and line ends.
-bool ends_flag(char c) {
+// What ends a flag or a plain name written without quotes: the separators of pairs
+// ("Encrypt=yes;", "ssl=True,abortConnect=False", "?x=true&y=1"), blanks and line ends.
+bool ends_word(char c) {
     return std::string_view(";,& \t\r\n").find(c) != std::string_view::npos;
 }
 // What may follow a closing quote: a separator, the end of an object or a list, blanks, line ends.
@@ -24,7 +24,8 @@ bool ends_quoted(std::string_view text, std::size_t at) {
            std::string_view(";,}] \t\r\n").find(text[at]) != std::string_view::npos;
 }
 
-// Where a pair stands, which tells how its value may end.
+// Where a pair stands and what it is named, which tell how its value may end and what it may
+// be and still hold nothing.
 struct PairPlace {
     // The pair follows a ";" or starts the text: a ";" at its value's start may leave it empty.
     bool after_semicolon = false;
@@ -32,6 +33,15 @@ struct PairPlace {
     // where blanks alone stand between a value and its name and "=" joins it ("host=pg ssl=true"),
     // or nothing (the text's or a line's start, anything else).
     char parted_by = 0;
+    // The pair is named "key" alone: a plain name under it holds nothing, as a flag does.
+    bool key_alone = false;
+
+    // The longest word that holds nothing here.
+    std::size_t longest_empty() const { return key_alone ? kLongestPlainName : kLongestFlag; }
+    // Whether a whole value holds nothing here: a flag or, under "key" alone, a plain name.
+    bool holds_nothing(std::string_view word) const {
+        return is_flag(word) || (key_alone && is_plain_name(word));
+    }
 };
 
 // Whether a pair's name and "=" start at `at` ("user=app", "Encrypt = yes").
@@ -76,15 +86,15 @@ bool ends_or_starts_pair(std::string_view text, std::size_t at) {
     return name_end > name && joiner < text.size() && (text[joiner] == '=' || text[joiner] == ':');
 }
 
-// Whether a flag or an empty pair of quotes that ends at `end`, where a separator, a blank, a line
-// end or the text's end follows it, is the whole value. A ";", "," or "&" right after it ends it
-// when it is the one that parts the pairs, or the next pair or the end of the list follows it
-// ("ssl=True,abortConnect=False", "Password=no;Server=db"); else it is more of the value
-// ("Password=True,Love;"). Blanks after it change nothing when a line end, the text's end or the
-// separator that parts the pairs follows them ("Encrypt=yes ;"), or the next pair's name and "="
-// where blanks part the pairs ("ssl=true user=app"). Anything else after the blanks is more of
-// the value: a passphrase whose first word is a flag ("Password=True Love 4ever;", "password: yes
-// I do").
+// Whether a flag, an empty pair of quotes or, under "key" alone, a plain name that ends at `end`,
+// where a separator, a blank, a line end or the text's end follows it, is the whole value. A ";",
+// "," or "&" right after it ends it when it is the one that parts the pairs, or the next pair or
+// the end of the list follows it ("ssl=True,abortConnect=False", "Password=no;Server=db"); else it
+// is more of the value ("Password=True,Love;"). Blanks after it change nothing when a line end, the
+// text's end or the separator that parts the pairs follows them ("Encrypt=yes ;"), or the next
+// pair's name and "=" where blanks part the pairs ("ssl=true user=app"). Anything else after the
+// blanks is more of the value: a passphrase whose first word is a flag ("Password=True Love
+// 4ever;", "password: yes I do").
 bool is_whole_value(std::string_view text, std::size_t end, char parted_by) {
     if (end == text.size()) return true;
     if (const char c = text[end]; c == ';' || c == ',' || c == '&') {
@@ -98,18 +108,19 @@ bool is_whole_value(std::string_view text, std::size_t end, char parted_by) {
 }
 
 // Whether the value that starts at `at` holds something: not nothing, an empty pair of quotes or a
-// flag, each as the whole value (`is_whole_value`). Inside quotes only the closing quote, escaped
-// as the opening one is (`quote_size`), ends a value: a doubled quote or one escaped otherwise
-// belongs to it ("\"\"\"a;b\"", "'\\'x'", `\"a\\\"b\"`). Without quotes only a line end, the
-// text's end or, in a pair that follows a ";" or starts the text, a ";" that ends it
-// (`ends_empty_value`) leave a value empty: a "#", "?", "&" or "," at its start belongs to it, and
-// so does a ";" after "," or a blank ("a cache:6380,password=;x", "host=pg password=;x").
-// Whatever reads otherwise (a quote that never closes, text right after the closing one) holds
-// something. Looks at no more than a flag's length of it, and past a flag, empty quotes or a ";"
-// at the blanks and the name that follow them.
+// word that holds nothing where it stands (`PairPlace::holds_nothing`), each as the whole value
+// (`is_whole_value`). Inside quotes only the closing quote, escaped as the opening one is
+// (`quote_size`), ends a value: a doubled quote or one escaped otherwise belongs to it
+// ("\"\"\"a;b\"", "'\\'x'", `\"a\\\"b\"`). Without quotes only a line end, the text's end or, in a
+// pair that follows a ";" or starts the text, a ";" that ends it (`ends_empty_value`) leave a value
+// empty: a "#", "?", "&" or "," at its start belongs to it, and so does a ";" after "," or a blank
+// ("a cache:6380,password=;x", "host=pg password=;x"). Whatever reads otherwise (a quote that never
+// closes, text right after the closing one) holds something. Looks at no more than the longest word
+// that holds nothing of it, and past such a word, empty quotes or a ";" at the blanks and the name
+// that follow them.
 bool holds_value(std::string_view text, std::size_t at, const PairPlace& place) {
     if (at == text.size()) return false;
-    constexpr std::size_t longest = kLongestFlag;
+    const std::size_t longest = place.longest_empty();
     if (const std::size_t opening = quote_size(text, at); opening > 0) {
         const char quote = text[at + opening - 1];
         const std::size_t start = at + opening;
@@ -117,7 +128,7 @@ bool holds_value(std::string_view text, std::size_t at, const PairPlace& place) 
             if (text[i] != '\\' && text[i] != quote) continue;
             const std::size_t close = i + opening;
             if (quote_size(text, i) != opening || text[close - 1] != quote) return true;
-            if (i > start && !is_flag(text.substr(start, i - start))) return true;
+            if (i > start && !place.holds_nothing(text.substr(start, i - start))) return true;
             return !ends_quoted(text, close) || !is_whole_value(text, close, place.parted_by);
         }
         return true;
@@ -127,9 +138,10 @@ bool holds_value(std::string_view text, std::size_t at, const PairPlace& place) 
         return false;
     }
     std::size_t end = at;
-    while (end < text.size() && !ends_flag(text[end]) && end - at <= longest)
+    while (end < text.size() && !ends_word(text[end]) && end - at <= longest)
         ++end;
-    return !is_flag(text.substr(at, end - at)) || !is_whole_value(text, end, place.parted_by);
+    return !place.holds_nothing(text.substr(at, end - at)) ||
+           !is_whole_value(text, end, place.parted_by);
 }
 
 // Whether a pair whose ":" ends its line, at `line_end`, holds a value on the lines below: the
@@ -162,10 +174,11 @@ bool is_secret_pair_name(std::string_view name, char joiner) {
 
 }  // namespace
 
-// Each joiner looks back over its own name and ahead over a flag's length; the one joiner of a
-// line that ends it looks ahead over the blanks to the next line's first character, and takes its
-// name's column from the start of its line, which the pass keeps as it goes (a line ends at a line
-// feed or a carriage return). So no stretch of the text is read more than a few times.
+// Each joiner looks back over its own name and ahead over the longest word that holds nothing
+// there; the one joiner of a line that ends it looks ahead over the blanks to the next line's first
+// character, and takes its name's column from the start of its line, which the pass keeps as it
+// goes (a line ends at a line feed or a carriage return). So no stretch of the text is read more
+// than a few times.
 bool has_secret_pair(std::string_view text) {
     std::size_t line_start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -188,7 +201,8 @@ bool has_secret_pair(std::string_view text) {
         std::size_t before = start;
         while (before > 0 && is_blank(text[before - 1]))
             --before;
-        PairPlace place{.after_semicolon = before == 0 || text[before - 1] == ';'};
+        PairPlace place{.after_semicolon = before == 0 || text[before - 1] == ';',
+                        .key_alone = is_key_alone(name)};
         if (before > 0 && std::string_view(";,&").find(text[before - 1]) != std::string_view::npos)
             place.parted_by = text[before - 1];
         else if (joiner == '=' && before > 0 && before < start && !is_line_end(text[before - 1]))

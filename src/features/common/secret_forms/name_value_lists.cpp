@@ -1,0 +1,78 @@
+#include "features/common/secret_forms/name_value_lists.hpp"
+
+#include <vector>
+
+#include "base/text.hpp"
+#include "features/common/secret_forms/chars.hpp"
+#include "features/common/secret_forms/names.hpp"
+
+namespace zolm::features::secret_forms {
+
+void NameValueMembers::read(std::string_view member, std::string_view text) {
+    if (equals_lower(member, "name") || equals_lower(member, "key")) {
+        secret_name_ = is_secret_member_name(trim(text));
+    } else if (equals_lower(member, "value")) {
+        const std::string_view value = trim(text);
+        value_ = !value.empty() && !is_flag(value);
+    }
+}
+
+namespace {
+
+// A YAML key: letters, digits, "_", "-" and ".".
+bool is_key_char(char c) {
+    return is_letter_or_digit(c) || c == '_' || c == '-' || c == '.';
+}
+
+// The value on a key's line after its ":", blanks around it and its quotes taken off.
+std::string_view unquoted(std::string_view value) {
+    value = trim(value);
+    if (value.size() >= 2 && is_quote(value.front()) && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+// A mapping being read: the column its keys stand at and its members so far.
+struct Mapping {
+    std::size_t column = 0;
+    NameValueMembers members;
+};
+
+}  // namespace
+
+bool has_secret_yaml_list(std::string_view text) {
+    std::vector<Mapping> open;  // the mappings the line being read may belong to, innermost last
+    for (std::size_t line = 0; line < text.size();) {
+        const std::size_t line_end = run_end(text, line, [](char c) { return !is_line_end(c); });
+        const std::size_t next_line = line_end + 1;
+        std::size_t key = past_blanks(text, line);
+        // "- " starts a list item, whose first key starts a mapping.
+        bool item = false;
+        while (key + 1 < line_end && text[key] == '-' && is_blank(text[key + 1])) {
+            item = true;
+            key = past_blanks(text, key + 1);
+        }
+        const std::size_t quote = key < line_end && is_quote(text[key]) ? 1 : 0;
+        const std::size_t key_end = run_end(text, key + quote, is_key_char);
+        const std::size_t joiner = past_blanks(text, key_end + quote);
+        const bool is_key_line = key_end > key + quote && joiner < line_end &&
+                                 text[joiner] == ':' &&
+                                 (joiner + 1 == line_end || is_blank(text[joiner + 1]));
+        if (is_key_line) {
+            const std::size_t column = key - line;
+            while (!open.empty() &&
+                   (open.back().column > column || (item && open.back().column == column))) {
+                open.pop_back();
+            }
+            if (open.empty() || open.back().column != column) open.push_back({column, {}});
+            NameValueMembers& members = open.back().members;
+            members.read(text.substr(key + quote, key_end - key - quote),
+                         unquoted(text.substr(joiner + 1, line_end - joiner - 1)));
+            if (members.hold_secret()) return true;
+        }
+        line = next_line;
+    }
+    return false;
+}
+
+}  // namespace zolm::features::secret_forms

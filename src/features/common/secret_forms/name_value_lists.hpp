@@ -1,0 +1,34 @@
+#pragma once
+// Lists of names and values inside a setting's value, as the secret rule reads them
+// (`secret_setting`): a list of objects, mappings or elements, each with a member that names a
+// setting and one that holds its value, as a container's environment or an app's configuration
+// file writes them (`[{"name": "DB_PASSWORD", "value": "..."}]`, `- name: DB_PASSWORD\n  value:
+// ...`, `<add key="DbPassword" value="..."/>`).
+
+#include <string_view>
+
+namespace zolm::features::secret_forms {
+
+// The members of one object, mapping or element, read one at a time: whether they are a name/value
+// pair that holds a secret. A member named "name" or "key" (in any letter case) gives the name,
+// one named "value" the value; the pair holds a secret when the name is a secret name
+// (`is_secret_member_name`) and the value holds something (not blank, not a flag).
+class NameValueMembers {
+  public:
+    // One member: its name and its value's text.
+    void read(std::string_view member, std::string_view text);
+    bool hold_secret() const { return secret_name_ && value_; }
+
+  private:
+    bool secret_name_ = false;
+    bool value_ = false;
+};
+
+// Whether a YAML text holds a mapping of such a pair: a line "name: ..." or "key: ..." and one
+// "value: ..." in the same mapping, in either order, the mapping's keys at the same column below
+// a list item's "- " or without one ("env:\n  - name: DB_PASSWORD\n    value: s3cret"). A value
+// is read on its key's line, its quotes taken off. Each line is read once, and each mapping is
+// left once.
+bool has_secret_yaml_list(std::string_view text);
+
+}  // namespace zolm::features::secret_forms

@@ -1,0 +1,98 @@
+#include "features/common/secret_forms/xml.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "base/text.hpp"
+#include "features/common/secret_forms/chars.hpp"
+#include "features/common/secret_forms/name_value_lists.hpp"
+#include "features/common/secret_forms/names.hpp"
+
+namespace zolm::features::secret_forms {
+
+namespace {
+
+// A character of an element's or an attribute's name: letters, digits, "_", "-", "." and ":"
+// (before a namespace's prefix).
+bool is_xml_name_char(char c) {
+    return is_letter_or_digit(c) || c == '_' || c == '-' || c == '.' || c == ':';
+}
+
+// Reads the XML of one text: its tags and the text after each.
+class XmlReader {
+  public:
+    explicit XmlReader(std::string_view text) : text_(text) {}
+
+    bool has_secret() {
+        for (auto open = text_.find('<'); open != std::string_view::npos;
+             open = text_.find('<', open + 1)) {
+            if (tag_holds_secret(open)) return true;
+        }
+        return false;
+    }
+
+  private:
+    std::size_t name_end(std::size_t at) const { return run_end(text_, at, is_xml_name_char); }
+    std::size_t past_white_space(std::size_t at) const {
+        return run_end(text_, at, is_white_space);
+    }
+
+    // Whether the start tag at `open` holds a name/value pair in its attributes, or opens an
+    // element under a secret name whose text holds something.
+    bool tag_holds_secret(std::size_t open) {
+        const std::size_t name = open + 1;
+        const std::size_t end = name_end(name);
+        if (end == name) return false;  // an end tag, a comment, a declaration, a stray "<"
+        NameValueMembers members;
+        std::size_t at = end;
+        for (;;) {
+            const std::size_t next = past_white_space(at);
+            if (next == text_.size() || text_[next] == '<') return false;
+            if (text_[next] == '>') {
+                const std::string_view tag = text_.substr(name, end - name);
+                return is_secret_member_name(tag) && holds_something(tag, element_text(next + 1));
+            }
+            if (next == at || text_.substr(next).starts_with("/>")) return false;
+            const std::size_t attribute_end = name_end(next);
+            const std::size_t joiner = past_white_space(attribute_end);
+            if (attribute_end == next || joiner == text_.size() || text_[joiner] != '=') {
+                return false;
+            }
+            const std::size_t quote = past_white_space(joiner + 1);
+            if (quote == text_.size() || !is_quote(text_[quote])) return false;
+            std::size_t close = quote + 1;
+            while (close < text_.size() && text_[close] != text_[quote] && text_[close] != '<')
+                ++close;
+            if (close == text_.size() || text_[close] != text_[quote]) return false;
+            members.read(text_.substr(next, attribute_end - next),
+                         text_.substr(quote + 1, close - quote - 1));
+            if (members.hold_secret()) return true;
+            at = close + 1;
+        }
+    }
+
+    // The text that starts at `at`, after a start tag, up to the next tag, or the CDATA section
+    // that starts there; trimmed.
+    std::string_view element_text(std::size_t at) {
+        constexpr std::string_view kCdata = "<![CDATA[";
+        std::size_t end = std::min(text_.find('<', at), text_.size());
+        if (text_.substr(end).starts_with(kCdata)) {
+            at = end + kCdata.size();
+            if (!cdata_end_ || *cdata_end_ < at)
+                cdata_end_ = std::min(text_.find("]]>", at), text_.size());
+            end = *cdata_end_;
+        }
+        return trim(text_.substr(at, end - at));
+    }
+
+    std::string_view text_;
+    std::optional<std::size_t> cdata_end_;  // where the last search for a CDATA section's end ended
+};
+
+}  // namespace
+
+bool has_secret_xml(std::string_view text) {
+    return XmlReader(text).has_secret();
+}
+
+}  // namespace zolm::features::secret_forms

@@ -1,0 +1,20 @@
+#pragma once
+// XML inside a setting's value, as the secret rule reads it (`secret_setting`).
+
+#include <string_view>
+
+namespace zolm::features::secret_forms {
+
+// Whether the text holds an XML element that carries a secret:
+// - an element named by a secret name (`is_secret_member_name`) whose own text, or CDATA section,
+//   holds something: not blank, not a flag
+//   ("<credentials><username>app</username><password>s3cret</password></credentials>"; not
+//   "<password></password>");
+// - an element whose attributes are a name/value pair that holds a secret (`NameValueMembers`):
+//   `<add key="DbPassword" value="s3cret"/>`, `<Setting name="DbPassword" value="s3cret" />`.
+// A tag is read from its "<" up to its ">" and never past the next "<", an element's text up to
+// the next "<", and the end of every CDATA section is searched for once: the text is read a few
+// times at most.
+bool has_secret_xml(std::string_view text);
+
+}  // namespace zolm::features::secret_forms

@@ -198,6 +198,23 @@ std::string yaml_deepening_keys(std::size_t size) {
         text += std::string(depth, ' ') + "name: DB_PASSWORD\n";
     return text;
 }
+// Command lines and Oracle's connect strings, ordinary and made to send a scan back.
+std::string command_lines(std::size_t size) {
+    return repeated("--user app --host db --password --port 5432 ", size);
+}
+std::string dashes(std::size_t size) {
+    return repeated("--", size);
+}
+std::string flag_then_blanks_before_value(std::size_t size) {
+    return "--password" + repeated(" ", size) + "x";
+}
+std::string oracle_connect_strings(std::size_t size) {
+    return repeated("jdbc:oracle:thin:@//ora.example.org:1521/ORCL ", size);
+}
+// Users after "thin:" in one word, each read up to its "/", and one "@" at the end.
+std::string oracle_users_then_at(std::size_t size) {
+    return "a/" + repeated("thin:a/", size) + "@";
+}
 // Key armour, web addresses' paths and host names, ordinary and made to send a scan back.
 std::string key_armour(std::size_t size) {
     return repeated("-----BEGIN PGP PUBLIC KEY BLOCK-----\n", size);
@@ -294,6 +311,12 @@ BENCHMARK_CAPTURE(judge_value, open_cdata, open_cdata)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, json_name_values, json_name_values)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, yaml_name_values, yaml_name_values)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, yaml_deepening_keys, yaml_deepening_keys)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, command_lines, command_lines)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, dashes, dashes)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, flag_then_blanks_before_value, flag_then_blanks_before_value)
+    ->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, oracle_connect_strings, oracle_connect_strings)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, oracle_users_then_at, oracle_users_then_at)->Apply(text_sizes);
 BENCHMARK(judge_long_name)->Apply(text_sizes);
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include "features/common/secret_forms/addresses.hpp"
 #include "features/common/secret_forms/armoured_keys.hpp"
 #include "features/common/secret_forms/chars.hpp"
+#include "features/common/secret_forms/command_flags.hpp"
 #include "features/common/secret_forms/json.hpp"
 #include "features/common/secret_forms/name_value_lists.hpp"
 #include "features/common/secret_forms/names.hpp"
+#include "features/common/secret_forms/oracle.hpp"
 #include "features/common/secret_forms/pairs.hpp"
 #include "features/common/secret_forms/public_values.hpp"
 #include "features/common/secret_forms/tokens.hpp"
@@ -28,7 +30,8 @@ bool has_secret_text(std::string_view text) {
     const std::string lower = ascii_lower(text);
     return has_announced_credential(lower) || has_private_key_armour(lower) ||
            is_long_token(text) || has_address_secret(text) || has_secret_pair(text) ||
-           has_secret_xml(text) || has_secret_yaml_list(text);
+           has_secret_xml(text) || has_secret_yaml_list(text) || has_secret_command_flag(text) ||
+           has_oracle_password(text);
 }
 
 }  // namespace

@@ -445,6 +445,22 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"X", "https://deploy-user-2024-production@git.contoso.com/orders", false},
         {"X", "ssh://git@ssh.dev.azure.com/v3/contoso/orders/orders", false},
 
+        // ---- Oracle connect strings ----
+        // "user/password@" at a word's start or after "thin:", then "//" or a host and a port.
+        {"X", "app/S3cr3t@//ora.example.org:1521/ORCLPDB1", true},
+        {"X", "app/S3cr3t@ora.example.org:1521/ORCL", true},
+        {"X", "jdbc:oracle:thin:app/S3cr3t@ora.example.org:1521:ORCL", true},
+        {"X", "jdbc:oracle:thin:app/S3cr3t@//host:1521/svc", true},
+        {"X", "JDBC:ORACLE:THIN:app/S3cr3t@//host:1521/svc", true},
+        {"X", "sqlplus app/S3cr3t@//ora.example.org:1521/ORCLPDB1 @report.sql", true},
+        // A user without a password, a path, an "@" inside a path or after a name, a plain name
+        // with "/" and "@" and no port.
+        {"X", "jdbc:oracle:thin:@//ora.example.org:1521/ORCLPDB1", false},
+        {"X", "/subscriptions/x/resourceGroups/y", false},
+        {"X", "https://graph.contoso.com/users/a/b@contoso.com:443", false},
+        {"X", "team/ops@contoso.com", false},
+        {"X", "orders/v1@2", false},
+
         // ---- XML ----
         // An element under a secret name with text in it, and attributes that are a name/value
         // pair under a secret name.
@@ -492,6 +508,18 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
          false},
         {"X", "env:\n  - name: DB_PASSWORD\n  - value: x\n", false},
         {"X", "- name: DB_PASSWORD\n  labels:\n    value: x\n", false},
+
+        // ---- Command lines ----
+        // A flag under a secret name, then blanks or "=" and a value that is not the next flag.
+        {"X", "--user app --password S3cr3t --host db", true},
+        {"X", "--password=S3cr3t", true},
+        {"X", "run.sh --client-secret 'S3cr3t' --verbose", true},
+        {"X", "java -jar app.jar -keystorePassword S3cr3t", true},
+        {"X", "--password --host db", false},
+        {"X", "--password '' --host db", false},
+        {"X", "--use-password true --host db", false},
+        {"X", "--user app --host db --port 5432", false},
+        {"X", "--key region --value west", false},
 
         // ---- Private keys in armour ----
         {"X",
@@ -629,6 +657,10 @@ TEST(SecretSetting, LongValuesOfEveryShape) {
         {"<password><![CDATA[" + times(" ", 4 * n), false},
         {times("- name: DB_PASSWORD\n", n / 4), false},
         {times("- name: DB_PASSWORD\n", n / 4) + "  value: x", true},
+        {times("--password ", n / 2), false},
+        {times("--password" + std::string(16, ' '), n / 8) + "x", true},
+        {times("a/b@", n), false},
+        {times("thin:a/", n), false},
         {times("-----BEGIN ", n / 2), false},
         {times("https://h/", n / 2), false},
         {"https://h/" + times("orders-v1/", n / 2) + "SigV8lS9W0Iaa0kpiXdJKmYk", true},

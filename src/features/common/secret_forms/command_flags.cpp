@@ -1,0 +1,51 @@
+#include "features/common/secret_forms/command_flags.hpp"
+
+#include "features/common/secret_forms/chars.hpp"
+#include "features/common/secret_forms/names.hpp"
+
+namespace zolm::features::secret_forms {
+
+namespace {
+
+// A flag's name: letters, digits, "_", "-" and ".".
+bool is_flag_name_char(char c) {
+    return is_letter_or_digit(c) || c == '_' || c == '-' || c == '.';
+}
+
+// Whether the flag whose "-" starts at `at` is under a secret name and holds a value.
+bool flag_holds_secret(std::string_view text, std::size_t at) {
+    std::size_t name = at + 1;
+    if (name < text.size() && text[name] == '-') ++name;
+    if (name == text.size() || !is_letter(text[name])) return false;
+    const std::size_t name_end = run_end(text, name, is_flag_name_char);
+    std::size_t value = name_end;
+    if (value < text.size() && text[value] == '=')
+        ++value;
+    else if (value < text.size() && is_blank(text[value]))
+        value = past_blanks(text, value);
+    else
+        return false;
+    if (value == text.size() || is_white_space(text[value]) || text[value] == '-') return false;
+    std::size_t value_end = value;
+    while (value_end < text.size() && !is_white_space(text[value_end]) &&
+           value_end - value <= kLongestPlainName) {
+        ++value_end;
+    }
+    std::string_view word = text.substr(value, value_end - value);
+    if (word.size() >= 2 && is_quote(word.front()) && word.back() == word.front())
+        word = word.substr(1, word.size() - 2);
+    const std::string_view flag = text.substr(name, name_end - name);
+    return holds_something(flag, word) && is_secret_member_name(flag);
+}
+
+}  // namespace
+
+bool has_secret_command_flag(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool word_start = i == 0 || is_white_space(text[i - 1]);
+        if (word_start && text[i] == '-' && flag_holds_secret(text, i)) return true;
+    }
+    return false;
+}
+
+}  // namespace zolm::features::secret_forms

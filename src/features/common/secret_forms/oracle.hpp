@@ -1,0 +1,19 @@
+#pragma once
+// Oracle's connect strings inside a setting's value, as the secret rule reads them
+// (`secret_setting`).
+
+#include <string_view>
+
+namespace zolm::features::secret_forms {
+
+// Whether the text holds an Oracle connect string with a password: "user/password@" at a word's
+// start or right after "thin:" (in any letter case, as JDBC's thin driver writes it), then "//"
+// or a host and ":" and a port ("app/s3cret@//ora.example.org:1521/ORCLPDB1",
+// "app/s3cret@ora.example.org:1521/ORCL", "jdbc:oracle:thin:app/s3cret@ora.example.org:1521:ORCL").
+// The user is a run of letters, digits, "_", "$", "#" and ".", the password a run without white
+// space, "/" or "@". Inside a path ("/subscriptions/a/b@c") or after a name an "@" starts no
+// host: only a word's start or "thin:" start a user. Each start reads up to the next white space,
+// "/" or ":", so the text is read a few times at most.
+bool has_oracle_password(std::string_view text);
+
+}  // namespace zolm::features::secret_forms

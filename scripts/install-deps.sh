@@ -19,7 +19,7 @@ packages=(
   fonts-noto-color-emoji fonts-symbola
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format-14
   xvfb xauth imagemagick libx11-dev
-  python3 python3-jmespath dbus libglib2.0-bin gsettings-desktop-schemas
+  python3 python3-jmespath python3-yaml dbus libglib2.0-bin gsettings-desktop-schemas
 )
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(azure-cli python3-azext-devops)

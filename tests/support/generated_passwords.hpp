@@ -1,7 +1,8 @@
 #pragma once
 // Passwords for the generated tests of the secret rules: drawn with a fixed seed from every
 // printable character, the blank included, with some that are not ASCII, and written into an
-// address's user information the ways clients write them.
+// address's user information or a YAML value the ways clients write them; and the draws those
+// tests make of their other parts.
 
 #include <cstddef>
 #include <iterator>
@@ -10,6 +11,15 @@
 #include <string_view>
 
 namespace zolm::testing {
+
+template <typename T, std::size_t N>
+const T& one_of(std::mt19937& random, const T (&choices)[N]) {
+    return choices[std::uniform_int_distribution<std::size_t>(0, N - 1)(random)];
+}
+
+inline bool coin(std::mt19937& random) {
+    return std::uniform_int_distribution<int>(0, 1)(random) == 1;
+}
 
 // `count` characters; about one in ten is not ASCII. Characters in `leave_out` are drawn again.
 inline std::string random_characters(std::mt19937& random, int count,
@@ -83,6 +93,28 @@ inline std::string percent_encode_user_info(std::string_view text, bool keep_sub
         out += kHex[byte & 0xf];
     }
     return out;
+}
+
+// The text with every `c` in it doubled, as a writer escapes a quote inside quotes of its kind.
+inline std::string doubled(std::string_view text, char c) {
+    std::string out;
+    for (const char each : text) {
+        out += each;
+        if (each == c) out += c;
+    }
+    return out;
+}
+
+// What PostgreSQL's and a YAML writer leave unquoted.
+inline constexpr std::string_view kPlainCharacters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.";
+
+// A YAML writer: as it is when made of letters, digits, "_" and "." alone, else in single quotes
+// with each single quote doubled.
+inline std::string yaml_value(std::string_view text) {
+    if (text.find_first_not_of(kPlainCharacters) == std::string_view::npos)
+        return std::string(text);
+    return "'" + doubled(text, '\'') + "'";
 }
 
 }  // namespace zolm::testing

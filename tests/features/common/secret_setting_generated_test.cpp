@@ -21,20 +21,16 @@
 namespace zolm::features {
 namespace {
 
+using testing::coin;
+using testing::doubled;
+using testing::kPlainCharacters;
+using testing::one_of;
 using testing::percent_encode_user_info;
 using testing::random_passphrase;
 using testing::random_password;
+using testing::yaml_value;
 
 constexpr int kCasesPerForm = 2000;
-
-std::string doubled(std::string_view text, char c) {
-    std::string out;
-    for (const char each : text) {
-        out += each;
-        if (each == c) out += c;
-    }
-    return out;
-}
 
 // ADO.NET's connection string builder: as it is unless it holds a quote, "=", ";" or white
 // space; then in single quotes when it holds a double quote and no single one, else in double
@@ -48,27 +44,17 @@ std::string ado_net_value(std::string_view password) {
     return "\"" + doubled(password, '"') + "\"";
 }
 
-// What PostgreSQL's and a YAML writer leave unquoted.
-constexpr std::string_view kPlain =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.";
-
 // PostgreSQL's own writer of the keyword form: as it is when made of letters, digits, "_" and "."
 // alone, else in single quotes with a "\" before each "'" and "\".
 std::string libpq_value(std::string_view password) {
-    if (password.find_first_not_of(kPlain) == std::string_view::npos) return std::string(password);
+    if (password.find_first_not_of(kPlainCharacters) == std::string_view::npos)
+        return std::string(password);
     std::string out = "'";
     for (const char c : password) {
         if (c == '\'' || c == '\\') out += '\\';
         out += c;
     }
     return out + "'";
-}
-
-// A YAML writer: as it is when made of letters, digits, "_" and "." alone, else in single quotes
-// with each single quote doubled.
-std::string yaml_value(std::string_view password) {
-    if (password.find_first_not_of(kPlain) == std::string_view::npos) return std::string(password);
-    return "'" + doubled(password, '\'') + "'";
 }
 
 // ODBC and the SQL Server JDBC driver: in braces, each "}" doubled.
@@ -91,15 +77,6 @@ std::string random_key(std::mt19937& random, std::size_t bytes) {
     for (std::size_t i = 0; i < bytes; ++i)
         raw += static_cast<char>(byte(random));
     return services::base64_encode(raw);
-}
-
-template <typename T, std::size_t N>
-const T& one_of(std::mt19937& random, const T (&choices)[N]) {
-    return choices[std::uniform_int_distribution<std::size_t>(0, N - 1)(random)];
-}
-
-bool coin(std::mt19937& random) {
-    return std::uniform_int_distribution<int>(0, 1)(random) == 1;
 }
 
 // Draws a password as a syntax writes it.

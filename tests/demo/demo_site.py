@@ -341,6 +341,19 @@ def access_rules():
                 {"name": "OAUTH_ENABLED", "value": "true"},
                 {"name": "SqlTrusted", "value": "Trusted_Connection=yes;Server=db"},
                 {"name": "KeyVaultName", "value": "kv-orders-prod"},
+                {"name": "ServiceBusConnection__fullyQualifiedNamespace",
+                 "value": "sb-orders-prod-01.servicebus.windows.net"},
+                {"name": "SlackAlertHook",
+                 "value": "https://hooks.slack.com/services/T0A1B2C3D/B0A1B2C3D/"
+                          "AbCdEfGhIjKlMnOpQrStUvWx"},
+                {"name": "OrdersDbXml",
+                 "value": "<credentials><username>app</username>"
+                          "<password>S3cr3t</password></credentials>"},
+                {"name": "FeatureConfig", "value": '<add key="FeatureFlag" value="on"/>'},
+                {"name": "IdentityId",
+                 "value": "/subscriptions/00000000-0000-0000-0000-000000000000/resourceGroups/"
+                          "rg-orders/providers/Microsoft.ManagedIdentity/"
+                          "userAssignedIdentities/id-orders"},
                 {"name": "FUNCTIONS_WORKER_RUNTIME", "value": "dotnet-isolated"}]),
         {"argv": ["webapp", "config", "appsettings", "list", "--subscription", SUB,
                   "--resource-group", RG, "--name", FUNCTION_APPS[1][0], "--output", "json"],

@@ -81,9 +81,14 @@ Result<azure::CurlRequest> api_test_request(std::string_view method, std::string
     request.method = ascii_upper(trim(method));
     request.url = std::string(trimmed_url);
     bool has_content_type = false;
-    for (const auto& [name, value] : headers) {
+    for (std::size_t row = 0; row < headers.size(); ++row) {
+        const auto& [name, value] = headers[row];
         const auto trimmed = trim(name);
         if (trimmed.empty()) continue;
+        // Named by its row in the panel, the rows left out above it counted.
+        if (auto refused = azure::header_refusal(row + 1, trimmed, value)) {
+            return Error{std::move(*refused)};
+        }
         has_content_type = has_content_type || ascii_lower(trimmed) == "content-type";
         request.headers.emplace_back(std::string(trimmed), value);
     }

@@ -19,9 +19,11 @@ namespace zolm::features {
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 // The request the Send button starts: the URL trimmed ("URL is empty" when nothing is left), the
-// method trimmed and upper-cased, headers with a blank name left out and the others trimmed, and
-// the body (with "Content-Type: application/json" unless a Content-Type is given) only when it is
-// not blank and the method is neither GET nor HEAD.
+// method trimmed and upper-cased, headers with a blank name left out and the others' names
+// trimmed, and the body (with "Content-Type: application/json" unless a Content-Type is given)
+// only when it is not blank and the method is neither GET nor HEAD. A header curl may not send is
+// refused by its row in the panel, blank rows counted (azure::header_refusal), never by what it
+// holds.
 Result<azure::CurlRequest> api_test_request(std::string_view method, std::string_view url,
                                             const HeaderList& headers, std::string_view body);
 

@@ -83,6 +83,45 @@ TEST(ApiTestRequest, TrimsUpperCasesAndAddsTheBodyOnlyWhereItBelongs) {
     EXPECT_EQ(api_test_request("GET", "  https://h/x ", {}, "").value().url, "https://h/x");
 }
 
+// A header curl may not send is refused by the row the panel shows it in, blank rows counted, and
+// the refusal holds nothing typed into the request.
+TEST(ApiTestRequest, AHeaderIsRefusedByItsRowNeverByWhatItHolds) {
+    const std::string token = "eyJhbGciOiJIUzI1NiJ9.abcDEF123";
+    const std::string key = "0123456789abcdef0123456789abcdef";
+    const std::string colon_or_blank = "a name may not hold ':' or a blank.";
+    const struct {
+        const char* what;
+        HeaderList headers;
+        std::string error;
+    } cases[] = {
+        {"a line pasted into the name",
+         {{"Accept", "*/*"}, {"Authorization: Bearer " + token, ""}},
+         "Refused to send: header 2: " + colon_or_blank},
+        {"after a blank row, which is left out",
+         {{" ", ""}, {"", "lost"}, {"Ocp-Apim-Subscription-Key: " + key, ""}},
+         "Refused to send: header 3: " + colon_or_blank},
+        {"a colon closing the name",
+         {{"Authorization:", "Bearer " + token}},
+         "Refused to send: header 1: " + colon_or_blank},
+        {"a blank inside the name",
+         {{"X-Functions-Key " + key, ""}},
+         "Refused to send: header 1: " + colon_or_blank},
+        {"a character no name holds",
+         {{"Accept", "*/*"}, {"X(" + key + ")", "v"}},
+         "Refused to send: header 2: a name is one word of letters, digits and "
+         "!#$%&'*+-.^_`|~."},
+        {"a line break in a value",
+         {{"", ""}, {"X-Trace", "a"}, {"x-functions-key", key + "\r\nX-Other: " + token}},
+         "Refused to send: header 3: its value holds a line break."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto request = api_test_request("GET", "https://h/x", c.headers, "");
+        ASSERT_FALSE(request.ok());
+        EXPECT_EQ(request.error(), c.error);
+    }
+}
+
 TEST(CurlPreview, OneOptionPerLineWithSecretsMasked) {
     const struct {
         const char* what;

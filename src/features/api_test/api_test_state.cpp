@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/escaped_occurrences.hpp"
 #include "base/secret_mask.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
@@ -225,12 +226,21 @@ std::vector<std::string> request_secrets(const RequestAddress& address, const He
     return secrets;
 }
 
-std::string body_for_log(std::string_view body, const std::vector<std::string>& secrets) {
-    const std::string masked = azure::mask_secrets(std::string(body), secrets);
+std::string body_for_log(std::string_view body, const std::vector<std::string>& secrets,
+                         BodyEnd end) {
+    std::string masked = azure::mask_secrets(std::string(body), secrets);
+    // A body cut short, by the transfer or by this cut, may end inside a secret: that end goes
+    // too, however few of the secret's characters it holds.
+    const auto mask_cut_secret = [&secrets](std::string& text) {
+        const auto start = needle_start_at_end(text, secrets);
+        if (start < text.size()) text.replace(start, std::string::npos, kSecretMask);
+    };
+    if (end == BodyEnd::CutShort) mask_cut_secret(masked);
     const std::size_t kept = utf8_prefix_bytes(masked, kLoggedBodyLimit);
     if (kept == masked.size()) return masked;
-    return fmt::format("{}… ({} more bytes not logged)", std::string_view(masked).substr(0, kept),
-                       masked.size() - kept);
+    std::string head = masked.substr(0, kept);
+    mask_cut_secret(head);
+    return fmt::format("{}… ({} more bytes not logged)", head, masked.size() - kept);
 }
 
 std::optional<std::string> json_file_stem(std::string_view file_name) {

@@ -88,9 +88,16 @@ std::vector<std::string> request_secrets(const RequestAddress& address, const He
 // The most of an answer's body the activity log keeps, in characters.
 inline constexpr std::size_t kLoggedBodyLimit = 2000;
 
+// Whether a body is all the server sent, or stops short of it (the transfer failed partway, or the
+// read limit cut it).
+enum class BodyEnd { Whole, CutShort };
+
 // A body as the activity log may hold it: the secrets (and any key or token written out) masked,
-// then cut to kLoggedBodyLimit characters, with how much was left out.
-std::string body_for_log(std::string_view body, const std::vector<std::string>& secrets);
+// then cut to kLoggedBodyLimit characters, with how much was left out. A body that stops short, or
+// that this cut ends, never ends in the first characters of a secret: an end that begins one,
+// even a single character of it, is masked too.
+std::string body_for_log(std::string_view body, const std::vector<std::string>& secrets,
+                         BodyEnd end);
 
 // The file name without ".json" (lower case, exactly); none for any other name.
 std::optional<std::string> json_file_stem(std::string_view file_name);

@@ -40,7 +40,9 @@ std::string answer_detail(const azure::CurlResponse& response, const ShownRespon
         if (!shown.failure) return "";
         return fmt::format("{}; {} came.", *shown.failure, received_bytes_text(response));
     }
-    std::string body = body_for_log(response.body, secrets);
+    const bool cut_short = response.is_partial() || response.body_cut != 0;
+    std::string body =
+        body_for_log(response.body, secrets, cut_short ? BodyEnd::CutShort : BodyEnd::Whole);
     if (!shown.failure) return body;
     if (body.empty()) return fmt::format("{}; no body came.", *shown.failure);
     return fmt::format("{}; partial body: {}", *shown.failure, body);

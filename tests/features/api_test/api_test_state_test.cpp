@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zolm::features {
 namespace {
@@ -442,7 +443,7 @@ TEST(LoggedBody, RequestSecretsMaskedAndCapped) {
         "code=K%2Bey%3D%3D code=K+ey== sig=S1g pass=pa$s pa%24s bob key=HDR-k3y "
         "auth=Bearer TOK-123 token=TOK-123 accept=text/plain x=plain";
     const auto secrets = request_secrets(read_request_address(url), headers);
-    const std::string logged = body_for_log(echoed, secrets);
+    const std::string logged = body_for_log(echoed, secrets, BodyEnd::Whole);
     for (const char* secret :
          {"K%2Bey", "K+ey", "S1g", "pa$s", "pa%24s", "bob", "HDR-k3y", "TOK-123"}) {
         EXPECT_EQ(logged.find(secret), std::string::npos) << secret << " in " << logged;
@@ -452,12 +453,13 @@ TEST(LoggedBody, RequestSecretsMaskedAndCapped) {
     }
 
     const std::string long_body = std::string(kLoggedBodyLimit - 3, 'a') + "K+ey==" + "tail";
-    EXPECT_EQ(body_for_log(long_body, secrets),
+    EXPECT_EQ(body_for_log(long_body, secrets, BodyEnd::Whole),
               std::string(kLoggedBodyLimit - 3, 'a') + "•••… (19 more bytes not logged)")
         << "masked before the cut, so no part of a secret survives it";
-    EXPECT_EQ(body_for_log("é", {}), "é");
+    EXPECT_EQ(body_for_log("é", {}, BodyEnd::CutShort), "é");
     EXPECT_EQ(body_for_log("bob, pa/ss",
-                           request_secrets(read_request_address("https://bob:pa%2Fss@h/x"), {})),
+                           request_secrets(read_request_address("https://bob:pa%2Fss@h/x"), {}),
+                           BodyEnd::Whole),
               "••••••••, ••••••••")
         << "a password with a \"/\" is masked whole, as sent and as written";
 
@@ -466,6 +468,61 @@ TEST(LoggedBody, RequestSecretsMaskedAndCapped) {
     for (int i = 0; i < 5000; ++i)
         repeated += "code=K3y&";
     EXPECT_EQ(request_secrets(read_request_address(repeated), {}), std::vector<std::string>{"K3y"});
+}
+
+// A body that stops short (the transfer broke off, the read limit cut it) or that the log's own
+// cut ends never ends in a secret's first characters, however few, written plainly or with JSON
+// escapes, an escape cut short included; a whole body ends as it ends.
+TEST(LoggedBody, ABodyCutShortNeverEndsInTheStartOfASecret) {
+    const std::vector<std::string> key{"KEYabc123"};
+    const struct {
+        const char* what;
+        std::string body;
+        std::vector<std::string> secrets;
+        BodyEnd end;
+        std::string logged;
+    } cases[] = {
+        {"inside a key", "echo code=KEYab", key, BodyEnd::CutShort, "echo code=••••••••"},
+        {"one character of it", "echo code=K", key, BodyEnd::CutShort, "echo code=••••••••"},
+        {"the whole key", "code=KEYabc123", key, BodyEnd::CutShort, "code=••••••••"},
+        {"an end that begins no secret", "echo x", key, BodyEnd::CutShort, "echo x"},
+        {"a whole body", "echo code=KEYab", key, BodyEnd::Whole, "echo code=KEYab"},
+        {"the longest end that begins it", "xaaaa", {"aab"}, BodyEnd::CutShort, "xaa••••••••"},
+        {"escaped",
+         R"({"code":"K\u002Bey\/)",
+         {"K+ey/1"},
+         BodyEnd::CutShort,
+         R"({"code":"••••••••)"},
+        {"inside an escape",
+         R"({"code":"K\u002)",
+         {"K+ey"},
+         BodyEnd::CutShort,
+         R"({"code":"••••••••)"},
+        {"an escape cut short that may begin one",
+         R"({"n":"\u00)",
+         {"+abc"},
+         BodyEnd::CutShort,
+         R"({"n":"••••••••)"},
+        {"half a pair", R"(["\uD83D)", {"😀key"}, BodyEnd::CutShort, R"(["••••••••)"},
+        {"the other half cut short",
+         R"(["\uD83D\uDE)",
+         {"😀key"},
+         BodyEnd::CutShort,
+         R"(["••••••••)"},
+        {"an escaped backslash is no escape cut short",
+         R"(["a\\u00)",
+         {"K+ey"},
+         BodyEnd::CutShort,
+         R"(["a\\u00)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(body_for_log(c.body, c.secrets, c.end), c.logged);
+    }
+    // The log's own cut, two characters into what begins the key.
+    const std::string body = std::string(kLoggedBodyLimit - 2, 'x') + "KEYzz";
+    EXPECT_EQ(body_for_log(body, key, BodyEnd::Whole),
+              std::string(kLoggedBodyLimit - 2, 'x') + "••••••••… (3 more bytes not logged)");
 }
 
 }  // namespace

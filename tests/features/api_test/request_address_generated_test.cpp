@@ -147,7 +147,7 @@ TEST(RequestAddress, NoReadingOfAnAddressLetsItsKeyOrPasswordThrough) {
         // A server that echoes the request into its answer, as sent and decoded.
         const std::string echo =
             "no route for " + address.url + " (" + percent_decode(address.url) + ")";
-        answered.check(address, body_for_log(echo, request_secrets(read, {})));
+        answered.check(address, body_for_log(echo, request_secrets(read, {}), BodyEnd::Whole));
     }
     EXPECT_EQ(logged.count, 0) << "logged: " << logged.count << " of " << all.size() << ", as"
                                << logged.examples;

@@ -27,17 +27,19 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 Result<azure::CurlRequest> api_test_request(std::string_view method, std::string_view url,
                                             const HeaderList& headers, std::string_view body);
 
-// True for a header whose value is a credential (Authorization, a function or subscription key,
-// a cookie, a token, a signature...).
+// True for a header whose value is a credential (Authorization, Proxy-Authorization, X-ZUMO-AUTH
+// and any name holding "auth", a function or subscription key, a cookie, a token, a
+// signature...). A name box holding ":" holds a header line pasted whole: the name before the ":"
+// decides, and what follows it is a secret whatever the name.
 bool is_secret_header(std::string_view name);
 
 // The request as a curl command line, one option per line, for the user to read. Values of
-// secret headers are masked and the address is shown as read_request_address shows it; the body
-// is left out.
+// secret headers and what follows a ":" in a name are masked, and the address is shown as
+// read_request_address shows it; the body is left out.
 std::string curl_preview_text(std::string_view method, std::string_view url,
                               const HeaderList& headers);
 
-// The names, as typed, of headers with a name and a blank value.
+// The names, as the preview shows them, of headers with a name and a blank value.
 std::vector<std::string> empty_value_header_names(const HeaderList& headers);
 
 // "trigger-status ok" for 2xx, "trigger-status error" for 0 (no answer), else "trigger-status warn".
@@ -80,9 +82,11 @@ ShownResponse shown_response(const azure::CurlResponse& response);
 ShownResponse shown_failure(std::string text);
 
 // The secrets a request carries, to be masked wherever they might come back (a server may echo
-// the request): its address's (RequestAddress::secrets) and the values of its secret headers, as
-// written and percent-decoded, and the credentials after their scheme; each once, the longest
-// first. The masking (body_for_log) also finds each of them spelled with JSON escapes.
+// the request): its address's (RequestAddress::secrets), and the values of its secret headers and
+// what follows a ":" in a header's name, as written and percent-decoded, with the credentials
+// after their scheme and, for Basic credentials that decode, "user:password", the user and the
+// password; each once, the longest first. The masking (body_for_log) also finds each of them
+// spelled with JSON escapes.
 std::vector<std::string> request_secrets(const RequestAddress& address, const HeaderList& headers);
 
 // The most of an answer's body the activity log keeps, in characters.

@@ -410,6 +410,38 @@ TEST_F(ApiTestPanelTest, AnAnswerThatBreaksOffIsShownAsPartialAndLoggedAsAWarnin
         << "no part of a 2xx body reaches the log";
 }
 
+// A header line pasted whole into a name box: the request is refused by the header's row, blank
+// rows counted, and neither the refusal, the activity entry, the preview and its warning nor any
+// file but the request's own holds the pasted token.
+TEST_F(ApiTestPanelTest, APastedHeaderLineIsRefusedByItsRowAndNeverShown) {
+    LoopbackServer server;
+    const std::string token = "eyJhbGciOiJIUzI1NiJ9.pastedDEF123";
+    mount();
+    host().input(one("api-url-input"), server.url("/status/200"));
+    host().click(button("+ Header"));
+    host().click(button("+ Header"));
+    host().input(all("api-header-key")[2], "Authorization: Bearer " + token);
+    EXPECT_EQ(text_of("api-preview"),
+              "curl -X POST \\\n  -H \"Content-Type: application/json\" \\\n"
+              "  -H \"Authorization: ••••••••: \" \\\n  " +
+                  server.url("/status/200"));
+    EXPECT_EQ(warnings(), std::vector<std::string>{"⚠ empty value for: Authorization: ••••••••"});
+    host().click(button("Send"));
+    host().settle();
+    const std::string refused = "Refused to send: header 3: a name may not hold ':' or a blank.";
+    EXPECT_EQ(text_of("trigger-response-body"), refused);
+    const auto entry = records::activity_snapshot().back();
+    EXPECT_EQ(entry.action, "API test failed");
+    EXPECT_EQ(entry.detail, refused);
+    EXPECT_TRUE(server.seen().empty());
+
+    records::flush_activity_writes();
+    for (const auto& file : std::filesystem::recursive_directory_iterator(dir_.path())) {
+        if (!file.is_regular_file() || file.path().filename() == "_api-test-last.json") continue;
+        EXPECT_EQ(testing::read_file(file.path()).find(token), std::string::npos) << file.path();
+    }
+}
+
 // A request that got no answer says why beside status 0, which stays an error, and logs the
 // same reason, never the address's key.
 TEST_F(ApiTestPanelTest, ARequestThatGetsNoAnswerSaysWhy) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "services/base64.hpp"
+
 namespace zolm::features {
 namespace {
 
@@ -172,6 +174,29 @@ TEST(CurlPreview, OneOptionPerLineWithSecretsMasked) {
          "https://h/api/x?api-version=1&sp=%2Frun&sig=S1gn&code=K3y#f",
          {},
          "curl -X POST \\\n  https://h/api/x?api-version=1&sp=%2Frun&sig=••••••••&code=••••••••#f"},
+        {"names holding \"auth\"",
+         "GET",
+         "https://h/x",
+         {{"X-ZUMO-AUTH", "zumoTOKEN123"}, {"Proxy-Authorization", "Basic dTpw"}},
+         "curl -X GET \\\n  -H \"X-ZUMO-AUTH: ••••••••\" \\\n"
+         "  -H \"Proxy-Authorization: ••••••••\" \\\n  https://h/x"},
+        {"header lines pasted into the name: what follows the \":\" is masked",
+         "GET",
+         "https://h/x",
+         {{"Authorization: Bearer eyJhbGciOiJIUzI1NiJ9.abcDEF123", ""},
+          {"Ocp-Apim-Subscription-Key: 0123456789abcdef0123456789abcdef", ""},
+          {"X-Note: pasted", "typed"}},
+         "curl -X GET \\\n  -H \"Authorization: ••••••••: \" \\\n"
+         "  -H \"Ocp-Apim-Subscription-Key: ••••••••: \" \\\n"
+         "  -H \"X-Note: ••••••••: typed\" \\\n  https://h/x"},
+        {"the name before a \":\" decides whether the value is masked",
+         "GET",
+         "https://h/x",
+         {{"Authorization:", "Bearer eyJhbGciOiJIUzI1NiJ9.abcDEF123"},
+          {"X-Note:", "visible"},
+          {"X-Note: my-token-1", "visible"}},
+         "curl -X GET \\\n  -H \"Authorization:: ••••••••\" \\\n  -H \"X-Note:: visible\" \\\n"
+         "  -H \"X-Note: ••••••••: visible\" \\\n  https://h/x"},
         {"a blank key is not hidden, so its warning makes sense",
          "GET",
          "https://h/x",
@@ -188,6 +213,9 @@ TEST(CurlPreview, EmptyValueWarningNamesInListOrder) {
     const HeaderList headers{{"X-Test", "   "}, {"", ""}, {"A", "v"}, {" B ", ""}, {"  ", " "}};
     EXPECT_EQ(empty_value_header_names(headers), (std::vector<std::string>{"X-Test", " B "}));
     EXPECT_TRUE(empty_value_header_names({{"A", "1"}}).empty());
+    // A header line pasted into the name is named as the preview shows it.
+    EXPECT_EQ(empty_value_header_names({{"Authorization: Bearer eyJabc", ""}, {"X-A:", " "}}),
+              (std::vector<std::string>{"Authorization: ••••••••", "X-A:"}));
 }
 
 TEST(ResponseHelpers, StatusPillClasses) {
@@ -468,6 +496,38 @@ TEST(LoggedBody, RequestSecretsMaskedAndCapped) {
     for (int i = 0; i < 5000; ++i)
         repeated += "code=K3y&";
     EXPECT_EQ(request_secrets(read_request_address(repeated), {}), std::vector<std::string>{"K3y"});
+}
+
+// What the request's headers carry that an echo may hold: a header line pasted into the name (its
+// value whatever the name), a name holding "auth", and Basic credentials decoded to the user and
+// the password, as written and percent-decoded; a pasted line's name decides only for the value
+// box.
+TEST(LoggedBody, PastedLinesNamesHoldingAuthAndDecodedBasicCredentialsAreMasked) {
+    std::string unpadded = services::base64_encode("svc:Pr0xyPw");
+    ASSERT_TRUE(unpadded.ends_with('='));
+    unpadded.pop_back();
+    const HeaderList headers{
+        {"Authorization: Basic " + services::base64_encode("ops:S3kr%40Pw99"), ""},
+        {"X-ZUMO-AUTH", "zumoTOKEN123"},
+        {"Proxy-Authorization", "bAsIc " + unpadded},
+        {"Ocp-Apim-Subscription-Key: 0123456789abcdef0123456789abcdef", ""},
+        {"Authorization", "Basic not*base64"},
+        {"X-Note:", "visible-note"},
+        {"X-Trace: pasted-trace-1", "visible-trace"},
+    };
+    const std::string echoed =
+        "user=ops pass=S3kr@Pw99 raw=S3kr%40Pw99 zumo=zumoTOKEN123 proxy=svc:Pr0xyPw "
+        "key=0123456789abcdef0123456789abcdef bad=not*base64 trace=pasted-trace-1 "
+        "note=visible-note trace=visible-trace";
+    const std::string logged = body_for_log(
+        echoed, request_secrets(read_request_address("https://h/x"), headers), BodyEnd::Whole);
+    for (const char* secret : {"ops", "S3kr", "zumoTOKEN", "svc", "Pr0xyPw", "0123456789abcdef",
+                               "not*base64", "pasted-trace"}) {
+        EXPECT_EQ(logged.find(secret), std::string::npos) << secret << " in " << logged;
+    }
+    for (const char* kept : {"note=visible-note", "trace=visible-trace"}) {
+        EXPECT_NE(logged.find(kept), std::string::npos) << kept << " in " << logged;
+    }
 }
 
 // A body that stops short (the transfer broke off, the read limit cut it) or that the log's own

@@ -14,19 +14,27 @@ namespace zolm::features {
 // panels: such an address is never shown, since any part of it may be user information.
 inline constexpr std::string_view kUnreadableAddress = "<not a readable http(s) address>";
 
+// A key is the value of a "code", "sig" or "subscription-key" parameter (a function key, a
+// callback's signature, an API Management subscription key), the name in any letter case and
+// percent-encoded or not, wherever "name=" stands: at the start or after "?", "&", ";", "#" or
+// "/", in the path, the query or the fragment, inside any parameter's value, and in what each of
+// them reads once percent-decoded (to a bounded depth). Its value runs to the next "&", ";", "?"
+// or "#"; in the path a "/" ends it too.
 struct RequestAddress {
-    // For the activity log: the scheme, host, port and path, as curl puts them back together.
+    // For the activity log: the scheme, host, port and path, as curl puts them back together, the
+    // path with the values of its keys masked (kSecretMask) and a segment that holds a secret
+    // once percent-decoded masked whole.
     std::string logged;
     // For the panels: the logged address with "••••••••@" where it has user information, then its
-    // query and fragment with the values of their secret parameters masked.
+    // query and fragment with the values of their keys masked, and a parameter's whole value
+    // masked where it holds a secret as an address (its user information, or one curl cannot
+    // read) or once percent-decoded.
     std::string shown;
     // What a server may echo of the address: its user and password (as written and
     // percent-decoded) and the Basic credentials curl sends for them ("user:" where it has no
-    // password); the values of its "code", "sig" and "subscription-key" parameters (any letter
-    // case, the name percent-encoded or not; in the query or the fragment); the same of every
-    // address that a parameter holds, as written or percent-encoded, with that parameter's whole
-    // value. Parameter values come as written, percent-decoded and form-decoded ("+" as a blank).
-    // In no order, and some may repeat.
+    // password); the values of its keys; and every parameter value or path segment masked whole.
+    // Values come as written, percent-decoded and form-decoded ("+" as a blank); a key's value
+    // that may stand in a path also up to its first "/". Each once, in no order.
     std::vector<std::string> secrets;
 };
 

@@ -442,6 +442,34 @@ TEST_F(ApiTestPanelTest, APastedHeaderLineIsRefusedByItsRowAndNeverShown) {
     }
 }
 
+// Where the request's key may still come back: written into the path by a slip (the log keeps the
+// path with its value masked), and echoed by an answer that broke off inside it (no first
+// characters of it are logged).
+TEST_F(ApiTestPanelTest, AKeyInThePathOrInABrokenEchoIsNotLogged) {
+    LoopbackServer server;
+    mount();
+    const std::string key = "KEYabc123";
+    host().input(one("api-url-input"), server.url("/status/404&code=") + key);
+    host().click(button("Send"));
+    host().settle();
+    EXPECT_EQ(records::activity_snapshot().back().target,
+              "POST " + server.url("/status/404&code=••••••••") + " (404)");
+    EXPECT_EQ(text_of("api-preview").find(key), std::string::npos) << text_of("api-preview");
+
+    // The server sends the request's body back and closes after 10 of its bytes: "code=KEYab".
+    host().input(one("api-url-input"), server.url("/cut/1000/10/500") + "?code=" + key);
+    host().input(one("trigger-editor"), "code=" + key + "&");
+    host().click(button("Send"));
+    host().settle();
+    const auto entry = records::activity_snapshot().back();
+    EXPECT_EQ(entry.action, "API test incomplete");
+    EXPECT_EQ(entry.detail,
+              "curl exit code 18: the connection closed before the whole body came; partial "
+              "body: code=••••••••");
+    records::flush_activity_writes();
+    EXPECT_EQ(testing::read_file(dir_.path() / "activity.jsonl").find("KEYab"), std::string::npos);
+}
+
 // A request that got no answer says why beside status 0, which stays an error, and logs the
 // same reason, never the address's key.
 TEST_F(ApiTestPanelTest, ARequestThatGetsNoAnswerSaysWhy) {

@@ -197,6 +197,11 @@ TEST(CurlPreview, OneOptionPerLineWithSecretsMasked) {
           {"X-Note: my-token-1", "visible"}},
          "curl -X GET \\\n  -H \"Authorization:: ••••••••\" \\\n  -H \"X-Note:: visible\" \\\n"
          "  -H \"X-Note: ••••••••: visible\" \\\n  https://h/x"},
+        {"a key in the path",
+         "POST",
+         "https://fa.example.org/api/HttpTrigger1&code=KEYabc123",
+         {},
+         "curl -X POST \\\n  https://fa.example.org/api/HttpTrigger1&code=••••••••"},
         {"a blank key is not hidden, so its warning makes sense",
          "GET",
          "https://h/x",

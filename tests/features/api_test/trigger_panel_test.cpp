@@ -290,6 +290,25 @@ TEST_F(TriggerPanelTest, AnEchoBrokenOffInsideTheSignatureLogsNoneOfIt) {
     expect_no_signature_on_disk();
 }
 
+// A callback whose signature stands in its path by a slip, or only inside a parameter once
+// percent-decoded: the panel never shows it.
+TEST_F(TriggerPanelTest, TheSignatureIsHiddenWhereverTheCallbackHoldsIt) {
+    for (const std::string& url :
+         {server_.url("/workflows/x/invoke&sig=") + kSignature,
+          server_.url("/workflows/x/invoke") + "?next=%2Fcb%3Fsig%3D" + kSignature}) {
+        SCOPED_TRACE(url);
+        FakeAz az(rules(callback_rules("order-intake", url)));
+        mount();
+        host().settle();
+        const DomNode* shown = one("trigger-url");
+        EXPECT_EQ(shown->attr("class"), "trigger-url ok");
+        EXPECT_EQ(shown->attr("title").value_or("").find(kSignature), std::string::npos);
+        EXPECT_EQ(shown->text_content().find(kSignature), std::string::npos);
+        host_.reset();
+    }
+    expect_no_signature_on_disk();
+}
+
 // A callback address where nothing listens: why no answer came beside status 0, which stays an
 // error, the same reason logged, and no chain check.
 TEST_F(TriggerPanelTest, NoAnswerSaysWhy) {

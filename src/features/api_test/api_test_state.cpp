@@ -296,14 +296,10 @@ void set_header(HeaderList& headers, std::string_view name, std::string_view val
 }
 
 std::optional<std::string> apim_name_from_url(std::string_view url) {
-    const auto scheme_end = url.find("://");
-    if (scheme_end == std::string_view::npos) return std::nullopt;
-    auto rest = url.substr(scheme_end + 3);
-    rest = rest.substr(0, rest.find("://"));
-    const auto host = rest.substr(0, rest.find('/'));
+    const std::string host = read_request_address(url).host;
     const std::string suffix = fmt::format(".{}", azure::kApimGatewayDomain);
     if (!host.ends_with(suffix)) return std::nullopt;
-    return std::string(host.substr(0, host.size() - suffix.size()));
+    return host.substr(0, host.size() - suffix.size());
 }
 
 std::string shorten_callback_url(std::string_view url) {

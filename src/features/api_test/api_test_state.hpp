@@ -109,7 +109,8 @@ std::optional<std::string> json_file_stem(std::string_view file_name);
 // Gives the first header named `name` (ASCII case ignored) the value; appends it when none is.
 void set_header(HeaderList& headers, std::string_view name, std::string_view value);
 
-// The API Management service named by a gateway address ("https://{name}.azure-api.net/...").
+// The API Management service named by a gateway address ("https://{name}.azure-api.net/..."): from
+// its host as read_request_address reads it, so never its user information or port.
 std::optional<std::string> apim_name_from_url(std::string_view url);
 
 // An address of at most 80 characters as it is; a longer one as its first 40, "..." and its last

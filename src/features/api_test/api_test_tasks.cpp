@@ -136,7 +136,11 @@ ui::Task list_task(ApimLookupState state, std::string subscription, std::string 
         return azure::list_apim_subscriptions(subscription, group, service);
     });
     auto outcome = co_await job;
-    const std::string where = fmt::format("{}/{}", group, service);
+    // The names only when they are names: a field may hold anything pasted into it.
+    const std::string where =
+        azure::is_resource_group_name(group) && azure::is_apim_service_name(service)
+            ? fmt::format("{}/{}", group, service)
+            : std::string("names refused");
     if (!outcome.ok()) {
         log_activity(ActivityLevel::Error, "APIM subscription list panic", where,
                      outcome.failure());

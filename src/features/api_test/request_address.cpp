@@ -167,10 +167,12 @@ class SecretReader {
 };
 
 // Where an "@" may end user information that curl reads as something else: a password with a
-// raw "/", "?" or "#" ("ops:/pa?ss@host", "ops:4711/pass@host") is, to curl, a host with an empty
-// port or a port, and a path, query or fragment. After a host that is not in brackets, an empty
-// port and any "@" further on, or a port and an "@" before any "?" or "#", leave that in doubt.
-// What stands between the host (and port) and that "@"; none when nothing is in doubt.
+// raw "/", "?" or "#" ("ops:/pa?ss@host", "ops:4711/pass@host", "ops:2024#pass@host") is, to curl,
+// a host with an empty port or a port, and a path, query or fragment. After a host that is not in
+// brackets, an empty port or a port followed right by "?" or "#", and any "@" further on, or a
+// port, a path and an "@" before any "?" or "#", leave that in doubt (an "@" in the query after a
+// path, as an e-mail address there, does not). The port (empty or not) and what stands between it
+// and that "@"; none when nothing is in doubt.
 std::optional<std::string_view> misread_user_info(std::string_view text) {
     auto start = text.find("://") + 3;
     while (start < text.size() && text[start] == '/')
@@ -182,11 +184,12 @@ std::optional<std::string_view> misread_user_info(std::string_view text) {
     }
     const auto colon = host_port.find(':');
     if (host_port.starts_with('[') || colon == std::string_view::npos) return std::nullopt;
-    const auto searched =
-        colon + 1 == host_port.size() ? text : text.substr(0, text.find_first_of("?#", end));
+    const bool any_at = colon + 1 == host_port.size() || (end < text.size() && text[end] != '/');
+    const auto searched = any_at ? text : text.substr(0, text.find_first_of("?#", end));
     const auto at = searched.find('@', end);
     if (at == std::string_view::npos) return std::nullopt;
-    return text.substr(end, at - end);
+    const auto port = static_cast<std::size_t>(host_port.data() - text.data()) + colon + 1;
+    return text.substr(port, at - port);
 }
 
 }  // namespace
@@ -198,7 +201,7 @@ RequestAddress read_request_address(std::string_view url) {
     const auto address =
         azure::is_sendable_url(text) ? azure::read_curl_address(text) : std::nullopt;
     if (!address) {
-        return {std::string(kUnreadableAddress), std::string(kUnreadableAddress), {}};
+        return {std::string(kUnreadableAddress), std::string(kUnreadableAddress), {}, {}};
     }
     SecretReader reader;
     std::string shown_origin = address->origin;
@@ -214,14 +217,17 @@ RequestAddress read_request_address(std::string_view url) {
         }
     }
     const std::string path = masked(address->path, reader.read(address->path, Part::Path, 0));
-    RequestAddress read{address->origin + path, shown_origin + path, {}};
-    // What curl sends as path, query or fragment may be the rest of a password: the log keeps only
-    // the host, the panels show no more, and the stretch is masked in an echo.
+    RequestAddress read{address->origin + path, shown_origin + path, address->host, {}};
+    // What curl sends as path, query or fragment may be the rest of a password, and its host and
+    // port the user and the password's start: the log keeps only the origin, the panels show no
+    // more, and the stretch is masked in an echo.
     const auto stretch = misread_user_info(text);
     if (stretch) {
         read.logged = address->origin;
         read.shown = shown_origin + "/" + std::string(kSecretMask);
+        read.host.clear();
         reader.add_decoded(*stretch);
+        reader.add_decoded(stretch->substr(stretch->find_first_of("/?#")));
     }
     // The query and the fragment are read for their secrets whether they are shown or not.
     const auto read_parameters = [&](const std::optional<std::string>& text, char mark) {

@@ -2,7 +2,7 @@
 // what the panels show and which secrets a logged answer masks, for addresses typed with blanks
 // around them, with a token for their user, with keys holding "+", with addresses inside their
 // parameters (as written, percent-encoded, nested), with keys wherever they stand, and for
-// addresses that are never sent.
+// addresses that are never sent; and the host it names.
 
 #include "features/api_test/request_address.hpp"
 
@@ -189,6 +189,21 @@ TEST(RequestAddress, LoggedShownAndSecretsComeFromCurlsReading) {
          "https://h:8443",
          "https://h:8443/••••••••",
          {"/users/a:b"}},
+        {"a port followed by \"#\" and a password's \"@\"",
+         "http://admin:2024#Winter@host/api",
+         "http://admin:2024",
+         "http://admin:2024/••••••••",
+         {"2024#Winter", "#Winter"}},
+        {"a port followed by \"?\" and a password's \"@\"",
+         "http://admin:2024?Winter@host/api?code=K",
+         "http://admin:2024",
+         "http://admin:2024/••••••••",
+         {"2024?Winter", "?Winter", "K"}},
+        {"an e-mail address in the query after a path and a port",
+         "http://h:7071/api/orders?email=ops@contoso.com",
+         "http://h:7071/api/orders",
+         "http://h:7071/api/orders?email=ops@contoso.com",
+         {}},
         {"the scheme in capitals, dot segments",
          "HTTPS://H.example.org/A/../B?code=K",
          "https://H.example.org/B",
@@ -287,6 +302,25 @@ TEST(RequestAddress, AKeyIsAKeyWhereverItStands) {
     };
     for (const auto& c : cases)
         expect_reading(c);
+}
+
+// The host curl sends to, which names a gateway's service: never user information or a port, and
+// none where curl may have read a password as the host and port.
+TEST(RequestAddress, TheHostIsCurlsWithoutUserInformationOrPort) {
+    const struct {
+        std::string url;
+        std::string host;
+    } cases[] = {
+        {"https://ops:S3krPw99@contoso.azure-api.net/echo/resource", "contoso.azure-api.net"},
+        {"https://contoso.azure-api.net:8443/echo", "contoso.azure-api.net"},
+        {"http://[::1]:7071/api", "[::1]"},
+        {"http://admin:2024#Winter@host/api", ""},
+        {"https://ops:/Pw9lead@fa.example.org/api", ""},
+        {"https//ops:S3krPw99@contoso.azure-api.net/", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(read_request_address(c.url).host, c.host) << c.url;
 }
 
 // Addresses nested in parameters, each percent-encoded once more: read to a depth, and past it a

@@ -219,12 +219,14 @@ RequestAddress read_request_address(std::string_view url) {
     const std::string path = masked(address->path, reader.read(address->path, Part::Path, 0));
     RequestAddress read{address->origin + path, shown_origin + path, address->host, {}};
     // What curl sends as path, query or fragment may be the rest of a password, and its host and
-    // port the user and the password's start: the log keeps only the origin, the panels show no
-    // more, and the stretch is masked in an echo.
+    // port the user and the password's start ("admin:2024#Winter@host"): the log and the panels
+    // keep only the scheme, and the host and the stretch are masked in an echo.
     const auto stretch = misread_user_info(text);
     if (stretch) {
-        read.logged = address->origin;
-        read.shown = shown_origin + "/" + std::string(kSecretMask);
+        read.logged = address->origin.substr(0, address->origin.find("://") + 3);
+        read.logged += kSecretMask;
+        read.shown = read.logged;
+        reader.add_decoded(read.host);
         read.host.clear();
         reader.add_decoded(*stretch);
         reader.add_decoded(stretch->substr(stretch->find_first_of("/?#")));

@@ -44,9 +44,10 @@ struct RequestAddress {
 // Where an "@" after the host may end a password that curl reads as a port and a path, query or
 // fragment ("ops:/pa?ss@host", "ops:4711/pass@host", "ops:2024#pass@host": a host not in brackets,
 // an empty port or a port followed right by "?" or "#", and any "@" further on; or a port, a path
-// and an "@" before the query), the log keeps only the scheme, host and port, the panels show the
-// rest as kSecretMask, there is no host, and the port with what stands between it and that "@" is
-// a secret too, with and without the port.
+// and an "@" before the query), the log and the panels keep only the scheme and kSecretMask (what
+// curl reads as the host and the port may be the user and the password's start), there is no
+// host, and the host, and the port with what stands between it and that "@", are secrets too, the
+// latter with and without the port.
 //
 // The address after the request tester's trim. Empty, it is logged and shown as empty; one that
 // is not sent (not http:// or https://, a control character) or that curl cannot read is logged

@@ -29,17 +29,22 @@ std::string ascii_upper(std::string_view text) {
     return out;
 }
 
-// A header row's name box as typed. One that holds ":" holds a whole header line pasted into it:
-// what follows the ":" is a value, a secret whatever the name.
+// A header row's name box as typed. One that holds ":", or a blank inside the name, holds a whole
+// header line pasted into it ("Authorization: Bearer x", "Authorization Bearer x" copied from a
+// table): what follows the ":" or the first such blank is a value, a secret whatever the name.
 struct TypedName {
-    std::string_view name;    // before the ":", as typed
+    std::string_view name;    // before the ":" or the blank, as typed
     std::string_view pasted;  // after it, trimmed; empty without one
 };
 
 TypedName typed_name(std::string_view name) {
-    const auto colon = name.find(':');
-    if (colon == std::string_view::npos) return {name, {}};
-    return {name.substr(0, colon), trim(name.substr(colon + 1))};
+    const auto inner = trim(name);
+    auto end = name.find(':');
+    if (const auto blank = inner.find_first_of(" \t"); blank != std::string_view::npos) {
+        end = std::min(end, static_cast<std::size_t>(inner.data() - name.data()) + blank);
+    }
+    if (end == std::string_view::npos) return {name, {}};
+    return {name.substr(0, end), trim(name.substr(end + 1))};
 }
 
 // The name box as the panel shows it: a pasted value masked.

@@ -29,8 +29,8 @@ Result<azure::CurlRequest> api_test_request(std::string_view method, std::string
 
 // True for a header whose value is a credential (Authorization, Proxy-Authorization, X-ZUMO-AUTH
 // and any name holding "auth", a function or subscription key, a cookie, a token, a
-// signature...). A name box holding ":" holds a header line pasted whole: the name before the ":"
-// decides, and what follows it is a secret whatever the name.
+// signature...). A name box holding ":", or a blank inside the name, holds a header line pasted
+// whole: the name before it decides, and what follows it is a secret whatever the name.
 bool is_secret_header(std::string_view name);
 
 // The request as a curl command line, one option per line, for the user to read. Values of

@@ -189,6 +189,13 @@ TEST(CurlPreview, OneOptionPerLineWithSecretsMasked) {
          "curl -X GET \\\n  -H \"Authorization: ••••••••: \" \\\n"
          "  -H \"Ocp-Apim-Subscription-Key: ••••••••: \" \\\n"
          "  -H \"X-Note: ••••••••: typed\" \\\n  https://h/x"},
+        {"a header line pasted with a blank after the name: what follows the blank is masked",
+         "GET",
+         "https://h/x",
+         {{" Authorization Bearer eyJhbGciOiJIUzI1NiJ9.abcDEF123", ""},
+          {"X-Note\tmy-token-1 ", "visible"}},
+         "curl -X GET \\\n  -H \" Authorization: ••••••••: \" \\\n"
+         "  -H \"X-Note: ••••••••: visible\" \\\n  https://h/x"},
         {"the name before a \":\" decides whether the value is masked",
          "GET",
          "https://h/x",

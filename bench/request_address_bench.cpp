@@ -2,7 +2,9 @@
 // one reading (the form the activity log keeps, the masked preview, the address's secrets) and
 // the secrets to mask in a logged answer. Ordinary long addresses, shapes made to send a scan back
 // (many "?code=", "@", ":", "://", brackets, an empty port before an "@"), and addresses inside
-// parameters, side by side or nested in their encodings. The figure to watch is the rate: it
+// parameters, side by side or nested in their encodings; keys in the path, as written and
+// percent-encoded, places a key's name may start, and keys found only percent-decoded, to the
+// deepest reading and past it. The figure to watch is the rate: it
 // stays about the same from one size to the next when the cost grows with the address's length
 // and no faster.
 
@@ -62,6 +64,30 @@ std::string encoded_inner_addresses(std::size_t size) {
     return "https://h/x?" + repeated("n=http%3A%2F%2Fh%2F%3Fsig%3DS%2B1&", size);
 }
 
+// Keys written into the path, one a segment, and segments that hold one only once decoded.
+std::string path_keys(std::size_t size) {
+    return "https://h" + repeated("/code=a&sig=b;x", size);
+}
+std::string encoded_path_keys(std::size_t size) {
+    return "https://h" + repeated("/x%3Fcode%3Da", size);
+}
+// "/" after "/" with no "=" after them, and names as long as a key's before a "/": each a place a
+// key's name may start.
+std::string slashes_in_a_parameter(std::size_t size) {
+    return "https://h/x?n=" + repeated("/", size);
+}
+std::string long_names_in_a_parameter(std::size_t size) {
+    return "https://h/x?n=" + repeated("/" + std::string(48, 'c'), size);
+}
+// Keys found only at the deepest reading: "&code=k" percent-encoded three times over, and a
+// value that stays encoded past it.
+std::string deep_keys(std::size_t size) {
+    return "https://h/x?n=" + repeated("%252526code%25253Dk", size);
+}
+std::string deeper_than_read(std::size_t size) {
+    return "https://h/x?n=" + repeated("%2525252526code%252525253Dk", size);
+}
+
 using Shape = std::string (*)(std::size_t);
 
 void read_address(benchmark::State& state, Shape shape) {
@@ -88,6 +114,13 @@ BENCHMARK_CAPTURE(read_address, schemes_in_a_parameter, schemes_in_a_parameter)-
 BENCHMARK_CAPTURE(read_address, percent_signs, percent_signs)->Apply(text_sizes);
 BENCHMARK_CAPTURE(read_address, encoded_inner_addresses, encoded_inner_addresses)
     ->Apply(text_sizes);
+BENCHMARK_CAPTURE(read_address, path_keys, path_keys)->Apply(text_sizes);
+BENCHMARK_CAPTURE(read_address, encoded_path_keys, encoded_path_keys)->Apply(text_sizes);
+BENCHMARK_CAPTURE(read_address, slashes_in_a_parameter, slashes_in_a_parameter)->Apply(text_sizes);
+BENCHMARK_CAPTURE(read_address, long_names_in_a_parameter, long_names_in_a_parameter)
+    ->Apply(text_sizes);
+BENCHMARK_CAPTURE(read_address, deep_keys, deep_keys)->Apply(text_sizes);
+BENCHMARK_CAPTURE(read_address, deeper_than_read, deeper_than_read)->Apply(text_sizes);
 
 }  // namespace
 

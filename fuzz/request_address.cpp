@@ -1,6 +1,7 @@
 // The request tester's logged address, its preview and its logged answer, on addresses put
 // together from any host, port, path and query text around a user's password and a function key
-// or signature: none of them ever holds the key or any end of the password. The password may hold
+// or signature: none of them ever holds the key or any end of the password, and an echo broken
+// off inside the key leaves none of its first characters at its end. The password may hold
 // any byte; with a raw "/", "?" or "#" in it, its "@" are percent-encoded, as the user information
 // then has no other end to go by (curl reads such an address as no address at all).
 
@@ -22,6 +23,14 @@ constexpr std::string_view kPasswordEnd = "S3krZ";
 bool holds_secret(std::string_view text) {
     for (const auto secret : {kKey, kPasswordStart, kPasswordEnd}) {
         if (text.find(secret) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+// Whether the text ends in the key's first characters, one of them or more.
+bool ends_in_key_start(std::string_view text) {
+    for (std::size_t size = 1; size <= kKey.size(); ++size) {
+        if (text.ends_with(kKey.substr(0, size))) return true;
     }
     return false;
 }
@@ -82,8 +91,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // An address curl cannot read is never sent, so no server can echo it.
     if (address.logged == zolm::features::kUnreadableAddress) return 0;
     const std::string echo = url + " " + zolm::percent_decode(url);
-    const auto answer =
-        zolm::features::body_for_log(echo, zolm::features::request_secrets(address, {}));
+    const auto secrets = zolm::features::request_secrets(address, {});
+    const auto answer = zolm::features::body_for_log(echo, secrets, zolm::features::BodyEnd::Whole);
     if (holds_secret(answer)) __builtin_trap();
+    // The same echo broken off inside the key: no first characters of it are left at the end.
+    const auto key_at = echo.find(kKey);
+    const std::string cut = echo.substr(0, key_at + 1 + (choice >> 4) % (kKey.size() - 1));
+    if (cut.size() >= zolm::features::kLoggedBodyLimit) return 0;
+    if (ends_in_key_start(
+            zolm::features::body_for_log(cut, secrets, zolm::features::BodyEnd::CutShort))) {
+        __builtin_trap();
+    }
     return 0;
 }

@@ -116,7 +116,87 @@ Spans escaped_spans(const Unescaped& unescaped, std::string_view needle) {
     return spans;
 }
 
+// The length of the longest end of `text` that begins `needle` (the whole needle included): the
+// needle's failure function, then its matcher over the text's last needle.size() bytes, the most
+// such an end can take.
+std::size_t needle_prefix_at_end(std::string_view text, std::string_view needle) {
+    if (needle.empty()) return 0;
+    std::vector<std::size_t> failure(needle.size(), 0);
+    for (std::size_t i = 1, k = 0; i < needle.size(); ++i) {
+        while (k > 0 && needle[i] != needle[k])
+            k = failure[k - 1];
+        if (needle[i] == needle[k]) ++k;
+        failure[i] = k;
+    }
+    std::size_t k = 0;
+    for (const char c : text.substr(text.size() - std::min(text.size(), needle.size()))) {
+        if (k == needle.size()) k = failure[k - 1];
+        while (k > 0 && c != needle[k])
+            k = failure[k - 1];
+        if (c == needle[k]) ++k;
+    }
+    return k;
+}
+
+bool is_hex_text(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return hex_digit_value(c) >= 0; });
+}
+
+bool is_high_surrogate(std::string_view hex) {
+    return hex.size() == 4 && is_hex_text(hex) && (hex[0] == 'd' || hex[0] == 'D') &&
+           hex_digit_value(hex[1]) >= 8 && hex_digit_value(hex[1]) <= 0xB;
+}
+
+// Whether the backslash at `at` starts an escape rather than ends one: an even number of
+// backslashes stands right before it.
+bool starts_escape(std::string_view text, std::size_t at) {
+    std::size_t before = 0;
+    while (before < at && text[at - 1 - before] == '\\')
+        ++before;
+    return before % 2 == 0;
+}
+
+// Where an escape that the text's end cut short starts ("\", "\u", "\u0", up to "\u002", a
+// high surrogate without its other half, or with that half cut short); text.size() when none.
+std::size_t cut_escape_start(std::string_view text) {
+    constexpr std::size_t kLongestCut = 11;  // "\uD83D\u123"
+    for (std::size_t back = 1; back <= std::min(kLongestCut, text.size()); ++back) {
+        const std::size_t at = text.size() - back;
+        if (text[at] != '\\' || !starts_escape(text, at)) continue;
+        const auto rest = text.substr(at + 1);
+        if (rest.size() == 5 && rest[0] == 'u' && is_high_surrogate(rest.substr(1))) return at;
+        const bool unit_cut =
+            rest.empty() || (rest[0] == 'u' && rest.size() <= 4 && is_hex_text(rest.substr(1)));
+        if (!unit_cut) return text.size();
+        // The low half of a pair cut short: the pair starts with its high half.
+        if (at >= 6 && text.substr(at - 6, 2) == "\\u" &&
+            is_high_surrogate(text.substr(at - 4, 4)) && starts_escape(text, at - 6)) {
+            return at - 6;
+        }
+        return at;
+    }
+    return text.size();
+}
+
 }  // namespace
+
+std::size_t needle_start_at_end(std::string_view text, const std::vector<std::string>& needles) {
+    if (needles.empty()) return text.size();
+    // An escape cut short may stand for any character of a needle: it goes with the stretch.
+    const std::size_t escape = cut_escape_start(text);
+    const auto head = text.substr(0, escape);
+    std::size_t start = escape;
+    for (const auto& needle : needles)
+        start = std::min(start, escape - needle_prefix_at_end(head, needle));
+    if (head.find('\\') != std::string_view::npos) {
+        const Unescaped unescaped = undo_escapes(head);
+        for (const auto& needle : needles) {
+            const std::size_t taken = needle_prefix_at_end(unescaped.text, needle);
+            if (taken > 0) start = std::min(start, unescaped.from[unescaped.text.size() - taken]);
+        }
+    }
+    return start;
+}
 
 Spans escaped_occurrence_spans(std::string_view text, const std::vector<std::string>& needles) {
     const bool has_escapes = text.find('\\') != std::string_view::npos;

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/escaped_occurrences.hpp"
 #include "base/secret_mask.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
@@ -14,6 +15,7 @@
 #include "services/azure/api_management.hpp"
 #include "services/azure/curl_failure.hpp"
 #include "services/azure/service_bus_sas.hpp"
+#include "services/base64.hpp"
 
 namespace zolm::features {
 
@@ -25,6 +27,26 @@ std::string ascii_upper(std::string_view text) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
     return out;
+}
+
+// A header row's name box as typed. One that holds ":" holds a whole header line pasted into it:
+// what follows the ":" is a value, a secret whatever the name.
+struct TypedName {
+    std::string_view name;    // before the ":", as typed
+    std::string_view pasted;  // after it, trimmed; empty without one
+};
+
+TypedName typed_name(std::string_view name) {
+    const auto colon = name.find(':');
+    if (colon == std::string_view::npos) return {name, {}};
+    return {name.substr(0, colon), trim(name.substr(colon + 1))};
+}
+
+// The name box as the panel shows it: a pasted value masked.
+std::string shown_header_name(std::string_view name) {
+    const auto typed = typed_name(name);
+    if (typed.pasted.empty()) return std::string(name);
+    return fmt::format("{}: {}", typed.name, kSecretMask);
 }
 
 // Writes the value in the pretty form; false as soon as the text outgrows kFormattedJsonLimit.
@@ -81,9 +103,14 @@ Result<azure::CurlRequest> api_test_request(std::string_view method, std::string
     request.method = ascii_upper(trim(method));
     request.url = std::string(trimmed_url);
     bool has_content_type = false;
-    for (const auto& [name, value] : headers) {
+    for (std::size_t row = 0; row < headers.size(); ++row) {
+        const auto& [name, value] = headers[row];
         const auto trimmed = trim(name);
         if (trimmed.empty()) continue;
+        // Named by its row in the panel, the rows left out above it counted.
+        if (auto refused = azure::header_refusal(row + 1, trimmed, value)) {
+            return Error{std::move(*refused)};
+        }
         has_content_type = has_content_type || ascii_lower(trimmed) == "content-type";
         request.headers.emplace_back(std::string(trimmed), value);
     }
@@ -95,11 +122,10 @@ Result<azure::CurlRequest> api_test_request(std::string_view method, std::string
 }
 
 bool is_secret_header(std::string_view name) {
-    const std::string lower = ascii_lower(trim(name));
-    if (lower == "authorization" || lower == "proxy-authorization" || lower == "cookie") {
-        return true;
-    }
-    for (const std::string_view part : {"key", "token", "secret", "signature", "password", "sas"}) {
+    const std::string lower = ascii_lower(trim(typed_name(name).name));
+    if (lower == "cookie") return true;
+    for (const std::string_view part :
+         {"auth", "key", "token", "secret", "signature", "password", "sas"}) {
         if (lower.find(part) != std::string::npos) return true;
     }
     return false;
@@ -111,7 +137,7 @@ std::string curl_preview_text(std::string_view method, std::string_view url,
     for (const auto& [name, value] : headers) {
         if (trim(name).empty()) continue;
         const bool masked = is_secret_header(name) && !trim(value).empty();
-        out += fmt::format(" \\\n  -H \"{}: {}\"", name,
+        out += fmt::format(" \\\n  -H \"{}: {}\"", shown_header_name(name),
                            masked ? kSecretMask : std::string_view(value));
     }
     out += fmt::format(" \\\n  {}",
@@ -122,7 +148,7 @@ std::string curl_preview_text(std::string_view method, std::string_view url,
 std::vector<std::string> empty_value_header_names(const HeaderList& headers) {
     std::vector<std::string> names;
     for (const auto& [name, value] : headers) {
-        if (!trim(name).empty() && trim(value).empty()) names.push_back(name);
+        if (!trim(name).empty() && trim(value).empty()) names.push_back(shown_header_name(name));
     }
     return names;
 }
@@ -204,13 +230,28 @@ std::vector<std::string> request_secrets(const RequestAddress& address, const He
             secrets.push_back(std::move(decoded));
         }
     };
-    for (const auto& [name, value] : headers) {
-        if (!is_secret_header(name)) continue;
+    const auto add_credentials = [&add](std::string_view value) {
+        value = trim(value);
         add(value);
         // The credentials after a scheme ("Bearer {token}", "Basic {user:password}").
-        if (const auto blank = trim(value).find(' '); blank != std::string_view::npos) {
-            add(trim(value).substr(blank));
-        }
+        const auto blank = value.find_first_of(" \t");
+        if (blank == std::string_view::npos) return;
+        const auto credentials = trim(value.substr(blank));
+        add(credentials);
+        // Basic credentials as the server decodes them, and their user and password, as an
+        // address's user information is read.
+        if (ascii_lower(value.substr(0, blank)) != "basic") return;
+        const auto decoded = services::base64_decode(credentials);
+        if (!decoded) return;
+        add(*decoded);
+        const auto colon = decoded->find(':');
+        add(std::string_view(*decoded).substr(0, colon));
+        if (colon != std::string::npos) add(std::string_view(*decoded).substr(colon + 1));
+    };
+    for (const auto& [name, value] : headers) {
+        const auto typed = typed_name(name);
+        add_credentials(typed.pasted);
+        if (is_secret_header(name)) add_credentials(value);
     }
     // The longest first, each once (an address may repeat a key in many parameters).
     std::sort(secrets.begin(), secrets.end(), [](const std::string& a, const std::string& b) {
@@ -220,12 +261,21 @@ std::vector<std::string> request_secrets(const RequestAddress& address, const He
     return secrets;
 }
 
-std::string body_for_log(std::string_view body, const std::vector<std::string>& secrets) {
-    const std::string masked = azure::mask_secrets(std::string(body), secrets);
+std::string body_for_log(std::string_view body, const std::vector<std::string>& secrets,
+                         BodyEnd end) {
+    std::string masked = azure::mask_secrets(std::string(body), secrets);
+    // A body cut short, by the transfer or by this cut, may end inside a secret: that end goes
+    // too, however few of the secret's characters it holds.
+    const auto mask_cut_secret = [&secrets](std::string& text) {
+        const auto start = needle_start_at_end(text, secrets);
+        if (start < text.size()) text.replace(start, std::string::npos, kSecretMask);
+    };
+    if (end == BodyEnd::CutShort) mask_cut_secret(masked);
     const std::size_t kept = utf8_prefix_bytes(masked, kLoggedBodyLimit);
     if (kept == masked.size()) return masked;
-    return fmt::format("{}… ({} more bytes not logged)", std::string_view(masked).substr(0, kept),
-                       masked.size() - kept);
+    std::string head = masked.substr(0, kept);
+    mask_cut_secret(head);
+    return fmt::format("{}… ({} more bytes not logged)", head, masked.size() - kept);
 }
 
 std::optional<std::string> json_file_stem(std::string_view file_name) {
@@ -246,14 +296,10 @@ void set_header(HeaderList& headers, std::string_view name, std::string_view val
 }
 
 std::optional<std::string> apim_name_from_url(std::string_view url) {
-    const auto scheme_end = url.find("://");
-    if (scheme_end == std::string_view::npos) return std::nullopt;
-    auto rest = url.substr(scheme_end + 3);
-    rest = rest.substr(0, rest.find("://"));
-    const auto host = rest.substr(0, rest.find('/'));
+    const std::string host = read_request_address(url).host;
     const std::string suffix = fmt::format(".{}", azure::kApimGatewayDomain);
     if (!host.ends_with(suffix)) return std::nullopt;
-    return std::string(host.substr(0, host.size() - suffix.size()));
+    return host.substr(0, host.size() - suffix.size());
 }
 
 std::string shorten_callback_url(std::string_view url) {

@@ -19,23 +19,27 @@ namespace zolm::features {
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 // The request the Send button starts: the URL trimmed ("URL is empty" when nothing is left), the
-// method trimmed and upper-cased, headers with a blank name left out and the others trimmed, and
-// the body (with "Content-Type: application/json" unless a Content-Type is given) only when it is
-// not blank and the method is neither GET nor HEAD.
+// method trimmed and upper-cased, headers with a blank name left out and the others' names
+// trimmed, and the body (with "Content-Type: application/json" unless a Content-Type is given)
+// only when it is not blank and the method is neither GET nor HEAD. A header curl may not send is
+// refused by its row in the panel, blank rows counted (azure::header_refusal), never by what it
+// holds.
 Result<azure::CurlRequest> api_test_request(std::string_view method, std::string_view url,
                                             const HeaderList& headers, std::string_view body);
 
-// True for a header whose value is a credential (Authorization, a function or subscription key,
-// a cookie, a token, a signature...).
+// True for a header whose value is a credential (Authorization, Proxy-Authorization, X-ZUMO-AUTH
+// and any name holding "auth", a function or subscription key, a cookie, a token, a
+// signature...). A name box holding ":" holds a header line pasted whole: the name before the ":"
+// decides, and what follows it is a secret whatever the name.
 bool is_secret_header(std::string_view name);
 
 // The request as a curl command line, one option per line, for the user to read. Values of
-// secret headers are masked and the address is shown as read_request_address shows it; the body
-// is left out.
+// secret headers and what follows a ":" in a name are masked, and the address is shown as
+// read_request_address shows it; the body is left out.
 std::string curl_preview_text(std::string_view method, std::string_view url,
                               const HeaderList& headers);
 
-// The names, as typed, of headers with a name and a blank value.
+// The names, as the preview shows them, of headers with a name and a blank value.
 std::vector<std::string> empty_value_header_names(const HeaderList& headers);
 
 // "trigger-status ok" for 2xx, "trigger-status error" for 0 (no answer), else "trigger-status warn".
@@ -78,17 +82,26 @@ ShownResponse shown_response(const azure::CurlResponse& response);
 ShownResponse shown_failure(std::string text);
 
 // The secrets a request carries, to be masked wherever they might come back (a server may echo
-// the request): its address's (RequestAddress::secrets) and the values of its secret headers, as
-// written and percent-decoded, and the credentials after their scheme; each once, the longest
-// first. The masking (body_for_log) also finds each of them spelled with JSON escapes.
+// the request): its address's (RequestAddress::secrets), and the values of its secret headers and
+// what follows a ":" in a header's name, as written and percent-decoded, with the credentials
+// after their scheme and, for Basic credentials that decode, "user:password", the user and the
+// password; each once, the longest first. The masking (body_for_log) also finds each of them
+// spelled with JSON escapes.
 std::vector<std::string> request_secrets(const RequestAddress& address, const HeaderList& headers);
 
 // The most of an answer's body the activity log keeps, in characters.
 inline constexpr std::size_t kLoggedBodyLimit = 2000;
 
+// Whether a body is all the server sent, or stops short of it (the transfer failed partway, or the
+// read limit cut it).
+enum class BodyEnd { Whole, CutShort };
+
 // A body as the activity log may hold it: the secrets (and any key or token written out) masked,
-// then cut to kLoggedBodyLimit characters, with how much was left out.
-std::string body_for_log(std::string_view body, const std::vector<std::string>& secrets);
+// then cut to kLoggedBodyLimit characters, with how much was left out. A body that stops short, or
+// that this cut ends, never ends in the first characters of a secret: an end that begins one,
+// even a single character of it, is masked too.
+std::string body_for_log(std::string_view body, const std::vector<std::string>& secrets,
+                         BodyEnd end);
 
 // The file name without ".json" (lower case, exactly); none for any other name.
 std::optional<std::string> json_file_stem(std::string_view file_name);
@@ -96,7 +109,8 @@ std::optional<std::string> json_file_stem(std::string_view file_name);
 // Gives the first header named `name` (ASCII case ignored) the value; appends it when none is.
 void set_header(HeaderList& headers, std::string_view name, std::string_view value);
 
-// The API Management service named by a gateway address ("https://{name}.azure-api.net/...").
+// The API Management service named by a gateway address ("https://{name}.azure-api.net/..."): from
+// its host as read_request_address reads it, so never its user information or port.
 std::optional<std::string> apim_name_from_url(std::string_view url);
 
 // An address of at most 80 characters as it is; a longer one as its first 40, "..." and its last

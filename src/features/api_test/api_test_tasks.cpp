@@ -40,7 +40,9 @@ std::string answer_detail(const azure::CurlResponse& response, const ShownRespon
         if (!shown.failure) return "";
         return fmt::format("{}; {} came.", *shown.failure, received_bytes_text(response));
     }
-    std::string body = body_for_log(response.body, secrets);
+    const bool cut_short = response.is_partial() || response.body_cut != 0;
+    std::string body =
+        body_for_log(response.body, secrets, cut_short ? BodyEnd::CutShort : BodyEnd::Whole);
     if (!shown.failure) return body;
     if (body.empty()) return fmt::format("{}; no body came.", *shown.failure);
     return fmt::format("{}; partial body: {}", *shown.failure, body);
@@ -134,7 +136,11 @@ ui::Task list_task(ApimLookupState state, std::string subscription, std::string 
         return azure::list_apim_subscriptions(subscription, group, service);
     });
     auto outcome = co_await job;
-    const std::string where = fmt::format("{}/{}", group, service);
+    // The names only when they are names: a field may hold anything pasted into it.
+    const std::string where =
+        azure::is_resource_group_name(group) && azure::is_apim_service_name(service)
+            ? fmt::format("{}/{}", group, service)
+            : std::string("names refused");
     if (!outcome.ok()) {
         log_activity(ActivityLevel::Error, "APIM subscription list panic", where,
                      outcome.failure());

@@ -26,9 +26,10 @@ namespace zolm::features {
 Result<azure::CurlResponse> send_curl_request(const records::SavedRequest& request,
                                               std::chrono::seconds limit = azure::kCurlTimeLimit);
 
-// The Send task: runs the request, logs the outcome (the address without its query; the body of
-// a non-2xx answer capped, the request's secrets masked in it, never the body of a 2xx answer; an
-// answer whose body broke off at Warn, whatever its status, with what went wrong and, for a 2xx
+// The Send task: runs the request, logs the outcome (the address without its query, the values of
+// keys in its path masked: RequestAddress::logged; the body of a non-2xx answer capped, the
+// request's secrets masked in it, and an end cut short inside one, never the body of a 2xx answer;
+// an answer whose body broke off at Warn, whatever its status, with what went wrong and, for a 2xx
 // answer, how many bytes came; no answer as a failure, with why) and sets `response` (worked out
 // in the job, formatted or not), then `sending` to false.
 void start_api_test(records::SavedRequest request,

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 
+#include "base/replace_spans.hpp"
 #include "base/secret_mask.hpp"
 #include "base/text.hpp"
 #include "services/azure/curl_address.hpp"
@@ -12,19 +14,21 @@ namespace zolm::features {
 
 namespace {
 
-// How deep addresses inside parameters are read: an address in a parameter of an address in a
-// parameter, a percent-decoding counting as a level too. Deeper than that, a value that looks like
-// an address, or that holds a "%" and so may be one encoded, is a secret whole. Each level reads at
-// most twice what the one above it read, so the whole reading stays within a bounded number of
-// passes over the address.
+// How deep values are read once percent-decoded: a value decoded, a value inside it decoded once
+// more, and so on. Deeper than that, a value that looks like an address, or that holds a "%" and
+// so may hide one encoded, is a secret whole. What a level reads is the values of the level above
+// it, decoded, so never more than that level read: the whole reading stays within a bounded number
+// of passes over the address.
 constexpr int kDeepestReading = 4;
 
 // A function key, a callback's signature, an API Management subscription key.
 constexpr std::string_view kKeyParameters[] = {"code", "sig", "subscription-key"};
+// The longest name read as one of them: each of its characters percent-encoded.
+constexpr std::size_t kLongestKeyName = 3 * std::string_view("subscription-key").size();
 
 // In any letter case and percent-encoded, as servers read them.
 bool is_key_parameter(std::string_view name) {
-    if (name.size() > 3 * std::string_view("subscription-key").size()) return false;
+    if (name.size() > kLongestKeyName) return false;
     const std::string lower = ascii_lower(percent_decode(name));
     return std::find(std::begin(kKeyParameters), std::end(kKeyParameters), lower) !=
            std::end(kKeyParameters);
@@ -34,19 +38,36 @@ bool looks_like_address(std::string_view text) {
     return text.starts_with("//") || text.find("://") != std::string_view::npos;
 }
 
-// What ends a parameter: "&", ";" (which some servers take for "&"), and a "?" or "#" inside the
-// query or the fragment (an address in a parameter, written as it is, brings its own).
-bool ends_parameter(char c) {
-    return c == '&' || c == ';' || c == '?' || c == '#';
+// What a text is: which characters end a value in it.
+enum class Part {
+    // An address's path: "/", "&" and ";" end a segment and a key's value.
+    Path,
+    // Its query or fragment, as written: "&", ";" (which some servers take for "&"), and a "?" or
+    // "#" (an address in a parameter, written as it is, brings its own) end a parameter. A "/"
+    // does not end a value as a server reads it ("code=ab/cd==").
+    Query,
+    // A value percent-decoded: read as a query, but it may as well be a path, so a key's value is
+    // also taken up to its first "/".
+    Decoded,
+};
+
+bool ends_piece(char c, Part part) {
+    return c == '&' || c == ';' || c == '?' || c == '#' || (part == Part::Path && c == '/');
+}
+
+std::string masked(std::string text, Spans spans) {
+    replace_spans(text, merged_spans(std::move(spans)), kSecretMask);
+    return text;
 }
 
 class SecretReader {
   public:
     std::vector<std::string> secrets;
 
+    // Each once: an address may repeat a key in every parameter or segment.
     void add(std::string_view value) {
         value = trim(value);
-        if (!value.empty()) secrets.emplace_back(value);
+        if (!value.empty() && added_.emplace(value).second) secrets.emplace_back(value);
     }
     // As written and percent-decoded.
     void add_decoded(std::string_view value) {
@@ -59,73 +80,99 @@ class SecretReader {
         if (value.find('+') != std::string_view::npos) add(form_decode(value));
     }
 
-    // Reads a query or a fragment parameter by parameter and adds the secrets it carries; with
-    // `shown`, appends the text with the values of its secret parameters masked. True when one
-    // carries a secret.
-    bool read_parameters(std::string_view text, int depth, std::string* shown) {
-        bool found = false;
+    // Reads a text piece by piece, adds the secrets it carries and gives the stretches of it to
+    // mask: the values of its keys, and each value (in a path, each segment) that carries a secret
+    // as an address or once percent-decoded.
+    Spans read(std::string_view text, Part part, int depth) {
+        Spans spans;
         for (std::size_t start = 0;;) {
             auto end = start;
-            while (end < text.size() && !ends_parameter(text[end]))
+            while (end < text.size() && !ends_piece(text[end], part))
                 ++end;
-            const auto piece = text.substr(start, end - start);
-            const auto eq = piece.find('=');
-            const auto value = eq == std::string_view::npos ? piece : piece.substr(eq + 1);
-            const bool secret =
-                eq != std::string_view::npos && is_key_parameter(piece.substr(0, eq))
-                    ? !value.empty()
-                    : read_inner_value(value, depth);
-            if (secret) add_parameter_value(value);
-            found = found || secret;
-            if (shown) {
-                *shown += secret ? piece.substr(0, piece.size() - value.size()) : piece;
-                if (secret) *shown += kSecretMask;
-                if (end < text.size()) *shown += text[end];
-            }
-            if (end == text.size()) return found;
+            read_piece(text.substr(start, end - start), start, part, depth, spans);
+            if (end == text.size()) return spans;
             start = end + 1;
         }
     }
 
   private:
-    // Whether a parameter's value carries a secret as an address, as written or percent-decoded,
-    // and adds what it carries.
+    // One piece, which starts at `offset` of its text.
+    void read_piece(std::string_view piece, std::size_t offset, Part part, int depth,
+                    Spans& spans) {
+        // A key's name stands at the piece's start or right after a "/" in it; its value runs to
+        // the piece's end.
+        for (std::size_t at = 0; at < piece.size();) {
+            auto name_end = at;
+            while (name_end < piece.size() && name_end - at <= kLongestKeyName &&
+                   piece[name_end] != '=' && piece[name_end] != '/') {
+                ++name_end;
+            }
+            if (name_end < piece.size() && piece[name_end] == '=' &&
+                is_key_parameter(piece.substr(at, name_end - at))) {
+                const auto value = piece.substr(name_end + 1);
+                if (!value.empty()) {
+                    add_parameter_value(value);
+                    // After a "/", or decoded, the key may stand in a path, which its "/" ends.
+                    if (part == Part::Decoded || at > 0) {
+                        add_parameter_value(value.substr(0, value.find('/')));
+                    }
+                    spans.emplace_back(offset + name_end + 1, offset + piece.size());
+                }
+                // A key's whole value is masked: nothing in it is read further.
+                if (at == 0) return;
+                break;
+            }
+            const auto slash = piece.find('/', name_end);
+            if (slash == std::string_view::npos) break;
+            at = slash + 1;
+        }
+        // A segment of a path is masked whole; a parameter's value, after its "=", or the whole
+        // parameter without one.
+        const auto eq = part == Part::Path ? std::string_view::npos : piece.find('=');
+        const auto value_start = eq == std::string_view::npos ? 0 : eq + 1;
+        const auto value = piece.substr(value_start);
+        if (read_inner_value(value, depth)) {
+            add_parameter_value(value);
+            spans.emplace_back(offset + value_start, offset + piece.size());
+        }
+    }
+
+    // Whether a value carries a secret as an address, or once percent-decoded, and adds what it
+    // carries.
     bool read_inner_value(std::string_view value, int depth) {
         if (depth >= kDeepestReading) {
             return looks_like_address(value) || value.find('%') != std::string_view::npos;
         }
-        bool found = looks_like_address(value) && read_inner_address(value, depth + 1);
+        bool found = looks_like_address(value) && read_inner_address(value);
         if (value.find('%') != std::string_view::npos) {
             const std::string decoded = percent_decode(value);
-            if (decoded != value) found = read_inner_value(decoded, depth + 1) || found;
+            if (decoded != value) found = !read(decoded, Part::Decoded, depth + 1).empty() || found;
         }
         return found;
     }
 
-    // Adds the user information and the parameters' secrets of an address that a parameter
-    // holds; true when it has any, or when curl cannot read it (what it holds is then unknown).
-    bool read_inner_address(std::string_view text, int depth) {
+    // Adds the user information of an address that a value holds; true when it has any, or when
+    // curl cannot read it (what it holds is then unknown). Its query and fragment, if any, are
+    // read with the text around it: the value ends where they begin.
+    bool read_inner_address(std::string_view text) {
         const auto address = azure::read_curl_address(text);
         if (!address) return true;
-        bool found = false;
-        if (address->has_user_info) {
-            add_parameter_value(address->user);
-            add_parameter_value(address->password);
-            found = !address->user.empty() || !address->password.empty();
-        }
-        if (address->query) found = read_parameters(*address->query, depth, nullptr) || found;
-        if (address->fragment) {
-            found = read_parameters(*address->fragment, depth, nullptr) || found;
-        }
-        return found;
+        if (!address->has_user_info) return false;
+        add_parameter_value(address->user);
+        add_parameter_value(address->password);
+        return !address->user.empty() || !address->password.empty();
     }
+
+    std::unordered_set<std::string> added_;
 };
 
 // Where an "@" may end user information that curl reads as something else: a password with a
-// raw "/", "?" or "#" ("ops:/pa?ss@host", "ops:4711/pass@host") is, to curl, a host with an empty
-// port or a port, and a path, query or fragment. After a host that is not in brackets, an empty
-// port and any "@" further on, or a port and an "@" before any "?" or "#", leave that in doubt.
-// What stands between the host (and port) and that "@"; none when nothing is in doubt.
+// raw "/", "?" or "#" ("ops:/pa?ss@host", "ops:4711/pass@host", "ops:2024#pass@host") is, to curl,
+// a host with an empty port or a port, and a path, query or fragment. After a host that is not in
+// brackets, an empty port or a port followed right by "?" or "#", and any "@" further on, or a
+// port, a path and an "@" before any "?" or "#", leave that in doubt (an "@" in the query after a
+// path, as an e-mail address there, does not). The port (empty or not) and what stands between it
+// and that "@"; none when nothing is in doubt.
 std::optional<std::string_view> misread_user_info(std::string_view text) {
     auto start = text.find("://") + 3;
     while (start < text.size() && text[start] == '/')
@@ -137,11 +184,12 @@ std::optional<std::string_view> misread_user_info(std::string_view text) {
     }
     const auto colon = host_port.find(':');
     if (host_port.starts_with('[') || colon == std::string_view::npos) return std::nullopt;
-    const auto searched =
-        colon + 1 == host_port.size() ? text : text.substr(0, text.find_first_of("?#", end));
+    const bool any_at = colon + 1 == host_port.size() || (end < text.size() && text[end] != '/');
+    const auto searched = any_at ? text : text.substr(0, text.find_first_of("?#", end));
     const auto at = searched.find('@', end);
     if (at == std::string_view::npos) return std::nullopt;
-    return text.substr(end, at - end);
+    const auto port = static_cast<std::size_t>(host_port.data() - text.data()) + colon + 1;
+    return text.substr(port, at - port);
 }
 
 }  // namespace
@@ -153,7 +201,7 @@ RequestAddress read_request_address(std::string_view url) {
     const auto address =
         azure::is_sendable_url(text) ? azure::read_curl_address(text) : std::nullopt;
     if (!address) {
-        return {std::string(kUnreadableAddress), std::string(kUnreadableAddress), {}};
+        return {std::string(kUnreadableAddress), std::string(kUnreadableAddress), {}, {}};
     }
     SecretReader reader;
     std::string shown_origin = address->origin;
@@ -168,24 +216,27 @@ RequestAddress read_request_address(std::string_view url) {
                                                percent_decode(address->password)));
         }
     }
-    RequestAddress read{address->origin + address->path, shown_origin + address->path, {}};
-    // What curl sends as path, query or fragment may be the rest of a password: the log keeps only
-    // the host, the panels show no more, and the stretch is masked in an echo.
+    const std::string path = masked(address->path, reader.read(address->path, Part::Path, 0));
+    RequestAddress read{address->origin + path, shown_origin + path, address->host, {}};
+    // What curl sends as path, query or fragment may be the rest of a password, and its host and
+    // port the user and the password's start: the log keeps only the origin, the panels show no
+    // more, and the stretch is masked in an echo.
     const auto stretch = misread_user_info(text);
     if (stretch) {
         read.logged = address->origin;
         read.shown = shown_origin + "/" + std::string(kSecretMask);
+        read.host.clear();
         reader.add_decoded(*stretch);
+        reader.add_decoded(stretch->substr(stretch->find_first_of("/?#")));
     }
-    std::string* shown = stretch ? nullptr : &read.shown;
-    if (address->query) {
-        if (shown) *shown += '?';
-        reader.read_parameters(*address->query, 0, shown);
-    }
-    if (address->fragment) {
-        if (shown) *shown += '#';
-        reader.read_parameters(*address->fragment, 0, shown);
-    }
+    // The query and the fragment are read for their secrets whether they are shown or not.
+    const auto read_parameters = [&](const std::optional<std::string>& text, char mark) {
+        if (!text) return;
+        auto spans = reader.read(*text, Part::Query, 0);
+        if (!stretch) read.shown += mark + masked(*text, std::move(spans));
+    };
+    read_parameters(address->query, '?');
+    read_parameters(address->fragment, '#');
     read.secrets = std::move(reader.secrets);
     return read;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // An address the request tester or the trigger panel sends to, read once, after the trim the
 // request tester makes, as the sending curl reads it (azure::read_curl_address): what the activity
-// log keeps of it, what the panels show of it and the secrets a server may echo of it all come
-// from that one reading.
+// log keeps of it, what the panels show of it, the host a gateway's service is named by and the
+// secrets a server may echo of it all come from that one reading.
 
 #include <string>
 #include <string_view>
@@ -14,27 +14,39 @@ namespace zolm::features {
 // panels: such an address is never shown, since any part of it may be user information.
 inline constexpr std::string_view kUnreadableAddress = "<not a readable http(s) address>";
 
+// A key is the value of a "code", "sig" or "subscription-key" parameter (a function key, a
+// callback's signature, an API Management subscription key), the name in any letter case and
+// percent-encoded or not, wherever "name=" stands: at the start or after "?", "&", ";", "#" or
+// "/", in the path, the query or the fragment, inside any parameter's value, and in what each of
+// them reads once percent-decoded (to a bounded depth). Its value runs to the next "&", ";", "?"
+// or "#"; in the path a "/" ends it too.
 struct RequestAddress {
-    // For the activity log: the scheme, host, port and path, as curl puts them back together.
+    // For the activity log: the scheme, host, port and path, as curl puts them back together, the
+    // path with the values of its keys masked (kSecretMask) and a segment that holds a secret
+    // once percent-decoded masked whole.
     std::string logged;
     // For the panels: the logged address with "••••••••@" where it has user information, then its
-    // query and fragment with the values of their secret parameters masked.
+    // query and fragment with the values of their keys masked, and a parameter's whole value
+    // masked where it holds a secret as an address (its user information, or one curl cannot
+    // read) or once percent-decoded.
     std::string shown;
+    // The host curl sends to, without user information or port; empty where the address is not
+    // read, or where curl may have read a password as the host and port (see below).
+    std::string host;
     // What a server may echo of the address: its user and password (as written and
     // percent-decoded) and the Basic credentials curl sends for them ("user:" where it has no
-    // password); the values of its "code", "sig" and "subscription-key" parameters (any letter
-    // case, the name percent-encoded or not; in the query or the fragment); the same of every
-    // address that a parameter holds, as written or percent-encoded, with that parameter's whole
-    // value. Parameter values come as written, percent-decoded and form-decoded ("+" as a blank).
-    // In no order, and some may repeat.
+    // password); the values of its keys; and every parameter value or path segment masked whole.
+    // Values come as written, percent-decoded and form-decoded ("+" as a blank); a key's value
+    // that may stand in a path also up to its first "/". Each once, in no order.
     std::vector<std::string> secrets;
 };
 
 // Where an "@" after the host may end a password that curl reads as a port and a path, query or
-// fragment ("ops:/pa?ss@host", "ops:4711/pass@host": a host not in brackets, an empty port and
-// any "@" further on, or a port and an "@" before the query), the log keeps only the scheme, host
-// and port, the panels show the rest as kSecretMask, and what stands between the host and that
-// "@" is a secret too.
+// fragment ("ops:/pa?ss@host", "ops:4711/pass@host", "ops:2024#pass@host": a host not in brackets,
+// an empty port or a port followed right by "?" or "#", and any "@" further on; or a port, a path
+// and an "@" before the query), the log keeps only the scheme, host and port, the panels show the
+// rest as kSecretMask, there is no host, and the port with what stands between it and that "@" is
+// a secret too, with and without the port.
 //
 // The address after the request tester's trim. Empty, it is logged and shown as empty; one that
 // is not sent (not http:// or https://, a control character) or that curl cannot read is logged

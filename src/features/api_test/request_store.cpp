@@ -76,10 +76,8 @@ fs::path payload_folder(const std::string& profile_dir, std::string_view workflo
 
 std::optional<std::string> saved_name_refusal(std::string_view name) {
     if (records::is_safe_path_component(name) && is_valid_utf8(name)) return std::nullopt;
-    return fmt::format(
-        "\"{}\" cannot be a name: use one without \"/\", \"\\\" or control characters, and not "
-        "\".\" or \"..\".",
-        to_utf8_lossy(name));
+    return "That cannot be a name: use one without \"/\", \"\\\" or control characters, and not "
+           "\".\" or \"..\".";
 }
 
 std::vector<std::string> list_saved_requests(const std::string& profile_dir) {

@@ -22,7 +22,7 @@
 
 namespace zolm::features {
 
-// Why `name` cannot name a saved file; none when it can.
+// Why `name` cannot name a saved file, without quoting it; none when it can.
 std::optional<std::string> saved_name_refusal(std::string_view name);
 
 std::vector<std::string> list_saved_requests(const std::string& profile_dir);

@@ -20,23 +20,21 @@ bool is_hex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// Why a name may not be used, empty when it may. The name is quoted lossily: it came from the
-// user's own fields and is no secret.
+// Why a name may not be used, empty when it may. The refusal says what is wrong without quoting
+// the name: a field may hold anything pasted into it.
 std::string refusal(std::string_view subscription, std::string_view resource_group,
                     std::string_view service_name) {
     if (!is_subscription_id(subscription)) {
-        return fmt::format("Refused: \"{}\" is not a subscription id.",
-                           to_utf8_lossy(subscription));
+        return "Refused: the subscription is not a subscription id (8-4-4-4-12 hexadecimal "
+               "digits).";
     }
     if (!resource_group.empty() && !is_resource_group_name(resource_group)) {
-        return fmt::format("Refused: \"{}\" is not a valid resource group name.",
-                           to_utf8_lossy(resource_group));
+        return "Refused: the resource group is not a valid resource group name (1-90 letters, "
+               "digits, '_', '-', '.', '(' and ')', not ending with '.').";
     }
     if (!is_apim_service_name(service_name)) {
-        return fmt::format(
-            "Refused: \"{}\" is not a valid API Management service name (1-50 letters, digits "
-            "and hyphens, starting with a letter).",
-            to_utf8_lossy(service_name));
+        return "Refused: the service name is not a valid API Management service name (1-50 "
+               "letters, digits and hyphens, starting with a letter).";
     }
     return {};
 }
@@ -115,8 +113,7 @@ Result<std::string> find_apim_resource_group(std::string_view subscription,
             if (!text) return Error{text.error()};
             const auto group = trim(text.value());
             if (group.empty()) {
-                return Error{fmt::format("No APIM service named '{}' found in this subscription",
-                                         service_name)};
+                return Error{"No APIM service of that name found in this subscription"};
             }
             // Anything else (a proxy's page, a warning) must not become a path segment later.
             if (!is_resource_group_name(group)) {

@@ -58,6 +58,7 @@ std::optional<CurlAddress> read_curl_address(std::string_view url) {
     address.query = url_part(handle.get(), CURLUPART_QUERY);
     address.fragment = url_part(handle.get(), CURLUPART_FRAGMENT);
     address.path = url_part(handle.get(), CURLUPART_PATH).value_or("/");
+    address.host = url_part(handle.get(), CURLUPART_HOST).value_or("");
     for (const CURLUPart part : {CURLUPART_USER, CURLUPART_PASSWORD, CURLUPART_OPTIONS,
                                  CURLUPART_PATH, CURLUPART_QUERY, CURLUPART_FRAGMENT}) {
         curl_url_set(handle.get(), part, nullptr, 0);

@@ -17,6 +17,7 @@ struct CurlAddress {
     // "scheme://host[:port]" as curl puts it back together: the scheme in lower case, the port as
     // a number, an IPv6 zone as "%25zone".
     std::string origin;
+    std::string host;                     // as in the origin: no user information, no port
     std::string path;                     // "/" at least, dot segments resolved
     bool has_user_info = false;           // "user@", "user:password@", ":password@", "@"
     std::string user;                     // as written, percent-encoding and all

@@ -39,22 +39,15 @@ Result<CurlInvocation> curl_invocation(const CurlRequest& request) {
         return Error{"Refused to send: only http:// and https:// addresses can be requested."};
     }
     if (!services::is_http_token(request.method)) {
-        return Error{fmt::format("Refused to send: \"{}\" is not an HTTP method.",
-                                 to_utf8_lossy(request.method))};
+        return Error{
+            "Refused to send: the method is not one word of letters, digits and "
+            "!#$%&'*+-.^_`|~."};
     }
     CurlInvocation invocation;
     invocation.arguments = {"-s", "-w", "\n%{http_code}", "-X", request.method};
-    for (const auto& [name, value] : request.headers) {
-        // A header starts with its name, which as a token can never begin with "@" (curl's
-        // "read headers from this file"); a line break in the value would add headers of its own.
-        if (!services::is_http_token(name)) {
-            return Error{fmt::format("Refused to send: \"{}\" is not a valid header name.",
-                                     to_utf8_lossy(name))};
-        }
-        if (!services::is_clean_header_value(value)) {
-            return Error{fmt::format(
-                "Refused to send: the value of header \"{}\" holds a line break.", name)};
-        }
+    for (std::size_t i = 0; i < request.headers.size(); ++i) {
+        const auto& [name, value] = request.headers[i];
+        if (auto refused = header_refusal(i + 1, name, value)) return Error{std::move(*refused)};
         // A blank value gives "Name: " and so no header at all: curl sends a header only with
         // something after its colon (and then leaves out one of its own of that name).
         invocation.config += "header = " + config_value(name + ": " + value) + "\n";
@@ -72,6 +65,23 @@ Result<CurlInvocation> curl_invocation(const CurlRequest& request) {
         {"--max-time", std::to_string(std::max<long long>(1, request.time_limit.count())),
          "--globoff", "-K", services::inherited_input_path(0)});
     return invocation;
+}
+
+std::optional<std::string> header_refusal(std::size_t place, std::string_view name,
+                                          std::string_view value) {
+    // A header starts with its name, which as a token can never begin with "@" (curl's "read
+    // headers from this file"); a line break in the value would add headers of its own.
+    std::string_view why;
+    if (name.find_first_of(": \t") != std::string_view::npos) {
+        why = "a name may not hold ':' or a blank";
+    } else if (!services::is_http_token(name)) {
+        why = "a name is one word of letters, digits and !#$%&'*+-.^_`|~";
+    } else if (!services::is_clean_header_value(value)) {
+        why = "its value holds a line break";
+    } else {
+        return std::nullopt;
+    }
+    return fmt::format("Refused to send: header {}: {}.", place, why);
 }
 
 Result<CurlResponse> send_with_curl(const CurlRequest& request) {

@@ -56,8 +56,15 @@ struct CurlInvocation {
     bool operator==(const CurlInvocation&) const = default;
 };
 
-// The invocation, or why the request is refused (nothing runs then).
+// The invocation, or why the request is refused (nothing runs then). No refusal quotes what the
+// request holds: a header is named by its place in the list.
 Result<CurlInvocation> curl_invocation(const CurlRequest& request);
+
+// Why curl may not send a header, which stands at `place` (from 1) in the list the user sees:
+// "Refused to send: header {place}: {why}.", naming nothing it holds (a header pasted whole into
+// the name carries its value there); none when curl may send it.
+std::optional<std::string> header_refusal(std::size_t place, std::string_view name,
+                                          std::string_view value);
 
 // Runs curl to its end. Only a refusal or a curl that cannot start is an error; a request that
 // got no answer is status 0 with an empty body, and a transfer that failed after the status came

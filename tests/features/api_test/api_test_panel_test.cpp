@@ -410,6 +410,66 @@ TEST_F(ApiTestPanelTest, AnAnswerThatBreaksOffIsShownAsPartialAndLoggedAsAWarnin
         << "no part of a 2xx body reaches the log";
 }
 
+// A header line pasted whole into a name box: the request is refused by the header's row, blank
+// rows counted, and neither the refusal, the activity entry, the preview and its warning nor any
+// file but the request's own holds the pasted token.
+TEST_F(ApiTestPanelTest, APastedHeaderLineIsRefusedByItsRowAndNeverShown) {
+    LoopbackServer server;
+    const std::string token = "eyJhbGciOiJIUzI1NiJ9.pastedDEF123";
+    mount();
+    host().input(one("api-url-input"), server.url("/status/200"));
+    host().click(button("+ Header"));
+    host().click(button("+ Header"));
+    host().input(all("api-header-key")[2], "Authorization: Bearer " + token);
+    EXPECT_EQ(text_of("api-preview"),
+              "curl -X POST \\\n  -H \"Content-Type: application/json\" \\\n"
+              "  -H \"Authorization: ••••••••: \" \\\n  " +
+                  server.url("/status/200"));
+    EXPECT_EQ(warnings(), std::vector<std::string>{"⚠ empty value for: Authorization: ••••••••"});
+    host().click(button("Send"));
+    host().settle();
+    const std::string refused = "Refused to send: header 3: a name may not hold ':' or a blank.";
+    EXPECT_EQ(text_of("trigger-response-body"), refused);
+    const auto entry = records::activity_snapshot().back();
+    EXPECT_EQ(entry.action, "API test failed");
+    EXPECT_EQ(entry.detail, refused);
+    EXPECT_TRUE(server.seen().empty());
+
+    records::flush_activity_writes();
+    for (const auto& file : std::filesystem::recursive_directory_iterator(dir_.path())) {
+        if (!file.is_regular_file() || file.path().filename() == "_api-test-last.json") continue;
+        EXPECT_EQ(testing::read_file(file.path()).find(token), std::string::npos) << file.path();
+    }
+}
+
+// Where the request's key may still come back: written into the path by a slip (the log keeps the
+// path with its value masked), and echoed by an answer that broke off inside it (no first
+// characters of it are logged).
+TEST_F(ApiTestPanelTest, AKeyInThePathOrInABrokenEchoIsNotLogged) {
+    LoopbackServer server;
+    mount();
+    const std::string key = "KEYabc123";
+    host().input(one("api-url-input"), server.url("/status/404&code=") + key);
+    host().click(button("Send"));
+    host().settle();
+    EXPECT_EQ(records::activity_snapshot().back().target,
+              "POST " + server.url("/status/404&code=••••••••") + " (404)");
+    EXPECT_EQ(text_of("api-preview").find(key), std::string::npos) << text_of("api-preview");
+
+    // The server sends the request's body back and closes after 10 of its bytes: "code=KEYab".
+    host().input(one("api-url-input"), server.url("/cut/1000/10/500") + "?code=" + key);
+    host().input(one("trigger-editor"), "code=" + key + "&");
+    host().click(button("Send"));
+    host().settle();
+    const auto entry = records::activity_snapshot().back();
+    EXPECT_EQ(entry.action, "API test incomplete");
+    EXPECT_EQ(entry.detail,
+              "curl exit code 18: the connection closed before the whole body came; partial "
+              "body: code=••••••••");
+    records::flush_activity_writes();
+    EXPECT_EQ(testing::read_file(dir_.path() / "activity.jsonl").find("KEYab"), std::string::npos);
+}
+
 // A request that got no answer says why beside status 0, which stays an error, and logs the
 // same reason, never the address's key.
 TEST_F(ApiTestPanelTest, ARequestThatGetsNoAnswerSaysWhy) {

@@ -8,6 +8,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "services/base64.hpp"
 
 namespace zolm::features {
 namespace {
@@ -83,6 +86,45 @@ TEST(ApiTestRequest, TrimsUpperCasesAndAddsTheBodyOnlyWhereItBelongs) {
     EXPECT_EQ(api_test_request("GET", "  https://h/x ", {}, "").value().url, "https://h/x");
 }
 
+// A header curl may not send is refused by the row the panel shows it in, blank rows counted, and
+// the refusal holds nothing typed into the request.
+TEST(ApiTestRequest, AHeaderIsRefusedByItsRowNeverByWhatItHolds) {
+    const std::string token = "eyJhbGciOiJIUzI1NiJ9.abcDEF123";
+    const std::string key = "0123456789abcdef0123456789abcdef";
+    const std::string colon_or_blank = "a name may not hold ':' or a blank.";
+    const struct {
+        const char* what;
+        HeaderList headers;
+        std::string error;
+    } cases[] = {
+        {"a line pasted into the name",
+         {{"Accept", "*/*"}, {"Authorization: Bearer " + token, ""}},
+         "Refused to send: header 2: " + colon_or_blank},
+        {"after a blank row, which is left out",
+         {{" ", ""}, {"", "lost"}, {"Ocp-Apim-Subscription-Key: " + key, ""}},
+         "Refused to send: header 3: " + colon_or_blank},
+        {"a colon closing the name",
+         {{"Authorization:", "Bearer " + token}},
+         "Refused to send: header 1: " + colon_or_blank},
+        {"a blank inside the name",
+         {{"X-Functions-Key " + key, ""}},
+         "Refused to send: header 1: " + colon_or_blank},
+        {"a character no name holds",
+         {{"Accept", "*/*"}, {"X(" + key + ")", "v"}},
+         "Refused to send: header 2: a name is one word of letters, digits and "
+         "!#$%&'*+-.^_`|~."},
+        {"a line break in a value",
+         {{"", ""}, {"X-Trace", "a"}, {"x-functions-key", key + "\r\nX-Other: " + token}},
+         "Refused to send: header 3: its value holds a line break."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto request = api_test_request("GET", "https://h/x", c.headers, "");
+        ASSERT_FALSE(request.ok());
+        EXPECT_EQ(request.error(), c.error);
+    }
+}
+
 TEST(CurlPreview, OneOptionPerLineWithSecretsMasked) {
     const struct {
         const char* what;
@@ -132,6 +174,34 @@ TEST(CurlPreview, OneOptionPerLineWithSecretsMasked) {
          "https://h/api/x?api-version=1&sp=%2Frun&sig=S1gn&code=K3y#f",
          {},
          "curl -X POST \\\n  https://h/api/x?api-version=1&sp=%2Frun&sig=••••••••&code=••••••••#f"},
+        {"names holding \"auth\"",
+         "GET",
+         "https://h/x",
+         {{"X-ZUMO-AUTH", "zumoTOKEN123"}, {"Proxy-Authorization", "Basic dTpw"}},
+         "curl -X GET \\\n  -H \"X-ZUMO-AUTH: ••••••••\" \\\n"
+         "  -H \"Proxy-Authorization: ••••••••\" \\\n  https://h/x"},
+        {"header lines pasted into the name: what follows the \":\" is masked",
+         "GET",
+         "https://h/x",
+         {{"Authorization: Bearer eyJhbGciOiJIUzI1NiJ9.abcDEF123", ""},
+          {"Ocp-Apim-Subscription-Key: 0123456789abcdef0123456789abcdef", ""},
+          {"X-Note: pasted", "typed"}},
+         "curl -X GET \\\n  -H \"Authorization: ••••••••: \" \\\n"
+         "  -H \"Ocp-Apim-Subscription-Key: ••••••••: \" \\\n"
+         "  -H \"X-Note: ••••••••: typed\" \\\n  https://h/x"},
+        {"the name before a \":\" decides whether the value is masked",
+         "GET",
+         "https://h/x",
+         {{"Authorization:", "Bearer eyJhbGciOiJIUzI1NiJ9.abcDEF123"},
+          {"X-Note:", "visible"},
+          {"X-Note: my-token-1", "visible"}},
+         "curl -X GET \\\n  -H \"Authorization:: ••••••••\" \\\n  -H \"X-Note:: visible\" \\\n"
+         "  -H \"X-Note: ••••••••: visible\" \\\n  https://h/x"},
+        {"a key in the path",
+         "POST",
+         "https://fa.example.org/api/HttpTrigger1&code=KEYabc123",
+         {},
+         "curl -X POST \\\n  https://fa.example.org/api/HttpTrigger1&code=••••••••"},
         {"a blank key is not hidden, so its warning makes sense",
          "GET",
          "https://h/x",
@@ -148,6 +218,9 @@ TEST(CurlPreview, EmptyValueWarningNamesInListOrder) {
     const HeaderList headers{{"X-Test", "   "}, {"", ""}, {"A", "v"}, {" B ", ""}, {"  ", " "}};
     EXPECT_EQ(empty_value_header_names(headers), (std::vector<std::string>{"X-Test", " B "}));
     EXPECT_TRUE(empty_value_header_names({{"A", "1"}}).empty());
+    // A header line pasted into the name is named as the preview shows it.
+    EXPECT_EQ(empty_value_header_names({{"Authorization: Bearer eyJabc", ""}, {"X-A:", " "}}),
+              (std::vector<std::string>{"Authorization: ••••••••", "X-A:"}));
 }
 
 TEST(ResponseHelpers, StatusPillClasses) {
@@ -362,7 +435,11 @@ TEST(GatewayName, FromTheHostOfAGatewayAddress) {
         {"https://orders.azure-api.net/orders/v1", "orders"},
         {"https://orders.azure-api.net", "orders"},
         {"https://eu.orders.azure-api.net/x", "eu.orders"},
-        {"https://orders.azure-api.net:443/x", std::nullopt},
+        {"https://orders.azure-api.net:443/x", "orders"},
+        {"https://ops:S3krPw99@contoso.azure-api.net/echo/resource", "contoso"},
+        {" https://ops@contoso.azure-api.net", "contoso"},
+        {"https://contoso.azure-api.net:/pa?ss@h.azure-api.net/", std::nullopt},
+        {"https://ops:S3kr@h.example/?next=x.azure-api.net", std::nullopt},
         {"https://ORDERS.AZURE-API.NET/x", std::nullopt},
         {"orders.azure-api.net/x", std::nullopt},
         {"https://orders.azure-api.net.evil.com/x", std::nullopt},
@@ -403,7 +480,7 @@ TEST(LoggedBody, RequestSecretsMaskedAndCapped) {
         "code=K%2Bey%3D%3D code=K+ey== sig=S1g pass=pa$s pa%24s bob key=HDR-k3y "
         "auth=Bearer TOK-123 token=TOK-123 accept=text/plain x=plain";
     const auto secrets = request_secrets(read_request_address(url), headers);
-    const std::string logged = body_for_log(echoed, secrets);
+    const std::string logged = body_for_log(echoed, secrets, BodyEnd::Whole);
     for (const char* secret :
          {"K%2Bey", "K+ey", "S1g", "pa$s", "pa%24s", "bob", "HDR-k3y", "TOK-123"}) {
         EXPECT_EQ(logged.find(secret), std::string::npos) << secret << " in " << logged;
@@ -413,12 +490,13 @@ TEST(LoggedBody, RequestSecretsMaskedAndCapped) {
     }
 
     const std::string long_body = std::string(kLoggedBodyLimit - 3, 'a') + "K+ey==" + "tail";
-    EXPECT_EQ(body_for_log(long_body, secrets),
+    EXPECT_EQ(body_for_log(long_body, secrets, BodyEnd::Whole),
               std::string(kLoggedBodyLimit - 3, 'a') + "•••… (19 more bytes not logged)")
         << "masked before the cut, so no part of a secret survives it";
-    EXPECT_EQ(body_for_log("é", {}), "é");
+    EXPECT_EQ(body_for_log("é", {}, BodyEnd::CutShort), "é");
     EXPECT_EQ(body_for_log("bob, pa/ss",
-                           request_secrets(read_request_address("https://bob:pa%2Fss@h/x"), {})),
+                           request_secrets(read_request_address("https://bob:pa%2Fss@h/x"), {}),
+                           BodyEnd::Whole),
               "••••••••, ••••••••")
         << "a password with a \"/\" is masked whole, as sent and as written";
 
@@ -427,6 +505,93 @@ TEST(LoggedBody, RequestSecretsMaskedAndCapped) {
     for (int i = 0; i < 5000; ++i)
         repeated += "code=K3y&";
     EXPECT_EQ(request_secrets(read_request_address(repeated), {}), std::vector<std::string>{"K3y"});
+}
+
+// What the request's headers carry that an echo may hold: a header line pasted into the name (its
+// value whatever the name), a name holding "auth", and Basic credentials decoded to the user and
+// the password, as written and percent-decoded; a pasted line's name decides only for the value
+// box.
+TEST(LoggedBody, PastedLinesNamesHoldingAuthAndDecodedBasicCredentialsAreMasked) {
+    std::string unpadded = services::base64_encode("svc:Pr0xyPw");
+    ASSERT_TRUE(unpadded.ends_with('='));
+    unpadded.pop_back();
+    const HeaderList headers{
+        {"Authorization: Basic " + services::base64_encode("ops:S3kr%40Pw99"), ""},
+        {"X-ZUMO-AUTH", "zumoTOKEN123"},
+        {"Proxy-Authorization", "bAsIc " + unpadded},
+        {"Ocp-Apim-Subscription-Key: 0123456789abcdef0123456789abcdef", ""},
+        {"Authorization", "Basic not*base64"},
+        {"X-Note:", "visible-note"},
+        {"X-Trace: pasted-trace-1", "visible-trace"},
+    };
+    const std::string echoed =
+        "user=ops pass=S3kr@Pw99 raw=S3kr%40Pw99 zumo=zumoTOKEN123 proxy=svc:Pr0xyPw "
+        "key=0123456789abcdef0123456789abcdef bad=not*base64 trace=pasted-trace-1 "
+        "note=visible-note trace=visible-trace";
+    const std::string logged = body_for_log(
+        echoed, request_secrets(read_request_address("https://h/x"), headers), BodyEnd::Whole);
+    for (const char* secret : {"ops", "S3kr", "zumoTOKEN", "svc", "Pr0xyPw", "0123456789abcdef",
+                               "not*base64", "pasted-trace"}) {
+        EXPECT_EQ(logged.find(secret), std::string::npos) << secret << " in " << logged;
+    }
+    for (const char* kept : {"note=visible-note", "trace=visible-trace"}) {
+        EXPECT_NE(logged.find(kept), std::string::npos) << kept << " in " << logged;
+    }
+}
+
+// A body that stops short (the transfer broke off, the read limit cut it) or that the log's own
+// cut ends never ends in a secret's first characters, however few, written plainly or with JSON
+// escapes, an escape cut short included; a whole body ends as it ends.
+TEST(LoggedBody, ABodyCutShortNeverEndsInTheStartOfASecret) {
+    const std::vector<std::string> key{"KEYabc123"};
+    const struct {
+        const char* what;
+        std::string body;
+        std::vector<std::string> secrets;
+        BodyEnd end;
+        std::string logged;
+    } cases[] = {
+        {"inside a key", "echo code=KEYab", key, BodyEnd::CutShort, "echo code=••••••••"},
+        {"one character of it", "echo code=K", key, BodyEnd::CutShort, "echo code=••••••••"},
+        {"the whole key", "code=KEYabc123", key, BodyEnd::CutShort, "code=••••••••"},
+        {"an end that begins no secret", "echo x", key, BodyEnd::CutShort, "echo x"},
+        {"a whole body", "echo code=KEYab", key, BodyEnd::Whole, "echo code=KEYab"},
+        {"the longest end that begins it", "xaaaa", {"aab"}, BodyEnd::CutShort, "xaa••••••••"},
+        {"escaped",
+         R"({"code":"K\u002Bey\/)",
+         {"K+ey/1"},
+         BodyEnd::CutShort,
+         R"({"code":"••••••••)"},
+        {"inside an escape",
+         R"({"code":"K\u002)",
+         {"K+ey"},
+         BodyEnd::CutShort,
+         R"({"code":"••••••••)"},
+        {"an escape cut short that may begin one",
+         R"({"n":"\u00)",
+         {"+abc"},
+         BodyEnd::CutShort,
+         R"({"n":"••••••••)"},
+        {"half a pair", R"(["\uD83D)", {"😀key"}, BodyEnd::CutShort, R"(["••••••••)"},
+        {"the other half cut short",
+         R"(["\uD83D\uDE)",
+         {"😀key"},
+         BodyEnd::CutShort,
+         R"(["••••••••)"},
+        {"an escaped backslash is no escape cut short",
+         R"(["a\\u00)",
+         {"K+ey"},
+         BodyEnd::CutShort,
+         R"(["a\\u00)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(body_for_log(c.body, c.secrets, c.end), c.logged);
+    }
+    // The log's own cut, two characters into what begins the key.
+    const std::string body = std::string(kLoggedBodyLimit - 2, 'x') + "KEYzz";
+    EXPECT_EQ(body_for_log(body, key, BodyEnd::Whole),
+              std::string(kLoggedBodyLimit - 2, 'x') + "••••••••… (3 more bytes not logged)");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Generated request addresses: every host kind, port form, user information, query extra and
-// place of a key or signature, crossed. Neither the address the activity log keeps, nor the one
+// place of a key or signature (in the query, the fragment, an address in a parameter, after a "/"
+// in a parameter, percent-encoded in one, in the path), crossed. Neither the address the activity log keeps, nor the one
 // the panels show, nor a logged answer that echoes the address holds the key, the signature or
 // the password.
 
@@ -42,7 +43,23 @@ struct Address {
 };
 
 // Where the key or the signature stands.
-enum class Place { Alone, First, Last, Fragment, InsideAnAddress };
+enum class Place {
+    Alone,
+    First,
+    Last,
+    Fragment,
+    InsideAnAddress,
+    AfterASlashInAParameter,
+    EncodedInAParameter,
+    InThePath
+};
+
+// The path, with a key written into it by a slip.
+std::string path_with_key(std::string_view path, std::string_view name, std::string_view value,
+                          Place place) {
+    if (place != Place::InThePath) return std::string(path);
+    return std::string(path) + "/HttpTrigger1&" + std::string(name) + "=" + std::string(value);
+}
 
 std::string query_with_key(std::string_view name, std::string_view value, std::string_view extra,
                            Place place) {
@@ -60,6 +77,16 @@ std::string query_with_key(std::string_view name, std::string_view value, std::s
         case Place::InsideAnAddress:
             return "?redirect=https://other.contoso.com/cb?" + param +
                    (rest.empty() ? "" : "&" + rest);
+        case Place::AfterASlashInAParameter:
+            return "?next=/cb/" + param + (rest.empty() ? "" : "&" + rest);
+        case Place::EncodedInAParameter: {
+            std::string encoded = std::string(name) + "%3D";
+            for (const char c : value)
+                encoded += c == '%' ? std::string("%25") : std::string(1, c);
+            return "?next=%2Fcb%3F" + encoded + (rest.empty() ? "" : "&" + rest);
+        }
+        case Place::InThePath:
+            return rest.empty() ? "" : "?" + rest;
     }
     return {};
 }
@@ -83,8 +110,14 @@ std::vector<Address> addresses() {
                                        "redirect=https://other.contoso.com/cb?x=1",
                                        "redirect=https://u:p@other.contoso.com/cb"};
     const std::string_view names[] = {"code", "sig", "Code"};
-    const Place places[] = {Place::Alone, Place::First, Place::Last, Place::Fragment,
-                            Place::InsideAnAddress};
+    const Place places[] = {Place::Alone,
+                            Place::First,
+                            Place::Last,
+                            Place::Fragment,
+                            Place::InsideAnAddress,
+                            Place::AfterASlashInAParameter,
+                            Place::EncodedInAParameter,
+                            Place::InThePath};
     std::vector<std::string> user_infos = {"", "ops@"};
     std::vector<std::string> user_passwords = {"", ""};
     for (const auto& password : passwords()) {
@@ -103,7 +136,7 @@ std::vector<Address> addresses() {
                                 const auto value = name == "sig" ? kSignature : kKey;
                                 out.push_back({std::string(schemes[n++ % 2]) + user_infos[u] +
                                                    std::string(host) + std::string(port) +
-                                                   std::string(path) +
+                                                   path_with_key(path, name, value, place) +
                                                    query_with_key(name, value, extra, place),
                                                user_passwords[u]});
                             }
@@ -147,7 +180,7 @@ TEST(RequestAddress, NoReadingOfAnAddressLetsItsKeyOrPasswordThrough) {
         // A server that echoes the request into its answer, as sent and decoded.
         const std::string echo =
             "no route for " + address.url + " (" + percent_decode(address.url) + ")";
-        answered.check(address, body_for_log(echo, request_secrets(read, {})));
+        answered.check(address, body_for_log(echo, request_secrets(read, {}), BodyEnd::Whole));
     }
     EXPECT_EQ(logged.count, 0) << "logged: " << logged.count << " of " << all.size() << ", as"
                                << logged.examples;

@@ -1,7 +1,8 @@
 // One reading of a request's address, as the sending curl reads it: what the activity log keeps,
 // what the panels show and which secrets a logged answer masks, for addresses typed with blanks
 // around them, with a token for their user, with keys holding "+", with addresses inside their
-// parameters (as written, percent-encoded, nested), and for addresses that are never sent.
+// parameters (as written, percent-encoded, nested), with keys wherever they stand, and for
+// addresses that are never sent; and the host it names.
 
 #include "features/api_test/request_address.hpp"
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.hpp"
 #include "features/api_test/api_test_state.hpp"
 #include "services/base64.hpp"
 
@@ -21,15 +23,36 @@ bool has(const std::vector<std::string>& list, const std::string& value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
+// An address and what its reading should give.
+struct Reading {
+    const char* what;
+    std::string url;
+    std::string logged;
+    std::string shown;
+    std::vector<std::string> secrets;  // among them; none at all where empty
+};
+
+// The reading as expected, and an answer that echoes the address, as sent and percent-decoded,
+// logged without any of its secrets.
+void expect_reading(const Reading& c) {
+    SCOPED_TRACE(c.what);
+    const auto address = read_request_address(c.url);
+    EXPECT_EQ(address.logged, c.logged);
+    EXPECT_EQ(address.shown, c.shown);
+    for (const auto& secret : c.secrets)
+        EXPECT_TRUE(has(address.secrets, secret)) << secret;
+    if (c.secrets.empty()) {
+        EXPECT_EQ(address.secrets, std::vector<std::string>{});
+    }
+    const std::string echo = c.url + " " + percent_decode(c.url);
+    const std::string logged = body_for_log(echo, request_secrets(address, {}), BodyEnd::Whole);
+    for (const auto& secret : c.secrets)
+        EXPECT_EQ(logged.find(secret), std::string::npos) << secret << " in " << logged;
+}
+
 TEST(RequestAddress, LoggedShownAndSecretsComeFromCurlsReading) {
     const std::string unreadable(kUnreadableAddress);
-    const struct {
-        const char* what;
-        std::string url;
-        std::string logged;
-        std::string shown;
-        std::vector<std::string> secrets;  // among them
-    } cases[] = {
+    const Reading cases[] = {
         {"a callback's signature",
          "https://h/invoke?api-version=1&sp=%2Ftriggers&sig=SECRET",
          "https://h/invoke",
@@ -166,6 +189,21 @@ TEST(RequestAddress, LoggedShownAndSecretsComeFromCurlsReading) {
          "https://h:8443",
          "https://h:8443/••••••••",
          {"/users/a:b"}},
+        {"a port followed by \"#\" and a password's \"@\"",
+         "http://admin:2024#Winter@host/api",
+         "http://admin:2024",
+         "http://admin:2024/••••••••",
+         {"2024#Winter", "#Winter"}},
+        {"a port followed by \"?\" and a password's \"@\"",
+         "http://admin:2024?Winter@host/api?code=K",
+         "http://admin:2024",
+         "http://admin:2024/••••••••",
+         {"2024?Winter", "?Winter", "K"}},
+        {"an e-mail address in the query after a path and a port",
+         "http://h:7071/api/orders?email=ops@contoso.com",
+         "http://h:7071/api/orders",
+         "http://h:7071/api/orders?email=ops@contoso.com",
+         {}},
         {"the scheme in capitals, dot segments",
          "HTTPS://H.example.org/A/../B?code=K",
          "https://H.example.org/B",
@@ -183,17 +221,106 @@ TEST(RequestAddress, LoggedShownAndSecretsComeFromCurlsReading) {
         {"a blank inside", "https://h/a b?code=K", unreadable, unreadable, {}},
         {"nothing", " \t", "", "", {}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto address = read_request_address(c.url);
-        EXPECT_EQ(address.logged, c.logged);
-        EXPECT_EQ(address.shown, c.shown);
-        for (const auto& secret : c.secrets)
-            EXPECT_TRUE(has(address.secrets, secret)) << secret;
-        if (c.secrets.empty()) {
-            EXPECT_EQ(address.secrets, std::vector<std::string>{});
-        }
-    }
+    for (const auto& c : cases)
+        expect_reading(c);
+}
+
+// A key is a key wherever "name=" stands after the start, "?", "&", ";", "#" or "/": in the path
+// (written there by a slip), inside any parameter's value, and in what a value or a path segment
+// reads once percent-decoded. Its value, up to the next such boundary ("/" in a path, not in a
+// query), is masked in the log and the preview; one found only decoded masks the whole value or
+// segment it stands in.
+TEST(RequestAddress, AKeyIsAKeyWhereverItStands) {
+    const Reading cases[] = {
+        {"an inner address's encoded query cut off by a raw \"?\"",
+         "https://www.google.com/url?q=http://h2.example/api/x?code%3DKEYabc123%26clientId%3D"
+         "default&sa=D",
+         "https://www.google.com/url",
+         "https://www.google.com/url?q=http://h2.example/api/x?••••••••&sa=D",
+         {"KEYabc123", "code%3DKEYabc123%26clientId%3Ddefault"}},
+        {"a relative address, encoded",
+         "https://fa.example.org/.auth/login/aad/callback?post_login_redirect_uri=%2Fapi%2F"
+         "HttpTrigger1%3Fcode%3DKEYabc123",
+         "https://fa.example.org/.auth/login/aad/callback",
+         "https://fa.example.org/.auth/login/aad/callback?post_login_redirect_uri=••••••••",
+         {"KEYabc123", "/api/HttpTrigger1?code=KEYabc123"}},
+        {"a raw path, its query encoded",
+         "https://h/login?returnUrl=/hooks/x%3Fsig%3DSIGabc123",
+         "https://h/login",
+         "https://h/login?returnUrl=••••••••",
+         {"SIGabc123"}},
+        {"a host without a scheme, encoded",
+         "https://h/login?next=h2.example%2Fcb%3Fsig%3DSIGabc123",
+         "https://h/login",
+         "https://h/login?next=••••••••",
+         {"SIGabc123"}},
+        {"encoded twice",
+         "https://h/login?next=%252Fcb%253FSubscription-Key%253DSUBabc123",
+         "https://h/login",
+         "https://h/login?next=••••••••",
+         {"SUBabc123"}},
+        {"a parameter without \"=\" that holds one encoded",
+         "https://h/x?a=1&x%3Fcode%3DKEYabc123",
+         "https://h/x",
+         "https://h/x?a=1&••••••••",
+         {"KEYabc123"}},
+        {"after a \"/\" inside a value, which ends it only in a path",
+         "https://h/x?next=/cb/code=KEYab/c9==&y=1",
+         "https://h/x",
+         "https://h/x?next=/cb/code=••••••••&y=1",
+         {"KEYab/c9==", "KEYab"}},
+        {"after a \";\" and a \"#\"",
+         "https://h/x?a=1;sig=SIGabc123#x=2;Code=KEYabc123",
+         "https://h/x",
+         "https://h/x?a=1;sig=••••••••#x=2;Code=••••••••",
+         {"SIGabc123", "KEYabc123"}},
+        {"a \"/\" in a key's value in the query",
+         "https://h/x?code=ab/cd==&y=1",
+         "https://h/x",
+         "https://h/x?code=••••••••&y=1",
+         {"ab/cd=="}},
+        {"in the path after \"&\", by a slip",
+         "https://fa.example.org/api/HttpTrigger1&code=KEYabc123",
+         "https://fa.example.org/api/HttpTrigger1&code=••••••••",
+         "https://fa.example.org/api/HttpTrigger1&code=••••••••",
+         {"KEYabc123"}},
+        {"in the path as a segment, \"/\" ending it, the name encoded",
+         "https://h/api/c%6Fde=KEYabc123/orders;sig=SIGabc123?x=1",
+         "https://h/api/c%6Fde=••••••••/orders;sig=••••••••",
+         "https://h/api/c%6Fde=••••••••/orders;sig=••••••••?x=1",
+         {"KEYabc123", "SIGabc123"}},
+        {"a path segment that holds a key once decoded is masked whole",
+         "https://h/api/HttpTrigger1%3Fcode%3DKEYabc123/x",
+         "https://h/api/••••••••/x",
+         "https://h/api/••••••••/x",
+         {"KEYabc123", "HttpTrigger1%3Fcode%3DKEYabc123", "HttpTrigger1?code=KEYabc123"}},
+        {"names that are no key, wherever they stand",
+         "https://h/codes=1/x&signature=2?next=/cb/sigs=3&mycode=4",
+         "https://h/codes=1/x&signature=2",
+         "https://h/codes=1/x&signature=2?next=/cb/sigs=3&mycode=4",
+         {}},
+    };
+    for (const auto& c : cases)
+        expect_reading(c);
+}
+
+// The host curl sends to, which names a gateway's service: never user information or a port, and
+// none where curl may have read a password as the host and port.
+TEST(RequestAddress, TheHostIsCurlsWithoutUserInformationOrPort) {
+    const struct {
+        std::string url;
+        std::string host;
+    } cases[] = {
+        {"https://ops:S3krPw99@contoso.azure-api.net/echo/resource", "contoso.azure-api.net"},
+        {"https://contoso.azure-api.net:8443/echo", "contoso.azure-api.net"},
+        {"http://[::1]:7071/api", "[::1]"},
+        {"http://admin:2024#Winter@host/api", ""},
+        {"https://ops:/Pw9lead@fa.example.org/api", ""},
+        {"https//ops:S3krPw99@contoso.azure-api.net/", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(read_request_address(c.url).host, c.host) << c.url;
 }
 
 // Addresses nested in parameters, each percent-encoded once more: read to a depth, and past it a

@@ -159,7 +159,7 @@ TEST_F(RequestRunner, RefusedBeforeCurlStarts) {
         {"a file", "file:///etc/passwd", "GET",
          "Refused to send: only http:// and https:// addresses can be requested."},
         {"a method with a blank inside", server_.url("/status/200"), "GE T",
-         "Refused to send: \"GE T\" is not an HTTP method."},
+         "Refused to send: the method is not one word of letters, digits and !#$%&'*+-.^_`|~."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -119,7 +119,10 @@ TEST_F(RequestStore, NamesThatLeaveTheirFolderAreRefused) {
         SCOPED_TRACE(name);
         const auto refused = save_saved_request(profile.string(), name, {"GET", "u", {}, ""});
         ASSERT_TRUE(refused.has_value());
-        EXPECT_NE(refused->find("cannot be a name"), std::string::npos) << *refused;
+        EXPECT_EQ(*refused,
+                  "That cannot be a name: use one without \"/\", \"\\\" or control characters, "
+                  "and not \".\" or \"..\".")
+            << "said without quoting what was typed";
         EXPECT_TRUE(save_payload(profile.string(), "wf", name, "{}").has_value());
         EXPECT_TRUE(save_payload(profile.string(), name, "p", "{}").has_value());
         EXPECT_EQ(load_saved_request(profile.string(), name), std::nullopt);

@@ -271,6 +271,44 @@ TEST_F(TriggerPanelTest, AnAnswerThatBreaksOffIsAWarning) {
     expect_no_signature_on_disk();
 }
 
+// A non-2xx answer that echoes the payload and breaks off inside the signature: no first
+// characters of it reach the log.
+TEST_F(TriggerPanelTest, AnEchoBrokenOffInsideTheSignatureLogsNoneOfIt) {
+    const std::string payload = std::string(R"({"sig":")") + kSignature + R"("})";
+    // The first 14 bytes of the payload: {"sig":"SIG-tr
+    FakeAz az(rules(callback_rules("order-intake", callback("/cut/1000/14/500"))));
+    mount();
+    host().settle();
+    host().input(one("trigger-editor"), payload);
+    host().click(button("Send"));
+    host().settle();
+    const auto entry = records::activity_snapshot().back();
+    EXPECT_EQ(entry.action, "Trigger answer incomplete");
+    EXPECT_EQ(entry.detail,
+              "curl exit code 18: the connection closed before the whole body came; partial "
+              "body: {\"sig\":\"••••••••");
+    expect_no_signature_on_disk();
+}
+
+// A callback whose signature stands in its path by a slip, or only inside a parameter once
+// percent-decoded: the panel never shows it.
+TEST_F(TriggerPanelTest, TheSignatureIsHiddenWhereverTheCallbackHoldsIt) {
+    for (const std::string& url :
+         {server_.url("/workflows/x/invoke&sig=") + kSignature,
+          server_.url("/workflows/x/invoke") + "?next=%2Fcb%3Fsig%3D" + kSignature}) {
+        SCOPED_TRACE(url);
+        FakeAz az(rules(callback_rules("order-intake", url)));
+        mount();
+        host().settle();
+        const DomNode* shown = one("trigger-url");
+        EXPECT_EQ(shown->attr("class"), "trigger-url ok");
+        EXPECT_EQ(shown->attr("title").value_or("").find(kSignature), std::string::npos);
+        EXPECT_EQ(shown->text_content().find(kSignature), std::string::npos);
+        host_.reset();
+    }
+    expect_no_signature_on_disk();
+}
+
 // A callback address where nothing listens: why no answer came beside status 0, which stays an
 // error, the same reason logged, and no chain check.
 TEST_F(TriggerPanelTest, NoAnswerSaysWhy) {

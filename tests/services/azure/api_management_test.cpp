@@ -107,7 +107,7 @@ TEST(ApimLookups, FailuresAsText) {
         answer(secrets_of("broken"), R"({"primaryKey":"pk-SECRET-1)"),
     }));
     EXPECT_EQ(error_of(find_apim_resource_group(kSub, "orders-apim")),
-              "No APIM service named 'orders-apim' found in this subscription");
+              "No APIM service of that name found in this subscription");
     EXPECT_EQ(error_of(list_apim_subscriptions(kSub, "rg-apim", "orders-apim")),
               "ERROR: (ResourceNotFound) gone\n");
     EXPECT_EQ(error_of(fetch_apim_subscription_key(kSub, "rg-apim", "orders-apim", "empty")),
@@ -148,12 +148,16 @@ TEST(ApimLookups, NamesOutsideTheRulesNeverReachAz) {
         std::string error;
     } cases[] = {
         {"a query injection", kSub, "rg-apim", "x'] | [0].id || ['",
-         "Refused: \"x'] | [0].id || ['\" is not a valid API Management service name (1-50 "
-         "letters, digits and hyphens, starting with a letter)."},
+         "Refused: the service name is not a valid API Management service name (1-50 letters, "
+         "digits and hyphens, starting with a letter)."},
+        {"user information pasted as the service", kSub, "rg-apim", "ops:S3krPw99@contoso",
+         "Refused: the service name is not a valid API Management service name (1-50 letters, "
+         "digits and hyphens, starting with a letter)."},
         {"a path in the group", kSub, "../../providers", "orders-apim",
-         "Refused: \"../../providers\" is not a valid resource group name."},
+         "Refused: the resource group is not a valid resource group name (1-90 letters, digits, "
+         "'_', '-', '.', '(' and ')', not ending with '.')."},
         {"an option as the subscription", "--debug", "rg-apim", "orders-apim",
-         "Refused: \"--debug\" is not a subscription id."},
+         "Refused: the subscription is not a subscription id (8-4-4-4-12 hexadecimal digits)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

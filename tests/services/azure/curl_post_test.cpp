@@ -161,13 +161,17 @@ TEST_F(CurlPost, ExactArgumentsAndRefusals) {
         {"a line break", {"POST", "https://h/x\nhttps://other/", {}, "{}"}, refused_url},
         {"a header read from a file",
          {"POST", "https://h/", {{"@/etc/passwd", "x"}}, std::nullopt},
-         "Refused to send: \"@/etc/passwd\" is not a valid header name."},
+         "Refused to send: header 1: a name is one word of letters, digits and "
+         "!#$%&'*+-.^_`|~."},
+        {"a header line as a name",
+         {"POST", "https://h/", {{"Accept", "*/*"}, {"X-Key: k3y-SECRET", ""}}, std::nullopt},
+         "Refused to send: header 2: a name may not hold ':' or a blank."},
         {"a header that adds another",
          {"POST", "https://h/", {{"X-Test", "a\r\nHost: evil"}}, std::nullopt},
-         "Refused to send: the value of header \"X-Test\" holds a line break."},
+         "Refused to send: header 1: its value holds a line break."},
         {"a method with a blank",
          {"PO ST", "https://h/", {}, std::nullopt},
-         "Refused to send: \"PO ST\" is not an HTTP method."},
+         "Refused to send: the method is not one word of letters, digits and !#$%&'*+-.^_`|~."},
     };
     for (const auto& r : refusals) {
         SCOPED_TRACE(r.what);

@@ -1,11 +1,15 @@
-// Generated addresses sent through the request tester, as a person sends them (typed into the
+// Generated requests sent through the request tester, as a person sends them (typed into the
 // panel, Send clicked), to a server in this test that answers every request with a 401 telling
-// all it received: the request line, the Authorization header with the user and password it
+// all it received: the request line, every header, the user and password a Basic Authorization
 // decodes to, and the query as written, percent-decoded and form-decoded. What that server
 // received is the oracle: no credential or key it got may stand in the activity entry (the
-// logged address and the masked answer) or in the preview. Addresses that are refused before
-// they are sent (a scheme with a typo, none at all) may leave no part of their user information
-// in the entry or the preview either.
+// logged address and the masked answer) or in the preview with its warnings. The requests carry
+// keys in the query, inside the values of parameters (addresses, relative ones, encoded up to
+// three times) and in the path, and secret headers typed as name and value. What never reaches
+// the server is held to what was typed: a header line pasted whole into the name box, the user
+// information of an address that is refused or whose password curl reads as a port and what
+// follows, and that of a gateway address, of which the API Management service name takes only
+// the host.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -18,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,10 +33,14 @@
 #include <vector>
 
 #include "../../support/dom_queries.hpp"
+#include "../../support/fake_az.hpp"
 #include "../../support/generated_passwords.hpp"
 #include "../../support/temp_dir.hpp"
+#include "base/text.hpp"
 #include "features/api_test/api_test_panel.hpp"
+#include "features/api_test/request_store.hpp"
 #include "records/activity_log.hpp"
+#include "services/base64.hpp"
 #include "ui/testing/test_host.hpp"
 
 namespace zolm::features {
@@ -80,10 +89,16 @@ std::string base64_decoded(std::string_view text) {
     return out;
 }
 
-bool is_key_name(std::string name) {
-    for (char& c : name)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return name == "code" || name == "sig" || name == "subscription-key";
+bool is_key_name(std::string_view name) {
+    const std::string lower = ascii_lower(name);
+    return lower == "code" || lower == "sig" || lower == "subscription-key";
+}
+
+// The headers whose values are a client's credentials or keys.
+bool is_secret_header_name(std::string_view name) {
+    const std::string lower = ascii_lower(name);
+    return lower == "authorization" || lower == "proxy-authorization" || lower == "x-zumo-auth" ||
+           lower == "x-functions-key" || lower == "ocp-apim-subscription-key";
 }
 
 // What the server received of one request that a client could have to keep secret, each as the
@@ -103,23 +118,26 @@ std::pair<std::string, Received> tell(std::string_view head) {
         const auto next = std::min(head.find("\r\n", at + 2), head.size());
         const auto header = head.substr(at + 2, next - at - 2);
         at = next;
-        constexpr std::string_view kAuthorization = "authorization:";
-        std::string lower(header.substr(0, std::min(header.size(), kAuthorization.size())));
-        for (char& c : lower)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (lower != kAuthorization) continue;
-        const std::string value(
-            header.substr(header.find_first_not_of(' ', kAuthorization.size())));
-        body += "authorization: " + value + "\n";
+        body += "header " + std::string(header) + "\n";
+        const auto colon = header.find(':');
+        if (colon == std::string_view::npos) continue;
+        const auto name = header.substr(0, colon);
+        const auto start = header.find_first_not_of(' ', colon + 1);
+        if (!is_secret_header_name(name) || start == std::string_view::npos) continue;
+        const std::string value(header.substr(start));
         got.secrets.push_back(value);
-        if (!value.starts_with("Basic ")) continue;
+        // The credentials after a scheme ("Bearer {token}", "Basic {user:password}").
+        if (const auto blank = value.find(' '); blank != std::string::npos) {
+            got.secrets.push_back(value.substr(blank + 1));
+        }
+        if (!ascii_lower(name).ends_with("authorization") || !value.starts_with("Basic ")) continue;
         const std::string credentials = base64_decoded(value.substr(6));
-        const auto colon = credentials.find(':');
-        const std::string user = credentials.substr(0, colon);
+        const auto parted = credentials.find(':');
+        const std::string user = credentials.substr(0, parted);
         const std::string password =
-            colon == std::string::npos ? "" : credentials.substr(colon + 1);
+            parted == std::string::npos ? "" : credentials.substr(parted + 1);
         body += "user: " + user + "\npassword: " + password + "\n";
-        for (const auto& secret : {value.substr(6), user, password})
+        for (const auto& secret : {user, password})
             if (!secret.empty()) got.secrets.push_back(secret);
     }
     const auto target = line.substr(line.find(' ') + 1, line.rfind(' ') - line.find(' ') - 1);
@@ -141,36 +159,85 @@ std::pair<std::string, Received> tell(std::string_view head) {
     return {body + "end of what came", std::move(got)};
 }
 
-// Listens on 127.0.0.1 and [::1] at one port, so every loopback host name reaches it, and answers
-// every request with a 401 that tells what came (`tell`). One request at a time, each on a
-// connection of its own.
-class TellAllServer {
+// A socket bound to the loopback address of the family (127.0.0.1 or [::1]) at the port, 0 for any,
+// and listening with `listen`; -1 when that port is taken.
+int loopback_socket(int family, int port, bool listen) {
+    const int socket = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0) return -1;
+    const int on = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_storage address{};
+    socklen_t length = 0;
+    if (family == AF_INET) {
+        auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(static_cast<std::uint16_t>(port));
+        v4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        length = sizeof *v4;
+    } else {
+        auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(static_cast<std::uint16_t>(port));
+        v6->sin6_addr = in6addr_loopback;
+        length = sizeof *v6;
+    }
+    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        (listen && ::listen(socket, 16) != 0)) {
+        ::close(socket);
+        return -1;
+    }
+    return socket;
+}
+
+// One port on both 127.0.0.1 and [::1], so every loopback host name reaches it: listened on, or
+// without `listen` only bound, so that a connection to it is refused at once and nothing else can
+// take it while the object lives. Port 0 when none was free on both.
+class LoopbackPort {
   public:
-    TellAllServer() {
-        const int v4 = listening(AF_INET, 0);
+    explicit LoopbackPort(bool listen) {
+        const int v4 = loopback_socket(AF_INET, 0, listen);
         if (v4 < 0) return;
         sockaddr_in bound{};
         socklen_t length = sizeof bound;
         ::getsockname(v4, reinterpret_cast<sockaddr*>(&bound), &length);
-        const int v6 = listening(AF_INET6, ntohs(bound.sin_port));
+        const int v6 = loopback_socket(AF_INET6, ntohs(bound.sin_port), listen);
         if (v6 < 0) {
             ::close(v4);
             return;
         }
         sockets_ = {v4, v6};
         port_ = ntohs(bound.sin_port);
-        thread_ = std::thread([this] { serve(); });
+    }
+    ~LoopbackPort() {
+        for (const int socket : sockets_)
+            ::close(socket);
+    }
+    LoopbackPort(const LoopbackPort&) = delete;
+    LoopbackPort& operator=(const LoopbackPort&) = delete;
+
+    int port() const { return port_; }
+    const std::vector<int>& sockets() const { return sockets_; }
+
+  private:
+    std::vector<int> sockets_;
+    int port_ = 0;
+};
+
+// Listens on a loopback port and answers every request with a 401 that tells what came (`tell`).
+// One request at a time, each on a connection of its own.
+class TellAllServer {
+  public:
+    TellAllServer() {
+        if (listening_.port() != 0) thread_ = std::thread([this] { serve(); });
     }
     ~TellAllServer() {
         stop_ = true;
         if (thread_.joinable()) thread_.join();
-        for (const int socket : sockets_)
-            ::close(socket);
     }
     TellAllServer(const TellAllServer&) = delete;
     TellAllServer& operator=(const TellAllServer&) = delete;
 
-    int port() const { return port_; }
+    int port() const { return listening_.port(); }
     std::size_t count() {
         std::lock_guard lock(mutex_);
         return received_.size();
@@ -181,36 +248,9 @@ class TellAllServer {
     }
 
   private:
-    static int listening(int family, int port) {
-        const int socket = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (socket < 0) return -1;
-        const int on = 1;
-        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_storage address{};
-        socklen_t length = 0;
-        if (family == AF_INET) {
-            auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
-            v4->sin_family = AF_INET;
-            v4->sin_port = htons(static_cast<std::uint16_t>(port));
-            v4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            length = sizeof *v4;
-        } else {
-            auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
-            v6->sin6_family = AF_INET6;
-            v6->sin6_port = htons(static_cast<std::uint16_t>(port));
-            v6->sin6_addr = in6addr_loopback;
-            length = sizeof *v6;
-        }
-        if (::bind(socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(socket, 16) != 0) {
-            ::close(socket);
-            return -1;
-        }
-        return socket;
-    }
-
     void serve() {
-        pollfd polled[2] = {{sockets_[0], POLLIN, 0}, {sockets_[1], POLLIN, 0}};
+        const auto& sockets = listening_.sockets();
+        pollfd polled[2] = {{sockets[0], POLLIN, 0}, {sockets[1], POLLIN, 0}};
         while (!stop_) {
             // Wakes now and then to see whether the test is over.
             if (::poll(polled, 2, 50) <= 0) continue;
@@ -261,8 +301,7 @@ class TellAllServer {
         ::close(connection);
     }
 
-    std::vector<int> sockets_;
-    int port_ = 0;
+    LoopbackPort listening_{true};
     std::atomic<bool> stop_{false};
     std::thread thread_;
     std::mutex mutex_;
@@ -310,16 +349,44 @@ std::string random_key(std::mt19937& random) {
     return key + one_of(random, {"", "=", "=="});
 }
 
-// One generated address and the names of the forms it belongs to, for the tally.
+// Percent-encoded `levels` times over, each time keeping `keep` as it is.
+std::string encoded_times(std::string text, int levels, std::string_view keep) {
+    for (; levels > 0; --levels)
+        text = percent_encoded(text, keep);
+    return text;
+}
+
+// A bearer token as identity providers issue them: three base64url parts parted by dots, the
+// first two starting as an encoded JSON object does.
+std::string random_token(std::mt19937& random) {
+    constexpr std::string_view kBase64Url =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string token;
+    for (int part = 0; part < 3; ++part) {
+        token += part == 0 ? "eyJ" : part == 1 ? ".eyJ" : ".";
+        for (int n = std::uniform_int_distribution<int>(10, 30)(random); n > 0; --n)
+            token += kBase64Url[std::uniform_int_distribution<std::size_t>(0, 63)(random)];
+    }
+    return token;
+}
+
+// One generated request and the names of the forms it belongs to, for the tally.
 struct Case {
     std::string url;
     std::vector<std::string> forms;
     // What the test put in that the server receives inside another value (the user information
-    // and key of an address in a parameter) or never receives (a key in the fragment): none may
-    // show either.
+    // and key of an address in a parameter, a key encoded in a value or in the path), never
+    // receives (a key in the fragment, a header refused before sending), or receives in a form
+    // it does not read (a typed header's credentials): none may show either.
     std::vector<std::string> planted;
     // Refused cases: the user information as typed, none of whose parts may show.
     std::vector<std::string> user_info;
+    // A header row typed besides Content-Type: its name and value boxes as typed, and its place.
+    std::string header_name;
+    std::string header_value;
+    std::size_t header_row = 0;
+    // Gateway addresses: the API Management service the address names.
+    std::string service;
 };
 
 constexpr std::string_view kBlanks[] = {" ", "\t", "\u00a0", "\u3000", " \t", "\u00a0 "};
@@ -360,6 +427,26 @@ UserInfo user_info(std::mt19937& random) {
     }
 }
 
+// A key parameter as addresses carry it: one of the key names in any letter case, its first letter
+// percent-encoded one time in two, and a key written as it is (with raw "+", "/" and "=") or
+// percent-encoded. With `raw_slash`, a key holding "/" may keep it raw.
+struct KeyParameter {
+    std::string text;
+    std::string key;          // as it was made
+    std::string written_key;  // as `text` holds it
+    bool encoded = false;
+};
+
+KeyParameter key_parameter(std::mt19937& random, bool raw_slash = true) {
+    const std::string name = any_case(random, one_of(random, {"code", "sig", "subscription-key"}));
+    std::string key = random_key(random);
+    const bool encoded = coin(random) || (!raw_slash && key.find('/') != std::string::npos);
+    std::string written_key = encoded ? percent_encoded(key, "") : key;
+    const std::string written_name =
+        coin(random) ? name : percent_encoded(name.substr(0, 1), "") + name.substr(1);
+    return {written_name + "=" + written_key, std::move(key), std::move(written_key), encoded};
+}
+
 Case sent_case(std::mt19937& random, int port) {
     Case c;
     const auto lead = blanks(random);
@@ -372,15 +459,9 @@ Case sent_case(std::mt19937& random, int port) {
     const char* port_form = one_of(random, {":", ":0"});
     const char* path = one_of(random, {"/api/orders", "", "/api/./x/../orders"});
 
-    // The key, written as it is or percent-encoded.
-    const std::string name = any_case(random, one_of(random, {"code", "sig", "subscription-key"}));
-    const std::string key = random_key(random);
-    const bool encoded_key = coin(random);
-    std::string key_param =
-        (coin(random) ? name : percent_encoded(name.substr(0, 1), "") + name.substr(1)) + "=" +
-        (encoded_key ? percent_encoded(key, "") : key);
-    c.forms.push_back(encoded_key ? "key percent-encoded" : "key with raw \"+\", \"/\", \"=\"");
-    std::vector<std::string> params = {key_param};
+    const auto key = key_parameter(random);
+    c.forms.push_back(key.encoded ? "key percent-encoded" : "key with raw \"+\", \"/\", \"=\"");
+    std::vector<std::string> params = {key.text};
     for (const char* extra : {"email=ops@contoso.com", "page=2", "to=a:b@c", "q=a+b"}) {
         if (coin(random)) params.insert(params.begin() + (coin(random) ? 0 : 1), extra);
     }
@@ -432,28 +513,234 @@ Case refused_case(std::mt19937& random, int port) {
     return c;
 }
 
+// A parameter whose value holds a key after some text: the form, the parameter, the text.
+struct InnerPlace {
+    const char* form;
+    const char* parameter;
+    const char* before;
+};
+
+constexpr InnerPlace kInnerPlaces[] = {
+    {"a relative address in a value", "post_login_redirect_uri", "/api/HttpTrigger1?"},
+    {"after \"/\" in a value", "returnUrl", "/hooks/"},
+    {"after \";\" in a value", "state", "/cb;"},
+    {"after \"#\" in a value", "next", "/cb#"},
+    {"at the start of a value", "state", ""},
+    {"a host-only address in a value", "next", "h2.example/cb?"},
+};
+
+// A key inside the value of a parameter, as an address of its own (relative, host-only, or one
+// whose query alone is encoded, as a redirect link writes it) or as the value's start, after a
+// "/", ";" or "#" in it, percent-encoded one to three times; or in the path after "&", ";" or
+// "/", or encoded up to twice after any of those, "?" and "#".
+Case inner_key_case(std::mt19937& random, int port) {
+    Case c;
+    constexpr int kRedirect = std::size(kInnerPlaces);
+    constexpr int kPath = kRedirect + 1;
+    const int where = std::uniform_int_distribution<int>(0, kPath)(random);
+    const auto key = key_parameter(random, where != kPath);
+    c.forms.push_back(key.encoded ? "key percent-encoded" : "key with raw \"+\", \"/\", \"=\"");
+    const int levels =
+        std::uniform_int_distribution<int>(where == kPath ? 0 : 1, where == kPath ? 2 : 3)(random);
+    const std::string_view keep = coin(random) ? "/" : "";
+    c.forms.push_back(fmt::format("encoded {} time{}", levels, levels == 1 ? "" : "s"));
+    const auto encode = [&](const std::string& text) { return encoded_times(text, levels, keep); };
+    std::string path = "/api/orders";
+    std::string query;
+    switch (where) {
+        case kRedirect:
+            c.forms.push_back("an address whose query alone is encoded");
+            path = "/url";
+            query = "q=http://h2.example/api/x?" + encode(key.text + "&clientId=default") + "&sa=D";
+            break;
+        case kPath: {
+            const std::string separator = levels == 0 ? one_of(random, {"&", ";", "/"})
+                                                      : one_of(random, {"&", ";", "/", "?", "#"});
+            c.forms.push_back("in the path after \"" + separator + "\"");
+            path = "/api/HttpTrigger1" + encode(separator + key.text);
+            break;
+        }
+        default: {
+            const auto& place = kInnerPlaces[where];
+            c.forms.push_back(place.form);
+            query = std::string(place.parameter) + "=" + encode(place.before + key.text);
+        }
+    }
+    if (coin(random))
+        query = coin(random) ? "page=2&" + query : query + (query.empty() ? "page=2" : "&page=2");
+    c.url = "http://127.0.0.1:" + std::to_string(port) + path + (query.empty() ? "" : "?" + query);
+    // The key as it stands at each level of encoding, and as a server decodes each.
+    c.planted = {key.key};
+    for (int level = 0; level <= levels; ++level) {
+        const std::string at = encoded_times(key.written_key, level, keep);
+        c.planted.insert(c.planted.end(), {at, decoded(at, false), decoded(at, true)});
+    }
+    return c;
+}
+
+// A header whose value is a secret, as a person types it: its name in any letter case, and the
+// value with the secrets it holds (the credentials after a scheme, the user and the password that
+// Basic credentials decode to).
+struct SecretHeader {
+    std::string name;
+    std::string value;
+    std::string form;
+    std::vector<std::string> secrets;
+};
+
+SecretHeader secret_header(std::mt19937& random) {
+    SecretHeader header;
+    const int kind = std::uniform_int_distribution<int>(0, 5)(random);
+    switch (kind) {
+        case 0: {
+            const std::string token = random_token(random);
+            header = {"Authorization", "Bearer " + token, "Authorization: Bearer", {token}};
+            break;
+        }
+        case 1:
+        case 2: {
+            const std::string user = "Us" + random_password(random, ":");
+            const std::string password = "Pw" + random_password(random);
+            const std::string credentials = services::base64_encode(user + ":" + password);
+            const std::string name = kind == 1 ? "Authorization" : "Proxy-Authorization";
+            header = {
+                name, "Basic " + credentials, name + ": Basic", {credentials, user, password}};
+            break;
+        }
+        case 3: {
+            std::string key;
+            for (int n = 0; n < 32; ++n)
+                key += "0123456789abcdef"[std::uniform_int_distribution<int>(0, 15)(random)];
+            header = {"Ocp-Apim-Subscription-Key", key, "Ocp-Apim-Subscription-Key", {}};
+            break;
+        }
+        case 4: {
+            const std::string token = random_token(random);
+            header = {"X-ZUMO-AUTH", token, "X-ZUMO-AUTH", {}};
+            break;
+        }
+        default:
+            header = {"x-functions-key", random_key(random), "x-functions-key", {}};
+    }
+    header.name = any_case(random, header.name);
+    header.secrets.push_back(header.value);
+    return header;
+}
+
+// A secret header typed as a name and a value, in the first row or the second, to an address that
+// carries nothing secret.
+Case typed_header_case(std::mt19937& random, int port) {
+    Case c;
+    const auto header = secret_header(random);
+    c.forms.push_back(header.form);
+    c.header_name = header.name;
+    c.header_value = header.value;
+    c.header_row = coin(random) ? 1 : 0;
+    c.planted = header.secrets;
+    c.url = "http://127.0.0.1:" + std::to_string(port) + "/api/orders";
+    return c;
+}
+
+// A secret header's line pasted into the name box: whole, with the value box empty or holding the
+// value too, or up to its ":" with the value in its own box.
+Case pasted_header_case(std::mt19937& random, int port) {
+    Case c = typed_header_case(random, port);
+    c.forms = {"pasted " + c.forms.front()};
+    const std::string colon = one_of(random, {":", ": ", ":  ", ":\t", " : "});
+    switch (std::uniform_int_distribution<int>(0, 2)(random)) {
+        case 0:
+            c.forms.push_back("the line in the name box, the value box empty");
+            c.header_name += colon + c.header_value;
+            c.header_value.clear();
+            break;
+        case 1:
+            c.forms.push_back("\"Name:\" in the name box, the value in its box");
+            c.header_name += colon;
+            break;
+        default:
+            c.forms.push_back("the line in the name box, the value in its box too");
+            c.header_name += colon + c.header_value;
+    }
+    return c;
+}
+
+// An address whose password starts with digits followed by "#" or "?", which curl reads as the
+// port and the fragment or query of a host named as the user: "localhost:2024#Winter@host". The
+// user is a loopback name, so that curl knocks at the closed port there and nowhere else. What
+// follows the digits may not show; the host and port, where the request went, are logged as for
+// any address whose password curl reads as a port and a path.
+Case in_doubt_case(std::mt19937& random, int closed_port) {
+    Case c;
+    const std::string user = one_of(random, {"localhost", "127.0.0.1"});
+    const std::string separator = one_of(random, {"#", "?"});
+    const bool sub_delims = coin(random);
+    const std::string rest =
+        separator + "Pw" + percent_encode_user_info(random_password(random), sub_delims);
+    c.forms.push_back("port, then \"" + separator + "\"" +
+                      (sub_delims ? ", sub-delimiters raw" : ""));
+    const std::string key = random_key(random);
+    c.planted = {key};
+    c.user_info = {rest};
+    c.url = "http://" + user + ":" + std::to_string(closed_port) + rest +
+            "@127.0.0.1:" + std::to_string(closed_port) +
+            "/api/orders?code=" + percent_encoded(key, "");
+    return c;
+}
+
+// A gateway address with user information, with or without a port, path and query.
+Case apim_case(std::mt19937& random) {
+    Case c;
+    const auto user = user_info(random);
+    c.forms.push_back(user.form);
+    c.user_info = user.parts;
+    c.service = std::string(one_of(random, {"contoso", "orders-gw", "fabrikam", "zolm"})) +
+                std::to_string(random() % 1000);
+    const std::string port = one_of(random, {"", ":443"});
+    c.forms.push_back(port.empty() ? "no port" : "port " + port);
+    const char* path = one_of(random, {"/echo/resource", "", "/orders?code=KyApimKey1"});
+    c.url =
+        any_case(random, "https") + "://" + user.text + c.service + ".azure-api.net" + port + path;
+    return c;
+}
+
 // ---- The tally ----------------------------------------------------------------------------------
 
 struct Tally {
     std::map<std::string, std::pair<int, int>> forms;  // tried, kept out
     std::string examples;
+    int tried = 0;
     int leaks = 0;
 
     void add(const Case& c, const std::string& leak) {
+        ++tried;
         for (const auto& form : c.forms) {
             ++forms[form].first;
             if (leak.empty()) ++forms[form].second;
         }
-        if (leak.empty()) return;
-        if (++leaks <= 4) examples += "\n  " + c.url + "\n    " + leak;
-    }
-    std::string table() const {
-        std::string out;
-        for (const auto& [form, counts] : forms)
-            out += fmt::format("\n  {}: {} tried, {} kept out", form, counts.first, counts.second);
-        return out;
+        if (leak.empty() || ++leaks > 4) return;
+        examples += "\n  " + c.url;
+        if (!c.header_name.empty()) {
+            examples += fmt::format("\n    header {}: \"{}\" \"{}\"", c.header_row + 1,
+                                    c.header_name, c.header_value);
+        }
+        examples += "\n    " + leak;
     }
 };
+
+// Prints how many cases of each form were tried and kept out; fails with the first few that
+// were not.
+void report(const Tally& tally, std::string_view what) {
+    std::string said = fmt::format("{} of {} {}", tally.leaks, tally.tried, what);
+    if (tally.leaks > 0) said += ", as" + tally.examples;
+    said += "\nby form:";
+    for (const auto& [form, counts] : tally.forms)
+        said += fmt::format("\n  {}: {} tried, {} kept out", form, counts.first, counts.second);
+    if (tally.leaks > 0) {
+        ADD_FAILURE() << said;
+    } else {
+        std::cout << said << "\n";
+    }
+}
 
 // The first of the texts that stands in what the log or the panel holds, and where.
 std::string leak_of(const std::vector<std::string>& secrets,
@@ -479,6 +766,8 @@ std::vector<std::string> pieces_of(const std::vector<std::string>& parts) {
     return pieces;
 }
 
+constexpr const char* kSubscription = "3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c";
+
 class RequestAddressSent : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -488,19 +777,28 @@ class RequestAddressSent : public ::testing::Test {
         ::setenv("LC_ALL", "C.UTF-8", 1);
         records::clear_activity();
         records::open_activity_log(dir_.path().string());
-        host_ = std::make_unique<TestHost>([this] {
-            return ui::component(ApiTestPanel,
-                                 ApiTestPanelProps{(dir_.path() / "profile").string(), ""},
-                                 "ApiTestPanel");
-        });
+        mount("");
     }
     void TearDown() override { host_.reset(); }
 
-    // Types the address, clicks Send and waits for its answer: the preview and the new entry.
+    void mount(const std::string& subscription) {
+        host_.reset();
+        host_ = std::make_unique<TestHost>([this, subscription] {
+            return ui::component(ApiTestPanel, ApiTestPanelProps{profile(), subscription},
+                                 "ApiTestPanel");
+        });
+    }
+    std::string profile() const { return (dir_.path() / "profile").string(); }
+    std::vector<ui::testing::DomNode*> all(std::string_view cls) {
+        return host_->dom().by_class(cls);
+    }
+
+    // Types the address, clicks Send and waits for its answer: the preview with its warnings, and
+    // the new entry.
     std::pair<std::string, records::ActivityEvent> send(const std::string& url) {
         auto& dom = host_->dom();
         host_->input(testing::first_with_class(dom, "api-url-input"), url);
-        const std::string preview = testing::text_with_class(dom, "api-preview");
+        const std::string preview = testing::text_with_class(dom, "api-preview-wrap");
         const auto before = records::activity_snapshot().size();
         host_->click(testing::button_labelled(dom, "Send"));
         host_->settle();
@@ -509,39 +807,78 @@ class RequestAddressSent : public ::testing::Test {
         return {preview, log.back()};
     }
 
+    // Two header rows: the case's in its place, Content-Type in the other.
+    void type_headers(const Case& c) {
+        auto& dom = host_->dom();
+        while (all("api-header-row").size() < 2)
+            host_->click(testing::button_labelled(dom, "+ Header"));
+        for (std::size_t row = 0; row < 2; ++row) {
+            const bool its = row == c.header_row;
+            host_->input(all("api-header-key")[row], its ? c.header_name : "Content-Type");
+            host_->input(all("api-header-val")[row], its ? c.header_value : "application/json");
+        }
+    }
+
+    // Sends the case and tells the first secret that shows in the entry or the preview: one the
+    // server got or one the case planted. An answer that came must be logged whole, so that every
+    // secret it echoed was looked for. Every case is sent but those with a header name holding
+    // ":", which may be refused first.
+    std::string sent_leak(TellAllServer& server, const Case& c) {
+        if (!c.header_name.empty()) type_headers(c);
+        const auto count = server.count();
+        const auto [preview, entry] = send(c.url);
+        const bool arrived = server.count() == count + 1;
+        auto secrets = c.planted;
+        if (arrived) {
+            const auto got = server.last().secrets;
+            secrets.insert(secrets.begin(), got.begin(), got.end());
+        } else if (c.header_name.find(':') == std::string::npos) {
+            ADD_FAILURE() << "not sent: " << c.url << "\n  " << entry.target << " " << entry.detail;
+        }
+        std::string leak = leak_of(secrets, {{"logged address", entry.target},
+                                             {"logged answer", entry.detail},
+                                             {"preview", preview}});
+        if (leak.empty() && arrived && !entry.detail.ends_with("end of what came"))
+            leak = "the logged answer is not whole: " + entry.detail;
+        return leak;
+    }
+
+    // `count` cases that `make` draws from the seed, each sent to a server of its own.
+    Tally sent_tally(unsigned seed, int count, Case (*make)(std::mt19937&, int)) {
+        TellAllServer server;
+        Tally tally;
+        if (server.port() == 0) {
+            ADD_FAILURE() << "no port free on both 127.0.0.1 and ::1";
+            return tally;
+        }
+        std::mt19937 random(seed);
+        for (int i = 0; i < count; ++i) {
+            const Case c = make(random, server.port());
+            tally.add(c, sent_leak(server, c));
+        }
+        return tally;
+    }
+
     testing::TempDir dir_;
     std::unique_ptr<TestHost> host_;
 };
 
 TEST_F(RequestAddressSent, NothingTheServerGotIsLoggedOrShown) {
-    TellAllServer server;
-    ASSERT_NE(server.port(), 0) << "no port free on both 127.0.0.1 and ::1";
-    std::mt19937 random(5407);
-    Tally tally;
-    int not_sent = 0;
-    for (int i = 0; i < 300; ++i) {
-        const Case c = sent_case(random, server.port());
-        const auto count = server.count();
-        const auto [preview, entry] = send(c.url);
-        if (server.count() != count + 1) {
-            ++not_sent;
-            ADD_FAILURE() << "not sent: " << c.url << "\n  " << entry.target << " " << entry.detail;
-            continue;
-        }
-        const Received got = server.last();
-        auto secrets = got.secrets;
-        secrets.insert(secrets.end(), c.planted.begin(), c.planted.end());
-        std::string leak = leak_of(secrets, {{"logged address", entry.target},
-                                             {"logged answer", entry.detail},
-                                             {"preview", preview}});
-        // The answer was logged whole, so every secret it echoed was looked for.
-        if (leak.empty() && !entry.detail.ends_with("end of what came"))
-            leak = "the logged answer is not whole: " + entry.detail;
-        tally.add(c, leak);
-    }
-    EXPECT_EQ(not_sent, 0);
-    EXPECT_EQ(tally.leaks, 0) << tally.leaks << " of 300 keep a secret, as" << tally.examples
-                              << "\nby form:" << tally.table();
+    report(sent_tally(5407, 300, sent_case), "keep a secret");
+}
+
+TEST_F(RequestAddressSent, AKeyInsideAValueOrInThePathIsLoggedOrShownNowhere) {
+    report(sent_tally(6803, 160, inner_key_case), "keep a key");
+}
+
+TEST_F(RequestAddressSent, ASecretHeaderAndTheCredentialsItDecodesToAreLoggedOrShownNowhere) {
+    report(sent_tally(7219, 80, typed_header_case), "keep a secret");
+}
+
+// A name with ":" is refused before sending: the oracle is what was typed after it and in the
+// value box (and what the server got, should it be sent).
+TEST_F(RequestAddressSent, APastedHeaderLineLeavesNoPartOfItsValue) {
+    report(sent_tally(7507, 80, pasted_header_case), "show a secret");
 }
 
 TEST_F(RequestAddressSent, ARefusedAddressLeavesNoPartOfItsUserInformation) {
@@ -555,8 +892,73 @@ TEST_F(RequestAddressSent, ARefusedAddressLeavesNoPartOfItsUserInformation) {
                                                       {"logged detail", entry.detail},
                                                       {"preview", preview}}));
     }
-    EXPECT_EQ(tally.leaks, 0) << tally.leaks << " of 80 show user information, as" << tally.examples
-                              << "\nby form:" << tally.table();
+    report(tally, "show user information");
+}
+
+TEST_F(RequestAddressSent, APasswordReadAsAPortAndWhatFollowsLeavesNoPartOfIt) {
+    const LoopbackPort closed(false);
+    ASSERT_NE(closed.port(), 0) << "no port free on both 127.0.0.1 and ::1";
+    std::mt19937 random(8101);
+    Tally tally;
+    for (int i = 0; i < 40; ++i) {
+        const Case c = in_doubt_case(random, closed.port());
+        const auto [preview, entry] = send(c.url);
+        auto secrets = pieces_of(c.user_info);
+        secrets.insert(secrets.end(), c.planted.begin(), c.planted.end());
+        tally.add(c, leak_of(secrets, {{"logged address", entry.target},
+                                       {"logged detail", entry.detail},
+                                       {"preview", preview}}));
+    }
+    report(tally, "show the password");
+}
+
+// The service name that a gateway address fills in, the file that keeps it and the listing of the
+// service's subscriptions (through the fake az) take the host alone.
+TEST_F(RequestAddressSent, TheServiceNameTakesNoPartOfTheUserInformation) {
+    testing::FakeAz az(testing::rules({}));
+    mount(kSubscription);
+    host_->input(all("api-apim-input")[0], "rg-apim");
+    std::mt19937 random(9203);
+    Tally tally;
+    Tally named;
+    for (int i = 0; i < 30; ++i) {
+        const Case c = apim_case(random);
+        const std::string service_url = fmt::format(
+            "https://management.azure.com/subscriptions/{}/resourceGroups/rg-apim/providers/"
+            "Microsoft.ApiManagement/service/{}",
+            kSubscription, c.service);
+        az.set_scenario(testing::rules({testing::answer(
+            {"rest", "--method", "GET", "--url",
+             service_url + "/subscriptions?api-version=2022-08-01", "--output", "json"},
+            R"({"value":[]})")}));
+        host_->input(testing::first_with_class(host_->dom(), "api-url-input"), "");
+        host_->input(all("api-apim-input")[1], "");
+        host_->input(testing::first_with_class(host_->dom(), "api-url-input"), c.url);
+        const std::string field = all("api-apim-input")[1]->value;
+        const auto before = records::activity_snapshot().size();
+        auto* list = testing::button_labelled(host_->dom(), "List subscriptions");
+        if (!list->attr("disabled")) host_->click(list);
+        host_->settle();
+        std::vector<std::pair<std::string, std::string>> places = {
+            {"service-name field", field},
+            {"saved fields", testing::read_file(apim_config_file(profile()))},
+            {"lookup block", testing::text_with_class(host_->dom(), "api-apim-wrap")},
+            {"preview", testing::text_with_class(host_->dom(), "api-preview-wrap")}};
+        const auto log = records::activity_snapshot();
+        std::string listed;
+        for (auto entry = log.begin() + static_cast<long>(before); entry != log.end(); ++entry) {
+            places.emplace_back("logged target", entry->target);
+            places.emplace_back("logged detail", entry->detail);
+            listed = entry->action + ": " + entry->target;
+        }
+        tally.add(c, leak_of(pieces_of(c.user_info), places));
+        const std::string wanted = "APIM subscriptions listed: 0 found (rg-apim/" + c.service + ")";
+        named.add(c, field != c.service ? "the field holds \"" + field + "\""
+                     : listed != wanted ? "the listing: " + listed
+                                        : "");
+    }
+    report(tally, "show user information");
+    report(named, "name another service or list nothing");
 }
 
 }  // namespace

@@ -301,7 +301,8 @@ void set_header(HeaderList& headers, std::string_view name, std::string_view val
 }
 
 std::optional<std::string> apim_name_from_url(std::string_view url) {
-    const std::string host = read_request_address(url).host;
+    // Host names are read in any letter case; a service's name is its gateway's first label.
+    const std::string host = ascii_lower(read_request_address(url).host);
     const std::string suffix = fmt::format(".{}", azure::kApimGatewayDomain);
     if (!host.ends_with(suffix)) return std::nullopt;
     return host.substr(0, host.size() - suffix.size());

@@ -215,6 +215,10 @@ std::string oracle_connect_strings(std::size_t size) {
 std::string oracle_users_then_at(std::size_t size) {
     return "a/" + repeated("thin:a/", size) + "@";
 }
+// Passwords in double quotes after "thin:" in one word, each read up to the next one's quote.
+std::string oracle_quoted_passwords(std::size_t size) {
+    return repeated("thin:a/\"@", size);
+}
 // Key armour, web addresses' paths and host names, ordinary and made to send a scan back.
 std::string key_armour(std::size_t size) {
     return repeated("-----BEGIN PGP PUBLIC KEY BLOCK-----\n", size);
@@ -317,6 +321,8 @@ BENCHMARK_CAPTURE(judge_value, flag_then_blanks_before_value, flag_then_blanks_b
     ->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, oracle_connect_strings, oracle_connect_strings)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, oracle_users_then_at, oracle_users_then_at)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, oracle_quoted_passwords, oracle_quoted_passwords)
+    ->Apply(text_sizes);
 BENCHMARK(judge_long_name)->Apply(text_sizes);
 
 }  // namespace

@@ -35,7 +35,8 @@ namespace zolm::features {
 //   `<add key="DbPassword" value="..."/>`), and XML elements under a secret name with text in them
 //   ("<password>...</password>");
 // - command lines' flags under such a name with a value ("--password s3cret");
-// - Oracle's connect strings ("app/s3cret@//ora.example.org:1521/ORCL", JDBC's thin driver);
+// - Oracle's connect strings ("app/s3cret@//ora.example.org:1521/ORCL", JDBC's thin driver, a
+//   password in double quotes with "@" or "/" in it);
 // - private keys in armour (PEM, OpenSSH, OpenPGP), SAS signatures, Basic and Bearer credentials
 //   and long tokens, but not the host names, paths and words parted by "-" that look like one.
 // Linear in the value's length, whatever it holds.

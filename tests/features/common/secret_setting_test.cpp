@@ -453,6 +453,12 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"X", "jdbc:oracle:thin:app/S3cr3t@//host:1521/svc", true},
         {"X", "JDBC:ORACLE:THIN:app/S3cr3t@//host:1521/svc", true},
         {"X", "sqlplus app/S3cr3t@//ora.example.org:1521/ORCLPDB1 @report.sql", true},
+        // A password in double quotes runs to its closing quote, "@" and "/" in it included; a
+        // quote that never closes is read as the rest of a password.
+        {"X", "scott/\"p@ss/w\"@//host:1521/svc", true},
+        {"X", "jdbc:oracle:thin:scott/\"p@ss/w\"@host:1521:ORCL", true},
+        {"X", "sqlplus scott/\"p@ss w\"@//host:1521/svc", true},
+        {"X", "scott/\"p@//host:1521/svc", true},
         // A user without a password, a path, an "@" inside a path or after a name, a plain name
         // with "/" and "@" and no port.
         {"X", "jdbc:oracle:thin:@//ora.example.org:1521/ORCLPDB1", false},
@@ -460,6 +466,9 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"X", "https://graph.contoso.com/users/a/b@contoso.com:443", false},
         {"X", "team/ops@contoso.com", false},
         {"X", "orders/v1@2", false},
+        {"X", "scott/\"p@ss\"", false},
+        {"X", "scott/\"p@ss/w\"@report.sql", false},
+        {"X", "scott/\"\"@//host:1521/svc", false},
 
         // ---- XML ----
         // An element under a secret name with text in it, and attributes that are a name/value
@@ -661,6 +670,7 @@ TEST(SecretSetting, LongValuesOfEveryShape) {
         {times("--password" + std::string(16, ' '), n / 8) + "x", true},
         {times("a/b@", n), false},
         {times("thin:a/", n), false},
+        {times("thin:a/\"@", n / 2), false},
         {times("-----BEGIN ", n / 2), false},
         {times("https://h/", n / 2), false},
         {"https://h/" + times("orders-v1/", n / 2) + "SigV8lS9W0Iaa0kpiXdJKmYk", true},

@@ -174,6 +174,11 @@ std::string xml_settings(std::size_t size) {
 std::string xml_elements(std::size_t size) {
     return repeated("<db><user>app</user><password></password></db>", size);
 }
+// "key" the last attribute, each value looking past its closing quote for the tag's end.
+std::string xml_keys_last(std::size_t size) {
+    return enclosed("<appSettings>", repeated(R"(<add value='west' key='Region'  />)", size),
+                    "</appSettings>");
+}
 std::string open_tags(std::size_t size) {
     return repeated("<", size);
 }
@@ -309,6 +314,7 @@ BENCHMARK_CAPTURE(judge_value, addresses_in_one_word, addresses_in_one_word)->Ap
 BENCHMARK_CAPTURE(judge_value, long_host_name, long_host_name)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, xml_settings, xml_settings)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, xml_elements, xml_elements)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, xml_keys_last, xml_keys_last)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, open_tags, open_tags)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, open_attributes, open_attributes)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, open_cdata, open_cdata)->Apply(text_sizes);

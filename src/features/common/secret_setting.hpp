@@ -19,7 +19,8 @@ namespace zolm::features {
 // - pairs under such a name that hold something: a name and a value joined by "=" or ":", blanks
 //   or quotes around either (escaped too, as in JSON written inside a JSON string), between ";",
 //   ",", "&", "?", "#", blanks or line ends ("Password = p@ss", "host=pg password=x",
-//   "Authorization: Basic ...", "?code=...", "{'apiKey': 'x',}"), or after a ":" that ends its
+//   "Authorization: Basic ...", "?code=...", "{'apiKey': 'x',}"), a quoted value also before the
+//   end of an XML tag ("<add value='west' key='Region'/>"), or after a ":" that ends its
 //   line, on the lines below as YAML writes it ("password:\n  s3cret"), but not one that only
 //   names a key ("SharedAccessKeyName=...") nor a flag that is the whole value
 //   ("TrustServerCertificate=no"; "Password=True Love 4ever" holds a passphrase), nor a plain name

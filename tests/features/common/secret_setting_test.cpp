@@ -599,6 +599,14 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"X", "key=region2", true},
         {"X", "key=AbCdEfGhIjKlMnOpQrStUvWx", true},
         {"X", "key=region west", true},
+        // The end of an XML tag after the closing quote ends the value, "key" last too.
+        {"X", "<add value='uksouth' key='DB_USER'/>", false},
+        {"X", "<add value=\"on\" key=\"FeatureFlag\" />", false},
+        {"X", "<add value='west' key='Region'></add>", false},
+        {"X", "<x password=\"true\"/>", false},
+        {"X", "<add value='uksouth' key='0123abcd'/>", true},
+        {"X", "<add value='uksouth' key='Region'x/>", true},
+        {"X", "<x password=\"true\" love/>", true},
 
         // ---- A flag is never a secret, whatever its name ----
         {"OAUTH_ENABLED", "true", false},

@@ -207,6 +207,10 @@ std::string yaml_deepening_keys(std::size_t size) {
 std::string command_lines(std::size_t size) {
     return repeated("--user app --host db --password --port 5432 ", size);
 }
+// Flags after "=", each followed by the next option.
+std::string flags_then_options(std::size_t size) {
+    return repeated("--use-token=no  -v ", size);
+}
 std::string dashes(std::size_t size) {
     return repeated("--", size);
 }
@@ -323,6 +327,7 @@ BENCHMARK_CAPTURE(judge_value, yaml_name_values, yaml_name_values)->Apply(text_s
 BENCHMARK_CAPTURE(judge_value, yaml_deepening_keys, yaml_deepening_keys)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, command_lines, command_lines)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, dashes, dashes)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, flags_then_options, flags_then_options)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, flag_then_blanks_before_value, flag_then_blanks_before_value)
     ->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, oracle_connect_strings, oracle_connect_strings)->Apply(text_sizes);

@@ -23,7 +23,8 @@ namespace zolm::features {
 //   end of an XML tag ("<add value='west' key='Region'/>"), or after a ":" that ends its
 //   line, on the lines below as YAML writes it ("password:\n  s3cret"), but not one that only
 //   names a key ("SharedAccessKeyName=...") nor a flag that is the whole value
-//   ("TrustServerCertificate=no"; "Password=True Love 4ever" holds a passphrase), nor a plain name
+//   ("TrustServerCertificate=no", "--save-password=true --dry-run"; "Password=True Love 4ever"
+//   holds a passphrase), nor a plain name
 //   under "key" alone ("key=region" names a setting);
 // - addresses with a password in their user information ("scheme://user:password@host": past
 //   http and https it runs to the last "@", whatever it holds; with http and https it may hold a

@@ -529,6 +529,15 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"X", "--use-password true --host db", false},
         {"X", "--user app --host db --port 5432", false},
         {"X", "--key region --value west", false},
+        // A flag after "=" followed by the next option is the whole value; followed by a word,
+        // it starts a passphrase.
+        {"X", "sqlcmd --save-password=TRUE --dry-run", false},
+        {"X", "sqlcmd --use-token=no -v --host db", false},
+        {"X", "--save-password=TRUE --dry-run", false},
+        {"X", "sqlcmd --password=TRUE secret", true},
+        {"X", "sqlcmd --password=TRUE - --host db", true},
+        {"X", "sqlcmd --password=TRUE --", true},
+        {"Setting", "Server=db;Password=True --dry-run;", true},
 
         // ---- Private keys in armour ----
         {"X",

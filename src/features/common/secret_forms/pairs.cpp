@@ -99,9 +99,10 @@ bool ends_or_starts_pair(std::string_view text, std::size_t at) {
 // the end of the list follows it ("ssl=True,abortConnect=False", "Password=no;Server=db"); else it
 // is more of the value ("Password=True,Love;"). Blanks after it change nothing when a line end, the
 // text's end or the separator that parts the pairs follows them ("Encrypt=yes ;"), or the next
-// pair's name and "=" where blanks part the pairs ("ssl=true user=app"). Anything else after the
-// blanks is more of the value: a passphrase whose first word is a flag ("Password=True Love
-// 4ever;", "password: yes I do").
+// pair's name and "=" where blanks part the pairs ("ssl=true user=app"), or a command line's next
+// option where no ";", "," or "&" parts them ("--save-password=true --dry-run"). Anything else
+// after the blanks is more of the value: a passphrase whose first word is a flag ("Password=True
+// Love 4ever;", "password: yes I do", "--password=true secret").
 bool is_whole_value(std::string_view text, std::size_t end, char parted_by) {
     if (end == text.size()) return true;
     if (const char c = text[end]; c == ';' || c == ',' || c == '&') {
@@ -110,8 +111,9 @@ bool is_whole_value(std::string_view text, std::size_t end, char parted_by) {
     if (!is_blank(text[end])) return true;
     const std::size_t next = past_blanks(text, end);
     if (next == text.size() || is_line_end(text[next])) return true;
-    if (parted_by != ' ') return parted_by != 0 && text[next] == parted_by;
-    return starts_pair(text, next);
+    const bool starts_option = option_name_start(text, next) != std::string_view::npos;
+    if (parted_by == ' ') return starts_pair(text, next) || starts_option;
+    return parted_by == 0 ? starts_option : text[next] == parted_by;
 }
 
 // Whether the value that starts at `at` holds something: not nothing, an empty pair of quotes or a

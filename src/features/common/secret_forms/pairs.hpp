@@ -13,7 +13,7 @@ namespace zolm::features::secret_forms {
 // `{\"password\":\"x\"}`), a quoted value also before the end of an XML tag
 // (`<add value='west' key='Region'/>`), or, after a ":" that ends its line, on the lines below as YAML writes it
 // ("password:\n  s3cret"). A flag that is the whole value holds nothing ("Encrypt=yes",
-// "Password=True Love 4ever" holds a passphrase), and neither does a plain name under "key" alone
+// "--save-password=true --dry-run"; "Password=True Love 4ever" holds a passphrase), and neither does a plain name under "key" alone
 // ("key=region"). "code" before "=" is a secret name: a Function address's key. Linear in the
 // text's length, whatever it holds.
 bool has_secret_pair(std::string_view text);

@@ -30,8 +30,9 @@ namespace zolm::features {
 //   http and https it runs to the last "@", whatever it holds; with http and https it may hold a
 //   "://") or a user alone with the make of a token ("https://ghp_...@github.com/"), and web
 //   addresses whose path holds a token (a webhook's);
-// - a JSON object or array with a member under such a name that holds a value at any depth, or a
-//   string that carries a secret as a text would;
+// - a JSON object or array with a member under such a name that holds a value at any depth (a
+//   string that is a flag holds none: {"password": "TRUE"}), or a string that carries a secret as
+//   a text would;
 // - lists of names and values, in JSON, YAML or XML attributes, with a secret name under "name" or
 //   "key" and a value under "value" (`[{"name": "DB_PASSWORD", "value": "..."}]`,
 //   `<add key="DbPassword" value="..."/>`), and XML elements under a secret name with text in them

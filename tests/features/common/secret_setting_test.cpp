@@ -385,6 +385,12 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"Setting", R"([{"name": "orders"}, {"name": "invoices"}])", false},
         {"Setting", R"(["redis://cache:6380", "ops@contoso.com"])", false},
         {"Setting", R"({'user': 'u', 'password': '',})", false},
+        // A string that is a flag, in any case and with blanks around it, holds nothing; one that
+        // only starts with a flag, or a list with more than flags in it, holds something.
+        {"Setting", R"({"password": "TRUE"})", false},
+        {"Setting", R"({"db": {"UseToken": " no "}, "retries": "3"})", false},
+        {"Setting", R"({"password": "TRUE love"})", true},
+        {"Setting", R"({"password": ["yes", "s3cret"]})", true},
         {"Setting", "{orders}-{yyyyMMdd}", false},
 
         // ---- Credentials and tokens whatever their name ----

@@ -332,8 +332,7 @@ BENCHMARK_CAPTURE(judge_value, flag_then_blanks_before_value, flag_then_blanks_b
     ->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, oracle_connect_strings, oracle_connect_strings)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, oracle_users_then_at, oracle_users_then_at)->Apply(text_sizes);
-BENCHMARK_CAPTURE(judge_value, oracle_quoted_passwords, oracle_quoted_passwords)
-    ->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, oracle_quoted_passwords, oracle_quoted_passwords)->Apply(text_sizes);
 BENCHMARK(judge_long_name)->Apply(text_sizes);
 
 }  // namespace

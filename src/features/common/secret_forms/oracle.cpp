@@ -20,9 +20,8 @@ bool is_host_char(char c) {
 // quotes, which let it hold any character but a double quote ("p@ss/w"), `at` for empty quotes;
 // else, a quote that never closes included, at the first white space, "/" or "@".
 std::size_t password_end(std::string_view text, std::size_t at) {
-    const std::size_t close = at < text.size() && text[at] == '"'
-                                  ? text.find('"', at + 1)
-                                  : std::string_view::npos;
+    const std::size_t close =
+        at < text.size() && text[at] == '"' ? text.find('"', at + 1) : std::string_view::npos;
     if (close == std::string_view::npos) return run_end(text, at, is_password_char);
     return close == at + 1 ? at : close + 1;
 }

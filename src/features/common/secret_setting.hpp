@@ -16,16 +16,15 @@ namespace zolm::features {
 // "DBPASS", but not into ordinary words such as "Keyboard", "Monkey", "KeyVaultName", "Keycloak"
 // or "SearchTokenizer"), or carrying a secret by what the value is made of, whatever its name.
 // Each form has its reader in secret_forms/:
-// - pairs under such a name that hold something: a name and a value joined by "=" or ":", blanks
-//   or quotes around either (escaped too, as in JSON written inside a JSON string), between ";",
-//   ",", "&", "?", "#", blanks or line ends ("Password = p@ss", "host=pg password=x",
-//   "Authorization: Basic ...", "?code=...", "{'apiKey': 'x',}"), a quoted value also before the
-//   end of an XML tag ("<add value='west' key='Region'/>"), or after a ":" that ends its
-//   line, on the lines below as YAML writes it ("password:\n  s3cret"), but not one that only
-//   names a key ("SharedAccessKeyName=...") nor a flag that is the whole value
-//   ("TrustServerCertificate=no", "--save-password=true --dry-run"; "Password=True Love 4ever"
-//   holds a passphrase), nor a plain name
-//   under "key" alone ("key=region" names a setting);
+// - pairs under such a name that hold something: a name and a value joined by "=" or ":", blanks or
+//   quotes around either (escaped too, as in JSON written inside a JSON string), between ";", ",",
+//   "&", "?", "#", blanks or line ends ("Password = p@ss", "host=pg password=x", "Authorization:
+//   Basic ...", "?code=...", "{'apiKey': 'x',}"), a quoted value also before the end of an XML tag
+//   ("<add value='west' key='Region'/>"), or after a ":" that ends its line, on the lines below as
+//   YAML writes it ("password:\n  s3cret"), but not one that only names a key
+//   ("SharedAccessKeyName=...") nor a flag that is the whole value ("TrustServerCertificate=no",
+//   "sqlcmd --save-password=true --dry-run"; "Password=True Love 4ever" holds a passphrase), nor a
+//   plain name under "key" alone ("key=region" names a setting);
 // - addresses with a password in their user information ("scheme://user:password@host": past
 //   http and https it runs to the last "@", whatever it holds; with http and https it may hold a
 //   "://") or a user alone with the make of a token ("https://ghp_...@github.com/"), and web

@@ -535,11 +535,12 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"X", "--use-password true --host db", false},
         {"X", "--user app --host db --port 5432", false},
         {"X", "--key region --value west", false},
-        // A flag after "=" followed by the next option is the whole value; followed by a word,
-        // it starts a passphrase.
+        // A flag after "=" followed by the next option is the whole value where blanks part the
+        // pairs; followed by a word, or elsewhere, it starts a passphrase.
         {"X", "sqlcmd --save-password=TRUE --dry-run", false},
         {"X", "sqlcmd --use-token=no -v --host db", false},
-        {"X", "--save-password=TRUE --dry-run", false},
+        {"Setting", "SMTP_PASS=Yes -A7V", true},
+        {"Setting", "db:\n  password: fAlSE -Hyp", true},
         {"X", "sqlcmd --password=TRUE secret", true},
         {"X", "sqlcmd --password=TRUE - --host db", true},
         {"X", "sqlcmd --password=TRUE --", true},

@@ -100,9 +100,9 @@ bool ends_or_starts_pair(std::string_view text, std::size_t at) {
 // is more of the value ("Password=True,Love;"). Blanks after it change nothing when a line end, the
 // text's end or the separator that parts the pairs follows them ("Encrypt=yes ;"), or the next
 // pair's name and "=" where blanks part the pairs ("ssl=true user=app"), or a command line's next
-// option where no ";", "," or "&" parts them ("--save-password=true --dry-run"). Anything else
-// after the blanks is more of the value: a passphrase whose first word is a flag ("Password=True
-// Love 4ever;", "password: yes I do", "--password=true secret").
+// option there ("sqlcmd --save-password=true --dry-run"). Anything else after the blanks is more of
+// the value: a passphrase whose first word is a flag ("Password=True Love 4ever;", "password: yes I
+// do", "--password=true secret").
 bool is_whole_value(std::string_view text, std::size_t end, char parted_by) {
     if (end == text.size()) return true;
     if (const char c = text[end]; c == ';' || c == ',' || c == '&') {
@@ -111,22 +111,21 @@ bool is_whole_value(std::string_view text, std::size_t end, char parted_by) {
     if (!is_blank(text[end])) return true;
     const std::size_t next = past_blanks(text, end);
     if (next == text.size() || is_line_end(text[next])) return true;
-    const bool starts_option = option_name_start(text, next) != std::string_view::npos;
-    if (parted_by == ' ') return starts_pair(text, next) || starts_option;
-    return parted_by == 0 ? starts_option : text[next] == parted_by;
+    if (parted_by != ' ') return parted_by != 0 && text[next] == parted_by;
+    return starts_pair(text, next) || option_name_start(text, next) != std::string_view::npos;
 }
 
 // Whether the value that starts at `at` holds something: not nothing, an empty pair of quotes or a
 // word that holds nothing where it stands (`PairPlace::holds_nothing`), each as the whole value
 // (`is_whole_value`, or before the end of an XML tag, `ends_tag`). Inside quotes only the closing
 // quote, escaped as the opening one is (`quote_size`), ends a value: a doubled quote or one escaped
-// otherwise belongs to it ("\"\"\"a;b\"", "'\\'x'", `\"a\\\"b\"`). Without quotes only a line end, the text's end or, in a
-// pair that follows a ";" or starts the text, a ";" that ends it (`ends_empty_value`) leave a value
-// empty: a "#", "?", "&" or "," at its start belongs to it, and so does a ";" after "," or a blank
-// ("a cache:6380,password=;x", "host=pg password=;x"). Whatever reads otherwise (a quote that never
-// closes, text right after the closing one) holds something. Looks at no more than the longest word
-// that holds nothing of it, and past such a word, empty quotes or a ";" at the blanks and the name
-// that follow them.
+// otherwise belongs to it ("\"\"\"a;b\"", "'\\'x'", `\"a\\\"b\"`). Without quotes only a line end,
+// the text's end or, in a pair that follows a ";" or starts the text, a ";" that ends it
+// (`ends_empty_value`) leave a value empty: a "#", "?", "&" or "," at its start belongs to it, and
+// so does a ";" after "," or a blank ("a cache:6380,password=;x", "host=pg password=;x"). Whatever
+// reads otherwise (a quote that never closes, text right after the closing one) holds something.
+// Looks at no more than the longest word that holds nothing of it, and past such a word, empty
+// quotes or a ";" at the blanks and the name that follow them.
 bool holds_value(std::string_view text, std::size_t at, const PairPlace& place) {
     if (at == text.size()) return false;
     const std::size_t longest = place.longest_empty();

@@ -232,6 +232,13 @@ std::string oracle_quoted_passwords(std::size_t size) {
 std::string key_armour(std::size_t size) {
     return repeated("-----BEGIN PGP PUBLIC KEY BLOCK-----\n", size);
 }
+// One public key, its body as long as the value, read line by line for base64.
+std::string public_key_armour(std::size_t size) {
+    return enclosed(
+        "-----BEGIN PUBLIC KEY-----\n",
+        repeated("MIIBIjANBgkqhkiG9w0BAQEFAAOCAQ8AMIIBCgKCAQEAu1SU1LfVLPHCozMxH2Mo\n", size),
+        "4hJ7xg==\n-----END PUBLIC KEY-----");
+}
 std::string armour_openings(std::size_t size) {
     return repeated("-----BEGIN ", size);
 }
@@ -312,6 +319,7 @@ BENCHMARK_CAPTURE(judge_value, deep_pairs, deep_pairs)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, not_utf8, not_utf8)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, key_armour, key_armour)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, armour_openings, armour_openings)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, public_key_armour, public_key_armour)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, webhook_paths, webhook_paths)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, long_path, long_path)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, addresses_in_one_word, addresses_in_one_word)->Apply(text_sizes);

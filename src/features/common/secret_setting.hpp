@@ -40,7 +40,8 @@ namespace zolm::features {
 // - Oracle's connect strings ("app/s3cret@//ora.example.org:1521/ORCL", JDBC's thin driver, a
 //   password in double quotes with "@" or "/" in it);
 // - private keys in armour (PEM, OpenSSH, OpenPGP), SAS signatures, Basic and Bearer credentials
-//   and long tokens, but not the host names, paths and words parted by "-" that look like one.
+//   and long tokens, but not the host names, paths and words parted by "-" that look like one; a
+//   public key's or a certificate's armour, whole, carries no pair ("...DEuPw3w==").
 // Linear in the value's length, whatever it holds.
 bool is_secret_setting(std::string_view name, std::string_view value);
 

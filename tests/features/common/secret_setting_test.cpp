@@ -556,6 +556,21 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
          false},
         {"X", "-----BEGIN CERTIFICATE-----\nMIIC\n-----END CERTIFICATE-----", false},
         {"X", "-----BEGIN PRIVATE\nKEY-----", false},
+        // A public key's or a certificate's base64 carries no pair, whatever letters stand before
+        // its padding; anything else in its armour, or after it, is read as ever.
+        {"X",
+         "-----BEGIN PUBLIC KEY-----\r\nMYOMfxRF2xVOAJNjGNFylLeUWy8fze5DEuPw3w==\r\n"
+         "-----END PUBLIC KEY-----",
+         false},
+        {"X",
+         "-----BEGIN PGP PUBLIC KEY BLOCK-----\nComment: orders\n\nmQENDEuPw3w==\n=Pw3w\n"
+         "-----END PGP PUBLIC KEY BLOCK-----\n",
+         false},
+        {"X", "-----BEGIN CERTIFICATE-----\nMIICDEuPw3w==\n-----END CERTIFICATE-----", false},
+        {"X", "-----BEGIN PUBLIC KEY-----\nPassword=S3cr3t;\n-----END PUBLIC KEY-----", true},
+        {"X", "-----BEGIN PUBLIC KEY-----\nMIIC\n-----END PUBLIC KEY-----\nPassword=S3cr3t", true},
+        {"X", "-----BEGIN PUBLIC KEY-----\nMIIC\n-----END CERTIFICATE-----\npw=S3cr3t", true},
+        {"X", "password==S3cr3t", true},
 
         // ---- Names that say credentials ----
         {"DB_CREDS", "app:S3cr3t", true},
@@ -696,6 +711,9 @@ TEST(SecretSetting, LongValuesOfEveryShape) {
         {times("thin:a/", n), false},
         {times("thin:a/\"@", n / 2), false},
         {times("-----BEGIN ", n / 2), false},
+        {"-----BEGIN PUBLIC KEY-----\n" + times("MIIBIjANBgkqhkiG9w0BAQEFAAOCAQ8A\n", n / 8) +
+             "DEuPw3w==\n-----END PUBLIC KEY-----",
+         false},
         {times("https://h/", n / 2), false},
         {"https://h/" + times("orders-v1/", n / 2) + "SigV8lS9W0Iaa0kpiXdJKmYk", true},
         {times("sb-orders-prod-01.", n / 4) + "net", false},

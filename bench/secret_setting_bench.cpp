@@ -174,6 +174,11 @@ std::string xml_settings(std::size_t size) {
 std::string xml_elements(std::size_t size) {
     return repeated("<db><user>app</user><password></password></db>", size);
 }
+// "key" the last attribute, each value looking past its closing quote for the tag's end.
+std::string xml_keys_last(std::size_t size) {
+    return enclosed("<appSettings>", repeated(R"(<add value='west' key='Region'  />)", size),
+                    "</appSettings>");
+}
 std::string open_tags(std::size_t size) {
     return repeated("<", size);
 }
@@ -202,6 +207,10 @@ std::string yaml_deepening_keys(std::size_t size) {
 std::string command_lines(std::size_t size) {
     return repeated("--user app --host db --password --port 5432 ", size);
 }
+// Flags after "=", each followed by the next option.
+std::string flags_then_options(std::size_t size) {
+    return repeated("--use-token=no  -v ", size);
+}
 std::string dashes(std::size_t size) {
     return repeated("--", size);
 }
@@ -215,9 +224,20 @@ std::string oracle_connect_strings(std::size_t size) {
 std::string oracle_users_then_at(std::size_t size) {
     return "a/" + repeated("thin:a/", size) + "@";
 }
+// Passwords in double quotes after "thin:" in one word, each read up to the next one's quote.
+std::string oracle_quoted_passwords(std::size_t size) {
+    return repeated("thin:a/\"@", size);
+}
 // Key armour, web addresses' paths and host names, ordinary and made to send a scan back.
 std::string key_armour(std::size_t size) {
     return repeated("-----BEGIN PGP PUBLIC KEY BLOCK-----\n", size);
+}
+// One public key, its body as long as the value, read line by line for base64.
+std::string public_key_armour(std::size_t size) {
+    return enclosed(
+        "-----BEGIN PUBLIC KEY-----\n",
+        repeated("MIIBIjANBgkqhkiG9w0BAQEFAAOCAQ8AMIIBCgKCAQEAu1SU1LfVLPHCozMxH2Mo\n", size),
+        "4hJ7xg==\n-----END PUBLIC KEY-----");
 }
 std::string armour_openings(std::size_t size) {
     return repeated("-----BEGIN ", size);
@@ -299,12 +319,14 @@ BENCHMARK_CAPTURE(judge_value, deep_pairs, deep_pairs)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, not_utf8, not_utf8)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, key_armour, key_armour)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, armour_openings, armour_openings)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, public_key_armour, public_key_armour)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, webhook_paths, webhook_paths)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, long_path, long_path)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, addresses_in_one_word, addresses_in_one_word)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, long_host_name, long_host_name)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, xml_settings, xml_settings)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, xml_elements, xml_elements)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, xml_keys_last, xml_keys_last)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, open_tags, open_tags)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, open_attributes, open_attributes)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, open_cdata, open_cdata)->Apply(text_sizes);
@@ -313,10 +335,12 @@ BENCHMARK_CAPTURE(judge_value, yaml_name_values, yaml_name_values)->Apply(text_s
 BENCHMARK_CAPTURE(judge_value, yaml_deepening_keys, yaml_deepening_keys)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, command_lines, command_lines)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, dashes, dashes)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, flags_then_options, flags_then_options)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, flag_then_blanks_before_value, flag_then_blanks_before_value)
     ->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, oracle_connect_strings, oracle_connect_strings)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, oracle_users_then_at, oracle_users_then_at)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, oracle_quoted_passwords, oracle_quoted_passwords)->Apply(text_sizes);
 BENCHMARK(judge_long_name)->Apply(text_sizes);
 
 }  // namespace

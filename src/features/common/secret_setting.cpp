@@ -29,9 +29,9 @@ using namespace secret_forms;
 bool has_secret_text(std::string_view text) {
     const std::string lower = ascii_lower(text);
     return has_announced_credential(lower) || has_private_key_armour(lower) ||
-           is_long_token(text) || has_address_secret(text) || has_secret_pair(text) ||
-           has_secret_xml(text) || has_secret_yaml_list(text) || has_secret_command_flag(text) ||
-           has_oracle_password(text);
+           is_long_token(text) || has_address_secret(text) ||
+           (!is_public_armour(lower) && has_secret_pair(text)) || has_secret_xml(text) ||
+           has_secret_yaml_list(text) || has_secret_command_flag(text) || has_oracle_password(text);
 }
 
 }  // namespace

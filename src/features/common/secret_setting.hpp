@@ -16,28 +16,32 @@ namespace zolm::features {
 // "DBPASS", but not into ordinary words such as "Keyboard", "Monkey", "KeyVaultName", "Keycloak"
 // or "SearchTokenizer"), or carrying a secret by what the value is made of, whatever its name.
 // Each form has its reader in secret_forms/:
-// - pairs under such a name that hold something: a name and a value joined by "=" or ":", blanks
-//   or quotes around either (escaped too, as in JSON written inside a JSON string), between ";",
-//   ",", "&", "?", "#", blanks or line ends ("Password = p@ss", "host=pg password=x",
-//   "Authorization: Basic ...", "?code=...", "{'apiKey': 'x',}"), or after a ":" that ends its
-//   line, on the lines below as YAML writes it ("password:\n  s3cret"), but not one that only
-//   names a key ("SharedAccessKeyName=...") nor a flag that is the whole value
-//   ("TrustServerCertificate=no"; "Password=True Love 4ever" holds a passphrase), nor a plain name
-//   under "key" alone ("key=region" names a setting);
+// - pairs under such a name that hold something: a name and a value joined by "=" or ":", blanks or
+//   quotes around either (escaped too, as in JSON written inside a JSON string), between ";", ",",
+//   "&", "?", "#", blanks or line ends ("Password = p@ss", "host=pg password=x", "Authorization:
+//   Basic ...", "?code=...", "{'apiKey': 'x',}"), a quoted value also before the end of an XML tag
+//   ("<add value='west' key='Region'/>"), or after a ":" that ends its line, on the lines below as
+//   YAML writes it ("password:\n  s3cret"), but not one that only names a key
+//   ("SharedAccessKeyName=...") nor a flag that is the whole value ("TrustServerCertificate=no",
+//   "sqlcmd --save-password=true --dry-run"; "Password=True Love 4ever" holds a passphrase), nor a
+//   plain name under "key" alone ("key=region" names a setting);
 // - addresses with a password in their user information ("scheme://user:password@host": past
 //   http and https it runs to the last "@", whatever it holds; with http and https it may hold a
 //   "://") or a user alone with the make of a token ("https://ghp_...@github.com/"), and web
 //   addresses whose path holds a token (a webhook's);
-// - a JSON object or array with a member under such a name that holds a value at any depth, or a
-//   string that carries a secret as a text would;
+// - a JSON object or array with a member under such a name that holds a value at any depth (a
+//   string that is a flag holds none: {"password": "TRUE"}), or a string that carries a secret as
+//   a text would;
 // - lists of names and values, in JSON, YAML or XML attributes, with a secret name under "name" or
 //   "key" and a value under "value" (`[{"name": "DB_PASSWORD", "value": "..."}]`,
 //   `<add key="DbPassword" value="..."/>`), and XML elements under a secret name with text in them
 //   ("<password>...</password>");
 // - command lines' flags under such a name with a value ("--password s3cret");
-// - Oracle's connect strings ("app/s3cret@//ora.example.org:1521/ORCL", JDBC's thin driver);
+// - Oracle's connect strings ("app/s3cret@//ora.example.org:1521/ORCL", JDBC's thin driver, a
+//   password in double quotes with "@" or "/" in it);
 // - private keys in armour (PEM, OpenSSH, OpenPGP), SAS signatures, Basic and Bearer credentials
-//   and long tokens, but not the host names, paths and words parted by "-" that look like one.
+//   and long tokens, but not the host names, paths and words parted by "-" that look like one; a
+//   public key's or a certificate's armour, whole, carries no pair ("...DEuPw3w==").
 // Linear in the value's length, whatever it holds.
 bool is_secret_setting(std::string_view name, std::string_view value);
 

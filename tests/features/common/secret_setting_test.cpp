@@ -385,6 +385,12 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"Setting", R"([{"name": "orders"}, {"name": "invoices"}])", false},
         {"Setting", R"(["redis://cache:6380", "ops@contoso.com"])", false},
         {"Setting", R"({'user': 'u', 'password': '',})", false},
+        // A string that is a flag, in any case and with blanks around it, holds nothing; one that
+        // only starts with a flag, or a list with more than flags in it, holds something.
+        {"Setting", R"({"password": "TRUE"})", false},
+        {"Setting", R"({"db": {"UseToken": " no "}, "retries": "3"})", false},
+        {"Setting", R"({"password": "TRUE love"})", true},
+        {"Setting", R"({"password": ["yes", "s3cret"]})", true},
         {"Setting", "{orders}-{yyyyMMdd}", false},
 
         // ---- Credentials and tokens whatever their name ----
@@ -453,6 +459,12 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"X", "jdbc:oracle:thin:app/S3cr3t@//host:1521/svc", true},
         {"X", "JDBC:ORACLE:THIN:app/S3cr3t@//host:1521/svc", true},
         {"X", "sqlplus app/S3cr3t@//ora.example.org:1521/ORCLPDB1 @report.sql", true},
+        // A password in double quotes runs to its closing quote, "@" and "/" in it included; a
+        // quote that never closes is read as the rest of a password.
+        {"X", "scott/\"p@ss/w\"@//host:1521/svc", true},
+        {"X", "jdbc:oracle:thin:scott/\"p@ss/w\"@host:1521:ORCL", true},
+        {"X", "sqlplus scott/\"p@ss w\"@//host:1521/svc", true},
+        {"X", "scott/\"p@//host:1521/svc", true},
         // A user without a password, a path, an "@" inside a path or after a name, a plain name
         // with "/" and "@" and no port.
         {"X", "jdbc:oracle:thin:@//ora.example.org:1521/ORCLPDB1", false},
@@ -460,6 +472,9 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"X", "https://graph.contoso.com/users/a/b@contoso.com:443", false},
         {"X", "team/ops@contoso.com", false},
         {"X", "orders/v1@2", false},
+        {"X", "scott/\"p@ss\"", false},
+        {"X", "scott/\"p@ss/w\"@report.sql", false},
+        {"X", "scott/\"\"@//host:1521/svc", false},
 
         // ---- XML ----
         // An element under a secret name with text in it, and attributes that are a name/value
@@ -520,6 +535,16 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"X", "--use-password true --host db", false},
         {"X", "--user app --host db --port 5432", false},
         {"X", "--key region --value west", false},
+        // A flag after "=" followed by the next option is the whole value where blanks part the
+        // pairs; followed by a word, or elsewhere, it starts a passphrase.
+        {"X", "sqlcmd --save-password=TRUE --dry-run", false},
+        {"X", "sqlcmd --use-token=no -v --host db", false},
+        {"Setting", "SMTP_PASS=Yes -A7V", true},
+        {"Setting", "db:\n  password: fAlSE -Hyp", true},
+        {"X", "sqlcmd --password=TRUE secret", true},
+        {"X", "sqlcmd --password=TRUE - --host db", true},
+        {"X", "sqlcmd --password=TRUE --", true},
+        {"Setting", "Server=db;Password=True --dry-run;", true},
 
         // ---- Private keys in armour ----
         {"X",
@@ -531,6 +556,21 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
          false},
         {"X", "-----BEGIN CERTIFICATE-----\nMIIC\n-----END CERTIFICATE-----", false},
         {"X", "-----BEGIN PRIVATE\nKEY-----", false},
+        // A public key's or a certificate's base64 carries no pair, whatever letters stand before
+        // its padding; anything else in its armour, or after it, is read as ever.
+        {"X",
+         "-----BEGIN PUBLIC KEY-----\r\nMYOMfxRF2xVOAJNjGNFylLeUWy8fze5DEuPw3w==\r\n"
+         "-----END PUBLIC KEY-----",
+         false},
+        {"X",
+         "-----BEGIN PGP PUBLIC KEY BLOCK-----\nComment: orders\n\nmQENDEuPw3w==\n=Pw3w\n"
+         "-----END PGP PUBLIC KEY BLOCK-----\n",
+         false},
+        {"X", "-----BEGIN CERTIFICATE-----\nMIICDEuPw3w==\n-----END CERTIFICATE-----", false},
+        {"X", "-----BEGIN PUBLIC KEY-----\nPassword=S3cr3t;\n-----END PUBLIC KEY-----", true},
+        {"X", "-----BEGIN PUBLIC KEY-----\nMIIC\n-----END PUBLIC KEY-----\nPassword=S3cr3t", true},
+        {"X", "-----BEGIN PUBLIC KEY-----\nMIIC\n-----END CERTIFICATE-----\npw=S3cr3t", true},
+        {"X", "password==S3cr3t", true},
 
         // ---- Names that say credentials ----
         {"DB_CREDS", "app:S3cr3t", true},
@@ -590,6 +630,14 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"X", "key=region2", true},
         {"X", "key=AbCdEfGhIjKlMnOpQrStUvWx", true},
         {"X", "key=region west", true},
+        // The end of an XML tag after the closing quote ends the value, "key" last too.
+        {"X", "<add value='uksouth' key='DB_USER'/>", false},
+        {"X", "<add value=\"on\" key=\"FeatureFlag\" />", false},
+        {"X", "<add value='west' key='Region'></add>", false},
+        {"X", "<x password=\"true\"/>", false},
+        {"X", "<add value='uksouth' key='0123abcd'/>", true},
+        {"X", "<add value='uksouth' key='Region'x/>", true},
+        {"X", "<x password=\"true\" love/>", true},
 
         // ---- A flag is never a secret, whatever its name ----
         {"OAUTH_ENABLED", "true", false},
@@ -661,7 +709,11 @@ TEST(SecretSetting, LongValuesOfEveryShape) {
         {times("--password" + std::string(16, ' '), n / 8) + "x", true},
         {times("a/b@", n), false},
         {times("thin:a/", n), false},
+        {times("thin:a/\"@", n / 2), false},
         {times("-----BEGIN ", n / 2), false},
+        {"-----BEGIN PUBLIC KEY-----\n" + times("MIIBIjANBgkqhkiG9w0BAQEFAAOCAQ8A\n", n / 8) +
+             "DEuPw3w==\n-----END PUBLIC KEY-----",
+         false},
         {times("https://h/", n / 2), false},
         {"https://h/" + times("orders-v1/", n / 2) + "SigV8lS9W0Iaa0kpiXdJKmYk", true},
         {times("sb-orders-prod-01.", n / 4) + "net", false},

@@ -1,6 +1,6 @@
 #pragma once
-// A private key in the armour that PEM, OpenSSH and OpenPGP write around it, as the secret rule
-// reads it (`secret_setting`).
+// A key in the armour that PEM, OpenSSH and OpenPGP write around it, as the secret rule reads it
+// (`secret_setting`): a private key's is a secret, a public key's or a certificate's carries none.
 
 #include <string_view>
 
@@ -11,5 +11,12 @@ namespace zolm::features::secret_forms {
 // KEY-----", "-----BEGIN RSA PRIVATE KEY-----", "-----BEGIN PGP PRIVATE KEY BLOCK-----"). A
 // public key or a certificate is none. Each label is read up to the next "-----" or line end.
 bool has_private_key_armour(std::string_view lower);
+
+// Whether the lower-cased value is, whole, a public key or a certificate in armour: a line
+// "-----begin " and a label without "private" and "-----", lines of base64 and blank lines, a PGP
+// block's header lines ("name: text") before them, and "-----end " with the same label and "-----"
+// last. Its body carries no pair, whatever letters stand before a "=" of its padding
+// ("...DEuPw3w=="). Read once, line by line.
+bool is_public_armour(std::string_view lower);
 
 }  // namespace zolm::features::secret_forms

@@ -67,6 +67,15 @@ inline bool ends_in_lower(std::string_view text, std::string_view lower) {
            equals_lower(text.substr(text.size() - lower.size()), lower);
 }
 
+// Where the name of a command line's option starts when "-" or "--" and a letter stand at `at`
+// ("--password", "-p"); npos where none stand.
+inline std::size_t option_name_start(std::string_view text, std::size_t at) {
+    if (at == text.size() || text[at] != '-') return std::string_view::npos;
+    std::size_t name = at + 1;
+    if (name < text.size() && text[name] == '-') ++name;
+    return name < text.size() && is_letter(text[name]) ? name : std::string_view::npos;
+}
+
 // The longest flag: "false".
 constexpr std::size_t kLongestFlag = 5;
 

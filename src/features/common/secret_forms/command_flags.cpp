@@ -14,9 +14,8 @@ bool is_flag_name_char(char c) {
 
 // Whether the flag whose "-" starts at `at` is under a secret name and holds a value.
 bool flag_holds_secret(std::string_view text, std::size_t at) {
-    std::size_t name = at + 1;
-    if (name < text.size() && text[name] == '-') ++name;
-    if (name == text.size() || !is_letter(text[name])) return false;
+    const std::size_t name = option_name_start(text, at);
+    if (name == std::string_view::npos) return false;
     const std::size_t name_end = run_end(text, name, is_flag_name_char);
     std::size_t value = name_end;
     if (value < text.size() && text[value] == '=')
@@ -43,7 +42,7 @@ bool flag_holds_secret(std::string_view text, std::size_t at) {
 bool has_secret_command_flag(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const bool word_start = i == 0 || is_white_space(text[i - 1]);
-        if (word_start && text[i] == '-' && flag_holds_secret(text, i)) return true;
+        if (word_start && flag_holds_secret(text, i)) return true;
     }
     return false;
 }

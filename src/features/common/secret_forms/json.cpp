@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/text.hpp"
+#include "features/common/secret_forms/chars.hpp"
 #include "features/common/secret_forms/name_value_lists.hpp"
 #include "features/common/secret_forms/names.hpp"
 #include "records/json_reader.hpp"
@@ -55,7 +56,9 @@ bool holds_secret_json(records::Cursor& cursor, bool secret, TextRule secret_tex
             return false;
         }
         case TokenKind::String:
-            if (trim(token.text).empty()) return false;
+            // A string that is a flag, "TRUE" as true, holds nothing, as a flag in text does.
+            if (const std::string_view text = trim(token.text); text.empty() || is_flag(text))
+                return false;
             return secret || secret_text(token.text);
         case TokenKind::Int:
         case TokenKind::Uint:

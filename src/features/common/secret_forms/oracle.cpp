@@ -16,11 +16,21 @@ bool is_host_char(char c) {
     return is_letter_or_digit(c) || c == '-' || c == '.';
 }
 
+// Where the password that starts at `at` ends: past its closing quote when it is in double
+// quotes, which let it hold any character but a double quote ("p@ss/w"), `at` for empty quotes;
+// else, a quote that never closes included, at the first white space, "/" or "@".
+std::size_t password_end(std::string_view text, std::size_t at) {
+    const std::size_t close =
+        at < text.size() && text[at] == '"' ? text.find('"', at + 1) : std::string_view::npos;
+    if (close == std::string_view::npos) return run_end(text, at, is_password_char);
+    return close == at + 1 ? at : close + 1;
+}
+
 // Whether "user/password@" and a host that follows it start at `at`.
 bool starts_connect_string(std::string_view text, std::size_t at) {
     const std::size_t slash = run_end(text, at, is_user_char);
     if (slash == at || slash == text.size() || text[slash] != '/') return false;
-    const std::size_t at_sign = run_end(text, slash + 1, is_password_char);
+    const std::size_t at_sign = password_end(text, slash + 1);
     if (at_sign == slash + 1 || at_sign == text.size() || text[at_sign] != '@') return false;
     const std::size_t host = at_sign + 1;
     if (text.substr(host).starts_with("//")) return true;

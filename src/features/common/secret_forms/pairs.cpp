@@ -24,6 +24,13 @@ bool ends_quoted(std::string_view text, std::size_t at) {
            std::string_view(";,}] \t\r\n").find(text[at]) != std::string_view::npos;
 }
 
+// Whether the end of an XML tag, ">" or "/>", stands at `at`, blanks before it allowed: after a
+// closing quote it ends an attribute's value (`<add value='west' key='Region'/>`).
+bool ends_tag(std::string_view text, std::size_t at) {
+    const std::size_t end = past_blanks(text, at);
+    return end < text.size() && (text[end] == '>' || text.substr(end).starts_with("/>"));
+}
+
 // Where a pair stands and what it is named, which tell how its value may end and what it may
 // be and still hold nothing.
 struct PairPlace {
@@ -92,9 +99,10 @@ bool ends_or_starts_pair(std::string_view text, std::size_t at) {
 // the end of the list follows it ("ssl=True,abortConnect=False", "Password=no;Server=db"); else it
 // is more of the value ("Password=True,Love;"). Blanks after it change nothing when a line end, the
 // text's end or the separator that parts the pairs follows them ("Encrypt=yes ;"), or the next
-// pair's name and "=" where blanks part the pairs ("ssl=true user=app"). Anything else after the
-// blanks is more of the value: a passphrase whose first word is a flag ("Password=True Love
-// 4ever;", "password: yes I do").
+// pair's name and "=" where blanks part the pairs ("ssl=true user=app"), or a command line's next
+// option there ("sqlcmd --save-password=true --dry-run"). Anything else after the blanks is more of
+// the value: a passphrase whose first word is a flag ("Password=True Love 4ever;", "password: yes I
+// do", "--password=true secret").
 bool is_whole_value(std::string_view text, std::size_t end, char parted_by) {
     if (end == text.size()) return true;
     if (const char c = text[end]; c == ';' || c == ',' || c == '&') {
@@ -104,20 +112,20 @@ bool is_whole_value(std::string_view text, std::size_t end, char parted_by) {
     const std::size_t next = past_blanks(text, end);
     if (next == text.size() || is_line_end(text[next])) return true;
     if (parted_by != ' ') return parted_by != 0 && text[next] == parted_by;
-    return starts_pair(text, next);
+    return starts_pair(text, next) || option_name_start(text, next) != std::string_view::npos;
 }
 
 // Whether the value that starts at `at` holds something: not nothing, an empty pair of quotes or a
 // word that holds nothing where it stands (`PairPlace::holds_nothing`), each as the whole value
-// (`is_whole_value`). Inside quotes only the closing quote, escaped as the opening one is
-// (`quote_size`), ends a value: a doubled quote or one escaped otherwise belongs to it
-// ("\"\"\"a;b\"", "'\\'x'", `\"a\\\"b\"`). Without quotes only a line end, the text's end or, in a
-// pair that follows a ";" or starts the text, a ";" that ends it (`ends_empty_value`) leave a value
-// empty: a "#", "?", "&" or "," at its start belongs to it, and so does a ";" after "," or a blank
-// ("a cache:6380,password=;x", "host=pg password=;x"). Whatever reads otherwise (a quote that never
-// closes, text right after the closing one) holds something. Looks at no more than the longest word
-// that holds nothing of it, and past such a word, empty quotes or a ";" at the blanks and the name
-// that follow them.
+// (`is_whole_value`, or before the end of an XML tag, `ends_tag`). Inside quotes only the closing
+// quote, escaped as the opening one is (`quote_size`), ends a value: a doubled quote or one escaped
+// otherwise belongs to it ("\"\"\"a;b\"", "'\\'x'", `\"a\\\"b\"`). Without quotes only a line end,
+// the text's end or, in a pair that follows a ";" or starts the text, a ";" that ends it
+// (`ends_empty_value`) leave a value empty: a "#", "?", "&" or "," at its start belongs to it, and
+// so does a ";" after "," or a blank ("a cache:6380,password=;x", "host=pg password=;x"). Whatever
+// reads otherwise (a quote that never closes, text right after the closing one) holds something.
+// Looks at no more than the longest word that holds nothing of it, and past such a word, empty
+// quotes or a ";" at the blanks and the name that follow them.
 bool holds_value(std::string_view text, std::size_t at, const PairPlace& place) {
     if (at == text.size()) return false;
     const std::size_t longest = place.longest_empty();
@@ -129,6 +137,7 @@ bool holds_value(std::string_view text, std::size_t at, const PairPlace& place) 
             const std::size_t close = i + opening;
             if (quote_size(text, i) != opening || text[close - 1] != quote) return true;
             if (i > start && !place.holds_nothing(text.substr(start, i - start))) return true;
+            if (ends_tag(text, close)) return false;
             return !ends_quoted(text, close) || !is_whole_value(text, close, place.parted_by);
         }
         return true;

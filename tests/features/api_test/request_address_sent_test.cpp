@@ -46,6 +46,8 @@
 namespace zolm::features {
 namespace {
 
+using testing::coin;
+using testing::one_of;
 using testing::percent_encode_user_info;
 using testing::random_password;
 using ui::testing::TestHost;
@@ -309,15 +311,6 @@ class TellAllServer {
 };
 
 // ---- The addresses ------------------------------------------------------------------------------
-
-template <typename T, std::size_t N>
-const T& one_of(std::mt19937& random, const T (&choices)[N]) {
-    return choices[std::uniform_int_distribution<std::size_t>(0, N - 1)(random)];
-}
-
-bool coin(std::mt19937& random) {
-    return std::uniform_int_distribution<int>(0, 1)(random) == 1;
-}
 
 std::string any_case(std::mt19937& random, std::string_view word) {
     std::string out(word);

@@ -31,6 +31,17 @@ bool is_guid(std::string_view text) {
     return true;
 }
 
+// Whether a word holds capitals and digits, other than as hex digits: names write digits beside
+// small letters or on their own ("prod-01", "sb01", "3F2B8C1E" in a GUID), while a random token
+// cut into short words by "/", "-" or "_" mixes them in nearly every word ("8D_Y0_2hag...").
+bool mixes_capitals_and_digits(std::string_view word) {
+    const bool capital = std::any_of(word.begin(), word.end(), is_upper);
+    const bool digit = std::any_of(word.begin(), word.end(), is_digit);
+    const bool hex =
+        std::all_of(word.begin(), word.end(), [](char c) { return hex_digit_value(c) >= 0; });
+    return capital && digit && !hex;
+}
+
 // Whether the text, of token characters only, is made of plain words (see `is_long_token`).
 bool is_plain_words(std::string_view text) {
     std::size_t word_start = 0;
@@ -38,7 +49,8 @@ bool is_plain_words(std::string_view text) {
         const char c = i < text.size() ? text[i] : '/';
         if (c == '+' || c == '=') return false;
         if (is_letter_or_digit(c)) continue;
-        if (is_token_word(text.substr(word_start, i - word_start))) return false;
+        const auto word = text.substr(word_start, i - word_start);
+        if (is_token_word(word) || mixes_capitals_and_digits(word)) return false;
         word_start = i + 1;
     }
     return true;

@@ -21,7 +21,8 @@ bool is_token_word(std::string_view word);
 // A whole value that is one token of 32 characters or more: letters, digits and "+", "/", "=",
 // "_", "-", ".", "~", with both letters and digits, as base64 keys, hex keys and signed tokens
 // are. A GUID is none, and neither is a value made of plain words: without "+" or "=", and with
-// no word between "/", ".", "~", "-" or "_" that has the make of a token (`is_token_word`):
+// no word between "/", ".", "~", "-" or "_" that has the make of a token (`is_token_word`) or
+// that holds capitals and digits other than as hex digits ("8D", "Y0"):
 // a host name ("sb-orders-prod-01.servicebus.windows.net"), a resource ID or another path, words
 // parted by "-" ("orders-integration-queue-westeurope-01").
 bool is_long_token(std::string_view text);

@@ -10,8 +10,10 @@
 
 namespace zolm {
 
-// Stretches of a text, [from, to), in order and apart (one may end where the next begins).
-using Spans = std::vector<std::pair<std::size_t, std::size_t>>;
+// A stretch of a text, [from, to).
+using Span = std::pair<std::size_t, std::size_t>;
+// Stretches of a text, in order and apart (one may end where the next begins).
+using Spans = std::vector<Span>;
 
 // Replaces each span by `replacement`: the bytes between the spans are copied once, however many
 // spans there are.

@@ -25,23 +25,62 @@ namespace {
 
 using namespace secret_forms;
 
-// A text that carries a secret by what it is made of, each form read by its own reader.
-bool has_secret_text(std::string_view text) {
+// A text as the readers of the forms take it: as it is, and in lower case.
+struct FormText {
+    std::string_view text;
+    std::string_view lower;
+};
+
+// The reader of each form a secret takes in a text, whatever its name.
+using FormReader = void (*)(const FormText& text, Spans& found);
+constexpr FormReader kFormReaders[] = {
+    [](const FormText& t, Spans& found) { find_announced_credentials(t.lower, found); },
+    [](const FormText& t, Spans& found) { find_private_key_armour(t.lower, found); },
+    [](const FormText& t, Spans& found) {
+        if (is_long_token(t.text)) found.emplace_back(0, t.text.size());
+    },
+    [](const FormText& t, Spans& found) { find_address_secrets(t.text, found); },
+    // A public key's or a certificate's armour, whole, carries no pair.
+    [](const FormText& t, Spans& found) {
+        if (!is_public_armour(t.lower)) find_secret_pairs(t.text, found);
+    },
+    [](const FormText& t, Spans& found) { find_secret_xml(t.text, found); },
+    [](const FormText& t, Spans& found) { find_secret_yaml_lists(t.text, found); },
+    [](const FormText& t, Spans& found) { find_secret_command_flags(t.text, found); },
+    [](const FormText& t, Spans& found) { find_oracle_passwords(t.text, found); },
+};
+
+// The stretches of a text that carry a secret by what they are made of, each form read by its own
+// reader, merged.
+Spans text_secret_spans(std::string_view text) {
     const std::string lower = ascii_lower(text);
-    return has_announced_credential(lower) || has_private_key_armour(lower) ||
-           is_long_token(text) || has_address_secret(text) ||
-           (!is_public_armour(lower) && has_secret_pair(text)) || has_secret_xml(text) ||
-           has_secret_yaml_list(text) || has_secret_command_flag(text) || has_oracle_password(text);
+    Spans found;
+    for (const FormReader read : kFormReaders)
+        read({text, lower}, found);
+    return merged_spans(std::move(found));
 }
 
 }  // namespace
 
-bool is_secret_setting(std::string_view name, std::string_view value) {
+Spans secret_spans(std::string_view name, std::string_view value) {
     const std::string_view trimmed = trim(value);
-    if (trimmed.empty() || is_flag(trimmed) || is_public_value(name, trimmed)) return false;
-    if (has_secret_name(name)) return true;
-    return is_json_document(trimmed) ? has_secret_json(trimmed, has_secret_text)
-                                     : has_secret_text(trimmed);
+    if (trimmed.empty() || is_flag(trimmed) || is_public_value(name, trimmed)) return {};
+    const auto offset = static_cast<std::size_t>(trimmed.data() - value.data());
+    if (has_secret_name(name)) return {{offset, offset + trimmed.size()}};
+    Spans found;
+    if (is_json_document(trimmed))
+        find_secret_json(trimmed, text_secret_spans, found);
+    else
+        found = text_secret_spans(trimmed);
+    for (auto& [from, to] : found) {
+        from += offset;
+        to += offset;
+    }
+    return merged_spans(std::move(found));
+}
+
+bool is_secret_setting(std::string_view name, std::string_view value) {
+    return !secret_spans(name, value).empty();
 }
 
 }  // namespace zolm::features

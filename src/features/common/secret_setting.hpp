@@ -1,20 +1,23 @@
 #pragma once
 // Which app settings hold a secret, worked out once when the settings are read
 // (`app_setting_checks`) for every view that shows a setting's value: the app settings view masks
-// the value, the health checks' fix commands hold a placeholder instead.
+// the value, the health checks' fix commands hold a placeholder instead. The same finder says
+// where in a text the secrets stand, for every text the program masks them in.
 
 #include <string_view>
 
+#include "base/replace_spans.hpp"
+
 namespace zolm::features {
 
-// True for a value to keep hidden: a non-blank value other than a flag and other than a value
-// that is public whatever it looks like (a Key Vault or App Configuration reference, certificate
-// thumbprints under WEBSITE_LOAD_CERTIFICATES), under a name with a secret-sounding word whatever
-// its case or separators (key, secret, password, pass, pw, pin, cert, salt, auth, authorization,
-// token, cred, creds, credential, connection string...; key, password, secret and token also run
-// into other words, as in "hmac_keyval", and the whole words into a name in capitals, as in
-// "DBPASS", but not into ordinary words such as "Keyboard", "Monkey", "KeyVaultName", "Keycloak"
-// or "SearchTokenizer"), or carrying a secret by what the value is made of, whatever its name.
+// True for a value to keep hidden, one in which `secret_spans` finds a secret: a non-blank value
+// other than a flag and other than a value that is public whatever it looks like (a Key Vault or
+// App Configuration reference, certificate thumbprints under WEBSITE_LOAD_CERTIFICATES), under a
+// name with a secret-sounding word whatever its case or separators (key, secret, password, pass,
+// pw, pin, cert, salt, auth, authorization, token, cred, creds, credential, connection string...;
+// key, password, secret and token also run into other words, as in "hmac_keyval", and the whole
+// words into a name in capitals, as in "DBPASS", but not into ordinary words such as "Keyboard",
+// "Monkey", "KeyVaultName", "Keycloak" or "SearchTokenizer"), or carrying a secret by what the value is made of, whatever its name.
 // Each form has its reader in secret_forms/:
 // - pairs under such a name that hold something: a name and a value joined by "=" or ":", blanks or
 //   quotes around either (escaped too, as in JSON written inside a JSON string), between ";", ",",
@@ -44,5 +47,18 @@ namespace zolm::features {
 //   public key's or a certificate's armour, whole, carries no pair ("...DEuPw3w==").
 // Linear in the value's length, whatever it holds.
 bool is_secret_setting(std::string_view name, std::string_view value);
+
+// The stretches of `value` (offsets into it as given) that hold a secret, merged and in order: under
+// a secret name the whole value without the white space around it; else each span a form's reader
+// finds: a pair's value (inside its quotes, or up to the separator that parts the pairs, a line end
+// or the text's end; a YAML value's lines below its name), an address's password, a user with the
+// make of a token and a web address path's token, a long token, the credentials after "Bearer " or
+// "Basic ", a shared access signature's "sig", a private key's armour from its BEGIN line to its
+// END line (or the text's end), an XML element's text, the value member of a list of names and
+// values, a JSON member's value (a string's text inside its quotes, a number's, an object's or an
+// array's), a command line flag's value and an Oracle connect string's password.
+// Empty when nothing is secret: a blank value, a flag, a public value (Key Vault / App
+// Configuration references, thumbprints under WEBSITE_LOAD_CERTIFICATES).
+Spans secret_spans(std::string_view name, std::string_view value);
 
 }  // namespace zolm::features

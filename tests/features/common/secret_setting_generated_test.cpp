@@ -71,6 +71,12 @@ std::string json_string(std::string_view text) {
     return out + "\"";
 }
 
+// A JSON string's content: the text with its quotes and "\" escaped, without the string's quotes.
+std::string json_string_content(std::string_view text) {
+    const std::string quoted = json_string(text);
+    return quoted.substr(1, quoted.size() - 2);
+}
+
 std::string random_key(std::mt19937& random, std::size_t bytes) {
     std::uniform_int_distribution<int> byte(0, 255);
     std::string raw;
@@ -126,35 +132,40 @@ std::string address_text(std::mt19937& r, std::string_view user_info) {
     return text;
 }
 
+// Writes a value of its syntax, and in `password` the password as written into it.
+using Write = std::function<std::string(std::mt19937&, std::string& password)>;
+
 struct Form {
     std::string syntax;
     std::string setting_name;  // hides nothing by itself
-    std::function<std::string(std::mt19937&)> write;
+    Write write;
 };
 
 std::vector<Form> forms() {
     std::vector<Form> all = {
         {"ADO.NET / SQL Server", "SqlConnection",
-         [](std::mt19937& r) {
-             return ado_net_text(r,
-                                 [](std::mt19937& d) { return ado_net_value(random_password(d)); });
+         [](std::mt19937& r, std::string& w) {
+             return ado_net_text(
+                 r, [&w](std::mt19937& d) { return w = ado_net_value(random_password(d)); });
          }},
         {"libpq keyword form", "OrdersDb",
-         [](std::mt19937& r) {
-             return libpq_text(r, [](std::mt19937& d) { return libpq_value(random_password(d)); });
+         [](std::mt19937& r, std::string& w) {
+             return libpq_text(
+                 r, [&w](std::mt19937& d) { return w = libpq_value(random_password(d)); });
          }},
         {"ODBC braces", "OrdersDb",
-         [](std::mt19937& r) {
-             return odbc_text(r, [](std::mt19937& d) { return braced_value(random_password(d)); });
+         [](std::mt19937& r, std::string& w) {
+             return odbc_text(
+                 r, [&w](std::mt19937& d) { return w = braced_value(random_password(d)); });
          }},
         {"JDBC braces", "OrdersJdbc",
-         [](std::mt19937& r) {
+         [](std::mt19937& r, std::string& w) {
              return "jdbc:sqlserver://sql-orders.database.windows.net:1433;databaseName=orders;"
                     "user=app;password=" +
-                    braced_value(random_password(r)) + ";encrypt=true;";
+                    (w = braced_value(random_password(r))) + ";encrypt=true;";
          }},
         {"URL, percent-encoded, not http", "Broker",
-         [](std::mt19937& r) {
+         [](std::mt19937& r, std::string& w) {
              const char* address = one_of(r, {"postgres://app:{}@pg.contoso.com:5432/orders",
                                               "mongodb://acct:{}@acct.mongo.cosmos.azure.com:10255/"
                                               "?ssl=true&replicaSet=globaldb",
@@ -162,137 +173,143 @@ std::vector<Form> forms() {
                                               "rediss://default:{}@cache.contoso.com:6380/0"});
              const bool keep_sub_delims = coin(r);
              std::string text = address;
-             text.replace(text.find("{}"), 2,
-                          percent_encode_user_info(random_password(r), keep_sub_delims));
+             w = percent_encode_user_info(random_password(r), keep_sub_delims);
+             text.replace(text.find("{}"), 2, w);
              return text;
          }},
         {"JSON member", "OrdersConfig",
-         [](std::mt19937& r) {
+         [](std::mt19937& r, std::string& w) {
              return json_member_text(
-                 r, [](std::mt19937& d) { return json_string(random_password(d)); });
+                 r, [&w](std::mt19937& d) { return w = json_string(random_password(d)); });
          }},
         {"Redis cache string", "Cache",
-         [](std::mt19937& r) {
+         [](std::mt19937& r, std::string& w) {
              // The client splits its options at every ",", and has no quoting: a password
              // never holds one.
-             return redis_text(r, [](std::mt19937& d) { return random_password(d, ","); });
+             return redis_text(r, [&w](std::mt19937& d) { return w = random_password(d, ","); });
          }},
         {"Storage", "Storage",
-         [](std::mt19937& r) {
+         [](std::mt19937& r, std::string& w) {
              if (one_of(r, {true, false})) {
                  return "DefaultEndpointsProtocol=https;AccountName=storders;AccountKey=" +
-                        random_key(r, 64) + ";EndpointSuffix=core.windows.net";
+                        (w = random_key(r, 64)) + ";EndpointSuffix=core.windows.net";
              }
              return "BlobEndpoint=https://storders.blob.core.windows.net/;"
                     "SharedAccessSignature=sv=2022-11-02&ss=b&srt=sco&sp=rl&"
                     "se=2027-01-01T00:00:00Z&sig=" +
-                    percent_encode_user_info(random_key(r, 32), false);
+                    (w = percent_encode_user_info(random_key(r, 32), false));
          }},
         {"Service Bus", "Bus",
-         [](std::mt19937& r) {
+         [](std::mt19937& r, std::string& w) {
              const char* after = one_of(r, {";EntityPath=orders", ""});
              return "Endpoint=sb://sb-orders.servicebus.windows.net/;"
                     "SharedAccessKeyName=RootManageSharedAccessKey;SharedAccessKey=" +
-                    random_key(r, 32) + after;
+                    (w = random_key(r, 32)) + after;
          }},
         // A "://" inside the password, the rest percent-encoded.
         {"URL, a \"://\" in the password", "Hook",
-         [](std::mt19937& r) {
+         [](std::mt19937& r, std::string& w) {
              const char* scheme = one_of(r, {"", "http", "https", "ftp"});
              const bool keep_sub_delims = coin(r);
-             const std::string password =
-                 percent_encode_user_info(random_password(r), keep_sub_delims) + scheme + "://" +
+             w = percent_encode_user_info(random_password(r), keep_sub_delims) + scheme + "://" +
                  percent_encode_user_info(random_password(r), keep_sub_delims);
-             return address_text(r, password);
+             return address_text(r, w);
          }},
         // Passphrases: words parted by blanks, the first often a flag word, written by hand where
         // the syntax lets a value hold blanks unquoted, else as its writer quotes or encodes them.
         {"ADO.NET written by hand, a passphrase", "SqlConnection",
-         [](std::mt19937& r) {
-             return ado_net_text(r, [](std::mt19937& d) { return random_passphrase(d, ";"); });
+         [](std::mt19937& r, std::string& w) {
+             return ado_net_text(r,
+                                 [&w](std::mt19937& d) { return w = random_passphrase(d, ";"); });
          }},
         {"ODBC written by hand, a passphrase", "OrdersDb",
-         [](std::mt19937& r) {
-             return odbc_text(r, [](std::mt19937& d) { return random_passphrase(d, ";{}"); });
+         [](std::mt19937& r, std::string& w) {
+             return odbc_text(r, [&w](std::mt19937& d) { return w = random_passphrase(d, ";{}"); });
          }},
         {"env file, a passphrase", "OrdersEnv",
-         [](std::mt19937& r) {
+         [](std::mt19937& r, std::string& w) {
              const char* name = one_of(r, {"DB_PASSWORD", "REDIS_PASSWORD", "SMTP_PASS"});
              const std::string line_end = one_of(r, {"\n", "\r\n"});
              std::string text = coin(r) ? "DB_HOST=db" + line_end : "";
-             text += std::string(name) + "=" + random_passphrase(r);
+             w = random_passphrase(r);
+             text += std::string(name) + "=" + w;
              if (coin(r)) text += line_end + "DB_PORT=5432";
              return text;
          }},
         {"YAML, a passphrase", "OrdersConfig",
-         [](std::mt19937& r) {
-             const std::string passphrase = random_passphrase(r, "#:");
-             return "database:\n  host: pg-orders\n  password: " + passphrase +
+         [](std::mt19937& r, std::string& w) {
+             w = random_passphrase(r, "#:");
+             return "database:\n  host: pg-orders\n  password: " + w +
                     one_of(r, {"\n  port: 5432\n", "\n", ""});
          }},
         {"Redis cache string, a passphrase", "Cache",
-         [](std::mt19937& r) {
-             return redis_text(r, [](std::mt19937& d) { return random_passphrase(d, ","); });
+         [](std::mt19937& r, std::string& w) {
+             return redis_text(r, [&w](std::mt19937& d) { return w = random_passphrase(d, ","); });
          }},
         {"JSON member, a passphrase", "OrdersConfig",
-         [](std::mt19937& r) {
+         [](std::mt19937& r, std::string& w) {
              return json_member_text(
-                 r, [](std::mt19937& d) { return json_string(random_passphrase(d)); });
+                 r, [&w](std::mt19937& d) { return w = json_string(random_passphrase(d)); });
          }},
         {"libpq keyword form, a passphrase", "OrdersDb",
-         [](std::mt19937& r) {
-             return libpq_text(r,
-                               [](std::mt19937& d) { return libpq_value(random_passphrase(d)); });
+         [](std::mt19937& r, std::string& w) {
+             return libpq_text(
+                 r, [&w](std::mt19937& d) { return w = libpq_value(random_passphrase(d)); });
          }},
         {"URL, a passphrase percent-encoded", "Broker",
-         [](std::mt19937& r) {
+         [](std::mt19937& r, std::string& w) {
              const bool keep_sub_delims = coin(r);
-             return address_text(r,
-                                 percent_encode_user_info(random_passphrase(r), keep_sub_delims));
+             w = percent_encode_user_info(random_passphrase(r), keep_sub_delims);
+             return address_text(r, w);
          }},
     };
     // Every JSON form again as a JSON string's content, the whole text put through an encoder,
-    // with the string's quotes and without them.
+    // with the string's quotes and without them; the password written is encoded with it.
     const std::size_t plain = all.size();
     for (std::size_t f = 0; f < plain; ++f) {
         if (!all[f].syntax.starts_with("JSON")) continue;
         const Form json = all[f];
         all.push_back({json.syntax + ", inside a JSON string", json.setting_name,
-                       [write = json.write](std::mt19937& r) { return json_string(write(r)); }});
+                       [write = json.write](std::mt19937& r, std::string& w) {
+                           const std::string text = json_string(write(r, w));
+                           w = json_string_content(w);
+                           return text;
+                       }});
         all.push_back({json.syntax + ", inside a JSON string without its quotes", json.setting_name,
-                       [write = json.write](std::mt19937& r) {
-                           const std::string quoted = json_string(write(r));
-                           return quoted.substr(1, quoted.size() - 2);
+                       [write = json.write](std::mt19937& r, std::string& w) {
+                           const std::string text = json_string_content(write(r, w));
+                           w = json_string_content(w);
+                           return text;
                        }});
     }
     // YAML with the value on the line below its name, further in, in a mapping or a list item,
     // at times with a blank line between them.
-    all.push_back({"YAML, the value on the next line", "OrdersConfig", [](std::mt19937& r) {
-                       const std::string line_end = one_of(r, {"\n", "\r\n"});
-                       const std::string step(one_of(r, {2, 4}), ' ');
-                       const std::string below(std::uniform_int_distribution<int>(1, 4)(r), ' ');
-                       const std::string gap = coin(r) ? line_end : "";
-                       const std::string value = yaml_value(random_password(r));
-                       // The lines down to the name's, and how far in the name stands.
-                       std::string text;
-                       std::string column;
-                       switch (std::uniform_int_distribution<int>(0, 2)(r)) {
-                           case 0:  // a mapping
-                               text = "database:" + line_end + step + "password:";
-                               column = step;
-                               break;
-                           case 1:  // a list item in a mapping
-                               text = "users:" + line_end + step + "- name: app" + line_end + step +
-                                      "  password:";
-                               column = step + "  ";
-                               break;
-                           default:  // the name on the list item's own line
-                               text = "- password:";
-                               column = "  ";
-                       }
-                       return text + line_end + gap + column + below + value + line_end + column +
-                              "port: 5432";
-                   }});
+    all.push_back(
+        {"YAML, the value on the next line", "OrdersConfig", [](std::mt19937& r, std::string& w) {
+             const std::string line_end = one_of(r, {"\n", "\r\n"});
+             const std::string step(one_of(r, {2, 4}), ' ');
+             const std::string below(std::uniform_int_distribution<int>(1, 4)(r), ' ');
+             const std::string gap = coin(r) ? line_end : "";
+             w = yaml_value(random_password(r));
+             // The lines down to the name's, and how far in the name stands.
+             std::string text;
+             std::string column;
+             switch (std::uniform_int_distribution<int>(0, 2)(r)) {
+                 case 0:  // a mapping
+                     text = "database:" + line_end + step + "password:";
+                     column = step;
+                     break;
+                 case 1:  // a list item in a mapping
+                     text = "users:" + line_end + step + "- name: app" + line_end + step +
+                            "  password:";
+                     column = step + "  ";
+                     break;
+                 default:  // the name on the list item's own line
+                     text = "- password:";
+                     column = "  ";
+             }
+             return text + line_end + gap + column + below + w + line_end + column + "port: 5432";
+         }});
     return all;
 }
 
@@ -304,12 +321,48 @@ TEST(SecretSetting, EveryPasswordInEveryDriversQuoting) {
         int shown = 0;
         std::string examples;
         for (int i = 0; i < kCasesPerForm; ++i) {
-            const std::string value = form.write(random);
+            std::string password;
+            const std::string value = form.write(random, password);
             if (is_secret_setting(form.setting_name, value)) continue;
             if (++shown <= 3) examples += "\n  " + value;
         }
         EXPECT_EQ(shown, 0) << form.syntax << ": " << shown << " of " << kCasesPerForm
                             << " shown, as" << examples;
+    }
+}
+
+// Whether every character of the password written at `at`, but the quotes, "\" and blanks of its
+// writing (which say nothing of it), lies in one of the spans.
+bool covers(const Spans& spans, std::size_t at, std::string_view password) {
+    auto span = spans.begin();
+    for (std::size_t i = at; i < at + password.size(); ++i) {
+        if (std::string_view(" '\"\\").find(password[i - at]) != std::string_view::npos) continue;
+        while (span != spans.end() && span->second <= i)
+            ++span;
+        if (span == spans.end() || span->first > i) return false;
+    }
+    return true;
+}
+
+// Masking what the rule finds hides every password as its syntax writes it: the stretches it finds
+// cover the password wherever it stands, whatever it holds.
+TEST(SecretSetting, WhatTheRuleFindsCoversEveryPassword) {
+    const auto all = forms();
+    for (std::size_t f = 0; f < all.size(); ++f) {
+        const Form& form = all[f];
+        std::mt19937 random(static_cast<std::mt19937::result_type>(7919 + f));
+        int shown = 0;
+        std::string examples;
+        for (int i = 0; i < kCasesPerForm; ++i) {
+            std::string password;
+            const std::string value = form.write(random, password);
+            const std::size_t at = value.find(password);
+            ASSERT_NE(at, std::string::npos) << form.syntax << ": " << value;
+            if (covers(secret_spans(form.setting_name, value), at, password)) continue;
+            if (++shown <= 3) examples += "\n  " + password + " in " + value;
+        }
+        EXPECT_EQ(shown, 0) << form.syntax << ": " << shown << " of " << kCasesPerForm
+                            << " partly shown, as" << examples;
     }
 }
 

@@ -14,17 +14,18 @@ bool is_http(std::string_view scheme) {
     return equals_lower(scheme, "http") || equals_lower(scheme, "https");
 }
 
-// Whether a run of the characters that `is_part` takes, in the text, is one that `is_token`
-// takes.
+// Finds the runs of the characters that `is_part` takes, in the text, that `is_token` takes; the
+// text stands at `at`.
 template <typename Part, typename Token>
-bool has_token_run(std::string_view text, Part is_part, Token is_token) {
+void find_token_runs(std::string_view text, std::size_t at, Part is_part, Token is_token,
+                     Spans& found) {
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {
         if (i < text.size() && is_part(text[i])) continue;
-        if (i > start && is_token(text.substr(start, i - start))) return true;
+        if (i > start && is_token(text.substr(start, i - start)))
+            found.emplace_back(at + start, at + i);
         start = i + 1;
     }
-    return false;
 }
 
 bool is_path_word_char(char c) {
@@ -39,15 +40,16 @@ bool is_token_user_word(std::string_view word) {
     return (word.size() >= 20 && letter && digit) || is_token_word(word);
 }
 
-// Whether user information ("user:password", "user") holds a password or a user with the make
-// of a token.
-bool is_secret_user_info(std::string_view user_info) {
+// Finds the secrets of user information ("user:password", "user") that stands at `at`: its
+// password, and the words of its user with the make of a token.
+void find_user_info_secrets(std::string_view user_info, std::size_t at, Spans& found) {
     const auto colon = std::min(user_info.find(':'), user_info.size());
-    if (colon + 1 < user_info.size()) return true;
-    return has_token_run(user_info.substr(0, colon), is_letter_or_digit, is_token_user_word);
+    if (colon + 1 < user_info.size()) found.emplace_back(at + colon + 1, at + user_info.size());
+    find_token_runs(user_info.substr(0, colon), at, is_letter_or_digit, is_token_user_word, found);
 }
 
-bool word_has_address_secret(std::string_view word) {
+// Finds the secrets of the addresses in a word that stands at `at`.
+void find_word_address_secrets(std::string_view word, std::size_t at, Spans& found) {
     const auto last_at = word.rfind('@');
     UserInfoReader reader(word);
     bool other_scheme_read = false;
@@ -61,14 +63,11 @@ bool word_has_address_secret(std::string_view word) {
         const bool http = is_http(word.substr(scheme, mark - scheme));
         if (last_at != std::string_view::npos && start <= last_at) {
             if (!http) {
-                if (!other_scheme_read &&
-                    is_secret_user_info(word.substr(start, last_at - start))) {
-                    return true;
-                }
+                if (!other_scheme_read)
+                    find_user_info_secrets(word.substr(start, last_at - start), at + start, found);
                 other_scheme_read = true;
-            } else if (const auto size = reader.size_at(start);
-                       size && is_secret_user_info(word.substr(start, *size))) {
-                return true;
+            } else if (const auto size = reader.size_at(start)) {
+                find_user_info_secrets(word.substr(start, *size), at + start, found);
             }
         }
         if (!http || start < path_end) continue;
@@ -76,21 +75,19 @@ bool word_has_address_secret(std::string_view word) {
         path_end = path;
         if (path == word.size() || word[path] != '/') continue;
         path_end = std::min(word.find_first_of("?#", path), word.size());
-        if (has_token_run(word.substr(path, path_end - path), is_path_word_char, is_token_word))
-            return true;
+        find_token_runs(word.substr(path, path_end - path), at + path, is_path_word_char,
+                        is_token_word, found);
     }
-    return false;
 }
 
 }  // namespace
 
-bool has_address_secret(std::string_view text) {
+void find_address_secrets(std::string_view text, Spans& found) {
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t end = run_end(text, start, [](char c) { return !is_white_space(c); });
-        if (word_has_address_secret(text.substr(start, end - start))) return true;
+        find_word_address_secrets(text.substr(start, end - start), start, found);
         start = end + 1;
     }
-    return false;
 }
 
 }  // namespace zolm::features::secret_forms

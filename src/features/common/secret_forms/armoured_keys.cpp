@@ -6,21 +6,26 @@
 
 namespace zolm::features::secret_forms {
 
-bool has_private_key_armour(std::string_view lower) {
+void find_private_key_armour(std::string_view lower, Spans& found) {
     constexpr std::string_view kOpening = "-----begin ";
+    constexpr std::string_view kClosing = "-----end ";
     constexpr std::string_view kDashes = "-----";
-    for (auto begin = lower.find(kOpening); begin != std::string_view::npos;
-         begin = lower.find(kOpening, begin + kOpening.size())) {
+    for (std::size_t from = 0;;) {
+        const std::size_t begin = lower.find(kOpening, from);
+        if (begin == std::string_view::npos) return;
         const std::size_t label = begin + kOpening.size();
         std::size_t end = label;
         while (end < lower.size() && !is_line_end(lower[end]) && lower[end] != '-')
             ++end;
-        if (lower.substr(end).starts_with(kDashes) &&
-            lower.substr(label, end - label).find("private key") != std::string_view::npos) {
-            return true;
+        from = label;
+        if (!lower.substr(end).starts_with(kDashes) ||
+            lower.substr(label, end - label).find("private key") == std::string_view::npos) {
+            continue;
         }
+        const std::size_t closing = std::min(lower.find(kClosing, end), lower.size());
+        from = run_end(lower, closing, [](char c) { return !is_line_end(c); });
+        found.emplace_back(begin, from);
     }
-    return false;
 }
 
 namespace {

@@ -4,13 +4,17 @@
 
 #include <string_view>
 
+#include "base/replace_spans.hpp"
+
 namespace zolm::features::secret_forms {
 
-// Whether the lower-cased value holds a line that opens a private key's armour: "-----begin ",
-// a label that holds "private key", and "-----" on the same line ("-----BEGIN PRIVATE
-// KEY-----", "-----BEGIN RSA PRIVATE KEY-----", "-----BEGIN PGP PRIVATE KEY BLOCK-----"). A
-// public key or a certificate is none. Each label is read up to the next "-----" or line end.
-bool has_private_key_armour(std::string_view lower);
+// Finds, in the lower-cased value, each private key's armour: from a line that opens one,
+// "-----begin ", a label that holds "private key", and "-----" on the same line ("-----BEGIN
+// PRIVATE KEY-----", "-----BEGIN RSA PRIVATE KEY-----", "-----BEGIN PGP PRIVATE KEY BLOCK-----"),
+// to the end of the next line that holds "-----end ", or to the value's end. A public key or a
+// certificate is none. Each label is read up to the next "-----" or line end, and the search for
+// the next opening goes on past the armour found.
+void find_private_key_armour(std::string_view lower, Spans& found);
 
 // Whether the lower-cased value is, whole, a public key or a certificate in armour: a line
 // "-----begin " and a label without "private" and "-----", lines of base64 and blank lines, a PGP

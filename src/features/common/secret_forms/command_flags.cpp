@@ -12,10 +12,23 @@ bool is_flag_name_char(char c) {
     return is_letter_or_digit(c) || c == '_' || c == '-' || c == '.';
 }
 
-// Whether the flag whose "-" starts at `at` is under a secret name and holds a value.
-bool flag_holds_secret(std::string_view text, std::size_t at) {
+// Where the value that starts at `at` stands: inside its quotes when it starts with one that
+// closes on its line ("'p ss'"), else up to the next white space.
+Span value_place(std::string_view text, std::size_t at) {
+    const char quote = text[at];
+    if (is_quote(quote)) {
+        const std::size_t close =
+            run_end(text, at + 1, [quote](char c) { return c != quote && !is_line_end(c); });
+        if (close < text.size() && text[close] == quote) return {at + 1, close};
+    }
+    return {at, run_end(text, at, [](char c) { return !is_white_space(c); })};
+}
+
+// The value of the flag whose "-" starts at `at`, where the flag is under a secret name and its
+// value is worth hiding; none (an empty span) elsewhere.
+Span flag_secret(std::string_view text, std::size_t at) {
     const std::size_t name = option_name_start(text, at);
-    if (name == std::string_view::npos) return false;
+    if (name == std::string_view::npos) return {};
     const std::size_t name_end = run_end(text, name, is_flag_name_char);
     std::size_t value = name_end;
     if (value < text.size() && text[value] == '=')
@@ -23,8 +36,8 @@ bool flag_holds_secret(std::string_view text, std::size_t at) {
     else if (value < text.size() && is_blank(text[value]))
         value = past_blanks(text, value);
     else
-        return false;
-    if (value == text.size() || is_white_space(text[value]) || text[value] == '-') return false;
+        return {};
+    if (value == text.size() || is_white_space(text[value]) || text[value] == '-') return {};
     std::size_t value_end = value;
     while (value_end < text.size() && !is_white_space(text[value_end]) &&
            value_end - value <= kLongestPlainName) {
@@ -34,17 +47,18 @@ bool flag_holds_secret(std::string_view text, std::size_t at) {
     if (word.size() >= 2 && is_quote(word.front()) && word.back() == word.front())
         word = word.substr(1, word.size() - 2);
     const std::string_view flag = text.substr(name, name_end - name);
-    return holds_something(flag, word) && is_secret_member_name(flag);
+    if (!is_worth_hiding(flag, word) || !is_secret_member_name(flag)) return {};
+    return value_place(text, value);
 }
 
 }  // namespace
 
-bool has_secret_command_flag(std::string_view text) {
+void find_secret_command_flags(std::string_view text, Spans& found) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool word_start = i == 0 || is_white_space(text[i - 1]);
-        if (word_start && flag_holds_secret(text, i)) return true;
+        if (i > 0 && !is_white_space(text[i - 1])) continue;
+        if (const Span value = flag_secret(text, i); value.second > value.first)
+            found.push_back(value);
     }
-    return false;
 }
 
 }  // namespace zolm::features::secret_forms

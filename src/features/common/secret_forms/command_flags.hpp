@@ -3,14 +3,17 @@
 
 #include <string_view>
 
+#include "base/replace_spans.hpp"
+
 namespace zolm::features::secret_forms {
 
-// Whether the text holds a command line's flag under a secret name with a value: "-" or "--" at
-// a word's start, the name (`is_secret_member_name`), then "=" or blanks and a value that holds
-// something (`holds_something`, its quotes taken off) and is not the next flag ("--password
-// s3cret", "--client-secret=s3cret", "-password 's3cret'"; not "--password --host db" nor
-// "--password ''"). Each flag reads its own word, the blanks after it and no more of the next
-// word than the longest value that holds nothing.
-bool has_secret_command_flag(std::string_view text);
+// Finds the value of each command line's flag under a secret name in the text: "-" or "--" at a
+// word's start, the name (`is_secret_member_name`), then "=" or blanks and a value worth hiding
+// (`is_worth_hiding`, its quotes taken off) that is not the next flag ("--password s3cret",
+// "--client-secret=s3cret", "-password 's3cret'"; not "--password --host db" nor "--password
+// ''"). The value runs to the next white space, or inside quotes to the closing quote on its line.
+// Each flag reads its own word, the blanks after it and its value's word, or its quoted value up
+// to the next quote of its kind: the text is read a few times at most.
+void find_secret_command_flags(std::string_view text, Spans& found);
 
 }  // namespace zolm::features::secret_forms

@@ -1,6 +1,7 @@
 #include "features/common/secret_forms/json.hpp"
 
 #include <string>
+#include <utility>
 
 #include "base/text.hpp"
 #include "features/common/secret_forms/chars.hpp"
@@ -28,51 +29,148 @@ std::string scalar_text(const records::Token& token) {
     }
 }
 
-// Whether the JSON value at the cursor holds a secret (see `has_secret_json`); `secret` says it
-// stands under a secret name. Once it has found a secret it leaves the cursor where it is.
-bool holds_secret_json(records::Cursor& cursor, bool secret, TextRule secret_text) {
-    using records::TokenKind;
-    const records::Token token = cursor.next();
-    switch (token.kind) {
-        case TokenKind::BeginObject:
-        case TokenKind::BeginArray: {
-            NameValueMembers members;
-            while (cursor.peek().kind != TokenKind::EndObject &&
-                   cursor.peek().kind != TokenKind::EndArray) {
-                bool member_secret = secret;
-                if (cursor.peek().kind == TokenKind::Key) {
-                    const std::string name = cursor.next().text;
-                    const std::string text = scalar_text(cursor.peek());
-                    members.read(name, text);
-                    if (members.hold_secret()) return true;
-                    // {"key": "region"} names a setting; {"key": "0123abcd"} holds a key.
-                    const bool names_setting = cursor.peek().kind == TokenKind::String &&
-                                               is_key_alone(name) && is_plain_name(trim(text));
-                    member_secret = secret || (has_secret_name(name) && !names_setting);
-                }
-                if (holds_secret_json(cursor, member_secret, secret_text)) return true;
-            }
-            cursor.next();
-            return false;
+// Where each token of a document that `records::json_text_error` accepted stands, read in step
+// with the reader's tokens: a string's place holds its quotes, a bracket's is the bracket.
+class TokenPlaces {
+  public:
+    explicit TokenPlaces(std::string_view document) : text_(document) {}
+
+    Span next() {
+        at_ = run_end(text_, at_, [](char c) { return is_white_space(c) || c == ':' || c == ','; });
+        const std::size_t from = at_;
+        if (at_ == text_.size()) return {from, from};
+        const char c = text_[at_];
+        if (c == '"') {
+            ++at_;
+            while (text_[at_] != '"')
+                at_ += text_[at_] == '\\' ? 2 : 1;
+            ++at_;
+        } else if (c == '{' || c == '}' || c == '[' || c == ']') {
+            ++at_;
+        } else {
+            at_ = run_end(text_, at_, [](char d) {
+                return !is_white_space(d) && d != ',' && d != ']' && d != '}';
+            });
         }
-        case TokenKind::String:
-            // A string that is a flag, "TRUE" as true, holds nothing, as a flag in text does.
-            if (const std::string_view text = trim(token.text); text.empty() || is_flag(text))
-                return false;
-            return secret || secret_text(token.text);
-        case TokenKind::Int:
-        case TokenKind::Uint:
-        case TokenKind::Float:
-            return secret;
-        case TokenKind::Null:
-        case TokenKind::Bool:
-        case TokenKind::Key:
-        case TokenKind::EndObject:
-        case TokenKind::EndArray:
-            break;
+        return {from, at_};
     }
-    return false;
-}
+
+  private:
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
+
+// A value read: whether it holds something (a string other than a blank or a flag, a number, or
+// an object or an array that holds one), and where its text stands: a string's inside its quotes,
+// a number's, an object's or an array's from its opening bracket to its closing one.
+struct ReadValue {
+    bool holds = false;
+    Span place;
+};
+
+// Reads a JSON document and finds its secrets (see `find_secret_json`).
+class JsonReader {
+  public:
+    JsonReader(std::string_view document, TextRule secret_text, Spans& found)
+        : document_(document),
+          cursor_(document),
+          places_(document),
+          secret_text_(secret_text),
+          found_(found) {
+        peek_place_ = places_.next();
+    }
+
+    void find_secrets() { read_value(false); }
+
+  private:
+    std::pair<records::Token, Span> next() {
+        std::pair<records::Token, Span> token{cursor_.next(), peek_place_};
+        peek_place_ = places_.next();
+        return token;
+    }
+
+    // The place of the value of the token about to be read, a scalar's: a string's inside its
+    // quotes.
+    Span peek_scalar_place() const {
+        if (cursor_.peek().kind != records::TokenKind::String) return peek_place_;
+        return {peek_place_.first + 1, peek_place_.second - 1};
+    }
+
+    // Reads the value at the cursor; `secret` says it stands under a secret name. Under one it
+    // finds nothing, as the value it stands in is found whole where it holds something; else it
+    // finds the secrets the value holds at any depth.
+    ReadValue read_value(bool secret) {
+        using records::TokenKind;
+        auto [token, place] = next();
+        switch (token.kind) {
+            case TokenKind::BeginObject:
+            case TokenKind::BeginArray: {
+                bool holds = false;
+                NameValueMembers members;
+                while (cursor_.peek().kind != TokenKind::EndObject &&
+                       cursor_.peek().kind != TokenKind::EndArray) {
+                    bool member_secret = secret;
+                    if (cursor_.peek().kind == TokenKind::Key) {
+                        const std::string name = next().first.text;
+                        const std::string text = scalar_text(cursor_.peek());
+                        if (members.read(name, text, peek_scalar_place()) && !secret)
+                            found_.push_back(members.value_place());
+                        // {"key": "region"} names a setting; {"key": "0123abcd"} holds a key.
+                        const bool names_setting = cursor_.peek().kind == TokenKind::String &&
+                                                   is_key_alone(name) && is_plain_name(trim(text));
+                        member_secret = secret || (has_secret_name(name) && !names_setting);
+                    }
+                    const ReadValue value = read_value(member_secret);
+                    holds |= value.holds;
+                    if (member_secret && !secret && value.holds) found_.push_back(value.place);
+                }
+                const Span end = next().second;
+                return {holds, {place.first, end.second}};
+            }
+            case TokenKind::String: {
+                const Span inner{place.first + 1, place.second - 1};
+                // A string that is a flag, "TRUE" as true, holds nothing, as a flag in text does.
+                if (const std::string_view text = trim(token.text); text.empty() || is_flag(text))
+                    return {false, inner};
+                if (!secret) find_text_secrets(token.text, inner);
+                return {true, inner};
+            }
+            case TokenKind::Int:
+            case TokenKind::Uint:
+            case TokenKind::Float:
+                return {true, place};
+            case TokenKind::Null:
+            case TokenKind::Bool:
+            case TokenKind::Key:
+            case TokenKind::EndObject:
+            case TokenKind::EndArray:
+                break;
+        }
+        return {false, place};
+    }
+
+    // Finds the secrets a string's text carries as a text would, the string's text standing at
+    // `inner` in the document: where it is written without escapes, each where it stands in it;
+    // else the string's text whole.
+    void find_text_secrets(const std::string& text, Span inner) {
+        const Spans spans = secret_text_(text);
+        if (spans.empty()) return;
+        const std::string_view written = document_.substr(inner.first, inner.second - inner.first);
+        if (written.find('\\') != std::string_view::npos) {
+            found_.push_back(inner);
+            return;
+        }
+        for (const auto& [from, to] : spans)
+            found_.emplace_back(inner.first + from, inner.first + to);
+    }
+
+    std::string_view document_;
+    records::Cursor cursor_;
+    TokenPlaces places_;
+    Span peek_place_;  // the place of the token at the cursor
+    TextRule secret_text_;
+    Spans& found_;
+};
 
 }  // namespace
 
@@ -80,9 +178,8 @@ bool is_json_document(std::string_view value) {
     return (value.starts_with('{') || value.starts_with('[')) && !records::json_text_error(value);
 }
 
-bool has_secret_json(std::string_view document, TextRule secret_text) {
-    records::Cursor cursor(document);
-    return holds_secret_json(cursor, false, secret_text);
+void find_secret_json(std::string_view document, TextRule secret_text, Spans& found) {
+    JsonReader(document, secret_text, found).find_secrets();
 }
 
 }  // namespace zolm::features::secret_forms

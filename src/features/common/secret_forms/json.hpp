@@ -3,20 +3,26 @@
 
 #include <string_view>
 
+#include "base/replace_spans.hpp"
+
 namespace zolm::features::secret_forms {
 
-// Reads a JSON string's text for a secret, as the rule reads a whole value's text.
-using TextRule = bool (*)(std::string_view text);
+// Reads a JSON string's text for a secret, as the rule reads a whole value's text: the stretches
+// of the text that hold one.
+using TextRule = Spans (*)(std::string_view text);
 
 // Whether the value is a JSON object or array, whole; anything else, a text that only looks like
 // JSON ("{'password': 'x'}", a trailing comma) included, is read as text.
 bool is_json_document(std::string_view value);
 
-// Whether the JSON document holds, at any depth, a member under a secret name with a value in it (a
-// string that holds something other than a flag, a number, or an object or an array holding one;
-// under a secret name, any of them counts), an object with a name under "name" or "key" and a value
-// under "value" that hold a secret (`NameValueMembers`), or a string that carries a secret as
-// `secret_text` reads it. The nesting is as deep as the JSON reader lets a document be.
-bool has_secret_json(std::string_view document, TextRule secret_text);
+// Finds the secrets of a JSON document, at any depth: the value of a member under a secret name
+// that holds something (a string that holds something other than a flag, a number, or an object or
+// an array holding one; under a secret name, any of them counts), inside its quotes for a string;
+// the value under "value" of an object with a name under "name" or "key" that hold a secret
+// (`NameValueMembers`); in a string, what `secret_text` finds in its text, or the string's text
+// whole where it is written with escapes. The nesting is as deep as the JSON reader lets a
+// document be; the document is read once, in step with a pass over its text that says where each
+// token stands.
+void find_secret_json(std::string_view document, TextRule secret_text, Spans& found);
 
 }  // namespace zolm::features::secret_forms

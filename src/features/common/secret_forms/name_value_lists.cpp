@@ -8,13 +8,17 @@
 
 namespace zolm::features::secret_forms {
 
-void NameValueMembers::read(std::string_view member, std::string_view text) {
+bool NameValueMembers::read(std::string_view member, std::string_view text, Span place) {
     if (equals_lower(member, "name") || equals_lower(member, "key")) {
         secret_name_ = is_secret_member_name(trim(text));
     } else if (equals_lower(member, "value")) {
         const std::string_view value = trim(text);
         value_ = !value.empty() && !is_flag(value);
+        value_place_ = place;
+    } else {
+        return false;
     }
+    return secret_name_ && value_;
 }
 
 namespace {
@@ -24,7 +28,8 @@ bool is_key_char(char c) {
     return is_letter_or_digit(c) || c == '_' || c == '-' || c == '.';
 }
 
-// The value on a key's line after its ":", blanks around it and its quotes taken off.
+// The value on a key's line after its ":", blanks around it and its quotes taken off; a view into
+// the line.
 std::string_view unquoted(std::string_view value) {
     value = trim(value);
     if (value.size() >= 2 && is_quote(value.front()) && value.back() == value.front())
@@ -40,7 +45,7 @@ struct Mapping {
 
 }  // namespace
 
-bool has_secret_yaml_list(std::string_view text) {
+void find_secret_yaml_lists(std::string_view text, Spans& found) {
     std::vector<Mapping> open;  // the mappings the line being read may belong to, innermost last
     for (std::size_t line = 0; line < text.size();) {
         const std::size_t line_end = run_end(text, line, [](char c) { return !is_line_end(c); });
@@ -66,13 +71,15 @@ bool has_secret_yaml_list(std::string_view text) {
             }
             if (open.empty() || open.back().column != column) open.push_back({column, {}});
             NameValueMembers& members = open.back().members;
-            members.read(text.substr(key + quote, key_end - key - quote),
-                         unquoted(text.substr(joiner + 1, line_end - joiner - 1)));
-            if (members.hold_secret()) return true;
+            const std::string_view value = unquoted(text.substr(joiner + 1, line_end - joiner - 1));
+            const std::size_t value_at = static_cast<std::size_t>(value.data() - text.data());
+            if (members.read(text.substr(key + quote, key_end - key - quote), value,
+                             {value_at, value_at + value.size()})) {
+                found.push_back(members.value_place());
+            }
         }
         line = next_line;
     }
-    return false;
 }
 
 }  // namespace zolm::features::secret_forms

@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+#include "base/replace_spans.hpp"
+
 namespace zolm::features::secret_forms {
 
 // The members of one object, mapping or element, read one at a time: whether they are a name/value
@@ -15,20 +17,22 @@ namespace zolm::features::secret_forms {
 // (`is_secret_member_name`) and the value holds something (not blank, not a flag).
 class NameValueMembers {
   public:
-    // One member: its name and its value's text.
-    void read(std::string_view member, std::string_view text);
-    bool hold_secret() const { return secret_name_ && value_; }
+    // One member: its name, its value's text and where that text stands. True when it is the name
+    // or the value of a pair that holds a secret, whose value stands at `value_place()`.
+    bool read(std::string_view member, std::string_view text, Span place);
+    Span value_place() const { return value_place_; }
 
   private:
     bool secret_name_ = false;
     bool value_ = false;
+    Span value_place_;
 };
 
-// Whether a YAML text holds a mapping of such a pair: a line "name: ..." or "key: ..." and one
-// "value: ..." in the same mapping, in either order, the mapping's keys at the same column below
-// a list item's "- " or without one ("env:\n  - name: DB_PASSWORD\n    value: s3cret"). A value
-// is read on its key's line, its quotes taken off. Each line is read once, and each mapping is
-// left once.
-bool has_secret_yaml_list(std::string_view text);
+// Finds, in a YAML text, the value of each mapping of such a pair: a line "name: ..." or "key:
+// ..." and one "value: ..." in the same mapping, in either order, the mapping's keys at the same
+// column below a list item's "- " or without one ("env:\n  - name: DB_PASSWORD\n    value:
+// s3cret"). A value is read on its key's line, its quotes taken off. Each line is read once, and
+// each mapping is left once.
+void find_secret_yaml_lists(std::string_view text, Spans& found);
 
 }  // namespace zolm::features::secret_forms

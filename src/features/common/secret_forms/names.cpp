@@ -1,6 +1,7 @@
 #include "features/common/secret_forms/names.hpp"
 
 #include <algorithm>
+#include <array>
 #include <span>
 #include <string>
 
@@ -12,28 +13,61 @@ namespace zolm::features::secret_forms {
 
 namespace {
 
-// Words that name a secret only as a whole word of the name: inside a longer word they are
-// ordinary ("pin" in "Spinner" or "Shipping", "auth" in "Authority", "pass" in "Compass", "cert"
-// in "Certainty", "sas" in "Kansas", "pat" in "Pattern", "cred" in "Incredible"). A word written
-// in capitals that ends in one is a name run together ("DBPASS", "SMTPPASS", "BLOBSAS",
-// "DBCREDS").
-constexpr std::string_view kSecretWords[] = {
-    "pass", "pw",  "pin", "cert",          "certificate", "salt", "auth", "sig",
-    "sas",  "pat", "pfx", "authorization", "signature",   "cred", "creds"};
+// How a secret word may stand in a name.
+enum class Stands {
+    // Only as a whole word of the name: inside a longer word it is ordinary ("pin" in "Spinner" or
+    // "Shipping", "auth" in "Authority", "pass" in "Compass", "cert" in "Certainty", "sas" in
+    // "Kansas", "pat" in "Pattern", "cred" in "Incredible"). A word written in capitals that ends
+    // in one is a name run together ("DBPASS", "SMTPPASS", "BLOBSAS", "DBCREDS").
+    AsWord,
+    // Wherever it stands in a word, also where the name runs words together ("dbpassword",
+    // "hmac_keyval", "AESKEYHEX", "CONNECTIONSTRING"). A blank stands for the break between two
+    // words ("ConnectionString", "CONNECTION_STRING").
+    Anywhere,
+};
 
-// Pieces of a word that name a secret wherever they stand in it, also where the name runs words
-// together ("dbpassword", "hmac_keyval", "AESKEYHEX", "CONNECTIONSTRING"). A blank stands for the
-// break between two words ("ConnectionString", "CONNECTION_STRING").
-constexpr std::string_view kSecretParts[] = {
-    "password",   "passwd",    "passphrase",       "passcode",          "pwd", "secret", "token",
-    "credential", "assertion", "connectionstring", "connection string", "key"};
+struct SecretWord {
+    std::string_view text;
+    Stands stands;
+};
 
-// Ordinary words that hold one of those parts, taken out of a name before it is searched: words
-// that end like a key ("ChaosMonkey", "HotkeyMap") or begin like one ("Keyboard", "SearchKeyword",
-// "CassandraKeyspace", "KEYCLOAK_URL": an identity server), a Key Vault ("KeyVaultName",
-// "KEY_VAULT_URI": they name the vault, whose secrets a setting only reaches through a
-// reference), and a tokenizer ("SearchTokenizer": the part of a search index that cuts a text
-// into words).
+// The words that name a secret.
+constexpr SecretWord kSecretWords[] = {
+    {"pass", Stands::AsWord},
+    {"pw", Stands::AsWord},
+    {"pin", Stands::AsWord},
+    {"cert", Stands::AsWord},
+    {"certificate", Stands::AsWord},
+    {"salt", Stands::AsWord},
+    {"auth", Stands::AsWord},
+    {"sig", Stands::AsWord},
+    {"sas", Stands::AsWord},
+    {"pat", Stands::AsWord},
+    {"pfx", Stands::AsWord},
+    {"authorization", Stands::AsWord},
+    {"signature", Stands::AsWord},
+    {"cred", Stands::AsWord},
+    {"creds", Stands::AsWord},
+    {"password", Stands::Anywhere},
+    {"passwd", Stands::Anywhere},
+    {"passphrase", Stands::Anywhere},
+    {"passcode", Stands::Anywhere},
+    {"pwd", Stands::Anywhere},
+    {"secret", Stands::Anywhere},
+    {"token", Stands::Anywhere},
+    {"credential", Stands::Anywhere},
+    {"assertion", Stands::Anywhere},
+    {"connectionstring", Stands::Anywhere},
+    {"connection string", Stands::Anywhere},
+    {"key", Stands::Anywhere},
+};
+
+// Ordinary words that hold a secret word that may stand anywhere, taken out of a name before it is
+// searched: words that end like a key ("ChaosMonkey", "HotkeyMap") or begin like one ("Keyboard",
+// "SearchKeyword", "CassandraKeyspace", "KEYCLOAK_URL": an identity server), a Key Vault
+// ("KeyVaultName", "KEY_VAULT_URI": they name the vault, whose secrets a setting only reaches
+// through a reference), and a tokenizer ("SearchTokenizer": the part of a search index that cuts
+// a text into words).
 constexpr std::string_view kOrdinaryWords[] = {
     "monkey",  "donkey",   "turkey",   "hockey",   "jockey",    "whiskey",
     "hotkey",  "turnkey",  "keyboard", "keynote",  "keypad",    "keystroke",
@@ -43,25 +77,53 @@ constexpr std::string_view kOrdinaryWords[] = {
 // ("SharedAccessKeyName", "SharedSecretIssuer").
 constexpr std::string_view kNamingWords[] = {"name", "issuer"};
 
-// Pieces that every secret name holds in some letter case ("pw" for "pwd", "sig" for
-// "signature", "cred" for "credential", "connection" for "connection string"): most names of a
-// value hold none, and are let go without being read word by word.
-constexpr std::string_view kSecretPieces[] = {
-    "pass", "pw",  "pin", "cert",   "salt",  "auth", "sig",       "sas",
-    "pat",  "pfx", "key", "secret", "token", "cred", "assertion", "connection"};
-
-bool contains_any(std::string_view lower, std::span<const std::string_view> words) {
-    return std::any_of(words.begin(), words.end(),
-                       [&](std::string_view w) { return lower.find(w) != std::string_view::npos; });
+// The text of a secret word up to its first break ("connection" of "connection string").
+constexpr std::string_view first_word(std::string_view text) {
+    return text.substr(0, text.find(' '));
 }
 
-bool is_one_of(std::string_view word, std::span<const std::string_view> words) {
-    return std::find(words.begin(), words.end(), word) != words.end();
+// Pieces of which every secret name holds one in some letter case, as it is written: the first
+// word of each secret word that holds no other ("pw" for "pwd", "sig" for "signature", "cred" for
+// "credential", "connection" for "connection string" and "connectionstring"). Most names of a
+// value hold none, and are let go without being read word by word.
+struct SecretPieces {
+    std::array<std::string_view, std::size(kSecretWords)> pieces;
+    std::size_t count = 0;
+};
+constexpr SecretPieces kSecretPieces = [] {
+    SecretPieces found{};
+    for (const SecretWord& word : kSecretWords) {
+        const std::string_view piece = first_word(word.text);
+        const auto end = found.pieces.begin() + static_cast<std::ptrdiff_t>(found.count);
+        const bool holds_another =
+            std::find(found.pieces.begin(), end, piece) != end ||
+            std::any_of(std::begin(kSecretWords), std::end(kSecretWords), [&](const SecretWord& w) {
+                const std::string_view other = first_word(w.text);
+                return other.size() < piece.size() && piece.find(other) != std::string_view::npos;
+            });
+        if (!holds_another) found.pieces[found.count++] = piece;
+    }
+    return found;
+}();
+
+// Whether the lower-cased text holds a secret word that may stand anywhere.
+bool holds_secret_part(std::string_view lower) {
+    return std::any_of(std::begin(kSecretWords), std::end(kSecretWords), [&](const SecretWord& w) {
+        return w.stands == Stands::Anywhere && lower.find(w.text) != std::string_view::npos;
+    });
+}
+
+// Whether a lower-cased word of a name is a secret word that stands as a whole word.
+bool is_secret_word(std::string_view lower_word) {
+    return std::any_of(std::begin(kSecretWords), std::end(kSecretWords), [&](const SecretWord& w) {
+        return w.stands == Stands::AsWord && w.text == lower_word;
+    });
 }
 
 bool may_name_secret(std::string_view name) {
+    const std::span pieces(kSecretPieces.pieces.data(), kSecretPieces.count);
     for (std::size_t i = 0; i < name.size(); ++i) {
-        for (const std::string_view piece : kSecretPieces) {
+        for (const std::string_view piece : pieces) {
             if (name.size() - i < piece.size() || lower_char(name[i]) != piece[0]) continue;
             std::size_t k = 1;
             while (k < piece.size() && lower_char(name[i + k]) == piece[k])
@@ -72,10 +134,12 @@ bool may_name_secret(std::string_view name) {
     return false;
 }
 
-// A word in capitals that ends in a secret word: "DBPASS", "SMTPPASS", "BLOBSAS".
+// A word in capitals that ends in a secret word that stands as a whole word: "DBPASS",
+// "SMTPPASS", "BLOBSAS".
 bool ends_in_secret_word(std::string_view lower_word) {
-    return std::any_of(std::begin(kSecretWords), std::end(kSecretWords), [&](std::string_view w) {
-        return lower_word.size() > w.size() && lower_word.ends_with(w);
+    return std::any_of(std::begin(kSecretWords), std::end(kSecretWords), [&](const SecretWord& w) {
+        return w.stands == Stands::AsWord && lower_word.size() > w.text.size() &&
+               lower_word.ends_with(w.text);
     });
 }
 
@@ -106,10 +170,17 @@ bool is_plain_word(std::string_view word) {
            !is_token_word(word);
 }
 
+// Whether a pair's name, percent escapes decoded, is "code": a Function address's key before "=".
+bool is_code(std::string_view name) {
+    return equals_lower(name, "code") ||
+           (name.find('%') != std::string_view::npos && equals_lower(percent_decode(name), "code"));
+}
+
 }  // namespace
 
-// A name with a secret word as one of its words (or, in capitals, at the end of one), or with a
-// secret part in what is left of its words once the ordinary words are taken out. A word ends at
+// A name with a secret word that stands as a whole word as one of its words (or, in capitals, at
+// the end of one), or with one that may stand anywhere in what is left of its words once the
+// ordinary words are taken out. A word ends at
 // anything but a letter or a digit ("_", "-", ".", ":", "__"), between letters and digits, before
 // a capital that follows a small letter ("dbPassword"), and before the last capital of a run of
 // capitals that a small letter follows ("JWTSigning" is "jwt" and "signing"). The words are
@@ -127,7 +198,7 @@ bool has_secret_name(std::string_view name) {
         if (joined.size() == word_start) return false;
         const std::string_view word = std::string_view(joined).substr(word_start);
         const bool secret =
-            is_one_of(word, kSecretWords) || (capital && !small && ends_in_secret_word(word));
+            is_secret_word(word) || (capital && !small && ends_in_secret_word(word));
         joined += ' ';
         word_start = joined.size();
         small = capital = false;
@@ -154,7 +225,7 @@ bool has_secret_name(std::string_view name) {
         before = c;
     }
     if (end_word()) return true;
-    return contains_any(without_ordinary_words(joined), kSecretParts);
+    return holds_secret_part(without_ordinary_words(joined));
 }
 
 bool is_secret_member_name(std::string_view raw) {
@@ -186,7 +257,11 @@ bool is_plain_name(std::string_view value) {
     return true;
 }
 
-bool holds_something(std::string_view name, std::string_view value) {
+bool is_secret_parameter_name(std::string_view name) {
+    return is_code(name) || is_secret_member_name(name);
+}
+
+bool is_worth_hiding(std::string_view name, std::string_view value) {
     const std::string_view text = trim(value);
     return !text.empty() && !is_flag(text) && !(is_key_alone(name) && is_plain_name(text));
 }

@@ -11,13 +11,19 @@ namespace zolm::features::secret_forms {
 // pass, pw, pin, cert, salt, auth, authorization, token, cred, creds, credential, connection
 // string...; key, password, secret and token also run into other words, as in "hmac_keyval", and
 // the whole words into a name in capitals, as in "DBPASS", but not into ordinary words such as
-// "Keyboard", "Monkey", "KeyVaultName", "Keycloak" or "SearchTokenizer"). Linear in the name's
+// "Keyboard", "Monkey", "KeyVaultName", "Keycloak" or "SearchTokenizer"). A setting's name is read
+// so, and so is a header's ("Authorization", "Ocp-Apim-Subscription-Key"). Linear in the name's
 // length.
 bool has_secret_name(std::string_view name);
 
 // A name inside a value, percent escapes decoded ("api%5Fkey"), that names a secret and not only
 // says which one ("SharedAccessKeyName", "SharedSecretIssuer").
 bool is_secret_member_name(std::string_view name);
+
+// The name of a query parameter, or of a pair before "=", that a secret stands under: a secret
+// member name (`is_secret_member_name`) or "code", percent escapes decoded ("?code=...": an Azure
+// Function address's key).
+bool is_secret_parameter_name(std::string_view name);
 
 // "key" alone, in any letter case: the name of a key's value in a connection string
 // ("Key=0123abcd"), but also of a setting's name in a list of names and values
@@ -34,8 +40,8 @@ constexpr std::size_t kLongestPlainName = 64;
 // (`is_token_word`).
 bool is_plain_name(std::string_view value);
 
-// Whether a value under a secret name holds something to keep hidden: not blank, not a flag,
-// and under "key" alone not a plain name.
-bool holds_something(std::string_view name, std::string_view value);
+// Whether a value under a secret name is worth hiding: not blank, not a flag, and under "key"
+// alone not a plain name.
+bool is_worth_hiding(std::string_view name, std::string_view value);
 
 }  // namespace zolm::features::secret_forms

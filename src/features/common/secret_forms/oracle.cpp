@@ -26,29 +26,37 @@ std::size_t password_end(std::string_view text, std::size_t at) {
     return close == at + 1 ? at : close + 1;
 }
 
-// Whether "user/password@" and a host that follows it start at `at`.
-bool starts_connect_string(std::string_view text, std::size_t at) {
+// The password of the connect string that starts at `at`: where "user/password@" and a host that
+// follows it start there; none (an empty span) where they do not.
+Span connect_string_password(std::string_view text, std::size_t at) {
     const std::size_t slash = run_end(text, at, is_user_char);
-    if (slash == at || slash == text.size() || text[slash] != '/') return false;
-    const std::size_t at_sign = password_end(text, slash + 1);
-    if (at_sign == slash + 1 || at_sign == text.size() || text[at_sign] != '@') return false;
+    if (slash == at || slash == text.size() || text[slash] != '/') return {};
+    const std::size_t password = slash + 1;
+    const std::size_t at_sign = password_end(text, password);
+    if (at_sign == password || at_sign == text.size() || text[at_sign] != '@') return {};
     const std::size_t host = at_sign + 1;
-    if (text.substr(host).starts_with("//")) return true;
     const std::size_t colon = run_end(text, host, is_host_char);
-    return colon > host && colon + 1 < text.size() && text[colon] == ':' &&
-           is_digit(text[colon + 1]);
+    if (!text.substr(host).starts_with("//") &&
+        !(colon > host && colon + 1 < text.size() && text[colon] == ':' &&
+          is_digit(text[colon + 1]))) {
+        return {};
+    }
+    const bool quoted = text[password] == '"' && text[at_sign - 1] == '"' && at_sign - password > 1;
+    return quoted ? Span{password + 1, at_sign - 1} : Span{password, at_sign};
 }
 
 }  // namespace
 
-bool has_oracle_password(std::string_view text) {
+void find_oracle_passwords(std::string_view text, Spans& found) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const bool word_start = i == 0 || is_white_space(text[i - 1]);
         const bool after_thin =
             i >= 5 && text[i - 1] == ':' && equals_lower(text.substr(i - 5, 4), "thin");
-        if ((word_start || after_thin) && starts_connect_string(text, i)) return true;
+        if (!word_start && !after_thin) continue;
+        if (const Span password = connect_string_password(text, i);
+            password.second > password.first)
+            found.push_back(password);
     }
-    return false;
 }
 
 }  // namespace zolm::features::secret_forms

@@ -1,5 +1,7 @@
 #include "features/common/secret_forms/pairs.hpp"
 
+#include <algorithm>
+
 #include "base/text.hpp"
 #include "features/common/secret_forms/chars.hpp"
 #include "features/common/secret_forms/names.hpp"
@@ -42,6 +44,9 @@ struct PairPlace {
     char parted_by = 0;
     // The pair is named "key" alone: a plain name under it holds nothing, as a flag does.
     bool key_alone = false;
+    // The pair follows "?" or "#": it is an address's query or fragment parameter, and "&" ends
+    // its value.
+    bool in_query = false;
 
     // The longest word that holds nothing here.
     std::size_t longest_empty() const { return key_alone ? kLongestPlainName : kLongestFlag; }
@@ -115,7 +120,7 @@ bool is_whole_value(std::string_view text, std::size_t end, char parted_by) {
     return starts_pair(text, next) || option_name_start(text, next) != std::string_view::npos;
 }
 
-// Whether the value that starts at `at` holds something: not nothing, an empty pair of quotes or a
+// Whether the value that starts at `at` is worth hiding: not nothing, an empty pair of quotes or a
 // word that holds nothing where it stands (`PairPlace::holds_nothing`), each as the whole value
 // (`is_whole_value`, or before the end of an XML tag, `ends_tag`). Inside quotes only the closing
 // quote, escaped as the opening one is (`quote_size`), ends a value: a doubled quote or one escaped
@@ -123,10 +128,10 @@ bool is_whole_value(std::string_view text, std::size_t end, char parted_by) {
 // the text's end or, in a pair that follows a ";" or starts the text, a ";" that ends it
 // (`ends_empty_value`) leave a value empty: a "#", "?", "&" or "," at its start belongs to it, and
 // so does a ";" after "," or a blank ("a cache:6380,password=;x", "host=pg password=;x"). Whatever
-// reads otherwise (a quote that never closes, text right after the closing one) holds something.
+// reads otherwise (a quote that never closes, text right after the closing one) is worth hiding.
 // Looks at no more than the longest word that holds nothing of it, and past such a word, empty
 // quotes or a ";" at the blanks and the name that follow them.
-bool holds_value(std::string_view text, std::size_t at, const PairPlace& place) {
+bool value_is_worth_hiding(std::string_view text, std::size_t at, const PairPlace& place) {
     if (at == text.size()) return false;
     const std::size_t longest = place.longest_empty();
     if (const std::size_t opening = quote_size(text, at); opening > 0) {
@@ -153,47 +158,194 @@ bool holds_value(std::string_view text, std::size_t at, const PairPlace& place) 
            !is_whole_value(text, end, place.parted_by);
 }
 
-// Whether a pair whose ":" ends its line, at `line_end`, holds a value on the lines below: the
-// next line that is not blank starts further in than the pair's name, at `name_column`
-// ("password:\n  s3cret", "- password:\n    s3cret"; not "db:\n  password:\n  host: pg").
-bool holds_value_below(std::string_view text, std::size_t line_end, std::size_t name_column) {
+// Where a value, or the text after its closing quote, that goes on at `from` ends: at a line end,
+// the text's end, or where the pairs part: at the separator that parts them (";", "," or "&", and
+// "&" after "?" or "#"); where blanks part them, at the blanks before the next pair's name and "="
+// or a command line's next option (see `is_whole_value`). Elsewhere a separator may be the
+// value's own ("DB_PASSWORD=a;b=c" in an environment file), so the value runs to its line's end.
+// Blanks before that end are left out, but nothing before `from`.
+std::size_t value_end(std::string_view text, std::size_t from, const PairPlace& place) {
+    const char parted_by = place.parted_by == 0 && place.in_query ? '&' : place.parted_by;
+    std::size_t end = from;
+    while (end < text.size() && !is_line_end(text[end])) {
+        if (parted_by == ' ' && is_blank(text[end])) {
+            const std::size_t next = past_blanks(text, end);
+            if (next == text.size() || is_line_end(text[next]) || starts_pair(text, next) ||
+                option_name_start(text, next) != std::string_view::npos) {
+                return end;
+            }
+            end = next;
+            continue;
+        }
+        if (parted_by != ' ' && parted_by != 0 && text[end] == parted_by) break;
+        ++end;
+    }
+    while (end > from && is_blank(text[end - 1]))
+        --end;
+    return end;
+}
+
+// Whether the end of an object or a list, "}" or "]", that stands at `at` ends it there: the text's
+// end, a line end, a separator or another end follows it, blanks before them allowed ("'x'}",
+// "'x'],"); not the "]" of "'a']b", which is more of the value.
+bool ends_list(std::string_view text, std::size_t at) {
+    const std::size_t next = past_blanks(text, at + 1);
+    return next == text.size() ||
+           std::string_view(";,}]\r\n").find(text[next]) != std::string_view::npos;
+}
+
+// The lines below a pair whose ":" ends its line, at `line_end`, that hold its value as YAML writes
+// it: from the next line that is not blank, where it starts further in than the pair's name, at
+// `name_column` ("password:\n  s3cret", "- password:\n    s3cret"; not "db:\n  password:\n  host:
+// pg"), to the end of the last line that does so before one that does not, blanks at its end left
+// out; empty where the next line that is not blank starts no further in, or none follows.
+Span value_below(std::string_view text, std::size_t line_end, std::size_t name_column) {
+    Span value{line_end, line_end};
     std::size_t indent = 0;
     for (std::size_t i = line_end; i < text.size(); ++i) {
         if (is_line_end(text[i])) {
             indent = 0;
         } else if (is_blank(text[i])) {
             ++indent;
+        } else if (indent <= name_column) {
+            break;
         } else {
-            return indent > name_column;
+            if (value.first == line_end) value.first = i;
+            i = run_end(text, i, [](char c) { return !is_line_end(c); });
+            value.second = i;
+            while (is_blank(text[value.second - 1]))
+                --value.second;
+            indent = 0;
         }
     }
-    return false;
+    return value;
 }
 
-// Whether a pair's name, percent escapes decoded, is "code": a Function address's key before "=".
-bool is_code(std::string_view name) {
-    return equals_lower(name, "code") ||
-           (name.find('%') != std::string_view::npos && equals_lower(percent_decode(name), "code"));
-}
-
-// The name of a pair: whether it names a secret, or is "code" before "=".
+// The name of a pair: whether it names a secret ("code" too before "=").
 bool is_secret_pair_name(std::string_view name, char joiner) {
-    return (joiner == '=' && is_code(name)) || is_secret_member_name(name);
+    return joiner == '=' ? is_secret_parameter_name(name) : is_secret_member_name(name);
 }
+
+// Whether a value's opening quote is escaped as JSON written inside a JSON string escapes it, one,
+// two or three strings deep (`\"`, `\\\"`, `\\\\\\\"`), given the "\" before it; or is a plain quote.
+bool is_nested_quote(std::size_t escapes) {
+    return escapes == 0 || escapes == 1 || escapes == 3 || escapes == 7;
+}
+
+// Where the quote that closes a value whose text starts at `from` begins, "\" before it included:
+// the value opened by `quote` with `escapes` "\" before it, as deep in strings as the opening quote
+// (`is_nested_quote`). A quote closes it where the "\" before it leave it as deep: as many as the
+// opening's, or more by a multiple of twice the opening's and one, the others escaped "\" of the
+// value (`\"a\\\\\"`, "'a\\\\'"); a plain quote that another follows is doubled and belongs to
+// the value. An escaped value ends, with no quote to close it, before a quote escaped less deeply
+// or at a line end, which a JSON string never holds raw; npos where none closes it.
+std::size_t escaped_closing_quote(std::string_view text, std::size_t from, char quote,
+                                  std::size_t escapes) {
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (escapes > 0 && is_line_end(text[i])) break;
+        if (text[i] != quote) continue;
+        std::size_t run = 0;
+        while (i - run > from && text[i - run - 1] == '\\')
+            ++run;
+        if (run < escapes) break;
+        if ((run - escapes) % (2 * escapes + 2) != 0) continue;
+        if (escapes == 0 && i + 1 < text.size() && text[i + 1] == quote) {
+            ++i;
+            continue;
+        }
+        return i - escapes;
+    }
+    return std::string_view::npos;
+}
+
+// The first `mark` at or after `from` that no other follows, a doubled one belonging to the text
+// before it ("\"\"\"a;b\"", "{a}}b}"); npos where none stands.
+std::size_t first_single(std::string_view text, std::size_t from, char mark) {
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (text[i] != mark) continue;
+        if (i + 1 == text.size() || text[i + 1] != mark) return i;
+        ++i;
+    }
+    return std::string_view::npos;
+}
+
+// Where the quote that closes a value whose text starts at `from`, opened by `quote` with `escapes`
+// "\" before it, begins (`escaped_closing_quote`). A plain quote may also close it where a "\"
+// before it is the value's own, as a writer that doubles its quotes leaves one ("\"C:\\\"" from
+// ADO.NET): of the two, the later closes it, so the value holds all that either reads in it.
+std::size_t closing_quote(std::string_view text, std::size_t from, char quote,
+                          std::size_t escapes) {
+    if (!is_nested_quote(escapes)) return std::string_view::npos;
+    const std::size_t close = escaped_closing_quote(text, from, quote, escapes);
+    if (escapes > 0) return close;
+    const std::size_t doubled = first_single(text, from, quote);
+    if (close == std::string_view::npos) return doubled;
+    return doubled == std::string_view::npos ? close : std::max(close, doubled);
+}
+
+// Where the values of one text's pairs stand, each read from its start to its end: the pairs are
+// read from the left, and a value never starts inside the one found before it, so the searches for
+// where each ends read the text a few times at most.
+class PairValues {
+  public:
+    explicit PairValues(std::string_view text) : text_(text) {}
+
+    // Where the value that starts at `at`, which is worth hiding, stands: inside its quotes where
+    // the quoted text is the whole value, the end of the text, of a line, of an XML tag, of an
+    // object or a list, or the pairs' separator right after the closing quote; else from its start
+    // to its end (`value_end`) after its closing quote, or, where none closes it, after its
+    // opening quote. A value in braces, as ODBC writes one ("{p;w}", a "}" in it doubled), ends
+    // after its closing brace. Never empty.
+    Span at(std::size_t at, const PairPlace& place) {
+        if (const std::size_t opening = quote_size(text_, at); opening > 0) {
+            const std::size_t start = at + opening;
+            const std::size_t close = closing_quote(text_, start, text_[start - 1], opening - 1);
+            if (close == std::string_view::npos) return {at, value_end(text_, start, place)};
+            const std::size_t after = close + opening;
+            const bool list_end =
+                after < text_.size() && (text_[after] == '}' || text_[after] == ']');
+            const bool whole = ends_tag(text_, after) ||
+                               (list_end ? ends_list(text_, after)
+                                         : ends_quoted(text_, after) &&
+                                               is_whole_value(text_, after, place.parted_by));
+            if (whole && close > start) return {start, close};
+            return {at, value_end(text_, after, place)};
+        }
+        const std::size_t close = text_[at] == '{' ? closing_brace(at + 1) : std::string_view::npos;
+        return {at, value_end(text_, close == std::string_view::npos ? at + 1 : close + 1, place)};
+    }
+
+  private:
+    // Where the "}" that closes a value in braces whose text starts at `from` stands
+    // (`first_single`). Where a search finds none, none stands after any later start either: a
+    // start follows a "{", so the "}" after it are paired as they are after the earlier start.
+    std::size_t closing_brace(std::size_t from) {
+        if (from >= no_brace_from_) return std::string_view::npos;
+        const std::size_t close = first_single(text_, from, '}');
+        if (close == std::string_view::npos) no_brace_from_ = from;
+        return close;
+    }
+
+    std::string_view text_;
+    std::size_t no_brace_from_ = std::string_view::npos;  // where a search found no "}"
+};
 
 }  // namespace
 
 // Each joiner looks back over its own name and ahead over the longest word that holds nothing
 // there; the one joiner of a line that ends it looks ahead over the blanks to the next line's first
 // character, and takes its name's column from the start of its line, which the pass keeps as it
-// goes (a line ends at a line feed or a carriage return). So no stretch of the text is read more
+// goes (a line ends at a line feed or a carriage return). A secret value is read to its end, and a
+// joiner inside it is part of it, not a pair of its own. So no stretch of the text is read more
 // than a few times.
-bool has_secret_pair(std::string_view text) {
+void find_secret_pairs(std::string_view text, Spans& found) {
+    PairValues values(text);
     std::size_t line_start = 0;
+    std::size_t found_end = 0;  // where the last secret value found ends
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char joiner = text[i];
         if (is_line_end(joiner)) line_start = i + 1;
-        if (joiner != '=' && joiner != ':') continue;
+        if ((joiner != '=' && joiner != ':') || i < found_end) continue;
         std::size_t end = i;
         while (end > 0 && is_blank(text[end - 1]))
             --end;
@@ -210,22 +362,29 @@ bool has_secret_pair(std::string_view text) {
         std::size_t before = start;
         while (before > 0 && is_blank(text[before - 1]))
             --before;
-        PairPlace place{.after_semicolon = before == 0 || text[before - 1] == ';',
-                        .key_alone = is_key_alone(name)};
+        PairPlace place{
+            .after_semicolon = before == 0 || text[before - 1] == ';',
+            .key_alone = is_key_alone(name),
+            .in_query = before > 0 && (text[before - 1] == '?' || text[before - 1] == '#')};
         if (before > 0 && std::string_view(";,&").find(text[before - 1]) != std::string_view::npos)
             place.parted_by = text[before - 1];
         else if (joiner == '=' && before > 0 && before < start && !is_line_end(text[before - 1]))
             place.parted_by = ' ';
         const std::size_t value = past_blanks(text, i + 1);
-        // The name's column, with its quote if it has one.
-        std::size_t column = start - line_start;
-        if (column > 0 && is_quote(text[start - 1])) --column;
-        const bool holds = joiner == ':' && value < text.size() && is_line_end(text[value])
-                               ? holds_value_below(text, value, column)
-                               : holds_value(text, value, place);
-        if (holds && is_secret_pair_name(name, joiner)) return true;
+        Span secret{};
+        if (joiner == ':' && value < text.size() && is_line_end(text[value])) {
+            // The name's column, with its quote if it has one.
+            std::size_t column = start - line_start;
+            if (column > 0 && is_quote(text[start - 1])) --column;
+            if (is_secret_pair_name(name, joiner)) secret = value_below(text, value, column);
+        } else if (value_is_worth_hiding(text, value, place) && is_secret_pair_name(name, joiner)) {
+            secret = values.at(value, place);
+        }
+        if (secret.second > secret.first) {
+            found.push_back(secret);
+            found_end = secret.second;
+        }
     }
-    return false;
 }
 
 }  // namespace zolm::features::secret_forms

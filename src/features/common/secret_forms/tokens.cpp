@@ -56,7 +56,28 @@ bool is_plain_words(std::string_view text) {
     return true;
 }
 
-constexpr std::string_view kSecretMarkers[] = {"sharedaccesssignature", "bearer "};
+// Where the credentials after a marker end: the end of the run of characters other than white
+// space that starts at `at`.
+std::size_t credentials_end(std::string_view text, std::size_t at) {
+    return run_end(text, at, [](char c) { return !is_white_space(c); });
+}
+
+// The signature of a shared access signature's credentials ("sr=...&sig=...&se=..."): the value of
+// its "sig" parameter, up to the next "&" or ";"; the credentials whole when they have none or an
+// empty one.
+Span signature(std::string_view lower, Span credentials) {
+    const std::string_view text =
+        lower.substr(credentials.first, credentials.second - credentials.first);
+    for (auto sig = text.find("sig="); sig != std::string_view::npos;
+         sig = text.find("sig=", sig + 1)) {
+        if (sig > 0 && text[sig - 1] != '&' && text[sig - 1] != '?') continue;
+        const std::size_t value = sig + 4;
+        const std::size_t end = std::min(text.find_first_of("&;", value), text.size());
+        if (end > value) return {credentials.first + value, credentials.first + end};
+        break;
+    }
+    return credentials;
+}
 
 }  // namespace
 
@@ -93,14 +114,33 @@ bool is_long_token(std::string_view text) {
     return letter && digit && !is_plain_words(text);
 }
 
-bool has_announced_credential(std::string_view lower) {
-    if (std::any_of(std::begin(kSecretMarkers), std::end(kSecretMarkers),
-                    [&](std::string_view m) { return lower.find(m) != std::string_view::npos; })) {
-        return true;
+void find_announced_credentials(std::string_view lower, Spans& found) {
+    constexpr std::string_view kSignature = "sharedaccesssignature";
+    constexpr std::string_view kBearer = "bearer ";
+    // Each marker's credentials are read once: a marker inside the credentials before it starts
+    // none of its own.
+    std::size_t read = 0;
+    for (auto marker = lower.find(kSignature); marker != std::string_view::npos;
+         marker = lower.find(kSignature, std::max(read, marker + kSignature.size()))) {
+        const std::size_t from = past_blanks(lower, marker + kSignature.size());
+        read = credentials_end(lower, from);
+        found.push_back(read > from ? signature(lower, {from, read})
+                                    : Span{marker, marker + kSignature.size()});
     }
-    if (!lower.starts_with("basic ")) return false;
-    const std::string_view rest = trim(lower.substr(6));
-    return !rest.empty() && std::all_of(rest.begin(), rest.end(), is_token_char);
+    read = 0;
+    for (auto marker = lower.find(kBearer); marker != std::string_view::npos;
+         marker = lower.find(kBearer, std::max(read, marker + kBearer.size()))) {
+        const std::size_t from = past_blanks(lower, marker + kBearer.size());
+        read = credentials_end(lower, from);
+        found.push_back(read > from ? Span{from, read} : Span{marker, marker + kBearer.size() - 1});
+    }
+    constexpr std::string_view kBasic = "basic ";
+    if (!lower.starts_with(kBasic)) return;
+    const std::string_view rest = trim(lower.substr(kBasic.size()));
+    if (!rest.empty() && std::all_of(rest.begin(), rest.end(), is_token_char)) {
+        const std::size_t from = static_cast<std::size_t>(rest.data() - lower.data());
+        found.emplace_back(from, from + rest.size());
+    }
 }
 
 }  // namespace zolm::features::secret_forms

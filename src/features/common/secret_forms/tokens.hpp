@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "base/replace_spans.hpp"
+
 namespace zolm::features::secret_forms {
 
 // A word of letters, digits, "-" and "_" with the make of a token, as a person or a program never
@@ -27,9 +29,12 @@ bool is_token_word(std::string_view word);
 // parted by "-" ("orders-integration-queue-westeurope-01").
 bool is_long_token(std::string_view text);
 
-// Whether the lower-cased value holds a marker that a secret follows (a shared access signature,
-// "Bearer " credentials) or is Basic credentials: "basic " and one word of token characters (the
-// encoded "user:password").
-bool has_announced_credential(std::string_view lower);
+// Finds, in the lower-cased value, the credentials that a marker announces: after
+// "sharedaccesssignature" the value of the signature's "sig" parameter, or the credentials whole
+// when they have none; after "bearer " the token; and where the whole value is Basic credentials,
+// "basic " and one word of token characters (the encoded "user:password"), that word. Where no
+// credentials follow a marker ("Bearer" at the end), the marker stands for them. The credentials
+// run to the next white space, and each stretch of them is read once, whatever markers it holds.
+void find_announced_credentials(std::string_view lower, Spans& found);
 
 }  // namespace zolm::features::secret_forms

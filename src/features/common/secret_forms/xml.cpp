@@ -21,14 +21,13 @@ bool is_xml_name_char(char c) {
 // Reads the XML of one text: its tags and the text after each.
 class XmlReader {
   public:
-    explicit XmlReader(std::string_view text) : text_(text) {}
+    XmlReader(std::string_view text, Spans& found) : text_(text), found_(found) {}
 
-    bool has_secret() {
+    void find_secrets() {
         for (auto open = text_.find('<'); open != std::string_view::npos;
              open = text_.find('<', open + 1)) {
-            if (tag_holds_secret(open)) return true;
+            read_tag(open);
         }
-        return false;
     }
 
   private:
@@ -37,38 +36,44 @@ class XmlReader {
         return run_end(text_, at, is_white_space);
     }
 
-    // Whether the start tag at `open` holds a name/value pair in its attributes, or opens an
-    // element under a secret name whose text holds something.
-    bool tag_holds_secret(std::size_t open) {
+    // Reads the start tag at `open`: finds the value of a name/value pair in its attributes, and
+    // the text of an element under a secret name when it is worth hiding.
+    void read_tag(std::size_t open) {
         const std::size_t name = open + 1;
         const std::size_t end = name_end(name);
-        if (end == name) return false;  // an end tag, a comment, a declaration, a stray "<"
+        if (end == name) return;  // an end tag, a comment, a declaration, a stray "<"
         NameValueMembers members;
         std::size_t at = end;
         for (;;) {
             const std::size_t next = past_white_space(at);
-            if (next == text_.size() || text_[next] == '<') return false;
+            if (next == text_.size() || text_[next] == '<') return;
             if (text_[next] == '>') {
                 const std::string_view tag = text_.substr(name, end - name);
-                return is_secret_member_name(tag) && holds_something(tag, element_text(next + 1));
+                if (!is_secret_member_name(tag)) return;
+                const std::string_view element = element_text(next + 1);
+                if (is_worth_hiding(tag, element)) found_.push_back(place_of(element));
+                return;
             }
-            if (next == at || text_.substr(next).starts_with("/>")) return false;
+            if (next == at || text_.substr(next).starts_with("/>")) return;
             const std::size_t attribute_end = name_end(next);
             const std::size_t joiner = past_white_space(attribute_end);
-            if (attribute_end == next || joiner == text_.size() || text_[joiner] != '=') {
-                return false;
-            }
+            if (attribute_end == next || joiner == text_.size() || text_[joiner] != '=') return;
             const std::size_t quote = past_white_space(joiner + 1);
-            if (quote == text_.size() || !is_quote(text_[quote])) return false;
+            if (quote == text_.size() || !is_quote(text_[quote])) return;
             std::size_t close = quote + 1;
             while (close < text_.size() && text_[close] != text_[quote] && text_[close] != '<')
                 ++close;
-            if (close == text_.size() || text_[close] != text_[quote]) return false;
-            members.read(text_.substr(next, attribute_end - next),
-                         text_.substr(quote + 1, close - quote - 1));
-            if (members.hold_secret()) return true;
+            if (close == text_.size() || text_[close] != text_[quote]) return;
+            const std::string_view value = trim(text_.substr(quote + 1, close - quote - 1));
+            if (members.read(text_.substr(next, attribute_end - next), value, place_of(value)))
+                found_.push_back(members.value_place());
             at = close + 1;
         }
+    }
+
+    Span place_of(std::string_view part) const {
+        const auto from = static_cast<std::size_t>(part.data() - text_.data());
+        return {from, from + part.size()};
     }
 
     // The text that starts at `at`, after a start tag, up to the next tag, or the CDATA section
@@ -86,13 +91,14 @@ class XmlReader {
     }
 
     std::string_view text_;
+    Spans& found_;
     std::optional<std::size_t> cdata_end_;  // where the last search for a CDATA section's end ended
 };
 
 }  // namespace
 
-bool has_secret_xml(std::string_view text) {
-    return XmlReader(text).has_secret();
+void find_secret_xml(std::string_view text, Spans& found) {
+    XmlReader(text, found).find_secrets();
 }
 
 }  // namespace zolm::features::secret_forms

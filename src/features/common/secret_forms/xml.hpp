@@ -3,18 +3,21 @@
 
 #include <string_view>
 
+#include "base/replace_spans.hpp"
+
 namespace zolm::features::secret_forms {
 
-// Whether the text holds an XML element that carries a secret:
-// - an element named by a secret name (`is_secret_member_name`) whose own text, or CDATA section,
-//   holds something: not blank, not a flag
+// Finds the secrets of the XML elements in the text:
+// - the text of an element named by a secret name (`is_secret_member_name`), or of its CDATA
+//   section, trimmed, where it is worth hiding: not blank, not a flag
 //   ("<credentials><username>app</username><password>s3cret</password></credentials>"; not
 //   "<password></password>");
-// - an element whose attributes are a name/value pair that holds a secret (`NameValueMembers`):
-//   `<add key="DbPassword" value="s3cret"/>`, `<Setting name="DbPassword" value="s3cret" />`.
+// - the value of a name/value pair that holds a secret in an element's attributes
+//   (`NameValueMembers`): `<add key="DbPassword" value="s3cret"/>`, `<Setting name="DbPassword"
+//   value="s3cret" />`.
 // A tag is read from its "<" up to its ">" and never past the next "<", an element's text up to
 // the next "<", and the end of every CDATA section is searched for once: the text is read a few
 // times at most.
-bool has_secret_xml(std::string_view text);
+void find_secret_xml(std::string_view text, Spans& found);
 
 }  // namespace zolm::features::secret_forms

@@ -1,0 +1,131 @@
+// Where in a value the secret rule finds its secrets: the exact text each stretch covers, one value
+// of each form, so that masking them hides the secret and leaves the rest of the value readable.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "features/common/secret_setting.hpp"
+
+namespace zolm::features {
+namespace {
+
+// The text of each stretch `secret_spans` finds.
+std::vector<std::string> secret_texts(std::string_view name, std::string_view value) {
+    std::vector<std::string> texts;
+    for (const auto& [from, to] : secret_spans(name, value))
+        texts.emplace_back(value.substr(from, to - from));
+    return texts;
+}
+
+TEST(SecretSpans, CoverTheSecretOfEachForm) {
+    const struct {
+        const char* name;
+        std::string value;
+        std::vector<std::string> secrets;
+    } cases[] = {
+        // Under a secret name the whole value, without the white space around it.
+        {"DbPassword", "  hunter2 \n", {"hunter2"}},
+        // Pairs: up to the separator that parts them, blanks inside a value kept; a flag word at
+        // its start is part of a passphrase.
+        {"Setting", "Server=db;Password=p@ss w0rd;Encrypt=yes", {"p@ss w0rd"}},
+        {"Setting", "Server=db;User ID=app;Password=True Love 4ever;", {"True Love 4ever"}},
+        // A line's first pair runs to the line's end: a separator there may be the value's own,
+        // as in an environment file.
+        {"Setting", "Password=abc;Server=db\nHost=x", {"abc;Server=db"}},
+        {"Setting", "host=pg password=hunter2 user=app", {"hunter2"}},
+        {"Setting", "host=pg password=true love", {"true love"}},
+        {"Setting", "orders.redis.cache.windows.net:6380,password=Abc123=,ssl=True", {"Abc123="}},
+        {"Setting", "DB_HOST=db\nDB_PASSWORD=false alarm 99\nDB_PORT=5432", {"false alarm 99"}},
+        // Inside quotes where the quoted text is the whole value, a doubled or escaped quote
+        // included; with text after the closing quote, from the opening one.
+        {"Setting", "Server=db;Password=\"\"\"a;b\";Encrypt=yes", {"\"\"a;b"}},
+        {"Setting", "Server=db;Password='a\"\" ;b';Encrypt=yes", {"a\"\" ;b"}},
+        {"Setting", "host=pg password='\\'x y' user=app", {"\\'x y"}},
+        {"Setting", "Server=db;Password='' abc;Encrypt=yes", {"'' abc"}},
+        {"Setting", "<x password=\"S3cr3t\"/>", {"S3cr3t"}},
+        {"Setting", "{'user': 'u', 'password': 'x y',}", {"x y"}},
+        {"Setting", R"({\"password\":\"x12345Q\"})", {"x12345Q"}},
+        {"Setting", R"({\"password\": \"p\\\"q\", \"x\": 1})", {R"(p\\\"q)"}},
+        // ODBC's braces, a "}" in them doubled.
+        {"Setting", "Server=db;Uid=app;Pwd={p;w}}x};Encrypt=yes;", {"{p;w}}x}"}},
+        // YAML: on the name's line, or the lines below that stand further in than the name.
+        {"Setting", "database:\n  host: pg\n  password: yes I do 77\n", {"yes I do 77"}},
+        {"Setting",
+         "db:\n  password:\n    s3cret\n\n    more  \n  host: pg",
+         {"s3cret\n\n    more"}},
+        // Addresses: a password, a user with the make of a token, a path's token, a key in the
+        // query.
+        {"Setting", "postgres://admin:Sup3r@db.internal:5432/orders", {"Sup3r"}},
+        {"Setting",
+         "https://SigV8lS9W0Iaa0kpiXdJKmYke9M9ImFW05qA@github.com/orders.git",
+         {"SigV8lS9W0Iaa0kpiXdJKmYke9M9ImFW05qA"}},
+        {"Setting",
+         "https://hooks.slack.com/services/T0A1B2C3D/B0A1B2C3D/AbCdEfGhIjKlMnOpQrStUvWx",
+         {"AbCdEfGhIjKlMnOpQrStUvWx"}},
+        {"Setting",
+         "https://fn-orders.azurewebsites.net/api/Orders?code=aBc1-_xYz0==&x=1",
+         {"aBc1-_xYz0=="}},
+        // Credentials that a word announces, and a long token whole.
+        {"Header", "Bearer eyJ0eXAi.abc", {"eyJ0eXAi.abc"}},
+        {"Header", "Basic YWRtaW46U3VwM3I=", {"YWRtaW46U3VwM3I="}},
+        {"Header", "SharedAccessSignature sr=orders&sig=y2Z%2B&se=1", {"y2Z%2B"}},
+        {"X",
+         "a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5/2k=",
+         {"a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5/2k="}},
+        // A private key's armour from its BEGIN line to its END line, or to the value's end.
+        {"X",
+         "signing key\n-----BEGIN RSA PRIVATE KEY-----\nMIIE\n-----END RSA PRIVATE KEY-----\nend",
+         {"-----BEGIN RSA PRIVATE KEY-----\nMIIE\n-----END RSA PRIVATE KEY-----"}},
+        {"X",
+         "-----BEGIN ENCRYPTED PRIVATE KEY-----\r\nMIIE",
+         {"-----BEGIN ENCRYPTED PRIVATE KEY-----\r\nMIIE"}},
+        // XML: an element's text, the value of a name/value pair in its attributes.
+        {"X",
+         "<credentials><username>app</username><password> S3cr3t </password></credentials>",
+         {"S3cr3t"}},
+        {"X", "<add key=\"DbPassword\" value=\"S3cr3t\"/>", {"S3cr3t"}},
+        // Lists of names and values: the value member's text.
+        {"X", "env:\n  - value: \"S3 cr3t\"\n    name: DB_PASSWORD\n", {"S3 cr3t"}},
+        {"X", R"([{"Value":"S3cr3t","Name":"DB_PASSWORD"}])", {"S3cr3t"}},
+        // JSON: a member's value, a string inside its quotes, a number, an object; a string's
+        // secret where the string has no escapes, else the string's text whole.
+        {"X", R"({"tenantId": "t", "clientSecret": "s3cr3t", "port": 1})", {"s3cr3t"}},
+        {"X", R"({"webhook": {"token": 123456}})", {"123456"}},
+        {"X", R"({"credentials": {"user": "u"}, "retries": 3})", {R"({"user": "u"})"}},
+        {"X", R"({"db": "Server=db;Password=p4ss;Encrypt=yes"})", {"p4ss"}},
+        {"X", R"({"db": "Server=db;\nPassword=p4ss"})", {R"(Server=db;\nPassword=p4ss)"}},
+        // A command line flag's value, inside its quotes; an Oracle connect string's password.
+        {"X", "run.sh --client-secret 'S3 cr3t' --verbose", {"S3 cr3t"}},
+        {"X", "sqlplus app/S3cr3t@//ora.example.org:1521/ORCLPDB1 @report.sql", {"S3cr3t"}},
+        {"X", "scott/\"p@ss/w\"@//host:1521/svc", {"p@ss/w"}},
+        // Every secret of a value, each where it stands, whatever found the one before it.
+        {"X", "Server=db;Password=one;\nhttps://u:two@h/ --token three", {"one", "two", "three"}},
+        {"X", "Server=db;password=a;pwd=b;secret=c", {"a", "b", "c"}},
+        // Nothing where nothing is secret.
+        {"DbPassword", "@Microsoft.KeyVault(VaultName=kv;SecretName=db-password)", {}},
+        {"ClientSecret", "no", {}},
+        {"X", "Server=db;Password=;Encrypt=yes", {}},
+        {"X", "", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(secret_texts(c.name, c.value), c.secrets) << c.name << " = " << c.value;
+}
+
+// A value of many secrets, each found where it stands, however many there are; the readers go on
+// past each one without reading the value again.
+TEST(SecretSpans, EverySecretOfALongValue) {
+    constexpr std::size_t kCount = 20000;
+    std::string value = "Server=db;";
+    for (std::size_t i = 0; i < kCount; ++i)
+        value += "password=p" + std::to_string(i) + ";";
+    const Spans spans = secret_spans("Setting", value);
+    ASSERT_EQ(spans.size(), kCount);
+    EXPECT_EQ(value.substr(spans.back().first, spans.back().second - spans.back().first),
+              "p" + std::to_string(kCount - 1));
+}
+
+}  // namespace
+}  // namespace zolm::features

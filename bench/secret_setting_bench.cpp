@@ -3,8 +3,9 @@
 // back over what it read (many "://", "@", "=", ":", brackets, percent signs, a long name, flags
 // before blanks, escaped quotes, runs of "\", lines that end in ":" after a line feed or a carriage
 // return, bytes that are not UTF-8), and the forms read by their structure (XML, lists of names and
-// values, key armour, web addresses' paths, host names), ordinary and made to send a scan back.
-// Each value is judged once when the settings load. The figure to watch is the rate: it stays about
+// values, key armour, web addresses' paths, host names), ordinary and made to send a scan back; and
+// values full of secrets of each form, every one of which the rule finds where it stands, reading
+// on past each. Each value is judged once when the settings load. The figure to watch is the rate: it stays about
 // the same from one size to the next when the cost grows with the value's length and no faster.
 
 #include <benchmark/benchmark.h>
@@ -255,6 +256,56 @@ std::string long_host_name(std::size_t size) {
     return repeated("sb-orders-prod-01.", size) + "net";
 }
 
+// Values full of secrets of each form, each found on its own.
+std::string secret_pairs(std::size_t size) {
+    return "Server=db;" + repeated("Password=p4ss w0rd;", size);
+}
+std::string secret_pairs_in_quotes(std::size_t size) {
+    return "Server=db;" + repeated("Password=\"p\"\"4;ss\";", size);
+}
+// Quotes that never close, each value read to the next one's quote.
+std::string secret_pairs_open_quotes(std::size_t size) {
+    return "host=pg" + repeated(" password=\"p4ss", size);
+}
+// Braces that never close, each value looking for its "}".
+std::string secret_pairs_open_braces(std::size_t size) {
+    return "host=pg" + repeated(" pwd={p4ss", size);
+}
+std::string secret_pairs_escaped(std::size_t size) {
+    return enclosed("{", repeated(R"(\"password\": \"p\\\"4ss\", )", size), "}");
+}
+std::string secret_yaml_values_below(std::size_t size) {
+    return repeated("- password:\n    p4ss\n    w0rd\n", size);
+}
+std::string secret_json_members(std::size_t size) {
+    return enclosed("[", repeated(R"({"password": "p4ss", "token": 4711, "name": "x"}, )", size),
+                    "{}]");
+}
+std::string secret_json_strings(std::size_t size) {
+    return enclosed("[", repeated(R"("Server=db;Password=p4ss", )", size), R"("x"])");
+}
+std::string secret_addresses(std::size_t size) {
+    return repeated("https://app:p4ss@api.contoso.com/hooks/SigV8lS9W0Iaa0kpiXdJKmYk ", size);
+}
+std::string secret_credentials(std::size_t size) {
+    return repeated("Bearer eyJ0eXAi SharedAccessSignature sr=x&sig=p4ss ", size);
+}
+std::string private_keys(std::size_t size) {
+    return repeated("-----BEGIN PRIVATE KEY-----\nMIIE\n-----END PRIVATE KEY-----\n", size);
+}
+std::string secret_xml(std::size_t size) {
+    return repeated(R"(<password>p4ss</password><add key="DbPassword" value="p4ss"/>)", size);
+}
+std::string secret_yaml_lists(std::size_t size) {
+    return repeated("- name: DB_PASSWORD\n  value: p4ss\n", size);
+}
+std::string secret_command_flags(std::size_t size) {
+    return repeated("--password 'p4 ss' --token p4ss ", size);
+}
+std::string oracle_passwords(std::size_t size) {
+    return repeated("app/p4ss@//ora.example.org:1521/ORCL ", size);
+}
+
 using Shape = std::string (*)(std::size_t);
 
 void judge_value(benchmark::State& state, Shape shape) {
@@ -341,6 +392,24 @@ BENCHMARK_CAPTURE(judge_value, flag_then_blanks_before_value, flag_then_blanks_b
 BENCHMARK_CAPTURE(judge_value, oracle_connect_strings, oracle_connect_strings)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, oracle_users_then_at, oracle_users_then_at)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, oracle_quoted_passwords, oracle_quoted_passwords)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, secret_pairs, secret_pairs)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, secret_pairs_in_quotes, secret_pairs_in_quotes)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, secret_pairs_open_quotes, secret_pairs_open_quotes)
+    ->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, secret_pairs_open_braces, secret_pairs_open_braces)
+    ->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, secret_pairs_escaped, secret_pairs_escaped)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, secret_yaml_values_below, secret_yaml_values_below)
+    ->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, secret_json_members, secret_json_members)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, secret_json_strings, secret_json_strings)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, secret_addresses, secret_addresses)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, secret_credentials, secret_credentials)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, private_keys, private_keys)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, secret_xml, secret_xml)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, secret_yaml_lists, secret_yaml_lists)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, secret_command_flags, secret_command_flags)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, oracle_passwords, oracle_passwords)->Apply(text_sizes);
 BENCHMARK(judge_long_name)->Apply(text_sizes);
 
 }  // namespace

@@ -313,7 +313,13 @@ std::vector<Form> forms() {
     return all;
 }
 
-TEST(SecretSetting, EveryPasswordInEveryDriversQuoting) {
+// Whether a value, its password written in it, keeps the password hidden.
+using Hides =
+    std::function<bool(const Form& form, const std::string& value, const std::string& password)>;
+
+// Draws the values of every form and expects each to keep its password hidden, naming a few that
+// do not, each `shown` ("shown", "partly shown").
+void expect_every_password_hidden(const Hides& hides, std::string_view shown_as) {
     const auto all = forms();
     for (std::size_t f = 0; f < all.size(); ++f) {
         const Form& form = all[f];
@@ -323,12 +329,20 @@ TEST(SecretSetting, EveryPasswordInEveryDriversQuoting) {
         for (int i = 0; i < kCasesPerForm; ++i) {
             std::string password;
             const std::string value = form.write(random, password);
-            if (is_secret_setting(form.setting_name, value)) continue;
-            if (++shown <= 3) examples += "\n  " + value;
+            if (hides(form, value, password)) continue;
+            if (++shown <= 3) examples += "\n  " + password + " in " + value;
         }
-        EXPECT_EQ(shown, 0) << form.syntax << ": " << shown << " of " << kCasesPerForm
-                            << " shown, as" << examples;
+        EXPECT_EQ(shown, 0) << form.syntax << ": " << shown << " of " << kCasesPerForm << " "
+                            << shown_as << ", as" << examples;
     }
+}
+
+TEST(SecretSetting, EveryPasswordInEveryDriversQuoting) {
+    expect_every_password_hidden(
+        [](const Form& form, const std::string& value, const std::string&) {
+            return is_secret_setting(form.setting_name, value);
+        },
+        "shown");
 }
 
 // Whether every character of the password written at `at`, but the quotes, "\" and blanks of its
@@ -347,23 +361,13 @@ bool covers(const Spans& spans, std::size_t at, std::string_view password) {
 // Masking what the rule finds hides every password as its syntax writes it: the stretches it finds
 // cover the password wherever it stands, whatever it holds.
 TEST(SecretSetting, WhatTheRuleFindsCoversEveryPassword) {
-    const auto all = forms();
-    for (std::size_t f = 0; f < all.size(); ++f) {
-        const Form& form = all[f];
-        std::mt19937 random(static_cast<std::mt19937::result_type>(7919 + f));
-        int shown = 0;
-        std::string examples;
-        for (int i = 0; i < kCasesPerForm; ++i) {
-            std::string password;
-            const std::string value = form.write(random, password);
+    expect_every_password_hidden(
+        [](const Form& form, const std::string& value, const std::string& password) {
             const std::size_t at = value.find(password);
-            ASSERT_NE(at, std::string::npos) << form.syntax << ": " << value;
-            if (covers(secret_spans(form.setting_name, value), at, password)) continue;
-            if (++shown <= 3) examples += "\n  " + password + " in " + value;
-        }
-        EXPECT_EQ(shown, 0) << form.syntax << ": " << shown << " of " << kCasesPerForm
-                            << " partly shown, as" << examples;
-    }
+            return at != std::string::npos &&
+                   covers(secret_spans(form.setting_name, value), at, password);
+        },
+        "partly shown");
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
-// Masking a logged answer of 256 KiB that echoes the request, with 1, 100 and 10,000 secrets to
-// keep out of it, whole and cut short inside one. The answer holds some of them as written,
-// JSON-escaped and percent-encoded, between ordinary text. The figure to watch is the time: it
-// stays about the same from one count of secrets to the next, since every reading of the answer
-// looks for all of them at once.
+// Masking an answer of 256 KiB that echoes the request, with 1, 100 and 10,000 secrets to keep out
+// of it: the needles made from the secrets (once a request), every secret found in every spelling
+// over the whole answer with where a cut end begins one, and the body as the activity log keeps
+// it (needles made, the first 2,000 characters read). The answer holds some of them as written, JSON-escaped and
+// percent-encoded, between ordinary text that holds escapes too. The figure to watch is the rate
+// of the finding: it stays of one order from one count of secrets to the next, since every
+// reading of the answer looks for all of them at once (what a larger set costs is memory that
+// caches hold less of); the making grows with the secrets' total length.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/escaped_occurrences.hpp"
 #include "features/api_test/api_test_state.hpp"
 #include "services/azure/curl_post.hpp"
 
@@ -43,7 +47,7 @@ Echo make_echo(std::size_t count, std::size_t size) {
         echo.secrets.push_back(random_secret(random));
     std::uniform_int_distribution<std::size_t> pick(0, count - 1);
     for (std::size_t n = 0; echo.answer.size() < size; ++n) {
-        echo.answer += R"({"header":"X-Trace","note":"nothing to see here, an ordinary line"},)";
+        echo.answer += R"({"header":"X-Trace","path":"\/api\/orders","query":"a%20b+c"},)";
         std::string secret = echo.secrets[pick(random)];
         if (n % 3 == 1) {
             for (std::size_t at = secret.find('/'); at != std::string::npos;
@@ -60,25 +64,33 @@ Echo make_echo(std::size_t count, std::size_t size) {
     return echo;
 }
 
-void mask_answer(benchmark::State& state, BodyEnd end) {
+void make_needles(benchmark::State& state) {
     const Echo echo =
         make_echo(static_cast<std::size_t>(state.range(0)), zolm::azure::kCurlBodyLimit);
     for (auto _ : state)
-        benchmark::DoNotOptimize(body_for_log(echo.answer, echo.secrets, end));
+        benchmark::DoNotOptimize(zolm::SpelledNeedles(echo.secrets));
+}
+
+void find_in_answer(benchmark::State& state) {
+    const Echo echo =
+        make_echo(static_cast<std::size_t>(state.range(0)), zolm::azure::kCurlBodyLimit);
+    const zolm::SpelledNeedles needles(echo.secrets);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(needles.find(echo.answer));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(echo.answer.size()));
 }
 
-BENCHMARK_CAPTURE(mask_answer, whole, BodyEnd::Whole)
-    ->Arg(1)
-    ->Arg(100)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(mask_answer, cut_short, BodyEnd::CutShort)
-    ->Arg(1)
-    ->Arg(100)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond);
+void log_answer(benchmark::State& state) {
+    const Echo echo =
+        make_echo(static_cast<std::size_t>(state.range(0)), zolm::azure::kCurlBodyLimit);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(body_for_log(echo.answer, echo.secrets, BodyEnd::CutShort));
+}
+
+BENCHMARK(make_needles)->Arg(1)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(find_in_answer)->Arg(1)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(log_answer)->Arg(1)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

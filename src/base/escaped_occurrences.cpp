@@ -16,8 +16,8 @@ namespace {
 // and for each byte of it the bytes of the original it came from: [from, to).
 struct View {
     std::string text;
-    std::vector<std::size_t> from;
-    std::vector<std::size_t> to;
+    std::vector<std::uint32_t> from;
+    std::vector<std::uint32_t> to;
 };
 
 // What one spelling reads at a place: the bytes it stands for and how many it takes; none where
@@ -94,32 +94,25 @@ std::optional<std::pair<std::string, std::size_t>> form_escape_at(std::string_vi
     return percent_escape_at(text, at);
 }
 
-// The text read with one spelling, mapped back to the bytes of `base`'s original.
-View read_view(const View& base, Spelling spelling) {
-    const std::string_view text = base.text;
+// The text read with one spelling; each byte mapped back through `base` (what the text was read
+// from) to the original, or to the text itself without one.
+View read_view(std::string_view text, const View* base, Spelling spelling) {
     View out;
     out.text.reserve(text.size());
+    out.from.reserve(text.size());
+    out.to.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
         const auto escape = spelling(text, at);
         const std::size_t taken = escape ? escape->second : 1;
         const auto meant = escape ? std::string_view(escape->first) : text.substr(at, 1);
+        const auto from = static_cast<std::uint32_t>(base ? base->from[at] : at);
+        const auto to = static_cast<std::uint32_t>(base ? base->to[at + taken - 1] : at + taken);
         for (const char c : meant) {
             out.text += c;
-            out.from.push_back(base.from[at]);
-            out.to.push_back(base.to[at + taken - 1]);
+            out.from.push_back(from);
+            out.to.push_back(to);
         }
         at += taken;
-    }
-    return out;
-}
-
-// The text as its own view: each byte from itself.
-View plain_view(std::string_view text) {
-    View out{std::string(text), std::vector<std::size_t>(text.size()),
-             std::vector<std::size_t>(text.size())};
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        out.from[i] = i;
-        out.to[i] = i + 1;
     }
     return out;
 }
@@ -128,24 +121,22 @@ bool has_any(std::string_view text, std::string_view bytes) {
     return text.find_first_of(bytes) != std::string_view::npos;
 }
 
-// The readings of a text other than as written in which a server may have spelled a needle:
-// JSON-escaped, percent-encoded (hex digits in either case), form-encoded, and JSON-escaped after
-// being percent- or form-encoded. Only those that differ from what they are read from.
-std::vector<View> spelled_views(std::string_view text) {
-    std::vector<View> views;
-    if (!has_any(text, "\\%+")) return views;
-    const View plain = plain_view(text);
-    const auto add_decoded = [&views](const View& base) {
-        if (has_any(base.text, "%")) views.push_back(read_view(base, percent_escape_at));
-        if (has_any(base.text, "+")) views.push_back(read_view(base, form_escape_at));
+// Gives each reading of a text other than as written in which a server may have spelled a
+// needle, one at a time: JSON-escaped, percent-encoded (hex digits in either case),
+// form-encoded, and JSON-escaped after being percent- or form-encoded. Only those that differ
+// from what they are read from.
+template <typename Use>
+void for_each_spelled_view(std::string_view text, Use use) {
+    const auto decoded = [&use](std::string_view from, const View* base) {
+        if (has_any(from, "%")) use(read_view(from, base, percent_escape_at));
+        if (has_any(from, "+")) use(read_view(from, base, form_escape_at));
     };
-    add_decoded(plain);
+    decoded(text, nullptr);
     if (has_any(text, "\\")) {
-        views.push_back(read_view(plain, escape_at));
-        const View unescaped = views.back();
-        add_decoded(unescaped);
+        const View unescaped = read_view(text, nullptr, escape_at);
+        use(unescaped);
+        decoded(unescaped.text, &unescaped);
     }
-    return views;
 }
 
 bool is_hex_text(std::string_view text) {
@@ -210,37 +201,34 @@ std::size_t cut_character_start(std::string_view text) {
 
 SpelledNeedles::SpelledNeedles(const std::vector<std::string>& needles) : set_(needles) {}
 
-Spans SpelledNeedles::occurrences(std::string_view text) const {
-    if (set_.empty()) return {};
-    Spans found = set_.occurrences(text);
-    for (const View& view : spelled_views(text)) {
-        for (const auto& [from, to] : set_.occurrences(view.text))
-            found.emplace_back(view.from[from], view.to[to - 1]);
-    }
-    return merged_spans(std::move(found));
-}
-
-std::size_t SpelledNeedles::start_at_end(std::string_view text) const {
-    if (set_.empty()) return text.size();
+SpelledNeedles::Found SpelledNeedles::find(std::string_view text) const {
+    Found found{{}, text.size()};
+    if (set_.empty()) return found;
     // A character, an escape or a percent escape cut short may stand for any character of a
     // needle: each goes with the stretch.
     std::size_t cut = cut_character_start(text);
     cut = std::min(cut_escape_start(text.substr(0, cut)), cut_percent_start(text.substr(0, cut)));
-    const auto head = text.substr(0, cut);
-    std::size_t start = cut - set_.prefix_at_end(head);
-    for (const View& view : spelled_views(head)) {
-        const std::size_t taken = set_.prefix_at_end(view.text);
-        if (taken > 0) start = std::min(start, view.from[view.text.size() - taken]);
-    }
-    return start;
-}
-
-std::size_t needle_start_at_end(std::string_view text, const std::vector<std::string>& needles) {
-    return SpelledNeedles(needles).start_at_end(text);
+    auto plain = set_.scan(text, cut);
+    found.spans = std::move(plain.occurrences);
+    found.cut_start = cut - plain.prefix_at_stop;
+    // In a reading, the bytes before the cut are those read from the text before it.
+    for_each_spelled_view(text, [&](const View& view) {
+        const auto stop = static_cast<std::size_t>(
+            std::lower_bound(view.from.begin(), view.from.end(), cut) - view.from.begin());
+        const auto read = set_.scan(view.text, stop);
+        for (const auto& [from, to] : read.occurrences)
+            found.spans.emplace_back(view.from[from], view.to[to - 1]);
+        if (read.prefix_at_stop > 0) {
+            found.cut_start =
+                std::min<std::size_t>(found.cut_start, view.from[stop - read.prefix_at_stop]);
+        }
+    });
+    found.spans = merged_spans(std::move(found.spans));
+    return found;
 }
 
 Spans escaped_occurrence_spans(std::string_view text, const std::vector<std::string>& needles) {
-    return SpelledNeedles(needles).occurrences(text);
+    return SpelledNeedles(needles).find(text).spans;
 }
 
 std::string replace_escaped_occurrences(std::string text, const std::vector<std::string>& needles,

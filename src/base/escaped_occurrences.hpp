@@ -21,22 +21,25 @@ class SpelledNeedles {
   public:
     explicit SpelledNeedles(const std::vector<std::string>& needles);
 
-    // Where the needles stand, in any spelling: merged spans (occurrences that overlap, of one
-    // needle or of several, are one span), for replace_spans.
-    Spans occurrences(std::string_view text) const;
-
-    // Where the end of `text` begins one of the needles, in any spelling, as a text cut short
-    // inside a needle ends: the start of the longest such stretch, with an escape or a percent
-    // escape cut short at the very end ("\u00", a surrogate without its other half, "%2") and a
-    // run of U+FFFD there (a character cut short, decoded lossily) taken along whatever they stood
-    // for; text.size() when the text ends in none.
-    std::size_t start_at_end(std::string_view text) const;
+    // What one reading of a text finds of the needles, in any spelling.
+    struct Found {
+        // Where they stand: merged spans (occurrences that overlap, of one needle or of several,
+        // are one span), for replace_spans.
+        Spans spans;
+        // Where the end of the text begins one of them, as a text cut short inside a needle ends:
+        // the start of the longest such stretch, with an escape or a percent escape cut short at
+        // the very end ("\u00", a surrogate without its other half, "%2") and a run of U+FFFD
+        // there (a character cut short, decoded lossily) taken along whatever they stood for;
+        // the text's size when it ends in none.
+        std::size_t cut_start = 0;
+    };
+    Found find(std::string_view text) const;
 
   private:
     NeedleSet set_;
 };
 
-// SpelledNeedles(needles).occurrences(text).
+// SpelledNeedles(needles).find(text).spans.
 Spans escaped_occurrence_spans(std::string_view text, const std::vector<std::string>& needles);
 
 // Every occurrence of each needle in `text`, in any spelling, replaced by `replacement`. All are
@@ -44,8 +47,5 @@ Spans escaped_occurrence_spans(std::string_view text, const std::vector<std::str
 // secrets that share bytes leaves no part of the other.
 std::string replace_escaped_occurrences(std::string text, const std::vector<std::string>& needles,
                                         std::string_view replacement);
-
-// SpelledNeedles(needles).start_at_end(text).
-std::size_t needle_start_at_end(std::string_view text, const std::vector<std::string>& needles);
 
 }  // namespace zolm

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "base/replace_spans.hpp"
@@ -20,27 +19,42 @@ class NeedleSet {
 
     bool empty() const { return nodes_.size() == 1; }
 
-    // Where needles stand in `text`: for each place where one ends, the longest that ends there
-    // (a shorter one ending there lies inside it). In order of their ends; not merged.
-    Spans occurrences(std::string_view text) const;
-
-    // The length of the longest end of `text` that begins a needle, a whole needle included: what
-    // a text cut short inside a needle still holds of it.
-    std::size_t prefix_at_end(std::string_view text) const;
+    // One pass over a text.
+    struct Scan {
+        // Where needles stand: for each place where one ends, the longest that ends there (a
+        // shorter one ending there lies inside it). In order of their ends; not merged.
+        Spans occurrences;
+        // The length of the longest stretch that ends at `stop` and begins a needle, a whole
+        // needle included: what the text, were it cut short there, would still hold of one.
+        std::size_t prefix_at_stop = 0;
+    };
+    Scan scan(std::string_view text, std::size_t stop) const;
 
   private:
+    // A node of the trie: the text of the path that leads to it from the root.
     struct Node {
-        std::vector<std::pair<unsigned char, std::uint32_t>> next;  // sorted by byte
-        std::uint32_t fallback = 0;  // the longest proper end of this node's text in the set
-        std::uint32_t depth = 0;     // the length of this node's text
-        std::uint32_t longest = 0;   // the longest needle this node's text ends in; 0 for none
+        std::uint32_t fallback = 0;     // the node of its text's longest proper end in the trie
+        std::uint32_t depth = 0;        // the length of its text
+        std::uint32_t longest = 0;      // the longest needle its text ends in; 0 for none
+        std::uint32_t first_child = 0;  // 0 for none (the root is no one's child)
+        std::uint32_t next_sibling = 0;
     };
 
+    // The child of `node` by `byte`; 0 for none.
     std::uint32_t child(std::uint32_t node, unsigned char byte) const;
+    std::uint32_t add_child(std::uint32_t node, unsigned char byte);
     // The node after reading `byte` in `node`.
     std::uint32_t step(std::uint32_t node, unsigned char byte) const;
 
     std::vector<Node> nodes_;
+    // The root's children by byte, 0 for none: most bytes of a text are read at the root, and
+    // this keeps them off the table below.
+    std::uint32_t root_children_[256] = {};
+    std::vector<unsigned char> bytes_;  // the byte that leads to each node from its parent
+    // The edges, (node, byte) to child, in a table of open addressing: one look-up a byte read,
+    // with no allocation per node.
+    std::vector<std::uint64_t> edge_keys_;
+    std::vector<std::uint32_t> edge_children_;
 };
 
 }  // namespace zolm

@@ -58,18 +58,21 @@ TEST(NeedleSet, FindsWhatASearchOfEachNeedleFinds) {
             needles.push_back(random_text(random, 5));
         const std::string text = random_text(random, 40);
         const NeedleSet set(needles);
-        ASSERT_EQ(set.occurrences(text), plain_occurrences(text, needles))
+        const std::size_t stop = text.size() - text.size() / (1 + round % 3);
+        const auto scan = set.scan(text, stop);
+        ASSERT_EQ(scan.occurrences, plain_occurrences(text, needles))
             << "text " << text << ", round " << round;
-        ASSERT_EQ(set.prefix_at_end(text), plain_prefix_at_end(text, needles))
-            << "text " << text << ", round " << round;
+        ASSERT_EQ(scan.prefix_at_stop, plain_prefix_at_end(text.substr(0, stop), needles))
+            << "text " << text << ", stop " << stop << ", round " << round;
     }
 }
 
 TEST(NeedleSet, NoNeedlesFindNothing) {
     const NeedleSet set({"", ""});
     EXPECT_TRUE(set.empty());
-    EXPECT_TRUE(set.occurrences("anything").empty());
-    EXPECT_EQ(set.prefix_at_end("anything"), 0u);
+    const auto scan = set.scan("anything", 3);
+    EXPECT_TRUE(scan.occurrences.empty());
+    EXPECT_EQ(scan.prefix_at_stop, 0u);
 }
 
 }  // namespace

@@ -371,11 +371,11 @@ std::string body_for_log(std::string_view body, const std::vector<std::string>& 
     // goes too, however few of the secret's characters it holds. It is looked for in the text as
     // it came, so a secret that begins with a shorter one is still seen.
     const auto masked = [&needles](std::string_view text, bool cut_short) {
-        Spans spans = needles.occurrences(text);
-        if (const auto start = needles.start_at_end(text); cut_short && start < text.size()) {
-            spans.emplace_back(start, text.size());
+        auto found = needles.find(text);
+        if (cut_short && found.cut_start < text.size()) {
+            found.spans.emplace_back(found.cut_start, text.size());
         }
-        return azure::mask_secret_spans(std::string(text), std::move(spans));
+        return azure::mask_secret_spans(std::string(text), std::move(found.spans));
     };
     // A character cut short and decoded lossily ends the body in U+FFFD: it was cut short too.
     const bool cut_short = end == BodyEnd::CutShort || body.ends_with("\xEF\xBF\xBD");

@@ -35,18 +35,28 @@ inline std::string percent_decoded(std::string_view text, bool form) {
     return out;
 }
 
-// Every byte but ASCII letters, digits and those in `keep` as "%XX", with capital hex digits.
-inline std::string percent_encoded(std::string_view text, std::string_view keep) {
-    constexpr std::string_view kHex = "0123456789ABCDEF";
+// How an encoder spells a byte it encodes: with capital hex digits ("%2F") or small ones ("%2f"),
+// and a blank as "%20" or, as a form writes it, "+".
+struct PercentStyle {
+    bool small_hex = false;
+    bool plus_for_blank = false;
+};
+
+// Every byte but ASCII letters, digits and those in `keep` as "%XX".
+inline std::string percent_encoded(std::string_view text, std::string_view keep,
+                                   PercentStyle style = {}) {
+    const std::string_view hex = style.small_hex ? "0123456789abcdef" : "0123456789ABCDEF";
     std::string out;
     for (const char c : text) {
         if (is_ascii_alnum(c) || keep.find(c) != std::string_view::npos) {
             out += c;
+        } else if (c == ' ' && style.plus_for_blank) {
+            out += '+';
         } else {
             const auto byte = static_cast<unsigned char>(c);
             out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xf];
+            out += hex[byte >> 4];
+            out += hex[byte & 0xf];
         }
     }
     return out;

@@ -200,8 +200,11 @@ TEST_F(TriggerPanelTest, EchoedCredentialsAndSignatureAreMasked) {
     host().settle();
     const auto entry = records::activity_snapshot().back();
     EXPECT_EQ(entry.action, "Trigger returned non-2xx");
-    EXPECT_EQ(entry.detail, "[\"" + testing::json_escaped("Basic ", "every") + "••••••••\",\"" +
-                                testing::json_escaped(query, "every") + "••••••••\"]");
+    // The query's other values too: typed long enough, they stay out whatever they hold.
+    const auto escaped = [](const char* text) { return testing::json_escaped(text, "every"); };
+    EXPECT_EQ(entry.detail, "[\"" + escaped("Basic ") + "••••••••\",\"" + escaped("api-version=") +
+                                "••••••••" + escaped("&sp=") + "••••••••" + escaped("&sig=") +
+                                "••••••••\"]");
     expect_no_signature_on_disk();
 }
 

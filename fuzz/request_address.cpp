@@ -1,7 +1,8 @@
 // The request tester's logged address, its preview and its logged answer, on addresses put
 // together from any host, port, path and query text around a user's password and a function key
 // or signature: none of them ever holds the key or any end of the password, and an echo broken
-// off inside the key leaves none of its first characters at its end. The password may hold
+// off inside the key leaves none of its first characters at its end. A header value typed around
+// the same text, plain or percent-decoded in the echo, leaves none of its start or end there. The password may hold
 // any byte; with a raw "/", "?" or "#" in it, its "@" are percent-encoded, as the user information
 // then has no other end to go by (curl reads such an address as no address at all).
 
@@ -19,9 +20,11 @@ namespace {
 constexpr std::string_view kKey = "FUZZKEYq7Rz9";
 constexpr std::string_view kPasswordStart = "S3krA";
 constexpr std::string_view kPasswordEnd = "S3krZ";
+constexpr std::string_view kValueStart = "HdrVa1";
+constexpr std::string_view kValueEnd = "HdrVaZ";
 
 bool holds_secret(std::string_view text) {
-    for (const auto secret : {kKey, kPasswordStart, kPasswordEnd}) {
+    for (const auto secret : {kKey, kPasswordStart, kPasswordEnd, kValueStart, kValueEnd}) {
         if (text.find(secret) != std::string_view::npos) return true;
     }
     return false;
@@ -90,8 +93,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (holds_secret(address.logged) || holds_secret(address.shown)) __builtin_trap();
     // An address curl cannot read is never sent, so no server can echo it.
     if (address.logged == zolm::features::kUnreadableAddress) return 0;
-    const std::string echo = url + " " + zolm::percent_decode(url);
-    const auto secrets = zolm::features::request_secrets(address, {});
+    const std::string value =
+        std::string(kValueStart) + std::string(after) + std::string(kValueEnd);
+    const std::string echo =
+        url + " " + zolm::percent_decode(url) + " " + value + " " + zolm::percent_decode(value);
+    const auto secrets = zolm::features::request_secrets(address, {{"X-Note", value}});
     const auto answer = zolm::features::body_for_log(echo, secrets, zolm::features::BodyEnd::Whole);
     if (holds_secret(answer)) __builtin_trap();
     // The same echo broken off inside the key: no first characters of it are left at the end.

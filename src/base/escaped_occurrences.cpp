@@ -12,13 +12,18 @@ namespace zolm {
 
 namespace {
 
-// The text with its JSON escapes undone, and for each byte of it the bytes of the original it
-// came from: [from, to).
-struct Unescaped {
+// A text as a server may have spelled it (its JSON escapes undone, its percent escapes decoded),
+// and for each byte of it the bytes of the original it came from: [from, to).
+struct View {
     std::string text;
-    std::vector<std::size_t> from;
-    std::vector<std::size_t> to;
+    std::vector<std::uint32_t> from;
+    std::vector<std::uint32_t> to;
 };
+
+// What one spelling reads at a place: the bytes it stands for and how many it takes; none where
+// the byte stands for itself.
+using Spelling = std::optional<std::pair<std::string, std::size_t>> (*)(std::string_view text,
+                                                                        std::size_t at);
 
 std::optional<std::uint32_t> code_unit_at(std::string_view text, std::size_t at) {
     if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return std::nullopt;
@@ -73,69 +78,65 @@ std::optional<std::pair<std::string, std::size_t>> escape_at(std::string_view te
     return std::pair{meant, std::size_t{12}};
 }
 
-Unescaped undo_escapes(std::string_view text) {
-    Unescaped out;
+std::optional<std::pair<std::string, std::size_t>> percent_escape_at(std::string_view text,
+                                                                     std::size_t at) {
+    if (text[at] != '%' || at + 2 >= text.size()) return std::nullopt;
+    const int high = hex_digit_value(text[at + 1]);
+    const int low = hex_digit_value(text[at + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
+    return std::pair{std::string(1, static_cast<char>(high * 16 + low)), std::size_t{3}};
+}
+
+// A form's spelling: "+" for a blank, and percent escapes.
+std::optional<std::pair<std::string, std::size_t>> form_escape_at(std::string_view text,
+                                                                  std::size_t at) {
+    if (text[at] == '+') return std::pair{std::string(" "), std::size_t{1}};
+    return percent_escape_at(text, at);
+}
+
+// The text read with one spelling; each byte mapped back through `base` (what the text was read
+// from) to the original, or to the text itself without one.
+View read_view(std::string_view text, const View* base, Spelling spelling) {
+    View out;
+    out.text.reserve(text.size());
+    out.from.reserve(text.size());
+    out.to.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
-        const auto escape = escape_at(text, at);
-        const std::string meant = escape ? escape->first : std::string(1, text[at]);
+        const auto escape = spelling(text, at);
         const std::size_t taken = escape ? escape->second : 1;
+        const auto meant = escape ? std::string_view(escape->first) : text.substr(at, 1);
+        const auto from = static_cast<std::uint32_t>(base ? base->from[at] : at);
+        const auto to = static_cast<std::uint32_t>(base ? base->to[at + taken - 1] : at + taken);
         for (const char c : meant) {
             out.text += c;
-            out.from.push_back(at);
-            out.to.push_back(at + taken);
+            out.from.push_back(from);
+            out.to.push_back(to);
         }
         at += taken;
     }
     return out;
 }
 
-// The occurrences written plainly, from the left, each after the one before.
-Spans plain_spans(std::string_view text, std::string_view needle) {
-    Spans spans;
-    for (auto at = text.find(needle); at != std::string_view::npos;
-         at = text.find(needle, at + needle.size())) {
-        spans.emplace_back(at, at + needle.size());
-    }
-    return spans;
+bool has_any(std::string_view text, std::string_view bytes) {
+    return text.find_first_of(bytes) != std::string_view::npos;
 }
 
-// The occurrences that escapes spelled: found in the unescaped text, as spans of the original.
-Spans escaped_spans(const Unescaped& unescaped, std::string_view needle) {
-    Spans spans;
-    for (auto at = unescaped.text.find(needle); at != std::string::npos;
-         at = unescaped.text.find(needle, at + needle.size())) {
-        // Two occurrences may meet inside one escape (of a character of several bytes): one span.
-        const auto from = unescaped.from[at];
-        const auto to = unescaped.to[at + needle.size() - 1];
-        if (!spans.empty() && from < spans.back().second) {
-            spans.back().second = to;
-        } else {
-            spans.emplace_back(from, to);
-        }
+// Gives each reading of a text other than as written in which a server may have spelled a
+// needle, one at a time: JSON-escaped, percent-encoded (hex digits in either case),
+// form-encoded, and JSON-escaped after being percent- or form-encoded. Only those that differ
+// from what they are read from.
+template <typename Use>
+void for_each_spelled_view(std::string_view text, Use use) {
+    const auto decoded = [&use](std::string_view from, const View* base) {
+        if (has_any(from, "%")) use(read_view(from, base, percent_escape_at));
+        if (has_any(from, "+")) use(read_view(from, base, form_escape_at));
+    };
+    decoded(text, nullptr);
+    if (has_any(text, "\\")) {
+        const View unescaped = read_view(text, nullptr, escape_at);
+        use(unescaped);
+        decoded(unescaped.text, &unescaped);
     }
-    return spans;
-}
-
-// The length of the longest end of `text` that begins `needle` (the whole needle included): the
-// needle's failure function, then its matcher over the text's last needle.size() bytes, the most
-// such an end can take.
-std::size_t needle_prefix_at_end(std::string_view text, std::string_view needle) {
-    if (needle.empty()) return 0;
-    std::vector<std::size_t> failure(needle.size(), 0);
-    for (std::size_t i = 1, k = 0; i < needle.size(); ++i) {
-        while (k > 0 && needle[i] != needle[k])
-            k = failure[k - 1];
-        if (needle[i] == needle[k]) ++k;
-        failure[i] = k;
-    }
-    std::size_t k = 0;
-    for (const char c : text.substr(text.size() - std::min(text.size(), needle.size()))) {
-        if (k == needle.size()) k = failure[k - 1];
-        while (k > 0 && c != needle[k])
-            k = failure[k - 1];
-        if (c == needle[k]) ++k;
-    }
-    return k;
 }
 
 bool is_hex_text(std::string_view text) {
@@ -178,44 +179,56 @@ std::size_t cut_escape_start(std::string_view text) {
     return text.size();
 }
 
+// Where a percent escape that the text's end cut short starts ("%", "%4"); text.size() when none.
+std::size_t cut_percent_start(std::string_view text) {
+    if (text.ends_with('%')) return text.size() - 1;
+    if (text.size() >= 2 && text[text.size() - 2] == '%' && hex_digit_value(text.back()) >= 0) {
+        return text.size() - 2;
+    }
+    return text.size();
+}
+
+// Where the run of U+FFFD that ends the text starts: a character cut short, decoded lossily.
+std::size_t cut_character_start(std::string_view text) {
+    constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+    std::size_t end = text.size();
+    while (text.substr(0, end).ends_with(kReplacement))
+        end -= kReplacement.size();
+    return end;
+}
+
 }  // namespace
 
-std::size_t needle_start_at_end(std::string_view text, const std::vector<std::string>& needles) {
-    if (needles.empty()) return text.size();
-    // An escape cut short may stand for any character of a needle: it goes with the stretch.
-    const std::size_t escape = cut_escape_start(text);
-    const auto head = text.substr(0, escape);
-    std::size_t start = escape;
-    for (const auto& needle : needles)
-        start = std::min(start, escape - needle_prefix_at_end(head, needle));
-    if (head.find('\\') != std::string_view::npos) {
-        const Unescaped unescaped = undo_escapes(head);
-        for (const auto& needle : needles) {
-            const std::size_t taken = needle_prefix_at_end(unescaped.text, needle);
-            if (taken > 0) start = std::min(start, unescaped.from[unescaped.text.size() - taken]);
+SpelledNeedles::SpelledNeedles(const std::vector<std::string>& needles) : set_(needles) {}
+
+SpelledNeedles::Found SpelledNeedles::find(std::string_view text) const {
+    Found found{{}, text.size()};
+    if (set_.empty()) return found;
+    // A character, an escape or a percent escape cut short may stand for any character of a
+    // needle: each goes with the stretch.
+    std::size_t cut = cut_character_start(text);
+    cut = std::min(cut_escape_start(text.substr(0, cut)), cut_percent_start(text.substr(0, cut)));
+    auto plain = set_.scan(text, cut);
+    found.spans = std::move(plain.occurrences);
+    found.cut_start = cut - plain.prefix_at_stop;
+    // In a reading, the bytes before the cut are those read from the text before it.
+    for_each_spelled_view(text, [&](const View& view) {
+        const auto stop = static_cast<std::size_t>(
+            std::lower_bound(view.from.begin(), view.from.end(), cut) - view.from.begin());
+        const auto read = set_.scan(view.text, stop);
+        for (const auto& [from, to] : read.occurrences)
+            found.spans.emplace_back(view.from[from], view.to[to - 1]);
+        if (read.prefix_at_stop > 0) {
+            found.cut_start =
+                std::min<std::size_t>(found.cut_start, view.from[stop - read.prefix_at_stop]);
         }
-    }
-    return start;
+    });
+    found.spans = merged_spans(std::move(found.spans));
+    return found;
 }
 
 Spans escaped_occurrence_spans(std::string_view text, const std::vector<std::string>& needles) {
-    const bool has_escapes = text.find('\\') != std::string_view::npos;
-    const Unescaped unescaped = has_escapes ? undo_escapes(text) : Unescaped{};
-    // Each needle once: the spans of one given twice would be found twice.
-    std::vector<std::string_view> distinct(needles.begin(), needles.end());
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    Spans found;
-    for (const auto needle : distinct) {
-        if (needle.empty()) continue;
-        const Spans plain = plain_spans(text, needle);
-        found.insert(found.end(), plain.begin(), plain.end());
-        if (has_escapes) {
-            const Spans escaped = escaped_spans(unescaped, needle);
-            found.insert(found.end(), escaped.begin(), escaped.end());
-        }
-    }
-    return merged_spans(std::move(found));
+    return SpelledNeedles(needles).find(text).spans;
 }
 
 std::string replace_escaped_occurrences(std::string text, const std::vector<std::string>& needles,

@@ -134,7 +134,8 @@ void rotate_activity_file(const fs::path& path) {
         kept.append(lines[i]);
         kept.push_back('\n');
     }
-    replace_file(path, kept);
+    // What was logged may name what the user typed: the halved file stays owner-only.
+    replace_file(path, kept, MissingFolder::Create, Permissions::OwnerOnly);
 }
 
 }  // namespace

@@ -45,10 +45,11 @@ std::optional<std::string> read_text_file(const fs::path& path) {
 
 bool append_file(const fs::path& path, std::string_view bytes) {
     UniqueFd fd(::open(path.c_str(),
-                       O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644));
+                       O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600));
     if (fd.get() < 0) return false;
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if ((info.st_mode & 077) != 0 && ::fchmod(fd.get(), 0600) != 0) return false;
     remove_orphan_temporaries(path.parent_path());
     char last = '\n';
     if (info.st_size > 0 && ::pread(fd.get(), &last, 1, info.st_size - 1) != 1) return false;
@@ -59,8 +60,10 @@ bool append_file(const fs::path& path, std::string_view bytes) {
 FileLock::FileLock(const fs::path& path) {
     fs::path lock = path;
     lock += ".lock";
-    fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd_ < 0) return;
+    struct stat info {};
+    if (::fstat(fd_, &info) == 0 && (info.st_mode & 077) != 0) ::fchmod(fd_, 0600);
     while (::flock(fd_, LOCK_EX) != 0) {
         if (errno == EINTR) continue;
         ::close(fd_);

@@ -49,12 +49,14 @@ Result<FileText> read_document_text(const std::filesystem::path& path);
 std::optional<std::string> read_text_file(const std::filesystem::path& path);
 
 // Appends `bytes` to the regular file, creating it when missing; when the file does not end with
-// a line feed (a writer was killed mid-line) a line feed goes first. False on any failure.
+// a line feed (a writer was killed mid-line) a line feed goes first. The file is owner-only
+// (0600): created so, and made so when others could read it. False on any failure.
 bool append_file(const std::filesystem::path& path, std::string_view bytes);
 
 // Holds an advisory lock of `path` (on "<path>.lock" beside it) while alive, so that a
 // load-modify-write of the file by two processes, or two threads, never interleaves. When the
-// lock file cannot be made (no folder) it holds nothing; the write fails on its own then.
+// lock file cannot be made (no folder) it holds nothing; the write fails on its own then. The
+// lock file is made owner-only (0600), like the files beside it that may hold what was typed.
 class FileLock {
   public:
     explicit FileLock(const std::filesystem::path& path);

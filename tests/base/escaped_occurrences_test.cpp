@@ -1,5 +1,5 @@
-// A text replaced wherever it stands in another, plainly or spelled with JSON escapes: the
-// spellings servers write, the cases that must stay as they are, and a large answer that repeats a
+// A text replaced wherever it stands in another, plainly or spelled as a server may write it
+// again (JSON escapes, percent-encoded, form-encoded): the spellings servers write, the cases that must stay as they are, and a large answer that repeats a
 // short secret.
 
 #include "base/escaped_occurrences.hpp"
@@ -23,7 +23,7 @@ TEST(EscapedOccurrences, PlainAndEscapedSpellingsAreReplaced) {
     } cases[] = {
         {"plainly, wherever it stands", "key=a-key-b-key", {"key"}, "#=a-#-b-#"},
         {"side by side", "keykey", {"key"}, "##"},
-        {"overlapping: from the left, once", "aaa", {"aa"}, "#a"},
+        {"overlapping occurrences of one needle: what they cover together", "aaa", {"aa"}, "#"},
         {"nowhere", "nothing here", {"key"}, "nothing here"},
         {"an empty needle is no needle", "ab", {"", "b"}, "a#"},
         {"a replacement that holds the needle is not searched again",
@@ -48,6 +48,14 @@ TEST(EscapedOccurrences, PlainAndEscapedSpellingsAreReplaced) {
         // U+2000 is E2 80 80: two occurrences of one byte inside one escape, replaced as one.
         {"two occurrences inside one escape", "a\\u2000b", {"\x80"}, "a#b"},
         {"an occurrence across an escape and plain bytes", "\\u0041BC-ABC", {"ABC"}, "#-#"},
+        // Written out again as a query: percent-encoded with either case of hex digits, whatever
+        // characters the server chose to encode, "+" for a blank.
+        {"percent-encoded", "code=RawKEYabc%2Fdef%3D%3D", {"RawKEYabc/def=="}, "code=#"},
+        {"small hex digits, every character encoded", "%4b%2b%65", {"K+e"}, "#"},
+        {"form-encoded", "q=two+words&x", {"two words"}, "q=#&x"},
+        {"a \"+\" that stands for itself", "k+ey", {"k+ey"}, "#"},
+        {"JSON-escaped after percent-encoding", "\\u0025\\u0032F\\u0025\\u0032f", {"//"}, "#"},
+        {"a \"%\" that starts no escape", "100%-k%", {"k%"}, "100%-#"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

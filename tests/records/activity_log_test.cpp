@@ -139,6 +139,37 @@ TEST_F(ActivityLog, MissingFileKeepsMemoryAndTheFirstLogCreatesIt) {
     EXPECT_EQ(parse_activity_lines(testing::read_file(nested / "activity.jsonl")).size(), 1u);
 }
 
+// What was logged may name what a person typed: the file and its lock are owner-only, made so
+// when an older copy left them readable by others, and kept so when the file is halved.
+TEST_F(ActivityLog, TheFileAndItsLockAreOwnerOnly) {
+    const auto mode = [](const fs::path& path) {
+        return fs::status(path).permissions() & fs::perms::all;
+    };
+    const fs::path lock = dir_.path() / "activity.jsonl.lock";
+    open_activity_log(folder());
+    log_activity_info("first", "");
+    flush_activity_writes();
+    EXPECT_EQ(mode(file()), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(mode(lock), fs::perms::owner_read | fs::perms::owner_write);
+
+    for (const auto& path : {file(), lock})
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write |
+                                  fs::perms::group_read | fs::perms::others_read);
+    log_activity_info("second", "");
+    flush_activity_writes();
+    EXPECT_EQ(mode(file()), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(mode(lock), fs::perms::owner_read | fs::perms::owner_write);
+
+    // Halved: the file that replaces it is owner-only too.
+    testing::write_file(file(), std::string(1'100'000, 'x') + "\n" + line(1) + "\n");
+    fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read);
+    log_activity_info("third", "");
+    flush_activity_writes();
+    EXPECT_LT(fs::file_size(file()), 1'100'000u);
+    EXPECT_EQ(mode(file()), fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(ActivityLog, RotationKeepsTheNewerHalfBeforeAppending) {
     open_activity_log(folder());
     const auto padded = [](int i, std::size_t size) {

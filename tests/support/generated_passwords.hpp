@@ -4,11 +4,14 @@
 // address's user information or a YAML value the ways clients write them; and the draws those
 // tests make of their other parts.
 
+#include <cctype>
 #include <cstddef>
 #include <iterator>
 #include <random>
 #include <string>
 #include <string_view>
+
+#include "percent_coding.hpp"
 
 namespace zolm::testing {
 
@@ -19,6 +22,15 @@ const T& one_of(std::mt19937& random, const T (&choices)[N]) {
 
 inline bool coin(std::mt19937& random) {
     return std::uniform_int_distribution<int>(0, 1)(random) == 1;
+}
+
+// The word with each letter a capital one time in two.
+inline std::string any_case(std::mt19937& random, std::string_view word) {
+    std::string out(word);
+    for (char& c : out) {
+        if (coin(random)) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return out;
 }
 
 // `count` characters; about one in ten is not ASCII. Characters in `leave_out` are drawn again.
@@ -76,23 +88,7 @@ inline std::string random_passphrase(std::mt19937& random, std::string_view leav
 // "-._~" as %XX, and, with `keep_sub_delims`, "!$&'()*+,;=" kept as they are too, as the standard
 // allows there.
 inline std::string percent_encode_user_info(std::string_view text, bool keep_sub_delims) {
-    constexpr std::string_view kUnreserved =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
-    constexpr std::string_view kSubDelims = "!$&'()*+,;=";
-    constexpr std::string_view kHex = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : text) {
-        if (kUnreserved.find(c) != std::string_view::npos ||
-            (keep_sub_delims && kSubDelims.find(c) != std::string_view::npos)) {
-            out += c;
-            continue;
-        }
-        const auto byte = static_cast<unsigned char>(c);
-        out += '%';
-        out += kHex[byte >> 4];
-        out += kHex[byte & 0xf];
-    }
-    return out;
+    return percent_encoded(text, keep_sub_delims ? "-._~!$&'()*+,;=" : "-._~");
 }
 
 // The text with every `c` in it doubled, as a writer escapes a quote inside quotes of its kind.

@@ -7,9 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include "base/escaped_occurrences.hpp"
+#include "base/replace_spans.hpp"
 #include "base/secret_mask.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
+#include "features/api_test/request_body_values.hpp"
+#include "features/common/secret_forms/names.hpp"
 #include "records/json_reader.hpp"
 #include "records/json_writer.hpp"
 #include "services/azure/api_management.hpp"
@@ -52,6 +55,62 @@ std::string shown_header_name(std::string_view name) {
     const auto typed = typed_name(name);
     if (typed.pasted.empty()) return std::string(name);
     return fmt::format("{}: {}", typed.name, kSecretMask);
+}
+
+// Headers that say what a request sends and what answer it takes, which carry no secret: their
+// values stay in a logged answer.
+bool is_standard_header(std::string_view lower) {
+    constexpr std::string_view kStandard[] = {"accept",
+                                              "accept-charset",
+                                              "accept-encoding",
+                                              "accept-language",
+                                              "cache-control",
+                                              "connection",
+                                              "content-encoding",
+                                              "content-language",
+                                              "content-length",
+                                              "content-type",
+                                              "expect",
+                                              "pragma",
+                                              "te",
+                                              "upgrade-insecure-requests",
+                                              "user-agent"};
+    return std::find(std::begin(kStandard), std::end(kStandard), lower) != std::end(kStandard);
+}
+
+struct Cookie {
+    std::string_view name;
+    std::string_view value;
+};
+
+// The pairs of a Cookie header's value, "name=value" parted by ";", each trimmed.
+std::vector<Cookie> cookie_pairs(std::string_view value) {
+    std::vector<Cookie> cookies;
+    for (std::size_t start = 0; start < value.size();) {
+        const auto end = std::min(value.find(';', start), value.size());
+        const auto pair = trim(value.substr(start, end - start));
+        start = end + 1;
+        const auto eq = pair.find('=');
+        if (eq == std::string_view::npos) continue;
+        cookies.push_back({trim(pair.substr(0, eq)), trim(pair.substr(eq + 1))});
+    }
+    return cookies;
+}
+
+// The runs of ASCII characters of at least `shortest` bytes in a text that holds others; none in
+// a text of ASCII alone.
+std::vector<std::string_view> ascii_runs(std::string_view text, std::size_t shortest) {
+    std::vector<std::string_view> runs;
+    const auto is_ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    if (std::all_of(text.begin(), text.end(), is_ascii)) return runs;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = start;
+        while (end < text.size() && is_ascii(text[end]))
+            ++end;
+        if (end - start >= shortest) runs.push_back(trim(text.substr(start, end - start)));
+        start = end + 1;
+    }
+    return runs;
 }
 
 // Writes the value in the pretty form; false as soon as the text outgrows kFormattedJsonLimit.
@@ -127,13 +186,10 @@ Result<azure::CurlRequest> api_test_request(std::string_view method, std::string
 }
 
 bool is_secret_header(std::string_view name) {
-    const std::string lower = ascii_lower(trim(typed_name(name).name));
-    if (lower == "cookie") return true;
-    for (const std::string_view part :
-         {"auth", "key", "token", "secret", "signature", "password", "sas"}) {
-        if (lower.find(part) != std::string::npos) return true;
-    }
-    return false;
+    const auto typed = trim(typed_name(name).name);
+    const std::string lower = ascii_lower(typed);
+    return lower == "cookie" || lower.find("auth") != std::string::npos ||
+           secret_forms::has_secret_name(typed) || secret_forms::has_secret_name(lower);
 }
 
 std::string curl_preview_text(std::string_view method, std::string_view url,
@@ -141,7 +197,9 @@ std::string curl_preview_text(std::string_view method, std::string_view url,
     std::string out = fmt::format("curl -X {}", method.empty() ? "POST" : method);
     for (const auto& [name, value] : headers) {
         if (trim(name).empty()) continue;
-        const bool masked = is_secret_header(name) && !trim(value).empty();
+        const bool masked =
+            (is_secret_header(name) || is_secret_typed_value(typed_name(name).name, value)) &&
+            !trim(value).empty();
         out += fmt::format(" \\\n  -H \"{}: {}\"", shown_header_name(name),
                            masked ? kSecretMask : std::string_view(value));
     }
@@ -225,7 +283,8 @@ ShownResponse shown_failure(std::string text) {
     return {0, std::move(text), std::nullopt, std::nullopt};
 }
 
-std::vector<std::string> request_secrets(const RequestAddress& address, const HeaderList& headers) {
+std::vector<std::string> request_secrets(const RequestAddress& address, const HeaderList& headers,
+                                         std::string_view body) {
     std::vector<std::string> secrets = address.secrets;
     const auto add = [&secrets](std::string_view value) {
         value = trim(value);
@@ -234,6 +293,12 @@ std::vector<std::string> request_secrets(const RequestAddress& address, const He
         if (auto decoded = percent_decode(value); decoded != value) {
             secrets.push_back(std::move(decoded));
         }
+        if (value.find('+') != std::string_view::npos) secrets.push_back(form_decode(value));
+    };
+    // What was typed stays out of the log whether it holds a secret or not, once long enough that
+    // masking it hides nothing else.
+    const auto add_typed = [&add](std::string_view value) {
+        if (trim(value).size() >= kShortestKeptValue) add(value);
     };
     const auto add_credentials = [&add](std::string_view value) {
         value = trim(value);
@@ -256,7 +321,40 @@ std::vector<std::string> request_secrets(const RequestAddress& address, const He
     for (const auto& [name, value] : headers) {
         const auto typed = typed_name(name);
         add_credentials(typed.pasted);
-        if (is_secret_header(name)) add_credentials(value);
+        const std::string lower = ascii_lower(trim(typed.name));
+        if (is_secret_header(name) || is_secret_typed_value(typed.name, value)) {
+            add_credentials(value);
+        } else if (!is_standard_header(lower)) {
+            add_typed(value);
+        }
+        // Each cookie on its own, as a server that parses them echoes them.
+        if (lower == "cookie") {
+            for (const auto& cookie : cookie_pairs(value)) {
+                if (is_secret_typed_value(cookie.name, cookie.value)) {
+                    add(cookie.value);
+                } else {
+                    add_typed(cookie.value);
+                }
+            }
+        }
+        // An address in a header's value ("Referer", a copy source) carries its own secrets.
+        if (value.find("://") != std::string::npos) {
+            const auto read = read_request_address(value);
+            secrets.insert(secrets.end(), read.secrets.begin(), read.secrets.end());
+        }
+    }
+    for (const auto& leaf : request_body_values(body)) {
+        if (is_secret_typed_value(leaf.name, leaf.value)) {
+            add(leaf.value);
+        } else {
+            add_typed(leaf.value);
+        }
+    }
+    // A server that reads a value's bytes as Latin-1 echoes its characters past ASCII as others:
+    // what stays the same of it is each run of ASCII between them.
+    for (std::size_t i = 0, count = secrets.size(); i < count; ++i) {
+        for (const auto run : ascii_runs(secrets[i], kShortestKeptValue))
+            secrets.emplace_back(run);
     }
     // The longest first, each once (an address may repeat a key in many parameters).
     std::sort(secrets.begin(), secrets.end(), [](const std::string& a, const std::string& b) {
@@ -268,19 +366,23 @@ std::vector<std::string> request_secrets(const RequestAddress& address, const He
 
 std::string body_for_log(std::string_view body, const std::vector<std::string>& secrets,
                          BodyEnd end) {
-    std::string masked = azure::mask_secrets(std::string(body), secrets);
-    // A body cut short, by the transfer or by this cut, may end inside a secret: that end goes
-    // too, however few of the secret's characters it holds.
-    const auto mask_cut_secret = [&secrets](std::string& text) {
-        const auto start = needle_start_at_end(text, secrets);
-        if (start < text.size()) text.replace(start, std::string::npos, kSecretMask);
+    const SpelledNeedles needles(secrets);
+    // A text cut short, by the transfer or by the cut below, may end inside a secret: that end
+    // goes too, however few of the secret's characters it holds. It is looked for in the text as
+    // it came, so a secret that begins with a shorter one is still seen.
+    const auto masked = [&needles](std::string_view text, bool cut_short) {
+        auto found = needles.find(text);
+        if (cut_short && found.cut_start < text.size()) {
+            found.spans.emplace_back(found.cut_start, text.size());
+        }
+        return azure::mask_secret_spans(std::string(text), std::move(found.spans));
     };
-    if (end == BodyEnd::CutShort) mask_cut_secret(masked);
-    const std::size_t kept = utf8_prefix_bytes(masked, kLoggedBodyLimit);
-    if (kept == masked.size()) return masked;
-    std::string head = masked.substr(0, kept);
-    mask_cut_secret(head);
-    return fmt::format("{}… ({} more bytes not logged)", head, masked.size() - kept);
+    // A character cut short and decoded lossily ends the body in U+FFFD: it was cut short too.
+    const bool cut_short = end == BodyEnd::CutShort || body.ends_with("\xEF\xBF\xBD");
+    const std::size_t kept = utf8_prefix_bytes(body, kLoggedBodyLimit);
+    if (kept == body.size()) return masked(body, cut_short);
+    return fmt::format("{}… ({} more bytes not logged)", masked(body.substr(0, kept), true),
+                       body.size() - kept);
 }
 
 std::optional<std::string> json_file_stem(std::string_view file_name) {

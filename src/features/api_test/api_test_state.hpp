@@ -28,13 +28,14 @@ Result<azure::CurlRequest> api_test_request(std::string_view method, std::string
                                             const HeaderList& headers, std::string_view body);
 
 // True for a header whose value is a credential (Authorization, Proxy-Authorization, X-ZUMO-AUTH
-// and any name holding "auth", a function or subscription key, a cookie, a token, a
-// signature...). A name box holding ":", or a blank inside the name, holds a header line pasted
+// and any name holding "auth", a cookie, and any name the app settings' rule takes for a secret
+// name: a function or subscription key, a token, a signature, a password...). A name box holding ":", or a blank inside the name, holds a header line pasted
 // whole: the name before it decides, and what follows it is a secret whatever the name.
 bool is_secret_header(std::string_view name);
 
 // The request as a curl command line, one option per line, for the user to read. Values of
-// secret headers and what follows a ":" in a name are masked, and the address is shown as
+// secret headers, values the app settings' rule takes for a secret under the header's name, and
+// what follows a ":" in a name are masked, and the address is shown as
 // read_request_address shows it; the body is left out.
 std::string curl_preview_text(std::string_view method, std::string_view url,
                               const HeaderList& headers);
@@ -82,12 +83,20 @@ ShownResponse shown_response(const azure::CurlResponse& response);
 ShownResponse shown_failure(std::string text);
 
 // The secrets a request carries, to be masked wherever they might come back (a server may echo
-// the request): its address's (RequestAddress::secrets), and the values of its secret headers and
-// what follows a ":" in a header's name, as written and percent-decoded, with the credentials
-// after their scheme and, for Basic credentials that decode, "user:password", the user and the
-// password; each once, the longest first. The masking (body_for_log) also finds each of them
-// spelled with JSON escapes.
-std::vector<std::string> request_secrets(const RequestAddress& address, const HeaderList& headers);
+// the request): its address's (RequestAddress::secrets); the values of its secret headers (by
+// is_secret_header, or by the app settings' rule with the header's name as the setting's) and
+// what follows a ":" in a header's name, with the credentials after their scheme and, for Basic
+// credentials that decode, "user:password", the user and the password; each cookie's value the
+// rule takes for a secret; each leaf of the body (request_body_values) the rule takes for one
+// under its member's name; and the secrets of an address in a header's value. Then, whatever they
+// hold, every other header value but those of standard headers (Content-Type, Accept...), cookie
+// value and body leaf of kShortestKeptValue characters or more. Each as written, percent-decoded
+// and form-decoded, and in a value with characters past ASCII also each run of kShortestKeptValue
+// ASCII characters or more in it (what a server that reads bytes as Latin-1 echoes unchanged);
+// each once, the longest first. The masking (body_for_log) also finds each of them however a
+// server spells it again (SpelledNeedles).
+std::vector<std::string> request_secrets(const RequestAddress& address, const HeaderList& headers,
+                                         std::string_view body = {});
 
 // The most of an answer's body the activity log keeps, in characters.
 inline constexpr std::size_t kLoggedBodyLimit = 2000;

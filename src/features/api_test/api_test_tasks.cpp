@@ -104,12 +104,12 @@ ui::Task api_test_task(records::SavedRequest request,
                        ui::Signal<bool> sending) {
     // One reading of the address gives what the log keeps of it and what is masked in the answer.
     const RequestAddress address = read_request_address(request.url);
-    auto job = ui::blocking(
-        [request, secrets = request_secrets(address, request.headers)]() -> Result<Answer> {
-            auto sent = send_curl_request(request);
-            if (!sent) return Error{sent.error()};
-            return answer_of(sent.value(), secrets);
-        });
+    auto job = ui::blocking([request, secrets = request_secrets(address, request.headers,
+                                                                request.body)]() -> Result<Answer> {
+        auto sent = send_curl_request(request);
+        if (!sent) return Error{sent.error()};
+        return answer_of(sent.value(), secrets);
+    });
     auto outcome = co_await job;
     const std::string target = fmt::format("{} {}", request.method, address.logged);
     response.set(log_outcome(kApiTestActions, target, std::move(outcome)));
@@ -203,7 +203,7 @@ ui::Task send_trigger_task(std::string url, std::string payload, std::string wor
     auto job = ui::blocking([url, payload]() -> Result<Answer> {
         auto sent = azure::post_json_with_curl(url, payload);
         if (!sent) return Error{sent.error()};
-        return answer_of(sent.value(), request_secrets(read_request_address(url), {}));
+        return answer_of(sent.value(), request_secrets(read_request_address(url), {}, payload));
     });
     auto outcome = co_await job;
     auto shown = log_outcome(kTriggerActions, workflow, std::move(outcome));

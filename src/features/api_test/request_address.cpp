@@ -1,12 +1,15 @@
 #include "features/api_test/request_address.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <unordered_set>
 
 #include "base/replace_spans.hpp"
 #include "base/secret_mask.hpp"
 #include "base/text.hpp"
+#include "features/common/secret_forms/tokens.hpp"
+#include "features/common/secret_setting.hpp"
 #include "services/azure/curl_address.hpp"
 #include "services/base64.hpp"
 
@@ -32,6 +35,38 @@ bool is_key_parameter(std::string_view name) {
     const std::string lower = ascii_lower(percent_decode(name));
     return std::find(std::begin(kKeyParameters), std::end(kKeyParameters), lower) !=
            std::end(kKeyParameters);
+}
+
+// Whether a text holds a run of letters, digits, "-" and "_" with the make of a token (a
+// webhook's "/services/T0A1B2C3D/B0A1B2C3D/AbCdEf...", a bot's "/bot123456789:AAHd...", an OAuth
+// state), which no name or word has.
+bool holds_token_run(std::string_view text) {
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = start;
+        while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) ||
+                                     text[end] == '-' || text[end] == '_')) {
+            ++end;
+        }
+        if (end > start && secret_forms::is_token_word(text.substr(start, end - start))) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+// Whether a parameter carries a secret: its name and value, percent-decoded, by the rule the app
+// settings are read by (the name as a setting's name, the value as a setting's value), or a token
+// in its value.
+bool is_secret_parameter(std::string_view name, std::string_view value) {
+    const std::string decoded = percent_decode(value);
+    return is_secret_typed_value(percent_decode(name), decoded) || holds_token_run(decoded);
+}
+
+// Whether a path segment, percent-decoded, holds a token or a value the app settings' rule takes
+// for a secret.
+bool is_secret_segment(std::string_view segment) {
+    return is_secret_parameter("", segment);
 }
 
 bool looks_like_address(std::string_view text) {
@@ -131,9 +166,17 @@ class SecretReader {
         const auto eq = part == Part::Path ? std::string_view::npos : piece.find('=');
         const auto value_start = eq == std::string_view::npos ? 0 : eq + 1;
         const auto value = piece.substr(value_start);
-        if (read_inner_value(value, depth)) {
+        const bool secret =
+            part == Part::Path
+                ? is_secret_segment(piece)
+                : is_secret_parameter(eq == std::string_view::npos ? "" : piece.substr(0, eq),
+                                      value);
+        if (read_inner_value(value, depth) || secret) {
             add_parameter_value(value);
             spans.emplace_back(offset + value_start, offset + piece.size());
+        } else if (part != Part::Path && value.size() >= kShortestKeptValue) {
+            // What was typed stays out of the log whether it holds a secret or not.
+            add_parameter_value(value);
         }
     }
 
@@ -193,6 +236,10 @@ std::optional<std::string_view> misread_user_info(std::string_view text) {
 }
 
 }  // namespace
+
+bool is_secret_typed_value(std::string_view name, std::string_view value) {
+    return is_secret_setting(name, value) || is_secret_setting(ascii_lower(name), value);
+}
 
 RequestAddress read_request_address(std::string_view url) {
     // The request tester's own trim (api_test_request).

@@ -4,11 +4,17 @@
 // log keeps of it, what the panels show of it, the host a gateway's service is named by and the
 // secrets a server may echo of it all come from that one reading.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zolm::features {
+
+// The shortest value a person typed (a parameter's, a header's, a cookie's, a body's) that the
+// activity log keeps out of a logged answer whatever it holds: no rule has to take it for a
+// secret first.
+inline constexpr std::size_t kShortestKeptValue = 8;
 
 // What stands for an address that is not sent or that curl cannot read, in the log and the
 // panels: such an address is never shown, since any part of it may be user information.
@@ -19,27 +25,39 @@ inline constexpr std::string_view kUnreadableAddress = "<not a readable http(s) 
 // percent-encoded or not, wherever "name=" stands: at the start or after "?", "&", ";", "#" or
 // "/", in the path, the query or the fragment, inside any parameter's value, and in what each of
 // them reads once percent-decoded (to a bounded depth). Its value runs to the next "&", ";", "?"
-// or "#"; in the path a "/" ends it too.
+// or "#"; in the path a "/" ends it too. Any other parameter, at every one of those depths, is a
+// secret where the app settings' rule (is_secret_setting) takes its name and value, percent-decoded,
+// for a setting that holds one ("token=", "api-key=", "client_secret=", a long token under any
+// name), and a path segment is one where it holds a token (a webhook's path) or a value the rule
+// takes for a secret.
 struct RequestAddress {
     // For the activity log: the scheme, host, port and path, as curl puts them back together, the
-    // path with the values of its keys masked (kSecretMask) and a segment that holds a secret
-    // once percent-decoded masked whole.
+    // path with the values of its keys masked (kSecretMask) and a segment that holds a token, or
+    // a secret once percent-decoded, masked whole.
     std::string logged;
     // For the panels: the logged address with "••••••••@" where it has user information, then its
-    // query and fragment with the values of their keys masked, and a parameter's whole value
-    // masked where it holds a secret as an address (its user information, or one curl cannot
-    // read) or once percent-decoded.
+    // query and fragment with the values of their keys and secret parameters masked, and a
+    // parameter's whole value masked where it holds a secret as an address (its user
+    // information, or one curl cannot read) or once percent-decoded.
     std::string shown;
     // The host curl sends to, without user information or port; empty where the address is not
     // read, or where curl may have read a password as the host and port (see below).
     std::string host;
     // What a server may echo of the address: its user and password (as written and
     // percent-decoded) and the Basic credentials curl sends for them ("user:" where it has no
-    // password); the values of its keys; and every parameter value or path segment masked whole.
+    // password); the values of its keys and secret parameters; every parameter value or path
+    // segment masked whole; and every other parameter value of kShortestKeptValue characters or
+    // more, whatever it holds.
     // Values come as written, percent-decoded and form-decoded ("+" as a blank); a key's value
     // that may stand in a path also up to its first "/". Each once, in no order.
     std::vector<std::string> secrets;
 };
+
+// Whether a typed value is a secret by the app settings' rule (is_secret_setting) under a typed
+// name: the name as typed or in lower case, since header names, and to many servers parameter
+// names, are the same in any letter case ("X-FUNcTIOns-KEy"), while a name's case may be all
+// that parts its words ("dbPass").
+bool is_secret_typed_value(std::string_view name, std::string_view value);
 
 // Where an "@" after the host may end a password that curl reads as a port and a path, query or
 // fragment ("ops:/pa?ss@host", "ops:4711/pass@host", "ops:2024#pass@host": a host not in brackets,

@@ -44,7 +44,9 @@ Result<CurlInvocation> curl_invocation(const CurlRequest& request) {
             "!#$%&'*+-.^_`|~."};
     }
     CurlInvocation invocation;
-    invocation.arguments = {"-s", "-w", "\n%{http_code}", "-X", request.method};
+    // "-q" first: no ~/.curlrc may change what is sent or what comes back ("-i" there would put
+    // the answer's headers into its body).
+    invocation.arguments = {"-q", "-s", "-w", "\n%{http_code}", "-X", request.method};
     for (std::size_t i = 0; i < request.headers.size(); ++i) {
         const auto& [name, value] = request.headers[i];
         if (auto refused = header_refusal(i + 1, name, value)) return Error{std::move(*refused)};

@@ -95,9 +95,13 @@ void add_token_secrets(const std::string& token, std::vector<std::string>& secre
 }
 
 std::string mask_secrets(std::string text, const std::vector<std::string>& secrets) {
+    Spans spans = escaped_occurrence_spans(text, secrets);
+    return mask_secret_spans(std::move(text), std::move(spans));
+}
+
+std::string mask_secret_spans(std::string text, Spans spans) {
     // The secrets and the tokens are found in the text as it came and masked together: masking
     // either first could break an occurrence of the other and leave the rest of it in the clear.
-    Spans spans = escaped_occurrence_spans(text, secrets);
     const Spans tokens = token_spans(text);
     spans.insert(spans.end(), tokens.begin(), tokens.end());
     replace_spans(text, merged_spans(std::move(spans)), kSecretMask);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/replace_spans.hpp"
+
 namespace zolm::azure {
 
 inline constexpr std::uint64_t kSasTokenLifetimeSeconds = 300;
@@ -34,5 +36,9 @@ void add_token_secrets(const std::string& token, std::vector<std::string>& secre
 // written out and every "SharedAccessKey=" value masked, so an answer that echoes a credential
 // cannot carry it into an error text or a diagnostic line.
 std::string mask_secrets(std::string text, const std::vector<std::string>& secrets);
+
+// The same with the stretches to mask already found: those, every token written out and every
+// "SharedAccessKey=" value.
+std::string mask_secret_spans(std::string text, Spans spans);
 
 }  // namespace zolm::azure

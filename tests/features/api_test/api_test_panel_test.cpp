@@ -225,7 +225,7 @@ TEST_F(ApiTestPanelTest, EchoedSecretsAreMaskedInEverySpelling) {
     host().click(button("+ Header"));
     host().click(button("+ Header"));
     host().input(all("api-header-key")[2], "X-Trace");
-    host().input(all("api-header-val")[2], "visible/1+2");
+    host().input(all("api-header-val")[2], "v/1+2");
     const struct {
         const char* what;
         std::string url;  // after "http://"
@@ -235,22 +235,22 @@ TEST_F(ApiTestPanelTest, EchoedSecretsAreMaskedInEverySpelling) {
     } cases[] = {
         // base64 of "bob:p@ss>w?rd", as curl decodes the address's user and password
         {"Basic, plainly", "bob:p%40ss%3Ew%3Frd@" + authority + "/echo/401/plain", "", "",
-         R"(["Basic ••••••••","visible/1+2"])"},
+         R"(["Basic ••••••••","v/1+2"])"},
         // base64 of "bob:pa$$?w0rd" holds "/" and "=", which the server escapes
         {"Basic, escaped", "bob:pa%24%24%3Fw0rd@" + authority + "/echo/401/web", "", "",
-         R"(["Basic ••••••••","visible\/1\u002B2"])"},
+         R"(["Basic ••••••••","v\/1\u002B2"])"},
         {"a key, upper-case hex", authority + "/echo/400/web", "x-functions-key",
-         "k+y&1/2=", R"(["••••••••","visible\/1\u002B2"])"},
+         "k+y&1/2=", R"(["••••••••","v\/1\u002B2"])"},
         {"a key, lower-case hex", authority + "/echo/400/lower", "x-functions-key",
-         "k+y&1/2=", R"(["••••••••","visible\/1\u002b2"])"},
+         "k+y&1/2=", R"(["••••••••","v\/1\u002b2"])"},
         {"quote and backslash", authority + "/echo/400/plain", "X-Api-Key", R"(q"u\o<t>e'=)",
-         R"(["••••••••","visible/1+2"])"},
+         R"(["••••••••","v/1+2"])"},
         {"markup characters", authority + "/echo/400/web", "X-Api-Key", R"(q"u\o<t>e'=)",
-         R"(["••••••••","visible\/1\u002B2"])"},
+         R"(["••••••••","v\/1\u002B2"])"},
         {"every character, one beyond the first plane", authority + "/echo/400/every",
-         "X-Secret-Token", "pässwörd😀", R"(["••••••••","visible\u002F1\u002B2"])"},
+         "X-Secret-Token", "pässwörd😀", R"(["••••••••","v\u002F1\u002B2"])"},
         {"the address's code", authority + "/echo/400/every?code=K%2Bey%3D&x=1", "", "",
-         R"(["visible\u002F1\u002B2","code\u003D••••••••\u0026x\u003D1"])"},
+         R"(["v\u002F1\u002B2","code\u003D••••••••\u0026x\u003D1"])"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -499,8 +499,8 @@ TEST(LoggedBody, RequestSecretsMaskedAndCapped) {
 
     const std::string long_body = std::string(kLoggedBodyLimit - 3, 'a') + "K+ey==" + "tail";
     EXPECT_EQ(body_for_log(long_body, secrets, BodyEnd::Whole),
-              std::string(kLoggedBodyLimit - 3, 'a') + "•••… (19 more bytes not logged)")
-        << "masked before the cut, so no part of a secret survives it";
+              std::string(kLoggedBodyLimit - 3, 'a') + "••••••••… (7 more bytes not logged)")
+        << "the cut ends inside a secret: what it keeps of it is masked";
     EXPECT_EQ(body_for_log("é", {}, BodyEnd::CutShort), "é");
     EXPECT_EQ(body_for_log("bob, pa/ss",
                            request_secrets(read_request_address("https://bob:pa%2Fss@h/x"), {}),
@@ -529,20 +529,21 @@ TEST(LoggedBody, PastedLinesNamesHoldingAuthAndDecodedBasicCredentialsAreMasked)
         {"Proxy-Authorization", "bAsIc " + unpadded},
         {"Ocp-Apim-Subscription-Key: 0123456789abcdef0123456789abcdef", ""},
         {"Authorization", "Basic not*base64"},
-        {"X-Note:", "visible-note"},
-        {"X-Trace: pasted-trace-1", "visible-trace"},
+        {"X-Note:", "note-7"},
+        {"X-Trace: pasted-trace-1", "trace-7"},
     };
     const std::string echoed =
         "user=ops pass=S3kr@Pw99 raw=S3kr%40Pw99 zumo=zumoTOKEN123 proxy=svc:Pr0xyPw "
         "key=0123456789abcdef0123456789abcdef bad=not*base64 trace=pasted-trace-1 "
-        "note=visible-note trace=visible-trace";
+        "note=note-7 trace=trace-7";
     const std::string logged = body_for_log(
         echoed, request_secrets(read_request_address("https://h/x"), headers), BodyEnd::Whole);
     for (const char* secret : {"ops", "S3kr", "zumoTOKEN", "svc", "Pr0xyPw", "0123456789abcdef",
                                "not*base64", "pasted-trace"}) {
         EXPECT_EQ(logged.find(secret), std::string::npos) << secret << " in " << logged;
     }
-    for (const char* kept : {"note=visible-note", "trace=visible-trace"}) {
+    // Short enough that no value typed of them is kept out whatever it holds.
+    for (const char* kept : {"note=note-7", "trace=trace-7"}) {
         EXPECT_NE(logged.find(kept), std::string::npos) << kept << " in " << logged;
     }
 }
@@ -586,6 +587,17 @@ TEST(LoggedBody, ABodyCutShortNeverEndsInTheStartOfASecret) {
          {"😀key"},
          BodyEnd::CutShort,
          R"(["••••••••)"},
+        {"a shorter secret at the start of a longer one, looked for in the answer as it came",
+         "user=admin pass=admin2024",
+         {"admin", "admin2024x"},
+         BodyEnd::CutShort,
+         "user=•••••••• pass=••••••••"},
+        {"a character cut short, decoded lossily",
+         "pass=P\xEF\xBF\xBD",
+         {"P\xC3\xA4sswort"},
+         BodyEnd::Whole,
+         "pass=••••••••"},
+        {"a percent escape cut short", "code=K%2", {"K+ey"}, BodyEnd::CutShort, "code=••••••••"},
         {"an escaped backslash is no escape cut short",
          R"(["a\\u00)",
          {"K+ey"},
@@ -600,6 +612,57 @@ TEST(LoggedBody, ABodyCutShortNeverEndsInTheStartOfASecret) {
     const std::string body = std::string(kLoggedBodyLimit - 2, 'x') + "KEYzz";
     EXPECT_EQ(body_for_log(body, key, BodyEnd::Whole),
               std::string(kLoggedBodyLimit - 2, 'x') + "••••••••… (3 more bytes not logged)");
+}
+
+// A floor that needs no recognising: every value typed into the request of 8 characters or more
+// (query and fragment values, header values but those of standard headers, cookies, each leaf of
+// a JSON or form body) stays out of a logged answer, however the server wrote it out again; what
+// the rule finds (a cookie, a body member or a header under a secret name) stays out at any
+// length, and shorter ordinary values and standard headers stay.
+TEST(LoggedBody, EveryLongValueTypedStaysOutHoweverItIsEchoed) {
+    const std::string url =
+        "https://h/api/orders?region=westeurope&page=2&api-key=k3y#frag=fragment-value";
+    const HeaderList headers{
+        {"Accept", "application/json"},
+        {"X-Request-Id", "req-0123456789"},
+        {"X-Short", "abc"},
+        {"X-Pass", "pw1"},
+        {"Cookie", "ARRAffinity=0123abcd9; lang=en; AppServiceAuthSession=Sess1on"},
+        // Pasted from a document: a smart quote after the key.
+        {"X-Note", "tail-ascii-run\xE2\x80\x9D"},
+    };
+    const std::string json_body =
+        R"({"username":"ops","password":"pw2","order":{"id":12345678901,"lines":["first-line-text"]}})";
+    const std::string form_body =
+        "grant_type=client_credentials&client_secret=Qx~8Q&scope=https%3A%2F%2Fgraph%2F.default";
+    const std::string echoed =
+        // As written, parsed and written out again, JSON-escaped, and read as Latin-1.
+        "region=westeurope region=west%65urope page=2 key=k3y frag=fragment%2Dvalue "
+        "accept=application/json id=req-0123456789 short=abc pass=pw1 "
+        "cookie ARRAffinity=0123abcd9 lang=en AppServiceAuthSession=Sess1on "
+        "note=tail-ascii-run\xC3\xA2\xC2\x80\xC2\x9D "
+        "user=ops password=pw2 id=12345678901 line=first\\u002Dline-text "
+        "client_secret=Qx%7E8Q scope=https://graph/.default grant=client_credentials";
+    for (const auto& body : {json_body, form_body}) {
+        SCOPED_TRACE(body);
+        const std::string logged = body_for_log(
+            echoed, request_secrets(read_request_address(url), headers, body), BodyEnd::Whole);
+        for (const char* typed : {"westeurope", "west%65urope", "k3y", "fragment", "req-0123456789",
+                                  "pw1", "0123abcd9", "Sess1on", "tail-ascii-run"}) {
+            EXPECT_EQ(logged.find(typed), std::string::npos) << typed << " in " << logged;
+        }
+        for (const char* kept :
+             {"page=2", "accept=application/json", "short=abc", "lang=en", "user=ops"}) {
+            EXPECT_NE(logged.find(kept), std::string::npos) << kept << " in " << logged;
+        }
+        const bool json = body == json_body;
+        for (const char* leaf : {"pw2", "12345678901", "first\\u002Dline-text"}) {
+            EXPECT_EQ(logged.find(leaf) == std::string::npos, json) << leaf << " in " << logged;
+        }
+        for (const char* leaf : {"Qx%7E8Q", "https://graph/.default", "client_credentials"}) {
+            EXPECT_EQ(logged.find(leaf) == std::string::npos, !json) << leaf << " in " << logged;
+        }
+    }
 }
 
 }  // namespace

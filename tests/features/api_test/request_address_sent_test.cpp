@@ -11,30 +11,24 @@
 // follows, and that of a gateway address, of which the API Management service name takes only
 // the host.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cctype>
-#include <iostream>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <random>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "../../support/basic_credentials.hpp"
 #include "../../support/dom_queries.hpp"
 #include "../../support/fake_az.hpp"
+#include "../../support/generated_keys.hpp"
 #include "../../support/generated_passwords.hpp"
+#include "../../support/leak_tally.hpp"
+#include "../../support/loopback_port.hpp"
+#include "../../support/percent_coding.hpp"
+#include "../../support/raw_http_server.hpp"
 #include "../../support/temp_dir.hpp"
 #include "base/text.hpp"
 #include "features/api_test/api_test_panel.hpp"
@@ -46,50 +40,26 @@
 namespace zolm::features {
 namespace {
 
+using testing::any_case;
+using testing::basic_credentials;
 using testing::coin;
+using testing::encoded_times;
+using testing::leak_of;
+using testing::LeakTally;
+using testing::LoopbackPort;
 using testing::one_of;
+using testing::percent_decoded;
 using testing::percent_encode_user_info;
+using testing::percent_encoded;
+using testing::random_key;
 using testing::random_password;
+using testing::random_token;
+using testing::RawHttpServer;
+using testing::RawRequest;
+using testing::report;
 using ui::testing::TestHost;
 
 // ---- The server ---------------------------------------------------------------------------------
-
-// "%XX" as the byte it names; with `form`, "+" as a blank first.
-std::string decoded(std::string_view text, bool form) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (form && text[i] == '+') {
-            out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() &&
-                   std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-                   std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-            out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-std::string base64_decoded(std::string_view text) {
-    constexpr std::string_view kAlphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    unsigned bits = 0;
-    int count = 0;
-    for (const char c : text) {
-        const auto value = kAlphabet.find(c);
-        if (value == std::string_view::npos) break;
-        bits = (bits << 6) | static_cast<unsigned>(value);
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            out += static_cast<char>((bits >> count) & 0xFF);
-        }
-    }
-    return out;
-}
 
 bool is_key_name(std::string_view name) {
     const std::string lower = ascii_lower(name);
@@ -111,257 +81,44 @@ struct Received {
 
 // What the server answers a request with, and what of it was secret. The query is read as a
 // server reads it: split at "&", names and values form-decoded.
-std::pair<std::string, Received> tell(std::string_view head) {
+std::pair<std::string, Received> tell(const RawRequest& request) {
     Received got;
-    const auto line_end = head.find("\r\n");
-    const std::string_view line = head.substr(0, line_end);
-    std::string body = "request: " + std::string(line) + "\n";
-    for (auto at = line_end; at < head.size();) {
-        const auto next = std::min(head.find("\r\n", at + 2), head.size());
-        const auto header = head.substr(at + 2, next - at - 2);
-        at = next;
-        body += "header " + std::string(header) + "\n";
-        const auto colon = header.find(':');
-        if (colon == std::string_view::npos) continue;
-        const auto name = header.substr(0, colon);
-        const auto start = header.find_first_not_of(' ', colon + 1);
-        if (!is_secret_header_name(name) || start == std::string_view::npos) continue;
-        const std::string value(header.substr(start));
+    std::string body = "request: " + std::string(request.request_line()) + "\n";
+    for (const auto& header : request.headers()) {
+        body += "header " + std::string(header.line) + "\n";
+        if (!is_secret_header_name(header.name) || header.value.empty()) continue;
+        const std::string value(header.value);
         got.secrets.push_back(value);
         // The credentials after a scheme ("Bearer {token}", "Basic {user:password}").
         if (const auto blank = value.find(' '); blank != std::string::npos) {
             got.secrets.push_back(value.substr(blank + 1));
         }
-        if (!ascii_lower(name).ends_with("authorization") || !value.starts_with("Basic ")) continue;
-        const std::string credentials = base64_decoded(value.substr(6));
-        const auto parted = credentials.find(':');
-        const std::string user = credentials.substr(0, parted);
-        const std::string password =
-            parted == std::string::npos ? "" : credentials.substr(parted + 1);
-        body += "user: " + user + "\npassword: " + password + "\n";
-        for (const auto& secret : {user, password})
+        if (!ascii_lower(header.name).ends_with("authorization")) continue;
+        const auto credentials = basic_credentials(value);
+        if (!credentials) continue;
+        body += "user: " + credentials->user + "\npassword: " + credentials->password + "\n";
+        for (const auto& secret : {credentials->user, credentials->password})
             if (!secret.empty()) got.secrets.push_back(secret);
     }
-    const auto target = line.substr(line.find(' ') + 1, line.rfind(' ') - line.find(' ') - 1);
-    const auto question = target.find('?');
-    const std::string query(question == std::string_view::npos ? "" : target.substr(question + 1));
-    body += "decoded: " + decoded(query, false) + "\n";
+    const std::string query(request.query());
+    body += "decoded: " + percent_decoded(query, false) + "\n";
     for (std::size_t start = 0; start < query.size();) {
         const auto end = std::min(query.find('&', start), query.size());
         const std::string piece = query.substr(start, end - start);
         start = end + 1;
         const auto eq = piece.find('=');
-        const std::string name = decoded(piece.substr(0, eq), true);
+        const std::string name = percent_decoded(piece.substr(0, eq), true);
         const std::string value = eq == std::string::npos ? "" : piece.substr(eq + 1);
-        body += "param " + name + " = " + decoded(value, true) + "\n";
+        body += "param " + name + " = " + percent_decoded(value, true) + "\n";
         if (!is_key_name(name)) continue;
-        for (const auto& spelling : {value, decoded(value, false), decoded(value, true)})
+        for (const auto& spelling :
+             {value, percent_decoded(value, false), percent_decoded(value, true)})
             if (!spelling.empty()) got.secrets.push_back(spelling);
     }
     return {body + "end of what came", std::move(got)};
 }
 
-// A socket bound to the loopback address of the family (127.0.0.1 or [::1]) at the port, 0 for any,
-// and listening with `listen`; -1 when that port is taken.
-int loopback_socket(int family, int port, bool listen) {
-    const int socket = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (socket < 0) return -1;
-    const int on = 1;
-    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_storage address{};
-    socklen_t length = 0;
-    if (family == AF_INET) {
-        auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
-        v4->sin_family = AF_INET;
-        v4->sin_port = htons(static_cast<std::uint16_t>(port));
-        v4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        length = sizeof *v4;
-    } else {
-        auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
-        v6->sin6_family = AF_INET6;
-        v6->sin6_port = htons(static_cast<std::uint16_t>(port));
-        v6->sin6_addr = in6addr_loopback;
-        length = sizeof *v6;
-    }
-    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        (listen && ::listen(socket, 16) != 0)) {
-        ::close(socket);
-        return -1;
-    }
-    return socket;
-}
-
-// One port on both 127.0.0.1 and [::1], so every loopback host name reaches it: listened on, or
-// without `listen` only bound, so that a connection to it is refused at once and nothing else can
-// take it while the object lives. Port 0 when none was free on both.
-class LoopbackPort {
-  public:
-    explicit LoopbackPort(bool listen) {
-        const int v4 = loopback_socket(AF_INET, 0, listen);
-        if (v4 < 0) return;
-        sockaddr_in bound{};
-        socklen_t length = sizeof bound;
-        ::getsockname(v4, reinterpret_cast<sockaddr*>(&bound), &length);
-        const int v6 = loopback_socket(AF_INET6, ntohs(bound.sin_port), listen);
-        if (v6 < 0) {
-            ::close(v4);
-            return;
-        }
-        sockets_ = {v4, v6};
-        port_ = ntohs(bound.sin_port);
-    }
-    ~LoopbackPort() {
-        for (const int socket : sockets_)
-            ::close(socket);
-    }
-    LoopbackPort(const LoopbackPort&) = delete;
-    LoopbackPort& operator=(const LoopbackPort&) = delete;
-
-    int port() const { return port_; }
-    const std::vector<int>& sockets() const { return sockets_; }
-
-  private:
-    std::vector<int> sockets_;
-    int port_ = 0;
-};
-
-// Listens on a loopback port and answers every request with a 401 that tells what came (`tell`).
-// One request at a time, each on a connection of its own.
-class TellAllServer {
-  public:
-    TellAllServer() {
-        if (listening_.port() != 0) thread_ = std::thread([this] { serve(); });
-    }
-    ~TellAllServer() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-    }
-    TellAllServer(const TellAllServer&) = delete;
-    TellAllServer& operator=(const TellAllServer&) = delete;
-
-    int port() const { return listening_.port(); }
-    std::size_t count() {
-        std::lock_guard lock(mutex_);
-        return received_.size();
-    }
-    Received last() {
-        std::lock_guard lock(mutex_);
-        return received_.back();
-    }
-
-  private:
-    void serve() {
-        const auto& sockets = listening_.sockets();
-        pollfd polled[2] = {{sockets[0], POLLIN, 0}, {sockets[1], POLLIN, 0}};
-        while (!stop_) {
-            // Wakes now and then to see whether the test is over.
-            if (::poll(polled, 2, 50) <= 0) continue;
-            for (const auto& each : polled) {
-                if ((each.revents & POLLIN) == 0) continue;
-                const int connection = ::accept4(each.fd, nullptr, nullptr, SOCK_CLOEXEC);
-                if (connection >= 0) answer(connection);
-            }
-        }
-    }
-
-    // Reads the head and the body its Content-Length announces, then answers and closes.
-    void answer(int connection) {
-        std::string request;
-        char buffer[4096];
-        std::size_t head_end = std::string::npos;
-        std::size_t wanted = std::string::npos;
-        while (request.size() < wanted) {
-            const auto n = ::read(connection, buffer, sizeof buffer);
-            if (n <= 0) break;
-            request.append(buffer, static_cast<std::size_t>(n));
-            if (head_end == std::string::npos &&
-                (head_end = request.find("\r\n\r\n")) != std::string::npos) {
-                std::string lower = request.substr(0, head_end);
-                for (char& c : lower)
-                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                const auto length = lower.find("\r\ncontent-length:");
-                wanted = head_end + 4 +
-                         (length == std::string::npos ? 0 : std::stoul(lower.substr(length + 17)));
-            }
-        }
-        if (head_end != std::string::npos) {
-            auto [body, got] = tell(std::string_view(request).substr(0, head_end));
-            {
-                // Before the answer leaves: the test looks as soon as it has it.
-                std::lock_guard lock(mutex_);
-                received_.push_back(std::move(got));
-            }
-            const std::string response =
-                "HTTP/1.1 401 Unauthorized\r\nContent-Type: text/plain\r\nContent-Length: " +
-                std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-            for (std::size_t sent = 0; sent < response.size();) {
-                const auto n = ::write(connection, response.data() + sent, response.size() - sent);
-                if (n <= 0) break;
-                sent += static_cast<std::size_t>(n);
-            }
-        }
-        ::close(connection);
-    }
-
-    LoopbackPort listening_{true};
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-    std::mutex mutex_;
-    std::vector<Received> received_;
-};
-
 // ---- The addresses ------------------------------------------------------------------------------
-
-std::string any_case(std::mt19937& random, std::string_view word) {
-    std::string out(word);
-    for (char& c : out) {
-        if (coin(random)) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return out;
-}
-
-std::string percent_encoded(std::string_view text, std::string_view keep) {
-    std::string out;
-    for (const char c : text) {
-        if (std::isalnum(static_cast<unsigned char>(c)) || keep.find(c) != std::string_view::npos) {
-            out += c;
-            continue;
-        }
-        out += fmt::format("%{:02X}", static_cast<unsigned char>(c));
-    }
-    return out;
-}
-
-// A key as Azure makes them: base64, so "+", "/" and "=" come often.
-std::string random_key(std::mt19937& random) {
-    constexpr std::string_view kBase64 =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string key = "Ky";
-    for (int n = std::uniform_int_distribution<int>(8, 20)(random); n > 0; --n)
-        key += kBase64[std::uniform_int_distribution<std::size_t>(0, kBase64.size() - 1)(random)];
-    return key + one_of(random, {"", "=", "=="});
-}
-
-// Percent-encoded `levels` times over, each time keeping `keep` as it is.
-std::string encoded_times(std::string text, int levels, std::string_view keep) {
-    for (; levels > 0; --levels)
-        text = percent_encoded(text, keep);
-    return text;
-}
-
-// A bearer token as identity providers issue them: three base64url parts parted by dots, the
-// first two starting as an encoded JSON object does.
-std::string random_token(std::mt19937& random) {
-    constexpr std::string_view kBase64Url =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string token;
-    for (int part = 0; part < 3; ++part) {
-        token += part == 0 ? "eyJ" : part == 1 ? ".eyJ" : ".";
-        for (int n = std::uniform_int_distribution<int>(10, 30)(random); n > 0; --n)
-            token += kBase64Url[std::uniform_int_distribution<std::size_t>(0, 63)(random)];
-    }
-    return token;
-}
 
 // One generated request and the names of the forms it belongs to, for the tally.
 struct Case {
@@ -474,7 +231,7 @@ Case sent_case(std::mt19937& random, int port) {
             params.push_back("next=" + (written ? inner : percent_encoded(inner, "")));
             c.forms.push_back(written ? "an address inside, as written"
                                       : "an address inside, percent-encoded");
-            c.planted = {inner_password, decoded(inner_password, false), inner_key};
+            c.planted = {inner_password, percent_decoded(inner_password, false), inner_key};
         }
     }
     std::string query;
@@ -566,7 +323,8 @@ Case inner_key_case(std::mt19937& random, int port) {
     c.planted = {key.key};
     for (int level = 0; level <= levels; ++level) {
         const std::string at = encoded_times(key.written_key, level, keep);
-        c.planted.insert(c.planted.end(), {at, decoded(at, false), decoded(at, true)});
+        c.planted.insert(c.planted.end(),
+                         {at, percent_decoded(at, false), percent_decoded(at, true)});
     }
     return c;
 }
@@ -696,67 +454,23 @@ Case apim_case(std::mt19937& random) {
     return c;
 }
 
-// ---- The tally ----------------------------------------------------------------------------------
-
-struct Tally {
-    std::map<std::string, std::pair<int, int>> forms;  // tried, kept out
-    std::string examples;
-    int tried = 0;
-    int leaks = 0;
-
-    void add(const Case& c, const std::string& leak) {
-        ++tried;
-        for (const auto& form : c.forms) {
-            ++forms[form].first;
-            if (leak.empty()) ++forms[form].second;
-        }
-        if (leak.empty() || ++leaks > 4) return;
-        examples += "\n  " + c.url;
-        if (!c.header_name.empty()) {
-            examples += fmt::format("\n    header {}: \"{}\" \"{}\"", c.header_row + 1,
-                                    c.header_name, c.header_value);
-        }
-        examples += "\n    " + leak;
-    }
-};
-
-// Prints how many cases of each form were tried and kept out; fails with the first few that
-// were not.
-void report(const Tally& tally, std::string_view what) {
-    std::string said = fmt::format("{} of {} {}", tally.leaks, tally.tried, what);
-    if (tally.leaks > 0) said += ", as" + tally.examples;
-    said += "\nby form:";
-    for (const auto& [form, counts] : tally.forms)
-        said += fmt::format("\n  {}: {} tried, {} kept out", form, counts.first, counts.second);
-    if (tally.leaks > 0) {
-        ADD_FAILURE() << said;
-    } else {
-        std::cout << said << "\n";
-    }
-}
-
-// The first of the texts that stands in what the log or the panel holds, and where.
-std::string leak_of(const std::vector<std::string>& secrets,
-                    const std::vector<std::pair<std::string, std::string>>& places) {
-    for (const auto& secret : secrets) {
-        for (const auto& [where, text] : places) {
-            if (!secret.empty() && text.find(secret) != std::string::npos)
-                return "\"" + secret + "\" in the " + where + ": " + text;
-        }
-    }
-    return {};
-}
-
 // Every stretch of five characters of the user information, decoded or not.
 std::vector<std::string> pieces_of(const std::vector<std::string>& parts) {
     std::vector<std::string> pieces;
     for (const auto& part : parts) {
-        for (const auto& text : {part, decoded(part, false)}) {
+        for (const auto& text : {part, percent_decoded(part, false)}) {
             for (std::size_t at = 0; at + 5 <= text.size(); ++at)
                 pieces.push_back(text.substr(at, 5));
         }
     }
     return pieces;
+}
+
+// A case as a failure quotes it: its address, and the header row typed besides Content-Type.
+std::string example_of(const Case& c) {
+    if (c.header_name.empty()) return c.url;
+    return fmt::format("{}\n    header {}: \"{}\" \"{}\"", c.url, c.header_row + 1, c.header_name,
+                       c.header_value);
 }
 
 constexpr const char* kSubscription = "3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c";
@@ -816,14 +530,14 @@ class RequestAddressSent : public ::testing::Test {
     // server got or one the case planted. An answer that came must be logged whole, so that every
     // secret it echoed was looked for. Every case is sent but those with a header name holding
     // ":", which may be refused first.
-    std::string sent_leak(TellAllServer& server, const Case& c) {
+    std::string sent_leak(RawHttpServer& server, const Case& c) {
         if (!c.header_name.empty()) type_headers(c);
         const auto count = server.count();
         const auto [preview, entry] = send(c.url);
         const bool arrived = server.count() == count + 1;
         auto secrets = c.planted;
         if (arrived) {
-            const auto got = server.last().secrets;
+            const auto got = tell(server.last()).second.secrets;
             secrets.insert(secrets.begin(), got.begin(), got.end());
         } else if (c.header_name.find(':') == std::string::npos) {
             ADD_FAILURE() << "not sent: " << c.url << "\n  " << entry.target << " " << entry.detail;
@@ -837,9 +551,11 @@ class RequestAddressSent : public ::testing::Test {
     }
 
     // `count` cases that `make` draws from the seed, each sent to a server of its own.
-    Tally sent_tally(unsigned seed, int count, Case (*make)(std::mt19937&, int)) {
-        TellAllServer server;
-        Tally tally;
+    LeakTally sent_tally(unsigned seed, int count, Case (*make)(std::mt19937&, int)) {
+        RawHttpServer server([](const RawRequest& request) {
+            return testing::http_answer("HTTP/1.1 401 Unauthorized", tell(request).first);
+        });
+        LeakTally tally;
         if (server.port() == 0) {
             ADD_FAILURE() << "no port free on both 127.0.0.1 and ::1";
             return tally;
@@ -847,7 +563,7 @@ class RequestAddressSent : public ::testing::Test {
         std::mt19937 random(seed);
         for (int i = 0; i < count; ++i) {
             const Case c = make(random, server.port());
-            tally.add(c, sent_leak(server, c));
+            tally.add(c.forms, example_of(c), sent_leak(server, c));
         }
         return tally;
     }
@@ -876,14 +592,15 @@ TEST_F(RequestAddressSent, APastedHeaderLineLeavesNoPartOfItsValue) {
 
 TEST_F(RequestAddressSent, ARefusedAddressLeavesNoPartOfItsUserInformation) {
     std::mt19937 random(6011);
-    Tally tally;
+    LeakTally tally;
     for (int i = 0; i < 80; ++i) {
         const Case c = refused_case(random, 1);
         const auto [preview, entry] = send(c.url);
         EXPECT_EQ(entry.action, "API test failed") << c.url;
-        tally.add(c, leak_of(pieces_of(c.user_info), {{"logged address", entry.target},
-                                                      {"logged detail", entry.detail},
-                                                      {"preview", preview}}));
+        tally.add(c.forms, example_of(c),
+                  leak_of(pieces_of(c.user_info), {{"logged address", entry.target},
+                                                   {"logged detail", entry.detail},
+                                                   {"preview", preview}}));
     }
     report(tally, "show user information");
 }
@@ -892,15 +609,16 @@ TEST_F(RequestAddressSent, APasswordReadAsAPortAndWhatFollowsLeavesNoPartOfIt) {
     const LoopbackPort closed(false);
     ASSERT_NE(closed.port(), 0) << "no port free on both 127.0.0.1 and ::1";
     std::mt19937 random(8101);
-    Tally tally;
+    LeakTally tally;
     for (int i = 0; i < 40; ++i) {
         const Case c = in_doubt_case(random, closed.port());
         const auto [preview, entry] = send(c.url);
         auto secrets = pieces_of(c.user_info);
         secrets.insert(secrets.end(), c.planted.begin(), c.planted.end());
-        tally.add(c, leak_of(secrets, {{"logged address", entry.target},
-                                       {"logged detail", entry.detail},
-                                       {"preview", preview}}));
+        tally.add(c.forms, example_of(c),
+                  leak_of(secrets, {{"logged address", entry.target},
+                                    {"logged detail", entry.detail},
+                                    {"preview", preview}}));
     }
     report(tally, "show the password");
 }
@@ -912,8 +630,8 @@ TEST_F(RequestAddressSent, TheServiceNameTakesNoPartOfTheUserInformation) {
     mount(kSubscription);
     host_->input(all("api-apim-input")[0], "rg-apim");
     std::mt19937 random(9203);
-    Tally tally;
-    Tally named;
+    LeakTally tally;
+    LeakTally named;
     for (int i = 0; i < 30; ++i) {
         const Case c = apim_case(random);
         const std::string service_url = fmt::format(
@@ -944,11 +662,12 @@ TEST_F(RequestAddressSent, TheServiceNameTakesNoPartOfTheUserInformation) {
             places.emplace_back("logged detail", entry->detail);
             listed = entry->action + ": " + entry->target;
         }
-        tally.add(c, leak_of(pieces_of(c.user_info), places));
+        tally.add(c.forms, example_of(c), leak_of(pieces_of(c.user_info), places));
         const std::string wanted = "APIM subscriptions listed: 0 found (rg-apim/" + c.service + ")";
-        named.add(c, field != c.service ? "the field holds \"" + field + "\""
-                     : listed != wanted ? "the listing: " + listed
-                                        : "");
+        named.add(c.forms, example_of(c),
+                  field != c.service ? "the field holds \"" + field + "\""
+                  : listed != wanted ? "the listing: " + listed
+                                     : "");
     }
     report(tally, "show user information");
     report(named, "name another service or list nothing");

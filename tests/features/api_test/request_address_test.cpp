@@ -29,7 +29,7 @@ struct Reading {
     std::string url;
     std::string logged;
     std::string shown;
-    std::vector<std::string> secrets;  // among them; none at all where empty
+    std::vector<std::string> secrets;  // among them; none a rule finds where empty
 };
 
 // The reading as expected, and an answer that echoes the address, as sent and percent-decoded,
@@ -41,8 +41,11 @@ void expect_reading(const Reading& c) {
     EXPECT_EQ(address.shown, c.shown);
     for (const auto& secret : c.secrets)
         EXPECT_TRUE(has(address.secrets, secret)) << secret;
+    // Where the row names none, no rule found any: what is there is a value typed long enough to
+    // be kept out whatever it holds.
     if (c.secrets.empty()) {
-        EXPECT_EQ(address.secrets, std::vector<std::string>{});
+        for (const auto& secret : address.secrets)
+            EXPECT_GE(secret.size(), kShortestKeptValue) << secret;
     }
     const std::string echo = c.url + " " + percent_decode(c.url);
     const std::string logged = body_for_log(echo, request_secrets(address, {}), BodyEnd::Whole);
@@ -64,9 +67,9 @@ TEST(RequestAddress, LoggedShownAndSecretsComeFromCurlsReading) {
          "https://app.azurewebsites.net/api/f?code=••••••••#top",
          {"KEY=="}},
         {"names that are no key",
-         "https://h/x?signature=1&sig&codes=2",
+         "https://h/x?signal=1&sig&codes=2",
          "https://h/x",
-         "https://h/x?signature=1&sig&codes=2",
+         "https://h/x?signal=1&sig&codes=2",
          {}},
         {"any letter case, an encoded name, the subscription key",
          "https://h/x?Code=K1&SIG=S1&c%6Fde=E1&Subscription-Key=A1",
@@ -264,11 +267,12 @@ TEST(RequestAddress, AKeyIsAKeyWhereverItStands) {
          "https://h/x",
          "https://h/x?a=1&••••••••",
          {"KEYabc123"}},
-        {"after a \"/\" inside a value, which ends it only in a path",
+        {"after a \"/\" inside a value, which ends it only in a path; the rule then takes the "
+         "whole value for a secret",
          "https://h/x?next=/cb/code=KEYab/c9==&y=1",
          "https://h/x",
-         "https://h/x?next=/cb/code=••••••••&y=1",
-         {"KEYab/c9==", "KEYab"}},
+         "https://h/x?next=••••••••&y=1",
+         {"KEYab/c9==", "KEYab", "/cb/code=KEYab/c9=="}},
         {"after a \";\" and a \"#\"",
          "https://h/x?a=1;sig=SIGabc123#x=2;Code=KEYabc123",
          "https://h/x",
@@ -295,10 +299,64 @@ TEST(RequestAddress, AKeyIsAKeyWhereverItStands) {
          "https://h/api/••••••••/x",
          {"KEYabc123", "HttpTrigger1%3Fcode%3DKEYabc123", "HttpTrigger1?code=KEYabc123"}},
         {"names that are no key, wherever they stand",
-         "https://h/codes=1/x&signature=2?next=/cb/sigs=3&mycode=4",
-         "https://h/codes=1/x&signature=2",
-         "https://h/codes=1/x&signature=2?next=/cb/sigs=3&mycode=4",
+         "https://h/codes=1/x&signal=2?next=/cb/signals=3&mycode=4",
+         "https://h/codes=1/x&signal=2",
+         "https://h/codes=1/x&signal=2?next=/cb/signals=3&mycode=4",
          {}},
+    };
+    for (const auto& c : cases)
+        expect_reading(c);
+}
+
+// Past the keys, the app settings' rule reads every parameter (its name as a setting's name, its
+// value as a setting's value, both percent-decoded) and every path segment (a token in it, as a
+// webhook's address carries one): what it finds is masked in the preview and, in the path, in the
+// log, while plain paths stay in the log whole.
+TEST(RequestAddress, TheSettingsRuleFindsSecretParametersAndTokenSegments) {
+    const std::string token = "AbCdEfGhIjKlMnOpQrStUvWx";
+    const std::string guid = "0f8fad5b-d9cb-469f-a165-70867728950e";
+    const Reading cases[] = {
+        {"an Automation webhook's token",
+         "https://s1.webhook.we.azure-automation.net/webhooks?token=AbC%2bdEf123",
+         "https://s1.webhook.we.azure-automation.net/webhooks",
+         "https://s1.webhook.we.azure-automation.net/webhooks?token=••••••••",
+         {"AbC%2bdEf123", "AbC+dEf123"}},
+        {"Event Grid's key and token, and other names of a secret",
+         "https://t.eventgrid.azure.net/api/events?aeg-sas-key=k1&aeg-sas-token=t1&api-key=a1&"
+         "apikey=a2&access_token=a3&client_secret=c1&password=p1&region=we",
+         "https://t.eventgrid.azure.net/api/events",
+         "https://t.eventgrid.azure.net/api/events?aeg-sas-key=••••••••&aeg-sas-token=••••••••&"
+         "api-key=••••••••&apikey=••••••••&access_token=••••••••&client_secret=••••••••&"
+         "password=••••••••&region=we",
+         {"k1", "t1", "a1", "a2", "a3", "c1", "p1"}},
+        {"a token under a plain name, in the fragment",
+         "https://h/x#state=" + token,
+         "https://h/x",
+         "https://h/x#state=••••••••",
+         {token}},
+        {"a Slack webhook",
+         "https://hooks.slack.com/services/T0A1B2C3D/B0A1B2C3D/" + token,
+         "https://hooks.slack.com/services/T0A1B2C3D/B0A1B2C3D/••••••••",
+         "https://hooks.slack.com/services/T0A1B2C3D/B0A1B2C3D/••••••••",
+         {token}},
+        {"a Teams webhook: the hex key, not the GUIDs",
+         "https://contoso.webhook.office.com/webhookb2/" + guid + "@" + guid +
+             "/IncomingWebhook/0123456789abcdef0123456789abcdef/" + guid,
+         "https://contoso.webhook.office.com/webhookb2/" + guid + "@" + guid +
+             "/IncomingWebhook/••••••••/" + guid,
+         "https://contoso.webhook.office.com/webhookb2/" + guid + "@" + guid +
+             "/IncomingWebhook/••••••••/" + guid,
+         {"0123456789abcdef0123456789abcdef"}},
+        {"a bot's token beside its id",
+         "https://api.telegram.org/bot123456789:AAHdqTcvCH1vGWJxfSeofSAs0K5PALDsaw/sendMessage",
+         "https://api.telegram.org/••••••••/sendMessage",
+         "https://api.telegram.org/••••••••/sendMessage",
+         {"bot123456789:AAHdqTcvCH1vGWJxfSeofSAs0K5PALDsaw"}},
+        {"plain paths and values stay",
+         "https://h/api/orders/12345678/OrdersV2-IntegrationEvents/lines?page=2&q=" + guid,
+         "https://h/api/orders/12345678/OrdersV2-IntegrationEvents/lines",
+         "https://h/api/orders/12345678/OrdersV2-IntegrationEvents/lines?page=2&q=" + guid,
+         {guid}},
     };
     for (const auto& c : cases)
         expect_reading(c);

@@ -15,6 +15,7 @@
 #include "../../support/fake_az.hpp"
 #include "../../support/loopback_server.hpp"
 #include "../../support/temp_dir.hpp"
+#include "../../support/trigger_callback_rules.hpp"
 #include "features/api_test/request_store.hpp"
 #include "records/activity_log.hpp"
 #include "ui/hooks.hpp"
@@ -24,42 +25,14 @@ namespace zolm::features {
 namespace {
 
 using nlohmann::json;
-using testing::answer;
 using testing::FakeAz;
 using testing::LoopbackServer;
 using testing::rules;
+using testing::trigger_callback_rules;
 using ui::testing::DomNode;
 using ui::testing::TestHost;
-using Argv = std::vector<std::string>;
 
-constexpr const char* kSub = "3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c";
 constexpr const char* kSignature = "SIG-trigger-7f3a9c";
-const std::string kWorkflows =
-    "https://management.azure.com/subscriptions/3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c/"
-    "resourceGroups/rg-int/providers/Microsoft.Web/sites/la-orders/hostruntime/runtime/webhooks/"
-    "workflow/api/management/workflows/";
-
-json callback_rules(const std::string& workflow, const std::string& url, int delay_ms = 0) {
-    const Argv list = {"rest",
-                       "--method",
-                       "GET",
-                       "--url",
-                       kWorkflows + workflow + "/triggers?api-version=2024-04-01",
-                       "--output",
-                       "json"};
-    const Argv callback = {
-        "rest",
-        "--method",
-        "POST",
-        "--url",
-        kWorkflows + workflow + "/triggers/manual/listCallbackUrl?api-version=2024-04-01",
-        "--output",
-        "json"};
-    auto first = answer(list, R"({"value":[{"name":"manual"}]})");
-    auto second = answer(callback, json{{"value", url}}.dump());
-    if (delay_ms > 0) first["delay_ms"] = delay_ms;
-    return json::array({first, second});
-}
 
 struct Shared {
     ui::Signal<std::string> workflow;
@@ -79,14 +52,10 @@ ui::Node Harness(const HarnessProps& props) {
     auto workflow = ui::use_signal(std::string("order-intake"));
     if (ui::detail::first_render()) props.shared->workflow = workflow;
     auto on_triggered = ui::use_callback<>([shared = props.shared] { ++shared->triggered; });
-    records::AzConfig config;
-    config.subscription = kSub;
-    config.resource_group = "rg-int";
-    config.app_name = "la-orders";
-    return ui::component(
-        TriggerPanel,
-        TriggerPanelProps{workflow.get(), config, props.profile_dir, props.local_dir, on_triggered},
-        "TriggerPanel");
+    return ui::component(TriggerPanel,
+                         TriggerPanelProps{workflow.get(), testing::trigger_app_config(),
+                                           props.profile_dir, props.local_dir, on_triggered},
+                         "TriggerPanel");
 }
 
 class TriggerPanelTest : public ::testing::Test {
@@ -140,7 +109,7 @@ class TriggerPanelTest : public ::testing::Test {
 };
 
 TEST_F(TriggerPanelTest, LooksUpTheCallbackSendsAndChecksTheChain3sAfterA2xx) {
-    FakeAz az(rules(callback_rules("order-intake", callback("/held/204"))));
+    FakeAz az(rules(trigger_callback_rules("order-intake", callback("/held/204"))));
     mount();
     EXPECT_EQ(text_of("trigger-title"), "Trigger: order-intake");
     EXPECT_EQ(one("trigger-url")->attr("class"), "trigger-url fetching");
@@ -187,7 +156,7 @@ TEST_F(TriggerPanelTest, LooksUpTheCallbackSendsAndChecksTheChain3sAfterA2xx) {
 }
 
 TEST_F(TriggerPanelTest, A500IsShownAndLoggedWithoutAChainCheck) {
-    FakeAz az(rules(callback_rules("order-intake", callback("/status/500"))));
+    FakeAz az(rules(trigger_callback_rules("order-intake", callback("/status/500"))));
     mount();
     host().settle();
     host().input(one("trigger-editor"), R"({"z":1,"a":{"k":[]}})");
@@ -222,16 +191,20 @@ TEST_F(TriggerPanelTest, A500IsShownAndLoggedWithoutAChainCheck) {
 TEST_F(TriggerPanelTest, EchoedCredentialsAndSignatureAreMasked) {
     const std::string authority = server_.url("").substr(std::string("http://").size());
     const std::string query = "api-version=2016-10-01&sp=%2Ftriggers&sig=";
-    FakeAz az(rules(callback_rules("order-intake", "http://bob:pa%24%24%3Fw0rd@" + authority +
-                                                       "/echo/500/every?" + query + kSignature)));
+    FakeAz az(
+        rules(trigger_callback_rules("order-intake", "http://bob:pa%24%24%3Fw0rd@" + authority +
+                                                         "/echo/500/every?" + query + kSignature)));
     mount();
     host().settle();
     host().click(button("Send"));
     host().settle();
     const auto entry = records::activity_snapshot().back();
     EXPECT_EQ(entry.action, "Trigger returned non-2xx");
-    EXPECT_EQ(entry.detail, "[\"" + testing::json_escaped("Basic ", "every") + "••••••••\",\"" +
-                                testing::json_escaped(query, "every") + "••••••••\"]");
+    // The query's other values too: typed long enough, they stay out whatever they hold.
+    const auto escaped = [](const char* text) { return testing::json_escaped(text, "every"); };
+    EXPECT_EQ(entry.detail, "[\"" + escaped("Basic ") + "••••••••\",\"" + escaped("api-version=") +
+                                "••••••••" + escaped("&sp=") + "••••••••" + escaped("&sig=") +
+                                "••••••••\"]");
     expect_no_signature_on_disk();
 }
 
@@ -239,7 +212,7 @@ TEST_F(TriggerPanelTest, EchoedCredentialsAndSignatureAreMasked) {
 // the chain is still checked. The log says how many bytes came, never what they said: a 2xx
 // answer may carry the server's own secrets.
 TEST_F(TriggerPanelTest, AnAnswerThatBreaksOffIsAWarning) {
-    FakeAz az(rules(callback_rules("order-intake", callback("/cut/100000/40001"))));
+    FakeAz az(rules(trigger_callback_rules("order-intake", callback("/cut/100000/40001"))));
     mount();
     host().settle();
     // The server sends the payload back over and over, as the answer's body.
@@ -276,7 +249,7 @@ TEST_F(TriggerPanelTest, AnAnswerThatBreaksOffIsAWarning) {
 TEST_F(TriggerPanelTest, AnEchoBrokenOffInsideTheSignatureLogsNoneOfIt) {
     const std::string payload = std::string(R"({"sig":")") + kSignature + R"("})";
     // The first 14 bytes of the payload: {"sig":"SIG-tr
-    FakeAz az(rules(callback_rules("order-intake", callback("/cut/1000/14/500"))));
+    FakeAz az(rules(trigger_callback_rules("order-intake", callback("/cut/1000/14/500"))));
     mount();
     host().settle();
     host().input(one("trigger-editor"), payload);
@@ -297,7 +270,7 @@ TEST_F(TriggerPanelTest, TheSignatureIsHiddenWhereverTheCallbackHoldsIt) {
          {server_.url("/workflows/x/invoke&sig=") + kSignature,
           server_.url("/workflows/x/invoke") + "?next=%2Fcb%3Fsig%3D" + kSignature}) {
         SCOPED_TRACE(url);
-        FakeAz az(rules(callback_rules("order-intake", url)));
+        FakeAz az(rules(trigger_callback_rules("order-intake", url)));
         mount();
         host().settle();
         const DomNode* shown = one("trigger-url");
@@ -314,7 +287,7 @@ TEST_F(TriggerPanelTest, TheSignatureIsHiddenWhereverTheCallbackHoldsIt) {
 TEST_F(TriggerPanelTest, NoAnswerSaysWhy) {
     const std::string address =
         "http://127.0.0.1:" + std::to_string(testing::free_loopback_port()) + "/workflows/x";
-    FakeAz az(rules(callback_rules(
+    FakeAz az(rules(trigger_callback_rules(
         "order-intake", address + "?api-version=2016-10-01&sp=%2Ftriggers&sig=" + kSignature)));
     mount();
     host().settle();
@@ -348,8 +321,8 @@ TEST_F(TriggerPanelTest, FailedLookupKeepsSendDisabled) {
 }
 
 TEST_F(TriggerPanelTest, ANewWorkflowStartsAfreshAndIgnoresTheOldLookup) {
-    auto scenario = callback_rules("order-intake", callback("/status/200"), 1500);
-    for (auto& rule : callback_rules("bill-order", server_.url("/status/202?sig=other")))
+    auto scenario = trigger_callback_rules("order-intake", callback("/status/200"), 1500);
+    for (auto& rule : trigger_callback_rules("bill-order", server_.url("/status/202?sig=other")))
         scenario.push_back(rule);
     FakeAz az(json{{"rules", scenario}});
     save_payload(profile(), "bill-order", "second", "{\"b\":2}");
@@ -369,9 +342,10 @@ TEST_F(TriggerPanelTest, ANewWorkflowStartsAfreshAndIgnoresTheOldLookup) {
               read_request_address(server_.url("/status/202?sig=other")).shown);
 
     // The first workflow's answer arrives late and changes nothing.
-    ASSERT_TRUE(az.wait_for_answers({"rest", "--method", "GET", "--url",
-                                     kWorkflows + "order-intake/triggers?api-version=2024-04-01"},
-                                    1));
+    ASSERT_TRUE(az.wait_for_answers(
+        {"rest", "--method", "GET", "--url",
+         testing::kTriggerWorkflows + "order-intake/triggers?api-version=2024-04-01"},
+        1));
     host().settle();
     EXPECT_EQ(one("trigger-url")->attr("title"),
               read_request_address(server_.url("/status/202?sig=other")).shown);
@@ -379,7 +353,7 @@ TEST_F(TriggerPanelTest, ANewWorkflowStartsAfreshAndIgnoresTheOldLookup) {
 }
 
 TEST_F(TriggerPanelTest, SavedPayloadsAndTheWorkspaceSample) {
-    FakeAz az(rules(callback_rules("order-intake", callback("/status/200"))));
+    FakeAz az(rules(trigger_callback_rules("order-intake", callback("/status/200"))));
     testing::TempDir workspace;
     testing::write_file(workspace.path() / "logic_apps" / "order-intake" / "workflow.json",
                         R"({"definition":{"triggers":{"manual":{"inputs":{"schema":

@@ -29,8 +29,8 @@ class CurlPost : public ::testing::Test {
 };
 
 const Argv kPostArgv = {
-    "-s",         "-w", "\n%{http_code}", "-X", "POST",     "--data-binary", "@-",
-    "--max-time", "60", "--globoff",      "-K", "/dev/fd/3"};
+    "-q", "-s",         "-w", "\n%{http_code}", "-X", "POST",     "--data-binary",
+    "@-", "--max-time", "60", "--globoff",      "-K", "/dev/fd/3"};
 
 TEST_F(CurlPost, PostsTheBodyUnchangedAndReadsTheAnswer) {
     LoopbackServer server;
@@ -127,7 +127,7 @@ TEST_F(CurlPost, CurlsExitCodeSaysWhyNoAnswerOrOnlyPartOfOneCame) {
 TEST_F(CurlPost, ExactArgumentsAndRefusals) {
     // The fake tool answers as curl too, so the log shows exactly what ran. Like curl it first
     // reads the body from its standard input, which the fake itself never does.
-    FakeAz fake(rules({{{"prefix", {"-s"}}, {"stdout", "{\"ok\":true}\n200"}}}));
+    FakeAz fake(rules({{{"prefix", {"-q", "-s"}}, {"stdout", "{\"ok\":true}\n200"}}}));
     // It keeps the configuration it was given, which curl reads from the inherited pipe.
     const auto fake_curl = fake.dir() / "bin" / "curl";
     const auto config = fake.dir() / "config";
@@ -189,7 +189,7 @@ TEST_F(CurlPost, ExactArgumentsAndRefusals) {
                          {{"Accept", "text/plain"}, {"X-Empty", ""}, {"X-Odd", "a\"b\\c\td"}},
                          std::nullopt});
     ASSERT_TRUE(plain.ok()) << plain.error();
-    EXPECT_EQ(plain.value(), (CurlInvocation{{"-s", "-w", "\n%{http_code}", "-X", "GET",
+    EXPECT_EQ(plain.value(), (CurlInvocation{{"-q", "-s", "-w", "\n%{http_code}", "-X", "GET",
                                               "--max-time", "60", "--globoff", "-K", "/dev/fd/3"},
                                              "header = \"Accept: text/plain\"\n"
                                              "header = \"X-Empty: \"\n"

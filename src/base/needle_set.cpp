@@ -1,0 +1,117 @@
+#include "base/needle_set.hpp"
+
+#include <bit>
+
+namespace zolm {
+
+namespace {
+
+constexpr std::uint64_t kNoEdge = ~std::uint64_t{0};
+
+std::uint64_t edge_key(std::uint32_t node, unsigned char byte) {
+    return (std::uint64_t{node} << 8) | byte;
+}
+
+std::size_t edge_slot(std::uint64_t key, std::size_t mask) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
+}
+
+}  // namespace
+
+NeedleSet::NeedleSet(const std::vector<std::string>& needles) : nodes_(1), bytes_(1, 0) {
+    std::size_t total = 0;
+    for (const auto& needle : needles)
+        total += needle.size();
+    // At most half full, so a look-up probes a slot or two.
+    const std::size_t slots = std::bit_ceil(2 * total + 2);
+    edge_keys_.assign(slots, kNoEdge);
+    edge_children_.assign(slots, 0);
+    nodes_.reserve(total + 1);
+    bytes_.reserve(total + 1);
+    for (const auto& needle : needles) {
+        if (needle.empty()) continue;
+        std::uint32_t node = 0;
+        for (const char c : needle) {
+            const auto byte = static_cast<unsigned char>(c);
+            const std::uint32_t next = child(node, byte);
+            node = next != 0 ? next : add_child(node, byte);
+        }
+        nodes_[node].longest = nodes_[node].depth;
+    }
+    // Fallbacks, breadth first: a node's is found from its parent's, which is nearer the root. The
+    // root's children fall back to the root.
+    std::vector<std::uint32_t> queue;
+    queue.reserve(nodes_.size());
+    for (std::uint32_t c = nodes_[0].first_child; c != 0; c = nodes_[c].next_sibling)
+        queue.push_back(c);
+    for (std::size_t at = 0; at < queue.size(); ++at) {
+        const std::uint32_t node = queue[at];
+        Node& own = nodes_[node];
+        if (own.longest == 0) own.longest = nodes_[own.fallback].longest;
+        for (std::uint32_t next = own.first_child; next != 0; next = nodes_[next].next_sibling) {
+            std::uint32_t fallback = nodes_[node].fallback;
+            const unsigned char byte = bytes_[next];
+            while (fallback != 0 && child(fallback, byte) == 0)
+                fallback = nodes_[fallback].fallback;
+            nodes_[next].fallback = child(fallback, byte);
+            queue.push_back(next);
+        }
+    }
+}
+
+std::uint32_t NeedleSet::child(std::uint32_t node, unsigned char byte) const {
+    if (node == 0) return root_children_[byte];
+    const std::uint64_t key = edge_key(node, byte);
+    const std::size_t mask = edge_keys_.size() - 1;
+    for (std::size_t slot = edge_slot(key, mask);; slot = (slot + 1) & mask) {
+        if (edge_keys_[slot] == key) return edge_children_[slot];
+        if (edge_keys_[slot] == kNoEdge) return 0;
+    }
+}
+
+std::uint32_t NeedleSet::add_child(std::uint32_t node, unsigned char byte) {
+    const auto created = static_cast<std::uint32_t>(nodes_.size());
+    Node added;
+    added.depth = nodes_[node].depth + 1;
+    added.next_sibling = nodes_[node].first_child;
+    nodes_[node].first_child = created;
+    nodes_.push_back(added);
+    bytes_.push_back(byte);
+    if (node == 0) {
+        root_children_[byte] = created;
+        return created;
+    }
+    const std::uint64_t key = edge_key(node, byte);
+    const std::size_t mask = edge_keys_.size() - 1;
+    std::size_t slot = edge_slot(key, mask);
+    while (edge_keys_[slot] != kNoEdge)
+        slot = (slot + 1) & mask;
+    edge_keys_[slot] = key;
+    edge_children_[slot] = created;
+    return created;
+}
+
+std::uint32_t NeedleSet::step(std::uint32_t node, unsigned char byte) const {
+    for (;;) {
+        if (const std::uint32_t next = child(node, byte); next != 0) return next;
+        if (node == 0) return 0;
+        node = nodes_[node].fallback;
+    }
+}
+
+NeedleSet::Scan NeedleSet::scan(std::string_view text, std::size_t stop) const {
+    Scan scan;
+    if (empty()) return scan;
+    std::uint32_t node = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i == stop) scan.prefix_at_stop = nodes_[node].depth;
+        node = step(node, static_cast<unsigned char>(text[i]));
+        if (const std::size_t length = nodes_[node].longest; length > 0) {
+            scan.occurrences.emplace_back(i + 1 - length, i + 1);
+        }
+    }
+    if (stop >= text.size()) scan.prefix_at_stop = nodes_[node].depth;
+    return scan;
+}
+
+}  // namespace zolm

@@ -1,0 +1,60 @@
+#pragma once
+// Many needles looked for in one pass over a text (Aho–Corasick): the masking of secrets in an
+// answer costs the answer's length and the needles' total length, however many needles there are.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/replace_spans.hpp"
+
+namespace zolm {
+
+class NeedleSet {
+  public:
+    // Empty needles are left out.
+    explicit NeedleSet(const std::vector<std::string>& needles);
+
+    bool empty() const { return nodes_.size() == 1; }
+
+    // One pass over a text.
+    struct Scan {
+        // Where needles stand: for each place where one ends, the longest that ends there (a
+        // shorter one ending there lies inside it). In order of their ends; not merged.
+        Spans occurrences;
+        // The length of the longest stretch that ends at `stop` and begins a needle, a whole
+        // needle included: what the text, were it cut short there, would still hold of one.
+        std::size_t prefix_at_stop = 0;
+    };
+    Scan scan(std::string_view text, std::size_t stop) const;
+
+  private:
+    // A node of the trie: the text of the path that leads to it from the root.
+    struct Node {
+        std::uint32_t fallback = 0;     // the node of its text's longest proper end in the trie
+        std::uint32_t depth = 0;        // the length of its text
+        std::uint32_t longest = 0;      // the longest needle its text ends in; 0 for none
+        std::uint32_t first_child = 0;  // 0 for none (the root is no one's child)
+        std::uint32_t next_sibling = 0;
+    };
+
+    // The child of `node` by `byte`; 0 for none.
+    std::uint32_t child(std::uint32_t node, unsigned char byte) const;
+    std::uint32_t add_child(std::uint32_t node, unsigned char byte);
+    // The node after reading `byte` in `node`.
+    std::uint32_t step(std::uint32_t node, unsigned char byte) const;
+
+    std::vector<Node> nodes_;
+    // The root's children by byte, 0 for none: most bytes of a text are read at the root, and
+    // this keeps them off the table below.
+    std::uint32_t root_children_[256] = {};
+    std::vector<unsigned char> bytes_;  // the byte that leads to each node from its parent
+    // The edges, (node, byte) to child, in a table of open addressing: one look-up a byte read,
+    // with no allocation per node.
+    std::vector<std::uint64_t> edge_keys_;
+    std::vector<std::uint32_t> edge_children_;
+};
+
+}  // namespace zolm

@@ -1,0 +1,278 @@
+#pragma once
+// What the echoing server of the request tests answers a request with, the way real servers echo
+// one in an error: the request line, every header, the Basic credentials decoded, the cookies one
+// by one, the query read and written out again percent-encoded as three kinds of server do, the
+// body as it came and read (JSON members written out again by a JSON writer, form pairs decoded),
+// and the lines holding bytes past ASCII read as Latin-1. And its oracle: every value the request
+// carried of 8 or more characters, which no activity entry may hold, in each spelling the echo may
+// give it.
+
+#include <nlohmann/json.hpp>
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/text.hpp"
+#include "basic_credentials.hpp"
+#include "percent_coding.hpp"
+#include "raw_http_server.hpp"
+
+namespace zolm::testing {
+
+// The least characters of a value that the activity log must keep out.
+inline constexpr std::size_t kShortestTypedValue = 8;
+
+// The headers that clients send for the exchange itself, which carry nothing a person keeps
+// secret.
+inline bool is_standard_header(std::string_view name) {
+    static constexpr std::string_view kStandard[] = {
+        "host",          "content-type",    "content-length",
+        "accept",        "accept-encoding", "accept-language",
+        "cache-control", "user-agent",      "connection",
+        "expect",        "pragma"};
+    const std::string lower = ascii_lower(name);
+    for (const auto standard : kStandard)
+        if (lower == standard) return true;
+    return false;
+}
+
+// Characters, not bytes: a UTF-8 byte that continues a character does not count.
+inline std::size_t character_count(std::string_view text) {
+    std::size_t count = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+    return count;
+}
+
+// Names and values of "name=value" pairs parted by `separator`, as written; blanks after a
+// separator are left out (a Cookie header's "a=1; b=2").
+inline std::vector<std::pair<std::string, std::string>> written_pairs(std::string_view text,
+                                                                      char separator) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (std::size_t start = 0; start < text.size();) {
+        const auto end = std::min(text.find(separator, start), text.size());
+        auto piece = text.substr(start, end - start);
+        start = end + 1;
+        while (!piece.empty() && piece.front() == ' ')
+            piece.remove_prefix(1);
+        if (piece.empty()) continue;
+        const auto eq = piece.find('=');
+        pairs.emplace_back(std::string(piece.substr(0, eq)),
+                           eq == std::string_view::npos ? "" : std::string(piece.substr(eq + 1)));
+    }
+    return pairs;
+}
+
+// The bytes read as Latin-1 and written as UTF-8: a byte past ASCII becomes the character of that
+// number, so a character of several bytes becomes several other characters.
+inline std::string latin1_reading(std::string_view bytes) {
+    std::string out;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out += c;
+            continue;
+        }
+        out += static_cast<char>(0xC0 | (byte >> 6));
+        out += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+    return out;
+}
+
+// A value as a JSON writer puts it between quotes: with `ensure_ascii` every character past ASCII
+// as "\uXXXX", else as it is; bytes that are no UTF-8 as U+FFFD.
+inline std::string json_spelling(const std::string& text, bool ensure_ascii) {
+    const std::string quoted =
+        nlohmann::json(text).dump(-1, ' ', ensure_ascii, nlohmann::json::error_handler_t::replace);
+    return quoted.substr(1, quoted.size() - 2);
+}
+
+// The strings and numbers of a JSON document, each with its JSON pointer.
+inline void json_leaves(const nlohmann::json& value, const std::string& pointer,
+                        std::vector<std::pair<std::string, nlohmann::json>>& leaves) {
+    if (value.is_object()) {
+        for (const auto& [key, member] : value.items())
+            json_leaves(member, pointer + "/" + key, leaves);
+    } else if (value.is_array()) {
+        for (std::size_t i = 0; i < value.size(); ++i)
+            json_leaves(value[i], pointer + "/" + std::to_string(i), leaves);
+    } else if (value.is_string() || value.is_number()) {
+        leaves.emplace_back(pointer, value);
+    }
+}
+
+// How the body of a request is read: JSON when it is a document, form pairs under the form's
+// Content-Type, else one value.
+enum class BodyForm { None, Json, Form, Text };
+
+inline BodyForm body_form(const RawRequest& request) {
+    if (request.body.empty()) return BodyForm::None;
+    if (nlohmann::json::accept(request.body)) return BodyForm::Json;
+    for (const auto& header : request.headers()) {
+        if (ascii_lower(header.name) == "content-type" &&
+            header.value.starts_with("application/x-www-form-urlencoded"))
+            return BodyForm::Form;
+    }
+    return BodyForm::Text;
+}
+
+// The query written out again: as Python's urlencode does (a blank as "+", capital hex digits),
+// with small hex digits, and as JavaScript's encodeURIComponent does.
+inline std::vector<std::string> reencoded(std::string_view text) {
+    return {percent_encoded(text, "_.-~", {.small_hex = false, .plus_for_blank = true}),
+            percent_encoded(text, "_.-~", {.small_hex = true, .plus_for_blank = false}),
+            percent_encoded(text, "-_.!~*'()")};
+}
+
+// The body of the 401 the server answers with. `ensure_ascii` says how its JSON writer writes
+// characters past ASCII.
+inline std::string request_echo(const RawRequest& request, bool ensure_ascii) {
+    std::string echo = "request: " + std::string(request.request_line()) + "\n";
+    for (const auto& header : request.headers()) {
+        echo += "header " + std::string(header.line) + "\n";
+        const std::string name = ascii_lower(header.name);
+        if (name == "authorization") {
+            if (const auto credentials = basic_credentials(header.value)) {
+                echo +=
+                    "user: " + credentials->user + "\npassword: " + credentials->password + "\n";
+            }
+        } else if (name == "cookie") {
+            for (const auto& [cookie, value] : written_pairs(header.value, ';'))
+                echo += "cookie " + cookie + " = " + value + "\n";
+        }
+    }
+    for (const auto& [name, value] : written_pairs(request.query(), '&')) {
+        const std::string read = percent_decoded(value, true);
+        echo += "param " + percent_decoded(name, true) + " = " + read;
+        std::set<std::string> written = {read};
+        for (const auto& again : reencoded(read)) {
+            if (written.insert(again).second) echo += " | " + again;
+        }
+        echo += "\n";
+    }
+    switch (body_form(request)) {
+        case BodyForm::Json: {
+            echo += "body: " + request.body + "\n";
+            std::vector<std::pair<std::string, nlohmann::json>> leaves;
+            json_leaves(nlohmann::json::parse(request.body), "", leaves);
+            for (const auto& [pointer, value] : leaves) {
+                echo +=
+                    "json " + pointer + " = " +
+                    value.dump(-1, ' ', ensure_ascii, nlohmann::json::error_handler_t::replace) +
+                    "\n";
+            }
+            break;
+        }
+        case BodyForm::Form:
+            echo += "body: " + request.body + "\n";
+            for (const auto& [name, value] : written_pairs(request.body, '&'))
+                echo += "form " + percent_decoded(name, true) + " = " +
+                        percent_decoded(value, true) + "\n";
+            break;
+        case BodyForm::Text:
+            echo += "body: " + request.body + "\n";
+            break;
+        case BodyForm::None:
+            break;
+    }
+    const std::string bytes = request.head + "\r\n" + request.body;
+    for (std::size_t start = 0; start < bytes.size();) {
+        const auto end = std::min(bytes.find('\n', start), bytes.size());
+        const auto line = std::string_view(bytes).substr(start, end - start);
+        start = end + 1;
+        if (character_count(line) != line.size()) echo += "latin-1: " + latin1_reading(line) + "\n";
+    }
+    return echo + "end of what came";
+}
+
+// A value of 8 characters or more, in each spelling a server may echo it: as it is, JSON-escaped
+// (characters past ASCII kept or as "\u" escapes), percent-encoded again (`reencoded`), and, where
+// it holds characters past ASCII, each run of 8 or more ASCII characters in it. A shorter value
+// gives none.
+inline void add_spellings(const std::string& value, std::set<std::string>& spellings) {
+    if (character_count(value) < kShortestTypedValue) return;
+    spellings.insert(value);
+    spellings.insert(json_spelling(value, false));
+    spellings.insert(json_spelling(value, true));
+    for (auto& again : reencoded(value))
+        spellings.insert(std::move(again));
+    if (character_count(value) == value.size()) return;
+    std::size_t run = 0;
+    for (std::size_t i = 0; i <= value.size(); ++i) {
+        if (i < value.size() && static_cast<unsigned char>(value[i]) < 0x80) {
+            ++run;
+            continue;
+        }
+        if (run >= kShortestTypedValue) spellings.insert(value.substr(i - run, run));
+        run = 0;
+    }
+}
+
+// A value as written in an address or a form, and as it reads percent-decoded and form-decoded.
+inline void add_written_spellings(const std::string& written, std::set<std::string>& spellings) {
+    add_spellings(written, spellings);
+    add_spellings(percent_decoded(written, false), spellings);
+    add_spellings(percent_decoded(written, true), spellings);
+}
+
+// Each value of the request's body, in every spelling the echo may give it: JSON strings and
+// numbers, form values, or the whole of a body that is neither.
+inline std::vector<std::string> typed_body_values(const RawRequest& request) {
+    std::set<std::string> spellings;
+    switch (body_form(request)) {
+        case BodyForm::Json: {
+            std::vector<std::pair<std::string, nlohmann::json>> leaves;
+            json_leaves(nlohmann::json::parse(request.body), "", leaves);
+            for (const auto& [pointer, value] : leaves)
+                add_spellings(value.is_string() ? value.get<std::string>() : value.dump(),
+                              spellings);
+            break;
+        }
+        case BodyForm::Form:
+            for (const auto& [name, value] : written_pairs(request.body, '&'))
+                add_written_spellings(value, spellings);
+            break;
+        case BodyForm::Text:
+            add_spellings(request.body, spellings);
+            break;
+        case BodyForm::None:
+            break;
+    }
+    return {spellings.begin(), spellings.end()};
+}
+
+// What the request carried that a person typed, in every spelling the echo may give it: the Basic
+// credentials' user and password, each header value but those of the standard headers (and the
+// credentials after "Bearer " or "Basic "), each cookie's value, each query value, and the values
+// of the body (`typed_body_values`).
+inline std::vector<std::string> typed_values(const RawRequest& request) {
+    std::set<std::string> spellings;
+    for (const auto& header : request.headers()) {
+        if (header.name.empty() || is_standard_header(header.name)) continue;
+        add_spellings(std::string(header.value), spellings);
+        for (const std::string_view scheme : {"Bearer ", "Basic "}) {
+            if (header.value.starts_with(scheme))
+                add_spellings(std::string(header.value.substr(scheme.size())), spellings);
+        }
+        const std::string name = ascii_lower(header.name);
+        if (name == "authorization") {
+            if (const auto credentials = basic_credentials(header.value)) {
+                add_spellings(credentials->user, spellings);
+                add_spellings(credentials->password, spellings);
+            }
+        } else if (name == "cookie") {
+            for (const auto& [cookie, value] : written_pairs(header.value, ';'))
+                add_written_spellings(value, spellings);
+        }
+    }
+    for (const auto& [name, value] : written_pairs(request.query(), '&'))
+        add_written_spellings(value, spellings);
+    for (auto& value : typed_body_values(request))
+        spellings.insert(std::move(value));
+    return {spellings.begin(), spellings.end()};
+}
+
+}  // namespace zolm::testing

@@ -95,13 +95,13 @@ constexpr SecretPieces kSecretPieces = [] {
     for (const SecretWord& word : kSecretWords) {
         const std::string_view piece = first_word(word.text);
         const auto end = found.pieces.begin() + static_cast<std::ptrdiff_t>(found.count);
-        const bool holds_another =
+        const bool left_out =
             std::find(found.pieces.begin(), end, piece) != end ||
             std::any_of(std::begin(kSecretWords), std::end(kSecretWords), [&](const SecretWord& w) {
                 const std::string_view other = first_word(w.text);
                 return other.size() < piece.size() && piece.find(other) != std::string_view::npos;
             });
-        if (!holds_another) found.pieces[found.count++] = piece;
+        if (!left_out) found.pieces[found.count++] = piece;
     }
     return found;
 }();

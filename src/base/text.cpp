@@ -18,30 +18,33 @@ bool is_ascii_space(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-std::size_t leading_space(std::string_view text) {
-    if (text.empty()) return 0;
-    if (is_ascii_space(text.front())) return 1;
-    for (const auto space : kWideSpaces) {
-        if (text.starts_with(space)) return space.size();
-    }
-    return 0;
-}
-
-std::size_t trailing_space(std::string_view text) {
-    if (text.empty()) return 0;
-    if (is_ascii_space(text.back())) return 1;
-    for (const auto space : kWideSpaces) {
-        if (text.ends_with(space)) return space.size();
-    }
-    return 0;
-}
-
 }  // namespace
 
+std::size_t white_space_size(std::string_view text, std::size_t at) {
+    if (at >= text.size()) return 0;
+    if (is_ascii_space(text[at])) return 1;
+    // Each of the wide spaces starts with a byte of 0xC2 or more: most bytes stop here.
+    if (static_cast<unsigned char>(text[at]) < 0xC2) return 0;
+    const std::string_view rest = text.substr(at);
+    for (const auto space : kWideSpaces) {
+        if (rest.starts_with(space)) return space.size();
+    }
+    return 0;
+}
+
+std::size_t white_space_size_before(std::string_view text, std::size_t end) {
+    // The longest white-space character takes three bytes, and the last bytes of one are never a
+    // white-space character of their own (UTF-8 never starts a character with them).
+    for (std::size_t size = 1; size <= 3 && size <= end; ++size) {
+        if (white_space_size(text, end - size) == size) return size;
+    }
+    return 0;
+}
+
 std::string_view trim(std::string_view text) {
-    while (const auto n = leading_space(text))
+    while (const auto n = white_space_size(text, 0))
         text.remove_prefix(n);
-    while (const auto n = trailing_space(text))
+    while (const auto n = white_space_size_before(text, text.size()))
         text.remove_suffix(n);
     return text;
 }
@@ -55,7 +58,7 @@ std::vector<std::string_view> split_whitespace(std::string_view text) {
     std::size_t start = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const auto n = leading_space(text.substr(pos));
+        const auto n = white_space_size(text, pos);
         if (n == 0) {
             ++pos;
             continue;

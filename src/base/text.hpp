@@ -1,13 +1,25 @@
 #pragma once
 // Small text helpers shared by every layer.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zolm {
 
-// Without leading and trailing white space: ASCII blanks and the Unicode space characters.
+// White space is ASCII's (blank, tab, line feed, vertical tab, form feed, carriage return) and the
+// Unicode space characters in UTF-8 (no-break space, the em and en spaces, the line and paragraph
+// separators...), for every reader of the program's texts.
+
+// The size in bytes of the white-space character that starts at `at`; 0 where none does, or past
+// the text's end.
+std::size_t white_space_size(std::string_view text, std::size_t at);
+
+// The size in bytes of the white-space character that ends right before `end`; 0 where none does.
+std::size_t white_space_size_before(std::string_view text, std::size_t end);
+
+// Without leading and trailing white space.
 std::string_view trim(std::string_view text);
 
 // The text before its first line feed, trimmed as above (a carriage return before the line feed

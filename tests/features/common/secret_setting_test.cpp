@@ -158,6 +158,10 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"Setting", "orders.redis.cache.windows.net:6380,password=Abc123=,ssl=True", true},
         {"Setting", "host=pg port=5432 user=app password = hunter2", true},
         {"Setting", "host=pg port=5432 user=app\npassword=hunter2\n", true},
+        // Unicode's blanks are blanks: a no-break space, an em space.
+        {"Setting", "Password\xC2\xA0=\xC2\xA0s3cret", true},
+        {"Setting", "host=pg\xE2\x80\x83password=s3cret", true},
+        {"Setting", "Server=db;Password=no\xC2\xA0;Encrypt=yes", false},
         // A header kept in a setting, with ":".
         {"Setting", "Authorization: Basic dXNlcjpQYTU1dzByZA==", true},
         {"Setting", "x-api-key: 0123abcd", true},
@@ -398,6 +402,7 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"Header", "basic YWRtaW46U3VwM3I=", true},
         {"Header", "BEARER eyJ0eXAi", true},
         {"Header", "Bearer eyJ0eXAi", true},
+        {"Header", "Bearer\xC2\xA0" "eyJ0eXAi", true},
         {"Sas", "SharedAccessSignature sr=x&sig=y&se=1", true},
         {"Signing", "-----BEGIN PRIVATE KEY-----\nMIIE\n-----END PRIVATE KEY-----", true},
         {"Jwt", "eyJ0eXAiOiJKV1QiLCJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.sig", true},
@@ -530,6 +535,8 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"X", "--password=S3cr3t", true},
         {"X", "run.sh --client-secret 'S3cr3t' --verbose", true},
         {"X", "java -jar app.jar -keystorePassword S3cr3t", true},
+        {"X", "--password\xC2\xA0S3cr3t", true},
+        {"X", "--password\xC2\xA0--host db", false},
         {"X", "--password --host db", false},
         {"X", "--password '' --host db", false},
         {"X", "--use-password true --host db", false},

@@ -86,9 +86,9 @@ bool word_has_address_secret(std::string_view word) {
 
 bool has_address_secret(std::string_view text) {
     for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = run_end(text, start, [](char c) { return !is_white_space(c); });
+        const std::size_t end = word_end(text, start);
         if (word_has_address_secret(text.substr(start, end - start))) return true;
-        start = end + 1;
+        start = past_white_space(text, end);
     }
     return false;
 }

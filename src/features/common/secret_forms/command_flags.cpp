@@ -20,13 +20,13 @@ bool flag_holds_secret(std::string_view text, std::size_t at) {
     std::size_t value = name_end;
     if (value < text.size() && text[value] == '=')
         ++value;
-    else if (value < text.size() && is_blank(text[value]))
+    else if (blank_size(text, value) > 0)
         value = past_blanks(text, value);
     else
         return false;
-    if (value == text.size() || is_white_space(text[value]) || text[value] == '-') return false;
+    if (value == text.size() || is_white_space_at(text, value) || text[value] == '-') return false;
     std::size_t value_end = value;
-    while (value_end < text.size() && !is_white_space(text[value_end]) &&
+    while (value_end < text.size() && !is_white_space_at(text, value_end) &&
            value_end - value <= kLongestPlainName) {
         ++value_end;
     }
@@ -41,8 +41,7 @@ bool flag_holds_secret(std::string_view text, std::size_t at) {
 
 bool has_secret_command_flag(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool word_start = i == 0 || is_white_space(text[i - 1]);
-        if (word_start && flag_holds_secret(text, i)) return true;
+        if (starts_word(text, i) && flag_holds_secret(text, i)) return true;
     }
     return false;
 }

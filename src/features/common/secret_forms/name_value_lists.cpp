@@ -48,7 +48,7 @@ bool has_secret_yaml_list(std::string_view text) {
         std::size_t key = past_blanks(text, line);
         // "- " starts a list item, whose first key starts a mapping.
         bool item = false;
-        while (key + 1 < line_end && text[key] == '-' && is_blank(text[key + 1])) {
+        while (key + 1 < line_end && text[key] == '-' && blank_size(text, key + 1) > 0) {
             item = true;
             key = past_blanks(text, key + 1);
         }
@@ -57,7 +57,7 @@ bool has_secret_yaml_list(std::string_view text) {
         const std::size_t joiner = past_blanks(text, key_end + quote);
         const bool is_key_line = key_end > key + quote && joiner < line_end &&
                                  text[joiner] == ':' &&
-                                 (joiner + 1 == line_end || is_blank(text[joiner + 1]));
+                                 (joiner + 1 == line_end || blank_size(text, joiner + 1) > 0);
         if (is_key_line) {
             const std::size_t column = key - line;
             while (!open.empty() &&

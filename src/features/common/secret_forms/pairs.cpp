@@ -13,15 +13,16 @@ bool is_name_char(char c) {
     return is_letter_or_digit(c) || c == '_' || c == '-' || c == '.' || c == '%';
 }
 
-// What ends a flag or a plain name written without quotes: the separators of pairs
+// What ends a flag or a plain name written without quotes at `at`: the separators of pairs
 // ("Encrypt=yes;", "ssl=True,abortConnect=False", "?x=true&y=1"), blanks and line ends.
-bool ends_word(char c) {
-    return std::string_view(";,& \t\r\n").find(c) != std::string_view::npos;
+bool ends_word(std::string_view text, std::size_t at) {
+    return std::string_view(";,&").find(text[at]) != std::string_view::npos ||
+           is_white_space_at(text, at);
 }
 // What may follow a closing quote: a separator, the end of an object or a list, blanks, line ends.
 bool ends_quoted(std::string_view text, std::size_t at) {
-    return at == text.size() ||
-           std::string_view(";,}] \t\r\n").find(text[at]) != std::string_view::npos;
+    return at == text.size() || std::string_view(";,}]").find(text[at]) != std::string_view::npos ||
+           is_white_space_at(text, at);
 }
 
 // Whether the end of an XML tag, ">" or "/>", stands at `at`, blanks before it allowed: after a
@@ -108,7 +109,7 @@ bool is_whole_value(std::string_view text, std::size_t end, char parted_by) {
     if (const char c = text[end]; c == ';' || c == ',' || c == '&') {
         return c == parted_by || ends_or_starts_pair(text, end + 1);
     }
-    if (!is_blank(text[end])) return true;
+    if (blank_size(text, end) == 0) return true;
     const std::size_t next = past_blanks(text, end);
     if (next == text.size() || is_line_end(text[next])) return true;
     if (parted_by != ' ') return parted_by != 0 && text[next] == parted_by;
@@ -147,22 +148,25 @@ bool holds_value(std::string_view text, std::size_t at, const PairPlace& place) 
         return false;
     }
     std::size_t end = at;
-    while (end < text.size() && !ends_word(text[end]) && end - at <= longest)
+    while (end < text.size() && !ends_word(text, end) && end - at <= longest)
         ++end;
     return !place.holds_nothing(text.substr(at, end - at)) ||
            !is_whole_value(text, end, place.parted_by);
 }
 
 // Whether a pair whose ":" ends its line, at `line_end`, holds a value on the lines below: the
-// next line that is not blank starts further in than the pair's name, at `name_column`
+// next line that is not blank starts further in than the pair's name, at `name_column` (both in
+// bytes)
 // ("password:\n  s3cret", "- password:\n    s3cret"; not "db:\n  password:\n  host: pg").
 bool holds_value_below(std::string_view text, std::size_t line_end, std::size_t name_column) {
     std::size_t indent = 0;
-    for (std::size_t i = line_end; i < text.size(); ++i) {
+    for (std::size_t i = line_end; i < text.size();) {
         if (is_line_end(text[i])) {
             indent = 0;
-        } else if (is_blank(text[i])) {
-            ++indent;
+            ++i;
+        } else if (const std::size_t blank = blank_size(text, i)) {
+            indent += blank;
+            i += blank;
         } else {
             return indent > name_column;
         }
@@ -195,8 +199,8 @@ bool has_secret_pair(std::string_view text) {
         if (is_line_end(joiner)) line_start = i + 1;
         if (joiner != '=' && joiner != ':') continue;
         std::size_t end = i;
-        while (end > 0 && is_blank(text[end - 1]))
-            --end;
+        while (const std::size_t blank = blank_size_before(text, end))
+            end -= blank;
         if (end > 0 && is_quote(text[end - 1])) {
             --end;
             while (end > 0 && text[end - 1] == '\\')
@@ -208,8 +212,8 @@ bool has_secret_pair(std::string_view text) {
         if (start == end) continue;
         const std::string_view name = text.substr(start, end - start);
         std::size_t before = start;
-        while (before > 0 && is_blank(text[before - 1]))
-            --before;
+        while (const std::size_t blank = blank_size_before(text, before))
+            before -= blank;
         PairPlace place{.after_semicolon = before == 0 || text[before - 1] == ';',
                         .key_alone = is_key_alone(name)};
         if (before > 0 && std::string_view(";,&").find(text[before - 1]) != std::string_view::npos)

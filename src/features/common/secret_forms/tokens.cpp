@@ -56,7 +56,15 @@ bool is_plain_words(std::string_view text) {
     return true;
 }
 
-constexpr std::string_view kSecretMarkers[] = {"sharedaccesssignature", "bearer "};
+// Whether "bearer" and a blank stand in the lower-cased text: "Bearer " credentials follow.
+bool has_bearer(std::string_view lower) {
+    constexpr std::string_view kBearer = "bearer";
+    for (auto at = lower.find(kBearer); at != std::string_view::npos;
+         at = lower.find(kBearer, at + kBearer.size())) {
+        if (blank_size(lower, at + kBearer.size()) > 0) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -94,12 +102,10 @@ bool is_long_token(std::string_view text) {
 }
 
 bool has_announced_credential(std::string_view lower) {
-    if (std::any_of(std::begin(kSecretMarkers), std::end(kSecretMarkers),
-                    [&](std::string_view m) { return lower.find(m) != std::string_view::npos; })) {
+    if (lower.find("sharedaccesssignature") != std::string_view::npos || has_bearer(lower))
         return true;
-    }
-    if (!lower.starts_with("basic ")) return false;
-    const std::string_view rest = trim(lower.substr(6));
+    if (!lower.starts_with("basic") || blank_size(lower, 5) == 0) return false;
+    const std::string_view rest = trim(lower.substr(5));
     return !rest.empty() && std::all_of(rest.begin(), rest.end(), is_token_char);
 }
 

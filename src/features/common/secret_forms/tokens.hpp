@@ -28,8 +28,9 @@ bool is_token_word(std::string_view word);
 bool is_long_token(std::string_view text);
 
 // Whether the lower-cased value holds a marker that a secret follows (a shared access signature,
-// "Bearer " credentials) or is Basic credentials: "basic " and one word of token characters (the
-// encoded "user:password").
+// "Bearer" and a blank before credentials) or is Basic credentials: "basic", a blank and one word
+// of token characters (the encoded "user:password"). A blank is any white space but a line end,
+// a no-break space too.
 bool has_announced_credential(std::string_view lower);
 
 }  // namespace zolm::features::secret_forms

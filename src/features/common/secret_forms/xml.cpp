@@ -33,9 +33,6 @@ class XmlReader {
 
   private:
     std::size_t name_end(std::size_t at) const { return run_end(text_, at, is_xml_name_char); }
-    std::size_t past_white_space(std::size_t at) const {
-        return run_end(text_, at, is_white_space);
-    }
 
     // Whether the start tag at `open` holds a name/value pair in its attributes, or opens an
     // element under a secret name whose text holds something.
@@ -46,7 +43,7 @@ class XmlReader {
         NameValueMembers members;
         std::size_t at = end;
         for (;;) {
-            const std::size_t next = past_white_space(at);
+            const std::size_t next = past_white_space(text_, at);
             if (next == text_.size() || text_[next] == '<') return false;
             if (text_[next] == '>') {
                 const std::string_view tag = text_.substr(name, end - name);
@@ -54,11 +51,11 @@ class XmlReader {
             }
             if (next == at || text_.substr(next).starts_with("/>")) return false;
             const std::size_t attribute_end = name_end(next);
-            const std::size_t joiner = past_white_space(attribute_end);
+            const std::size_t joiner = past_white_space(text_, attribute_end);
             if (attribute_end == next || joiner == text_.size() || text_[joiner] != '=') {
                 return false;
             }
-            const std::size_t quote = past_white_space(joiner + 1);
+            const std::size_t quote = past_white_space(text_, joiner + 1);
             if (quote == text_.size() || !is_quote(text_[quote])) return false;
             std::size_t close = quote + 1;
             while (close < text_.size() && text_[close] != text_[quote] && text_[close] != '<')

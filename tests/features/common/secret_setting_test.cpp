@@ -402,7 +402,10 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"Header", "basic YWRtaW46U3VwM3I=", true},
         {"Header", "BEARER eyJ0eXAi", true},
         {"Header", "Bearer eyJ0eXAi", true},
-        {"Header", "Bearer\xC2\xA0" "eyJ0eXAi", true},
+        {"Header",
+         "Bearer\xC2\xA0"
+         "eyJ0eXAi",
+         true},
         {"Sas", "SharedAccessSignature sr=x&sig=y&se=1", true},
         {"Signing", "-----BEGIN PRIVATE KEY-----\nMIIE\n-----END PRIVATE KEY-----", true},
         {"Jwt", "eyJ0eXAiOiJKV1QiLCJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.sig", true},
@@ -598,6 +601,9 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"X", "8D_Y0_2haglB0JnkCQaPQg-lV6BsyYAeQlT5xf5_pxcUaDFFBcMw5Qz_Vi3bQRdgOkAEFJu", true},
         {"X", "ANdP7JMAuKb1mU/AnqSmw3WyS/2DoL8OFfgBNra2rUw", true},
         {"X", "qg0h9JY/6vOuUsmw3iu/ziWvRY/ir0zB6rLM", true},
+        // Pieces that are each built as a name would be, but change from one part to the next as
+        // random text does.
+        {"X", "eqZ7AKjkwgakegK7_wMwPwzTCc_MpdGgsIU", true},
         {"X", "/subscriptions/3F2B8C1E-5A4D-4E7B-9C0A-1D2E3F4A5B6C/resourceGroups/rg-orders",
          false},
         // Host names, resource IDs and paths, words parted by "-": plain words.
@@ -610,6 +616,17 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
          "Microsoft.ManagedIdentity/userAssignedIdentities/id-orders",
          false},
         {"X", "orders-integration-queue-westeurope-01", false},
+        // Names the portal makes, with a region or a version after capitalised words or capitals.
+        {"X",
+         "/subscriptions/3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c/resourceGroups/"
+         "DefaultResourceGroup-EUS2/providers/Microsoft.OperationalInsights/workspaces/"
+         "DefaultWorkspace-3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c-EUS2",
+         false},
+        {"X",
+         "/subscriptions/3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c/resourceGroups/rg/providers/"
+         "Microsoft.Web/serverfarms/EastUS2LinuxDynamicPlan",
+         false},
+        {"X", "OrdersV2-IntegrationEvents-WE1-Prod", false},
         {"X", "3F2B8C1E-5A4D-4E7B-9C0A-1D2E3F4A5B6C", false},
 
         // ---- Values that are public whatever they look like ----

@@ -53,6 +53,18 @@ inline bool is_quote(char c) {
     return c == '"' || c == '\'';
 }
 
+// Whether a word of a name starts at `at`, inside a run of letters and digits: between a letter
+// and a digit ("Password2"), before a capital that follows a small letter ("dbPassword"), and before
+// the last capital of a run of capitals that a small letter follows ("JWTSigning" is "JWT" and
+// "Signing").
+inline bool starts_name_part(std::string_view text, std::size_t at) {
+    const char before = text[at - 1];
+    const char c = text[at];
+    const bool next_lower = at + 1 < text.size() && is_lower(text[at + 1]);
+    return is_digit(before) != is_digit(c) || (is_lower(before) && is_upper(c)) ||
+           (is_upper(before) && is_upper(c) && next_lower);
+}
+
 // The first place at or after `at` where `is_part` does not hold; the text's size where it holds
 // to the end.
 template <typename Part>

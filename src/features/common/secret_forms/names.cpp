@@ -110,10 +110,9 @@ bool is_plain_word(std::string_view word) {
 
 // A name with a secret word as one of its words (or, in capitals, at the end of one), or with a
 // secret part in what is left of its words once the ordinary words are taken out. A word ends at
-// anything but a letter or a digit ("_", "-", ".", ":", "__"), between letters and digits, before
-// a capital that follows a small letter ("dbPassword"), and before the last capital of a run of
-// capitals that a small letter follows ("JWTSigning" is "jwt" and "signing"). The words are
-// searched lower-cased and joined by blanks, with a blank before the first and after the last.
+// anything but a letter or a digit ("_", "-", ".", ":", "__") and where `starts_name_part` starts
+// the next ("dbPassword", "JWTSigning" is "jwt" and "signing"). The words are searched lower-cased
+// and joined by blanks, with a blank before the first and after the last.
 bool has_secret_name(std::string_view name) {
     if (!may_name_secret(name)) return false;
     std::string joined;
@@ -133,25 +132,16 @@ bool has_secret_name(std::string_view name) {
         small = capital = false;
         return secret;
     };
-    char before = 0;
     for (std::size_t i = 0; i < name.size(); ++i) {
         const char c = name[i];
         if (!is_letter_or_digit(c)) {
             if (end_word()) return true;
             continue;
         }
-        if (joined.size() > word_start) {
-            const bool next_lower = i + 1 < name.size() && is_lower(name[i + 1]);
-            if ((is_digit(before) != is_digit(c) || (is_lower(before) && is_upper(c)) ||
-                 (is_upper(before) && is_upper(c) && next_lower)) &&
-                end_word()) {
-                return true;
-            }
-        }
+        if (joined.size() > word_start && starts_name_part(name, i) && end_word()) return true;
         small |= is_lower(c);
         capital |= is_upper(c);
         joined += lower_char(c);
-        before = c;
     }
     if (end_word()) return true;
     return contains_any(without_ordinary_words(joined), kSecretParts);

@@ -31,29 +31,86 @@ bool is_guid(std::string_view text) {
     return true;
 }
 
+// The fewest letters and digits of a key in hex digits or of an access token in small letters and
+// digits: a word as long, with a digit, is a key whatever it is built of.
+constexpr std::size_t kShortestKeyWord = 32;
+
+bool is_hex_word(std::string_view word) {
+    return std::all_of(word.begin(), word.end(), [](char c) { return hex_digit_value(c) >= 0; });
+}
+
 // Whether a word holds capitals and digits, other than as hex digits: names write digits beside
-// small letters or on their own ("prod-01", "sb01", "3F2B8C1E" in a GUID), while a random token
-// cut into short words by "/", "-" or "_" mixes them in nearly every word ("8D_Y0_2hag...").
+// small letters or on their own ("prod-01", "sb01", "3F2B8C1E" in a GUID), or at the end of a
+// capitalised word or of capitals ("OrdersV2", "EUS2"), while a random token cut into short words
+// by "/", "-" or "_" mixes them in nearly every word ("8D_Y0_2hag...").
 bool mixes_capitals_and_digits(std::string_view word) {
     const bool capital = std::any_of(word.begin(), word.end(), is_upper);
     const bool digit = std::any_of(word.begin(), word.end(), is_digit);
-    const bool hex =
-        std::all_of(word.begin(), word.end(), [](char c) { return hex_digit_value(c) >= 0; });
-    return capital && digit && !hex;
+    return capital && digit && !is_hex_word(word);
 }
 
-// Whether the text, of token characters only, is made of plain words (see `is_long_token`).
+// Calls `part` with each part of a word of letters and digits, as a name's words are parted
+// (`starts_name_part`), and where it starts; stops at the first part for which it returns false.
+template <typename Part>
+bool all_name_parts(std::string_view word, Part part) {
+    std::size_t start = 0;
+    for (std::size_t i = 1; i <= word.size(); ++i) {
+        if (i < word.size() && !starts_name_part(word, i)) continue;
+        if (!part(word.substr(start, i - start), start)) return false;
+        start = i;
+    }
+    return true;
+}
+
+// Whether a word of letters and digits is built as a name is, part by part: a capitalised word
+// with two small letters or more ("Orders", "Plan"), a run of capitals ("EUS", "V"), small letters
+// at the word's start ("rg"), or digits right after letters and before a capital or the word's end
+// ("EUS2", "WE1", "OrdersV2", "EastUS2LinuxDynamicPlan"). A random token's pieces mix their kinds
+// at random: a digit first or before a small letter, a capital and one small letter ("8D",
+// "Kb1mU", "CQaPQg").
+bool is_built_as_name(std::string_view word) {
+    return all_name_parts(word, [&](std::string_view part, std::size_t start) {
+        const std::size_t end = start + part.size();
+        if (is_digit(part[0])) return start > 0 && (end == word.size() || is_upper(word[end]));
+        if (is_lower(part[0])) return start == 0;
+        return part.size() >= 3 || std::none_of(part.begin(), part.end(), is_lower);
+    });
+}
+
+// How many parts a word of letters and digits has, as a name's words are parted.
+std::size_t name_part_count(std::string_view word) {
+    std::size_t count = 0;
+    all_name_parts(word, [&](std::string_view, std::size_t) { return ++count > 0; });
+    return count;
+}
+
+// Whether the text, of token characters only, is made of plain words (see `is_long_token`). A word
+// with the make of a token, or that mixes capitals and digits, may be a name's all the same when
+// it is built as one (`is_built_as_name`) and shorter than a key: the text is then plain words
+// when its words other than hex digits have fewer than three parts in ten letters and digits, as
+// names have ("DefaultResourceGroup-EUS2", "OrdersV2-IntegrationEvents-WE1-Prod"), while a random
+// token's pieces change from one part to the next about every other character.
 bool is_plain_words(std::string_view text) {
     std::size_t word_start = 0;
+    bool name_made = false;      // a word with the make of a token is built as a name
+    std::size_t parts = 0;       // of the words other than hex digits
+    std::size_t characters = 0;  // of the same words
     for (std::size_t i = 0; i <= text.size(); ++i) {
         const char c = i < text.size() ? text[i] : '/';
         if (c == '+' || c == '=') return false;
         if (is_letter_or_digit(c)) continue;
         const auto word = text.substr(word_start, i - word_start);
-        if (is_token_word(word) || mixes_capitals_and_digits(word)) return false;
         word_start = i + 1;
+        if (word.empty()) continue;
+        if (is_token_word(word) || mixes_capitals_and_digits(word)) {
+            if (word.size() >= kShortestKeyWord || !is_built_as_name(word)) return false;
+            name_made = true;
+        }
+        if (is_hex_word(word)) continue;
+        parts += name_part_count(word);
+        characters += word.size();
     }
-    return true;
+    return !name_made || 10 * parts < 3 * characters;
 }
 
 // Whether "bearer" and a blank stand in the lower-cased text: "Bearer " credentials follow.
@@ -86,7 +143,7 @@ bool is_token_word(std::string_view word) {
         (digit ? 4 * changes >= word.size() : 2 * changes >= word.size())) {
         return true;
     }
-    return letters_and_digits == word.size() && word.size() >= 32 && digit;
+    return letters_and_digits == word.size() && word.size() >= kShortestKeyWord && digit;
 }
 
 bool is_long_token(std::string_view text) {

@@ -22,9 +22,13 @@ bool is_token_word(std::string_view word);
 // "_", "-", ".", "~", with both letters and digits, as base64 keys, hex keys and signed tokens
 // are. A GUID is none, and neither is a value made of plain words: without "+" or "=", and with
 // no word between "/", ".", "~", "-" or "_" that has the make of a token (`is_token_word`) or
-// that holds capitals and digits other than as hex digits ("8D", "Y0"):
-// a host name ("sb-orders-prod-01.servicebus.windows.net"), a resource ID or another path, words
-// parted by "-" ("orders-integration-queue-westeurope-01").
+// that holds capitals and digits other than as hex digits ("8D", "Y0"), but where such a word is
+// built as a name is (capitalised words and capitals, digits at their end: "EUS2", "OrdersV2",
+// "EastUS2LinuxDynamicPlan") and the words have fewer than three parts in ten characters, as
+// names have and a random token's pieces do not: a host name
+// ("sb-orders-prod-01.servicebus.windows.net"), a resource ID or another path
+// (".../resourceGroups/DefaultResourceGroup-EUS2/..."), words parted by "-"
+// ("orders-integration-queue-westeurope-01", "OrdersV2-IntegrationEvents-WE1-Prod").
 bool is_long_token(std::string_view text);
 
 // Whether the lower-cased value holds a marker that a secret follows (a shared access signature,

@@ -39,7 +39,7 @@ bool has_secret_text(std::string_view text) {
 bool is_secret_setting(std::string_view name, std::string_view value) {
     const std::string_view trimmed = trim(value);
     if (trimmed.empty() || is_flag(trimmed) || is_public_value(name, trimmed)) return false;
-    if (has_secret_name(name)) return true;
+    if (has_secret_name(name) && !names_kind_of_value(name)) return true;
     return is_json_document(trimmed) ? has_secret_json(trimmed, has_secret_text)
                                      : has_secret_text(trimmed);
 }

@@ -25,7 +25,6 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"DB_PWD", "x", true},
         {"AuthToken", "t0k3n-x", true},
         {"ServiceBusConnectionString", "orders", true},
-        {"SasUrl", "https://x/", true},
         {"ClientCredential", "c", true},
         {"Authorization", "x", true},
         // Secret words whatever the name's case and separators: words split at case changes,
@@ -74,8 +73,24 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"DaemonKey", "k", true},
         {"KeyVaultKey", "k", true},
         {"TokenizerApiKey", "k", true},
-        {"KeyVaultSecretName", "db-password", true},
         {"KeycloakClientSecret", "s", true},
+        // A secret word last, or followed by any word but one that says what kind of value the
+        // name holds, hides the value.
+        {"DB_PASSWORD_PROD", "hunter2", true},
+        {"WEBSITE_AUTH_ENCRYPTION_KEY", "orders", true},
+        {"AzureWebJobsStorage__credential", "s3cret", true},
+        // A last word that says what kind of value the name holds (a type, an address, a
+        // provider, a duration, a name...) lets the value decide, as under a plain name.
+        {"AzureWebJobsSecretStorageType", "files", false},
+        {"AzureWebJobsSecretStorageKeyVaultUri", "https://kv-orders.vault.azure.net/", false},
+        {"WEBSITE_AUTH_DEFAULT_PROVIDER", "AzureActiveDirectory", false},
+        {"WEBSITE_AUTH_TOKEN_REFRESH_HOURS", "72", false},
+        {"KeyVaultSecretName", "db-password", false},
+        {"SasUrl", "https://x/", false},
+        {"SasUrl", "https://st.blob.core.windows.net/c?sv=2022-11-02&sig=AbC%2Bd", true},
+        {"AUTH_CLIENTID", "Password=hunter2", true},
+        // "managedidentity" under a credential's name switches to the app's identity.
+        {"AzureWebJobsStorage__credential", "managedidentity", false},
         // Ordinary names that only hold a secret word inside a longer one, with ordinary values.
         {"ShippingMode", "express", false},
         {"Pinned", "true", false},

@@ -39,6 +39,11 @@ constexpr std::string_view kOrdinaryWords[] = {
     "hotkey",  "turnkey",  "keyboard", "keynote",  "keypad",    "keystroke",
     "keyword", "keyspace", "keycloak", "keyvault", "key vault", "tokenizer"};
 
+// The last words of names that say what kind of value they hold (`names_kind_of_value`).
+constexpr std::string_view kKindWords[] = {
+    "type", "provider", "uri",      "url",  "path", "hours",   "minutes", "seconds",
+    "id",   "clientid", "tenantid", "name", "mode", "enabled", "version", "region"};
+
 // The ends of names that say which key or secret is meant, not the key itself
 // ("SharedAccessKeyName", "SharedSecretIssuer").
 constexpr std::string_view kNamingWords[] = {"name", "issuer"};
@@ -145,6 +150,24 @@ bool has_secret_name(std::string_view name) {
     }
     if (end_word()) return true;
     return contains_any(without_ordinary_words(joined), kSecretParts);
+}
+
+std::string_view last_name_word(std::string_view name) {
+    std::size_t end = name.size();
+    while (end > 0 && !is_letter_or_digit(name[end - 1]))
+        --end;
+    std::size_t start = end;
+    while (start > 0 && is_letter_or_digit(name[start - 1]) &&
+           (start == end || !starts_name_part(name, start))) {
+        --start;
+    }
+    return name.substr(start, end - start);
+}
+
+bool names_kind_of_value(std::string_view name) {
+    const std::string_view last = last_name_word(name);
+    return std::any_of(std::begin(kKindWords), std::end(kKindWords),
+                       [&](std::string_view w) { return equals_lower(last, w); });
 }
 
 bool is_secret_member_name(std::string_view raw) {

@@ -4,6 +4,7 @@
 
 #include "base/text.hpp"
 #include "features/common/secret_forms/chars.hpp"
+#include "features/common/secret_forms/names.hpp"
 #include "services/azure/app_settings.hpp"
 
 namespace zolm::features::secret_forms {
@@ -35,6 +36,11 @@ bool is_app_configuration_reference(std::string_view value) {
     return endpoint && key;
 }
 
+bool is_identity_switch(std::string_view name, std::string_view value) {
+    return equals_lower(last_name_word(name), "credential") &&
+           equals_lower(value, "managedidentity");
+}
+
 bool is_thumbprint(std::string_view text) {
     return text.size() == 40 &&
            std::all_of(text.begin(), text.end(), [](char c) { return hex_digit_value(c) >= 0; });
@@ -55,7 +61,7 @@ bool is_certificate_list(std::string_view name, std::string_view value) {
 
 bool is_public_value(std::string_view name, std::string_view value) {
     return azure::parse_key_vault_reference(value) || is_app_configuration_reference(value) ||
-           is_certificate_list(name, value);
+           is_identity_switch(name, value) || is_certificate_list(name, value);
 }
 
 }  // namespace zolm::features::secret_forms

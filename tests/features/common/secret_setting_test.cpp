@@ -612,6 +612,14 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"X", "jt4kdf8zcpwq30jdc5vnii0gk1xjd0sj3k735u4rs4zjhy8l5vlf", true},
         {"X", "F8B2B19B8F89A50F8A8E9BB8BDB5EBA456BF92D5", true},
         {"X", "a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5/2k=", true},
+        // A key in one pair of quotes, as az prints it.
+        {"X",
+         "\"Eby8vdM02xNOcqFlqUwJPLlmEtlCDXJ1OUzFT50uSRZ6IFsuFq2UVErCz4I6tq/K1SZFPTOtr/"
+         "KBHBeksoGMGw==\"",
+         true},
+        {"X", "'jt4kdf8zcpwq30jdc5vnii0gk1xjd0sj3k735u4rs4zjhy8l5vlf'", true},
+        {"X", "\"sb-orders-prod-01.servicebus.windows.net\"", false},
+        {"X", "\"3F2B8C1E-5A4D-4E7B-9C0A-1D2E3F4A5B6C\"", false},
         // Random tokens that "/", "-" or "_" cut into short words, each mixing capitals and digits.
         {"X", "8D_Y0_2haglB0JnkCQaPQg-lV6BsyYAeQlT5xf5_pxcUaDFFBcMw5Qz_Vi3bQRdgOkAEFJu", true},
         {"X", "ANdP7JMAuKb1mU/AnqSmw3WyS/2DoL8OFfgBNra2rUw", true},

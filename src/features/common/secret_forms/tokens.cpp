@@ -147,6 +147,8 @@ bool is_token_word(std::string_view word) {
 }
 
 bool is_long_token(std::string_view text) {
+    if (text.size() >= 2 && is_quote(text.front()) && text.back() == text.front())
+        text = text.substr(1, text.size() - 2);
     if (text.size() < 32 || is_guid(text)) return false;
     bool letter = false;
     bool digit = false;

@@ -20,7 +20,8 @@ bool is_token_word(std::string_view word);
 
 // A whole value that is one token of 32 characters or more: letters, digits and "+", "/", "=",
 // "_", "-", ".", "~", with both letters and digits, as base64 keys, hex keys and signed tokens
-// are. A GUID is none, and neither is a value made of plain words: without "+" or "=", and with
+// are, bare or in one pair of double or single quotes (as az prints a key it was asked for with
+// "--query", which "K=$(az ...)" keeps). A GUID is none, and neither is a value made of plain words: without "+" or "=", and with
 // no word between "/", ".", "~", "-" or "_" that has the make of a token (`is_token_word`) or
 // that holds capitals and digits other than as hex digits ("8D", "Y0"), but where such a word is
 // built as a name is (capitalised words and capitals, digits at their end: "EUS2", "OrdersV2",

@@ -510,6 +510,15 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"X", "<add key=\"DbPassword\" value=\"S3cr3t\"/>", true},
         {"X", "<add value='S3cr3t'\n     key='Smtp:Password'/>", true},
         {"X", "<x password=\"S3cr3t\"/>", true},
+        // An element whose "name" or "key" attribute is a secret name, with text in it or in a
+        // `value` element inside it.
+        {"X", "<setting name=\"DbPassword\" serializeAs=\"String\"><value>s3cret</value></setting>",
+         true},
+        {"X", "<entry key=\"db.password\">s3cret</entry>", true},
+        {"X", "<property name=\"password\">\n  <value>s3cret</value>\n</property>", true},
+        {"X", "<entry key=\"db.host\">pg</entry><entry key=\"db.password\"></entry>", false},
+        {"X", "<property name=\"usePassword\"><value>true</value></property>", false},
+        {"X", "<setting name=\"DbPassword\"><value/><values>s3cret</values></setting>", false},
         // Empty elements, flags, names that are no secret, a key that names a setting.
         {"X", "<password></password>", false},
         {"X", "<password>  </password><usePassword>true</usePassword>", false},
@@ -756,6 +765,8 @@ TEST(SecretSetting, LongValuesOfEveryShape) {
         {times("<password>", n / 4) + "x", true},
         {times("<password><![CDATA[", n / 4) + " ", true},
         {"<password><![CDATA[" + times(" ", 4 * n), false},
+        {times("<x key='pwd'> <value ", n / 8), false},
+        {times("<x key='pwd'> <value>", n / 8) + "x", true},
         {times("- name: DB_PASSWORD\n", n / 4), false},
         {times("- name: DB_PASSWORD\n", n / 4) + "  value: x", true},
         {times("--password ", n / 2), false},

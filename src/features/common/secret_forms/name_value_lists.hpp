@@ -18,6 +18,8 @@ class NameValueMembers {
     // One member: its name and its value's text.
     void read(std::string_view member, std::string_view text);
     bool hold_secret() const { return secret_name_ && value_; }
+    // Whether a member named "name" or "key" gave a secret name.
+    bool name_secret() const { return secret_name_; }
 
   private:
     bool secret_name_ = false;

@@ -35,7 +35,8 @@ class XmlReader {
     std::size_t name_end(std::size_t at) const { return run_end(text_, at, is_xml_name_char); }
 
     // Whether the start tag at `open` holds a name/value pair in its attributes, or opens an
-    // element under a secret name whose text holds something.
+    // element under a secret name, its own or the one its "name" or "key" attribute gives, whose
+    // text or first `value` element's text holds something.
     bool tag_holds_secret(std::size_t open) {
         const std::size_t name = open + 1;
         const std::size_t end = name_end(name);
@@ -47,7 +48,9 @@ class XmlReader {
             if (next == text_.size() || text_[next] == '<') return false;
             if (text_[next] == '>') {
                 const std::string_view tag = text_.substr(name, end - name);
-                return is_secret_member_name(tag) && holds_something(tag, element_text(next + 1));
+                if (!is_secret_member_name(tag) && !members.name_secret()) return false;
+                return holds_something(tag, element_text(next + 1)) ||
+                       holds_something(tag, value_element_text(next + 1));
             }
             if (next == at || text_.substr(next).starts_with("/>")) return false;
             const std::size_t attribute_end = name_end(next);
@@ -66,6 +69,21 @@ class XmlReader {
             if (members.hold_secret()) return true;
             at = close + 1;
         }
+    }
+
+    // The text of the `value` element that starts at `at`, white space before it allowed
+    // (`<property name="password"><value>s3cret</value></property>`); empty where none does. Its
+    // start tag is read up to its ">" and never past the next "<".
+    std::string_view value_element_text(std::size_t at) {
+        constexpr std::string_view kOpening = "<value";
+        const std::size_t open = past_white_space(text_, at);
+        if (!text_.substr(open).starts_with(kOpening) ||
+            name_end(open + 1) != open + kOpening.size()) {
+            return {};
+        }
+        const std::size_t close = std::min(text_.find_first_of("<>", open + 1), text_.size());
+        if (close == text_.size() || text_[close] != '>' || text_[close - 1] == '/') return {};
+        return element_text(close + 1);
     }
 
     // The text that starts at `at`, after a start tag, up to the next tag, or the CDATA section

@@ -6,15 +6,17 @@
 namespace zolm::features::secret_forms {
 
 // Whether the text holds an XML element that carries a secret:
-// - an element named by a secret name (`is_secret_member_name`) whose own text, or CDATA section,
-//   holds something: not blank, not a flag
-//   ("<credentials><username>app</username><password>s3cret</password></credentials>"; not
-//   "<password></password>");
+// - an element named by a secret name (`is_secret_member_name`), or whose "name" or "key"
+//   attribute gives one, whose own text, or CDATA section, or the text of a `value` element right
+//   inside it holds something: not blank, not a flag
+//   ("<credentials><username>app</username><password>s3cret</password></credentials>",
+//   `<entry key="db.password">s3cret</entry>`, `<setting name="DbPassword"
+//   serializeAs="String"><value>s3cret</value></setting>`; not "<password></password>");
 // - an element whose attributes are a name/value pair that holds a secret (`NameValueMembers`):
 //   `<add key="DbPassword" value="s3cret"/>`, `<Setting name="DbPassword" value="s3cret" />`.
 // A tag is read from its "<" up to its ">" and never past the next "<", an element's text up to
-// the next "<", and the end of every CDATA section is searched for once: the text is read a few
-// times at most.
+// the next "<", a `value` element's start tag once more after the tag it stands in, and the end
+// of every CDATA section is searched for once: the text is read a few times at most.
 bool has_secret_xml(std::string_view text);
 
 }  // namespace zolm::features::secret_forms

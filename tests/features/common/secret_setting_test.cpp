@@ -543,6 +543,11 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"X", "env:\n  - value: \"S3cr3t\"\n    name: DB_PASSWORD\n", true},
         {"X", "env:\r  - name: HOST\r    value: db\r  - name: DB_PASSWORD\r    value: S3cr3t",
          true},
+        // A secure value, as a container app keeps one, whatever its name.
+        {"X", R"([{"name": "DB", "secureValue": "s3cret"}])", true},
+        {"X", "env:\n  - name: DB\n    secureValue: s3cret", true},
+        {"X", R"([{"name": "DB", "secureValue": ""}, {"name": "USE_TLS", "secureValue": "true"}])",
+         false},
         // The name or the value alone in an item, names that are no secret, a value taken from a
         // secret store, flags and empty values.
         {"X", R"([{"name":"DB_HOST","value":"db"},{"name":"DB_PASSWORD"}])", false},

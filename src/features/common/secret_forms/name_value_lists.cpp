@@ -9,11 +9,14 @@
 namespace zolm::features::secret_forms {
 
 void NameValueMembers::read(std::string_view member, std::string_view text) {
+    const std::string_view value = trim(text);
+    const bool holds = !value.empty() && !is_flag(value);
     if (equals_lower(member, "name") || equals_lower(member, "key")) {
-        secret_name_ = is_secret_member_name(trim(text));
+        secret_name_ = is_secret_member_name(value);
     } else if (equals_lower(member, "value")) {
-        const std::string_view value = trim(text);
-        value_ = !value.empty() && !is_flag(value);
+        value_ = holds;
+    } else if (equals_lower(member, "securevalue")) {
+        secure_value_ = holds;
     }
 }
 

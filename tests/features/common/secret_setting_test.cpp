@@ -136,6 +136,10 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         // References, ids, names, short words and blank values show whatever the name.
         {"DbPassword", "@Microsoft.KeyVault(VaultName=kv;SecretName=db-password)", false},
         {"QueueName", "@Microsoft.KeyVault(VaultName=kv;SecretName=storage-key)", false},
+        // A reference is public as the whole value only: what follows it is read as ever.
+        {"X", "@Microsoft.KeyVault(VaultName=kv;SecretName=db) Password=hunter2", true},
+        {"X", "@Microsoft.KeyVault(VaultName=kv;SecretName=db) Password=(hunter2)", true},
+        {"X", "@Microsoft.KeyVault(VaultName=kv;SecretName=db) (Region=westeurope)", false},
         {"TenantId", "00000000-0000-0000-0000-000000000002", false},
         {"Queue", "orders-in", false},
         {"ApiKey", "", false},

@@ -11,6 +11,13 @@ namespace zolm::features::secret_forms {
 
 namespace {
 
+// A reference read by `azure::parse_key_vault_reference` runs to the value's last ")"; it is public
+// only as the whole value, its first ")" last: whatever stands after that ")" is read as any value
+// is ("@Microsoft.KeyVault(VaultName=kv;SecretName=db) Password=(hunter2)").
+bool is_key_vault_reference(std::string_view value) {
+    return value.find(')') + 1 == value.size() && azure::parse_key_vault_reference(value);
+}
+
 bool is_app_configuration_reference(std::string_view value) {
     constexpr std::string_view kPrefix = "@Microsoft.AppConfiguration(";
     if (!value.starts_with(kPrefix) || !value.ends_with(')')) return false;
@@ -60,7 +67,7 @@ bool is_certificate_list(std::string_view name, std::string_view value) {
 }  // namespace
 
 bool is_public_value(std::string_view name, std::string_view value) {
-    return azure::parse_key_vault_reference(value) || is_app_configuration_reference(value) ||
+    return is_key_vault_reference(value) || is_app_configuration_reference(value) ||
            is_identity_switch(name, value) || is_certificate_list(name, value);
 }
 

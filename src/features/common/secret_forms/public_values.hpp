@@ -7,7 +7,8 @@
 namespace zolm::features::secret_forms {
 
 // Whether the trimmed value only points at a secret kept elsewhere or names something public:
-// - a Key Vault reference ("@Microsoft.KeyVault(VaultName=kv;SecretName=db-password)");
+// - a Key Vault reference that is the whole value, nothing after its ")"
+//   ("@Microsoft.KeyVault(VaultName=kv;SecretName=db-password)");
 // - an App Configuration reference: "@Microsoft.AppConfiguration(", pairs "Endpoint=" (an address
 //   without user information), "Key=" and "Label=" parted by ";", and ")"; its "Key" names a key
 //   of the store;

@@ -14,29 +14,12 @@ constexpr std::array<std::string_view, 19> kWideSpaces{
     "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
     "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
 
-bool is_ascii_space(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 }  // namespace
 
-std::size_t white_space_size(std::string_view text, std::size_t at) {
-    if (at >= text.size()) return 0;
-    if (is_ascii_space(text[at])) return 1;
-    // Each of the wide spaces starts with a byte of 0xC2 or more: most bytes stop here.
-    if (static_cast<unsigned char>(text[at]) < 0xC2) return 0;
+std::size_t wide_space_size(std::string_view text, std::size_t at) {
     const std::string_view rest = text.substr(at);
     for (const auto space : kWideSpaces) {
         if (rest.starts_with(space)) return space.size();
-    }
-    return 0;
-}
-
-std::size_t white_space_size_before(std::string_view text, std::size_t end) {
-    // The longest white-space character takes three bytes, and the last bytes of one are never a
-    // white-space character of their own (UTF-8 never starts a character with them).
-    for (std::size_t size = 1; size <= 3 && size <= end; ++size) {
-        if (white_space_size(text, end - size) == size) return size;
     }
     return 0;
 }

@@ -1,27 +1,34 @@
 #include "base/text.hpp"
 
 #include <algorithm>
-#include <array>
 
 namespace zolm {
 
-namespace {
-
-// The UTF-8 forms of the Unicode white-space characters above ASCII.
-constexpr std::array<std::string_view, 19> kWideSpaces{
-    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81",
-    "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
-    "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
-    "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
-
-}  // namespace
-
 std::size_t wide_space_size(std::string_view text, std::size_t at) {
-    const std::string_view rest = text.substr(at);
-    for (const auto space : kWideSpaces) {
-        if (rest.starts_with(space)) return space.size();
+    // The bytes at `at` and after; 0 past the text's end, which no space holds.
+    auto byte = [&](std::size_t i) {
+        return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0;
+    };
+    switch (byte(0)) {
+        case 0xC2:  // U+0085 next line, U+00A0 no-break space
+            return byte(1) == 0x85 || byte(1) == 0xA0 ? 2 : 0;
+        case 0xE1:  // U+1680 Ogham space mark
+            return byte(1) == 0x9A && byte(2) == 0x80 ? 3 : 0;
+        case 0xE2: {
+            // U+2000 to U+200A (the en and em quads and spaces, the thin and hair spaces...), U+2028
+            // line separator, U+2029 paragraph separator, U+202F narrow no-break space; U+205F
+            // medium mathematical space
+            const int third = byte(2);
+            const bool space = byte(1) == 0x80 ? (third >= 0x80 && third <= 0x8A) ||
+                                                     third == 0xA8 || third == 0xA9 || third == 0xAF
+                                               : byte(1) == 0x81 && third == 0x9F;
+            return space ? 3 : 0;
+        }
+        case 0xE3:  // U+3000 ideographic space
+            return byte(1) == 0x80 && byte(2) == 0x80 ? 3 : 0;
+        default:
+            return 0;
     }
-    return 0;
 }
 
 std::string_view trim(std::string_view text) {

@@ -44,8 +44,8 @@ bool is_app_configuration_reference(std::string_view value) {
 }
 
 bool is_identity_switch(std::string_view name, std::string_view value) {
-    return equals_lower(last_name_word(name), "credential") &&
-           equals_lower(value, "managedidentity");
+    return equals_lower(value, "managedidentity") &&
+           equals_lower(last_name_word(name), "credential");
 }
 
 bool is_thumbprint(std::string_view text) {

@@ -30,10 +30,10 @@ class NameValueMembers {
 };
 
 // Whether a YAML text holds a mapping of such a pair: a line "name: ..." or "key: ..." and one
-// "value: ..." in the same mapping, in either order, or a line "secureValue: ..." in one, the mapping's keys at the same column below
-// a list item's "- " or without one ("env:\n  - name: DB_PASSWORD\n    value: s3cret"). A value
-// is read on its key's line, its quotes taken off. Each line is read once, and each mapping is
-// left once.
+// "value: ..." in the same mapping, in either order, or a line "secureValue: ..." in one, the
+// mapping's keys at the same column below a list item's "- " or without one ("env:\n  - name:
+// DB_PASSWORD\n    value: s3cret"). A value is read on its key's line, its quotes taken off. Each
+// line is read once, and each mapping is left once.
 bool has_secret_yaml_list(std::string_view text);
 
 }  // namespace zolm::features::secret_forms

@@ -155,9 +155,9 @@ bool holds_value(std::string_view text, std::size_t at, const PairPlace& place) 
 }
 
 // Whether a pair whose ":" ends its line, at `line_end`, holds a value on the lines below: the
-// next line that is not blank starts further in than the pair's name, at `name_column` (both in
-// bytes)
-// ("password:\n  s3cret", "- password:\n    s3cret"; not "db:\n  password:\n  host: pg").
+// next line that is not blank starts further in than the pair's name, at `name_column`, both
+// counted in bytes ("password:\n  s3cret", "- password:\n    s3cret"; not "db:\n  password:\n
+// host: pg").
 bool holds_value_below(std::string_view text, std::size_t line_end, std::size_t name_column) {
     std::size_t indent = 0;
     for (std::size_t i = line_end; i < text.size();) {

@@ -2,10 +2,11 @@
 // of addresses, a JSON document, connection strings, prose, a key) and shapes made to send a scan
 // back over what it read (many "://", "@", "=", ":", brackets, percent signs, a long name, flags
 // before blanks, escaped quotes, runs of "\", lines that end in ":" after a line feed or a carriage
-// return, bytes that are not UTF-8), and the forms read by their structure (XML, lists of names and
-// values, key armour, web addresses' paths, host names), ordinary and made to send a scan back; and
-// values full of secrets of each form, every one of which the rule finds where it stands, reading
-// on past each. Each value is judged once when the settings load. The figure to watch is the rate: it stays about
+// return, bytes that are not UTF-8, Unicode's spaces), and the forms read by their structure (XML,
+// lists of names and values, key armour, web addresses' paths, host names, names with a region at
+// a word's end), ordinary and made to send a scan back; and values full of secrets of each form,
+// every one of which the rule finds where it stands, reading on past each.
+// Each value is judged once when the settings load. The figure to watch is the rate: it stays about
 // the same from one size to the next when the cost grows with the value's length and no faster.
 
 #include <benchmark/benchmark.h>
@@ -167,6 +168,14 @@ std::string deep_pairs(std::size_t size) {
 std::string not_utf8(std::size_t size) {
     return repeated("\xff\xfe", size);
 }
+// Pairs padded with Unicode's spaces, each joiner looking back over them; the first bytes of a
+// Unicode space without its last.
+std::string unicode_blank_pairs(std::size_t size) {
+    return repeated("a\xC2\xA0=\xE2\x80\x83", size);
+}
+std::string unicode_space_starts(std::size_t size) {
+    return repeated("\xE2\x80", size);
+}
 // XML and lists of names and values, ordinary and made to send a scan back.
 std::string xml_settings(std::size_t size) {
     return enclosed("<appSettings>", repeated(R"(<add key="Region" value="west"/>)", size),
@@ -186,6 +195,10 @@ std::string open_tags(std::size_t size) {
 // Tags whose attribute values never close.
 std::string open_attributes(std::size_t size) {
     return repeated("<a b='", size);
+}
+// Elements that a "name" attribute names, each looking for a `value` element inside it.
+std::string xml_named_values(std::size_t size) {
+    return repeated("<setting name=\"DbPassword\">\n  <value ", size);
 }
 // A CDATA section that never ends, after an element under a secret name.
 std::string open_cdata(std::size_t size) {
@@ -254,6 +267,10 @@ std::string addresses_in_one_word(std::size_t size) {
 }
 std::string long_host_name(std::size_t size) {
     return repeated("sb-orders-prod-01.", size) + "net";
+}
+// Words built as names are, a region or a version after capitals, in one long token-like value.
+std::string region_names(std::size_t size) {
+    return repeated("OrdersV2-EastUS2LinuxDynamicPlan-WE1/", size);
 }
 
 // Values full of secrets of each form, each found on its own.
@@ -368,6 +385,8 @@ BENCHMARK_CAPTURE(judge_value, open_brackets, open_brackets)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, deep_json, deep_json)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, deep_pairs, deep_pairs)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, not_utf8, not_utf8)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, unicode_blank_pairs, unicode_blank_pairs)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, unicode_space_starts, unicode_space_starts)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, key_armour, key_armour)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, armour_openings, armour_openings)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, public_key_armour, public_key_armour)->Apply(text_sizes);
@@ -375,11 +394,13 @@ BENCHMARK_CAPTURE(judge_value, webhook_paths, webhook_paths)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, long_path, long_path)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, addresses_in_one_word, addresses_in_one_word)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, long_host_name, long_host_name)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, region_names, region_names)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, xml_settings, xml_settings)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, xml_elements, xml_elements)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, xml_keys_last, xml_keys_last)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, open_tags, open_tags)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, open_attributes, open_attributes)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, xml_named_values, xml_named_values)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, open_cdata, open_cdata)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, json_name_values, json_name_values)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, yaml_name_values, yaml_name_values)->Apply(text_sizes);

@@ -1,47 +1,40 @@
 #include "base/text.hpp"
 
 #include <algorithm>
-#include <array>
 
 namespace zolm {
 
-namespace {
-
-// The UTF-8 forms of the Unicode white-space characters above ASCII.
-constexpr std::array<std::string_view, 19> kWideSpaces{
-    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81",
-    "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
-    "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
-    "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
-
-bool is_ascii_space(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-std::size_t leading_space(std::string_view text) {
-    if (text.empty()) return 0;
-    if (is_ascii_space(text.front())) return 1;
-    for (const auto space : kWideSpaces) {
-        if (text.starts_with(space)) return space.size();
+std::size_t wide_space_size(std::string_view text, std::size_t at) {
+    // The bytes at `at` and after; 0 past the text's end, which no space holds.
+    auto byte = [&](std::size_t i) {
+        return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0;
+    };
+    switch (byte(0)) {
+        case 0xC2:  // U+0085 next line, U+00A0 no-break space
+            return byte(1) == 0x85 || byte(1) == 0xA0 ? 2 : 0;
+        case 0xE1:  // U+1680 Ogham space mark
+            return byte(1) == 0x9A && byte(2) == 0x80 ? 3 : 0;
+        case 0xE2: {
+            // U+2000 to U+200A (the en and em quads and spaces, the thin and hair spaces...), U+2028
+            // line separator, U+2029 paragraph separator, U+202F narrow no-break space; U+205F
+            // medium mathematical space
+            const int third = byte(2);
+            const bool space = byte(1) == 0x80 ? (third >= 0x80 && third <= 0x8A) ||
+                                                     third == 0xA8 || third == 0xA9 || third == 0xAF
+                                               : byte(1) == 0x81 && third == 0x9F;
+            return space ? 3 : 0;
+        }
+        case 0xE3:  // U+3000 ideographic space
+            return byte(1) == 0x80 && byte(2) == 0x80 ? 3 : 0;
+        default:
+            return 0;
     }
-    return 0;
 }
-
-std::size_t trailing_space(std::string_view text) {
-    if (text.empty()) return 0;
-    if (is_ascii_space(text.back())) return 1;
-    for (const auto space : kWideSpaces) {
-        if (text.ends_with(space)) return space.size();
-    }
-    return 0;
-}
-
-}  // namespace
 
 std::string_view trim(std::string_view text) {
-    while (const auto n = leading_space(text))
+    while (const auto n = white_space_size(text, 0))
         text.remove_prefix(n);
-    while (const auto n = trailing_space(text))
+    while (const auto n = white_space_size_before(text, text.size()))
         text.remove_suffix(n);
     return text;
 }
@@ -55,7 +48,7 @@ std::vector<std::string_view> split_whitespace(std::string_view text) {
     std::size_t start = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const auto n = leading_space(text.substr(pos));
+        const auto n = white_space_size(text, pos);
         if (n == 0) {
             ++pos;
             continue;

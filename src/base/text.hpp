@@ -1,13 +1,47 @@
 #pragma once
 // Small text helpers shared by every layer.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zolm {
 
-// Without leading and trailing white space: ASCII blanks and the Unicode space characters.
+// White space is ASCII's (blank, tab, line feed, vertical tab, form feed, carriage return) and the
+// Unicode space characters in UTF-8 (no-break space, the em and en spaces, the line and paragraph
+// separators...), for every reader of the program's texts. Readers ask at every byte, so the
+// bytes that start no space are told apart inline.
+
+// The size in bytes of the Unicode space character above ASCII that starts at `at`; 0 where none
+// does (`white_space_size` asks only at a byte that may start one).
+std::size_t wide_space_size(std::string_view text, std::size_t at);
+
+// The size in bytes of the white-space character that starts at `at`; 0 where none does, or past
+// the text's end.
+inline std::size_t white_space_size(std::string_view text, std::size_t at) {
+    if (at >= text.size()) return 0;
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) return byte == ' ' || (byte >= '\t' && byte <= '\r') ? 1 : 0;
+    // Each Unicode space starts with 0xC2, 0xE1, 0xE2 or 0xE3.
+    return byte == 0xC2 || (byte >= 0xE1 && byte <= 0xE3) ? wide_space_size(text, at) : 0;
+}
+
+// The size in bytes of the white-space character that ends right before `end`; 0 where none does.
+inline std::size_t white_space_size_before(std::string_view text, std::size_t end) {
+    if (end == 0) return 0;
+    const auto last = static_cast<unsigned char>(text[end - 1]);
+    if (last < 0x80) return white_space_size(text, end - 1);
+    // A Unicode space ends in a byte that continues a character (0x80 to 0xBF), and no byte of its
+    // that continues it starts a white-space character of its own.
+    if (last > 0xBF) return 0;
+    for (std::size_t size = 2; size <= 3 && size <= end; ++size) {
+        if (white_space_size(text, end - size) == size) return size;
+    }
+    return 0;
+}
+
+// Without leading and trailing white space.
 std::string_view trim(std::string_view text);
 
 // The text before its first line feed, trimmed as above (a carriage return before the line feed

@@ -36,9 +36,7 @@ using FormReader = void (*)(const FormText& text, Spans& found);
 constexpr FormReader kFormReaders[] = {
     [](const FormText& t, Spans& found) { find_announced_credentials(t.lower, found); },
     [](const FormText& t, Spans& found) { find_private_key_armour(t.lower, found); },
-    [](const FormText& t, Spans& found) {
-        if (is_long_token(t.text)) found.emplace_back(0, t.text.size());
-    },
+    [](const FormText& t, Spans& found) { find_long_token(t.text, found); },
     [](const FormText& t, Spans& found) { find_address_secrets(t.text, found); },
     // A public key's or a certificate's armour, whole, carries no pair.
     [](const FormText& t, Spans& found) {
@@ -66,7 +64,8 @@ Spans secret_spans(std::string_view name, std::string_view value) {
     const std::string_view trimmed = trim(value);
     if (trimmed.empty() || is_flag(trimmed) || is_public_value(name, trimmed)) return {};
     const auto offset = static_cast<std::size_t>(trimmed.data() - value.data());
-    if (has_secret_name(name)) return {{offset, offset + trimmed.size()}};
+    if (has_secret_name(name) && !names_kind_of_value(name))
+        return {{offset, offset + trimmed.size()}};
     Spans found;
     if (is_json_document(trimmed))
         find_secret_json(trimmed, text_secret_spans, found);

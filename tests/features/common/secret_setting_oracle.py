@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Tells which generated app setting values hold a secret, each value read by the real reader of
-its form (json, xml.etree.ElementTree, PyYAML, shlex, urllib.parse, configparser, and for the few
-forms Python has no reader of, a pattern of the form), not by the secret rule it is held against.
+its form (json, xml.etree.ElementTree, PyYAML, shlex, urllib.parse, configparser, base64, uuid,
+and for the few forms Python has no reader of, a pattern of the form), not by the secret rule it
+is held against.
 
 Reads from standard input a JSON list of {"reader": ..., "name": ..., "value": ...}, the name being
 the setting's, and writes a JSON list as long: "secret", "plain", or "unreadable: why" for a value
@@ -14,6 +15,7 @@ import json
 import re
 import shlex
 import sys
+import uuid
 import xml.etree.ElementTree as ElementTree
 from pathlib import PurePosixPath
 from urllib.parse import parse_qsl, unquote, urlsplit
@@ -61,8 +63,11 @@ def is_token(text):
 def fields_hold_secret(fields):
     """The fields of one element, object, mapping, section or query: one whose name says secret
     holds a value, or, beside a "value" field, a "name" or "key" field names a secret and the
-    "value" holds one. Beside a "value" field, "name" and "key" are the pair's name, not a key."""
+    "value" holds one. Beside a "value" field, "name" and "key" are the pair's name, not a key. A
+    "secureValue" field, as a container app keeps a secret, holds one whatever the name."""
     by_name = {str(name).lower(): value for name, value in fields.items()}
+    if holds_value(by_name.get("securevalue")):
+        return True
     if "value" in by_name:
         pair_names = [by_name[name] for name in PAIR_NAMES if name in by_name]
         if any(says_secret(name) for name in pair_names) and holds_value(by_name["value"]):
@@ -96,12 +101,16 @@ def read_yaml(value, _name):
 
 
 def read_xml(value, _name):
-    """An element's fields are its attributes and the text of its children that have none."""
+    """An element's fields are its attributes and the text of its children that have none; an
+    element without children that a "name" or "key" attribute names holds its text as its
+    "value" (<entry key="db.password">...</entry>)."""
     root = ElementTree.fromstring(value)
 
     def fields(element):
         found = dict(element.attrib)
         found.update((child.tag, child.text) for child in element if len(child) == 0)
+        if len(element) == 0 and any(name.lower() in PAIR_NAMES for name in element.attrib):
+            found.setdefault("value", element.text)
         return found
 
     root_alone = {root.tag: root.text} if len(root) == 0 else {}
@@ -159,6 +168,68 @@ ORACLE = re.compile(
     r'(?:jdbc:oracle:thin:)?(?P<user>\w+)/(?P<password>"[^"]*"|[\w$#]+)@'
     r"(?://)?[A-Za-z0-9.-]+:[0-9]+[/:][\w.]+"
 )
+
+
+def decoded(text):
+    """The bytes of base64 or base64url text, padded or not; raises for any other text."""
+    padded = text + "=" * (-len(text) % 4)
+    return base64.b64decode(padded.translate(str.maketrans("-_", "+/")), validate=True)
+
+
+def read_token(value, _name):
+    """A key or a signed token: base64 or base64url that decodes into 24 bytes or more, or a JWT,
+    three such parts parted by "." whose first decodes into a JSON object with an "alg"."""
+    parts = value.split(".")
+    if len(parts) == 3:
+        if "alg" not in json.loads(decoded(parts[0])):
+            raise ValueError("no JWT header")
+        decoded(parts[1])
+        decoded(parts[2])
+        return True
+    if len(decoded(value)) < 24:
+        raise ValueError("shorter than a key")
+    return True
+
+
+def read_quoted_key(value, _name):
+    """A key in one pair of quotes, read as a shell reads the word: hex digits or base64 that
+    decode into 16 bytes or more."""
+    if len(value) < 2 or value[0] not in "\"'" or value[-1] != value[0]:
+        raise ValueError("not in one pair of quotes")
+    (key,) = shlex.split(value)
+    raw = bytes.fromhex(key) if re.fullmatch(r"[0-9A-Fa-f]+", key) else decoded(key)
+    if len(raw) < 16:
+        raise ValueError("shorter than a key")
+    return True
+
+
+def read_pairs(value, _name):
+    """A connection string: pairs "name=value" parted by ";", the white space around each name and
+    value taken off as Python's str.strip takes it (Unicode's spaces too)."""
+    fields = {}
+    for part in value.split(";"):
+        name, equals, given = part.partition("=")
+        if not equals or not name.strip():
+            raise ValueError("not name=value")
+        fields[name.strip()] = given.strip()
+    return fields_hold_secret(fields)
+
+
+def read_resource_id(value, _name):
+    """An Azure resource ID: "/subscriptions/" and a GUID, "/resourceGroups/" and a group,
+    "/providers/" and a namespace, then types and names in pairs, the names as Azure allows them
+    (letters, digits, "_", "-", ".", "(" and ")"). It names resources and holds nothing else."""
+    match = re.fullmatch(r"/subscriptions/([^/]+)/resourceGroups/([^/]+)/providers/"
+                         r"([A-Za-z]+(?:\.[A-Za-z]+)+)/(.+)", value)
+    if not match:
+        raise ValueError("not a resource ID")
+    uuid.UUID(match[1])
+    types_and_names = match[4].split("/")
+    if len(types_and_names) % 2 or not all(
+        re.fullmatch(r"[\w().-]+", name) for name in [match[2]] + types_and_names
+    ):
+        raise ValueError("not types and names in pairs")
+    return False
 
 
 def read_oracle(value, _name):
@@ -256,6 +327,10 @@ READERS = {
     "thumbprints": read_thumbprints,
     "app configuration": read_app_configuration,
     "hyphenated": read_hyphenated,
+    "token": read_token,
+    "quoted key": read_quoted_key,
+    "pairs": read_pairs,
+    "resource id": read_resource_id,
 }
 
 

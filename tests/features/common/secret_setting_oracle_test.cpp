@@ -1,11 +1,12 @@
 // Generated setting values of every form a secret comes in, and of the plain forms around them,
 // each judged by the real reader of its form: secret_setting_oracle.py, beside this file, reads
-// them with Python's json, xml.etree, PyYAML, shlex, urllib.parse and configparser and says which
-// hold a secret. What it finds a secret in stays hidden; the rest stays shown. Passwords and tokens
-// are drawn at random and written as each form's writer escapes them, amid random plain parts
-// (hosts, users, names, other members, blanks, line ends and layouts). The values stand under a
-// setting name that hides nothing, but for credentials pairs, under a name that says what they
-// are, and certificate thumbprints, under the setting that lists the certificates an app loads.
+// them with Python's json, xml.etree, PyYAML, shlex, urllib.parse, configparser, base64 and uuid
+// and says which hold a secret. What it finds a secret in stays hidden; the rest stays shown.
+// Passwords and tokens are drawn at random and written as each form's writer escapes them, amid
+// random plain parts (hosts, users, names, other members, blanks, line ends and layouts). The
+// values stand under a setting name that hides nothing, but for credentials pairs, under a name
+// that says what they are, and certificate thumbprints, under the setting that lists the
+// certificates an app loads.
 //
 // Each form prints a line of how many of its values were tried and how many the rule hid.
 
@@ -114,9 +115,10 @@ std::string hex_digits(std::mt19937& r, int count, bool capitals) {
     return drawn(r, capitals ? "0123456789ABCDEF" : "0123456789abcdef", count);
 }
 
-std::string guid(std::mt19937& r) {
-    return fmt::format("{}-{}-{}-{}-{}", hex_digits(r, 8, false), hex_digits(r, 4, false),
-                       hex_digits(r, 4, false), hex_digits(r, 4, false), hex_digits(r, 12, false));
+std::string guid(std::mt19937& r, bool capitals = false) {
+    return fmt::format("{}-{}-{}-{}-{}", hex_digits(r, 8, capitals), hex_digits(r, 4, capitals),
+                       hex_digits(r, 4, capitals), hex_digits(r, 4, capitals),
+                       hex_digits(r, 12, capitals));
 }
 
 // "sb-orders-prod-01.servicebus.windows.net"
@@ -228,6 +230,8 @@ std::string json_text(std::mt19937& r, const ordered_json& document) {
 struct Entry {
     std::string name;
     std::string value;
+    // The value stands under "secureValue", as a container app keeps a secret, not "value".
+    bool secure = false;
 };
 
 std::vector<Entry> plain_entries(std::mt19937& r, int least) {
@@ -245,6 +249,10 @@ std::vector<Entry> entries_with_secret(std::mt19937& r, std::string value) {
 // else "value".
 std::string value_member(std::string_view naming) {
     return naming == "Name" ? "Value" : "value";
+}
+
+std::string entry_value_member(const Entry& entry, std::string_view naming) {
+    return entry.secure ? "secureValue" : value_member(naming);
 }
 
 // <appSettings><add key="..." value="..."/></appSettings>, or with "name" in place of "key",
@@ -269,9 +277,9 @@ std::string json_entries(std::mt19937& r, const std::vector<Entry>& entries,
         ordered_json item = ordered_json::object();
         if (coin(r)) {
             item[naming] = entry.name;
-            item[value_member(naming)] = entry.value;
+            item[entry_value_member(entry, naming)] = entry.value;
         } else {
-            item[value_member(naming)] = entry.value;
+            item[entry_value_member(entry, naming)] = entry.value;
             item[naming] = entry.name;
         }
         if (coin(r)) item["slotSetting"] = false;
@@ -294,7 +302,7 @@ std::string yaml_entries(std::mt19937& r, const std::vector<Entry>& entries,
     std::string text = std::string(one_of(r, {"env", "settings", "variables"})) + ":" + line_end;
     for (const Entry& entry : entries) {
         std::string first = naming + ": " + yaml_value(entry.name);
-        std::string second = value_member(naming) + ": " + yaml_value(entry.value);
+        std::string second = entry_value_member(entry, naming) + ": " + yaml_value(entry.value);
         if (coin(r)) std::swap(first, second);
         text += indent + "- " + first + line_end + indent + "  " + second + line_end;
     }
@@ -333,6 +341,13 @@ std::string command_line(std::mt19937& r, const std::vector<std::string>& option
 
 // ---- Armour -------------------------------------------------------------------------------------
 
+std::string random_bytes(std::mt19937& r, int count) {
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::string bytes(count, '\0');
+    std::generate(bytes.begin(), bytes.end(), [&] { return static_cast<char>(byte(r)); });
+    return bytes;
+}
+
 // Random bytes armoured under `label`, 64 characters a line: a PGP block with a header line at
 // times and the blank line that ends its headers.
 std::string armoured(std::mt19937& r, std::string_view label) {
@@ -342,10 +357,7 @@ std::string armoured(std::mt19937& r, std::string_view label) {
         if (coin(r)) text += "Comment: orders signing" + line_end;
         text += line_end;
     }
-    std::uniform_int_distribution<int> byte(0, 255);
-    std::string bytes(number(r, 48, 600), '\0');
-    std::generate(bytes.begin(), bytes.end(), [&] { return static_cast<char>(byte(r)); });
-    const std::string body = services::base64_encode(bytes);
+    const std::string body = services::base64_encode(random_bytes(r, number(r, 48, 600)));
     for (std::size_t at = 0; at < body.size(); at += 64)
         text += body.substr(at, 64) + line_end;
     text += fmt::format("-----END {}-----", label);
@@ -579,6 +591,95 @@ Sample credentials_secret(std::mt19937& r) {
             one_of(r, {"DB_CREDS", "SmtpCreds", "BROKER_CREDS", "FtpCreds", "Orders__ApiCreds"})};
 }
 
+// A key as az prints a value asked for with "--query", in one pair of quotes: base64 (a storage or
+// a Service Bus key) or hex digits.
+Sample quoted_key_secret(std::mt19937& r) {
+    const int bytes = one_of(r, {32, 64});
+    const std::string key =
+        coin(r) ? services::base64_encode(random_bytes(r, bytes)) : hex_digits(r, bytes, coin(r));
+    const std::string quote = one_of(r, {"\"", "'"});
+    return {"quoted key", quote + key + quote};
+}
+
+// An element that its "name" or "key" attribute names, its text or that of a `value` element in it
+// the value: .NET's application settings (`layout` 0), Java's properties in XML (1), a Spring
+// bean's properties (2).
+std::string xml_named_element(std::mt19937& r, int layout, std::string_view name,
+                              std::string_view value) {
+    const std::string gap = coin(r) ? "" : one_of(r, {" ", "\n    "});
+    switch (layout) {
+        case 0:
+            return fmt::format(R"(<setting name="{}" serializeAs="String">{}{}{}</setting>)", name,
+                               gap, xml_leaf("value", value), gap);
+        case 1:
+            return fmt::format(R"(<entry key="{}">{}</entry>)", name, xml_escaped(value));
+        default:
+            return fmt::format(R"(<property name="{}">{}{}{}</property>)", name, gap,
+                               xml_leaf("value", value), gap);
+    }
+}
+
+Sample xml_named_text_secret(std::mt19937& r) {
+    const int layout = number(r, 0, 2);
+    std::vector<std::string> elements;
+    for (int n = number(r, 0, 2); n > 0; --n)
+        elements.push_back(xml_named_element(r, layout, one_of(r, kPlainSettings), plain_value(r)));
+    elements = placed(r, elements,
+                      xml_named_element(r, layout, one_of(r, kSecretSettings), random_password(r)));
+    constexpr const char* kRoots[] = {"Orders.Properties.Settings", "properties", "bean"};
+    return {"xml", xml_document(r, kRoots[layout], elements)};
+}
+
+// A container app's environment: a secret under "secureValue", whatever its name.
+std::vector<Entry> entries_with_secure_value(std::mt19937& r) {
+    return placed(r, plain_entries(r, 0),
+                  Entry{one_of(r, kPlainSettings), random_password(r), true});
+}
+
+// A connection string whose pairs Unicode's spaces pad and part, as a text copied from a document
+// keeps them: a no-break, an em, a thin or an ideographic space.
+Sample unicode_spaced_pairs_secret(std::mt19937& r) {
+    constexpr const char* kSpaces[] = {"\xC2\xA0", "\xE2\x80\x83", "\xE2\x80\x89", "\xE3\x80\x80"};
+    auto pair = [&](std::string_view name, std::string_view value) {
+        return fmt::format("{}{}={}{}", name, one_of(r, kSpaces), one_of(r, kSpaces), value);
+    };
+    std::vector<std::string> pairs;
+    for (const std::string& name : plain_fields(r, number(r, 1, 3)))
+        pairs.push_back(pair(name, one_of(r, kWords)));
+    pairs = placed(r, pairs,
+                   pair(one_of(r, {"Password", "Pwd", "AccountKey", "client_secret"}),
+                        random_password(r, ";=\"'")));
+    return {"pairs", joined(pairs, std::string(";") + one_of(r, kSpaces))};
+}
+
+std::string base64url(std::string_view bytes) {
+    std::string text = services::base64_encode(bytes);
+    while (text.ends_with('='))
+        text.pop_back();
+    std::replace(text.begin(), text.end(), '+', '-');
+    std::replace(text.begin(), text.end(), '/', '_');
+    return text;
+}
+
+// A random key or signed token, which "/", "-" or "_" may cut into short words: a key of 32 to 64
+// bytes in base64url or base64, or a JWT.
+Sample random_token_secret(std::mt19937& r) {
+    switch (number(r, 0, 2)) {
+        case 0:
+            return {"token", base64url(random_bytes(r, number(r, 32, 64)))};
+        case 1:
+            return {"token", services::base64_encode(random_bytes(r, number(r, 32, 64)))};
+        default: {
+            const std::string header = fmt::format(R"({{"alg":"{}","typ":"JWT"}})",
+                                                   one_of(r, {"HS256", "RS256", "ES256"}));
+            const std::string payload = fmt::format(R"({{"sub":"{}","iat":{}}})", guid(r),
+                                                    number(r, 1'600'000'000, 1'800'000'000));
+            return {"token", base64url(header) + "." + base64url(payload) + "." +
+                                 base64url(random_bytes(r, one_of(r, {32, 64, 256})))};
+        }
+    }
+}
+
 std::vector<Form> secret_forms() {
     return {
         {"XML element", true, xml_element_secret},
@@ -593,6 +694,18 @@ std::vector<Form> secret_forms() {
         {"webhook with a token in its path", true, webhook_secret},
         {"private key armour", true, private_key_secret},
         {"credentials pair", true, credentials_secret},
+        {"key in one pair of quotes", true, quoted_key_secret},
+        {"XML element text under a name or key attribute", true, xml_named_text_secret},
+        {"JSON name/secureValue list", true,
+         [](std::mt19937& r) {
+             return Sample{"json", json_entries(r, entries_with_secure_value(r), "name")};
+         }},
+        {"YAML name/secureValue list", true,
+         [](std::mt19937& r) {
+             return Sample{"yaml", yaml_entries(r, entries_with_secure_value(r), "name")};
+         }},
+        {"pairs parted by Unicode spaces", true, unicode_spaced_pairs_secret},
+        {"random key or token, \"/\", \"-\" or \"_\" in it", true, random_token_secret},
     };
 }
 
@@ -611,6 +724,59 @@ Sample resource_path(std::mt19937& r) {
             fmt::format(fmt::runtime(one_of(r, {"/home/site/wwwroot/{}/appsettings.json",
                                                 "/mnt/{}-share/in/2024", "/var/lib/{}/certs"})),
                         one_of(r, kWords))};
+}
+
+constexpr const char* kRegionCodes[] = {"EUS",  "EUS2", "WUS2", "WUS3", "CUS", "NCUS", "SCUS",
+                                        "WCUS", "WE",   "NE",   "UKS",  "UKW", "SEA",  "EA",
+                                        "JPE",  "AUE",  "CAC",  "FRC",  "GWC", "WE1",  "NE2"};
+constexpr const char* kRegionNames[] = {
+    "EastUS",  "EastUS2",   "WestUS2",       "WestUS3",       "WestEurope",   "NorthEurope",
+    "UKSouth", "CentralUS", "SoutheastAsia", "SwedenCentral", "AustraliaEast"};
+constexpr const char* kCapitalisedWords[] = {"Orders",      "Billing", "Invoices",
+                                             "Shipping",    "Events",  "Payments",
+                                             "Integration", "Audit",   "Customers"};
+
+// "OrdersV2-IntegrationEvents-WE1-Prod"
+std::string versioned_name(std::mt19937& r) {
+    return fmt::format("{}V{}-{}{}-{}-{}", one_of(r, kCapitalisedWords), number(r, 1, 9),
+                       one_of(r, kCapitalisedWords), one_of(r, kCapitalisedWords),
+                       one_of(r, kRegionCodes), one_of(r, {"Prod", "Test", "Dev", "Uat"}));
+}
+
+// Resource IDs the portal makes or a team names, with a region or a version at a word's end: a
+// default workspace, a Functions plan, a topic, a site, an Application Insights component; the
+// GUIDs at times in capitals.
+Sample portal_resource_id(std::mt19937& r) {
+    const bool capitals = coin(r);
+    const std::string region = one_of(r, kRegionCodes);
+    const std::string word = one_of(r, kCapitalisedWords);
+    std::string id = fmt::format("/subscriptions/{}/resourceGroups/", guid(r, capitals));
+    switch (number(r, 0, 4)) {
+        case 0:
+            id += fmt::format(
+                "DefaultResourceGroup-{0}/providers/Microsoft.OperationalInsights/"
+                "workspaces/DefaultWorkspace-{1}-{0}",
+                region, guid(r, capitals));
+            break;
+        case 1:
+            id += fmt::format("rg-{}/providers/Microsoft.Web/serverfarms/{}{}{}", one_of(r, kWords),
+                              one_of(r, kRegionNames), one_of(r, {"Linux", "Windows"}),
+                              one_of(r, {"DynamicPlan", "Plan", "PremiumPlan"}));
+            break;
+        case 2:
+            id += fmt::format("rg-{}-{}/providers/Microsoft.ServiceBus/namespaces/sb-{}/topics/{}",
+                              one_of(r, kWords), region, one_of(r, kWords), versioned_name(r));
+            break;
+        case 3:
+            id += fmt::format("{0}-{1}-RG/providers/Microsoft.Web/sites/{0}V{2}-{1}", word, region,
+                              number(r, 2, 4));
+            break;
+        default:
+            id += fmt::format(
+                "DefaultResourceGroup-{}/providers/Microsoft.Insights/components/{}{}V{}", region,
+                word, one_of(r, kCapitalisedWords), number(r, 2, 3));
+    }
+    return {"resource id", id};
 }
 
 Sample thumbprints(std::mt19937& r) {
@@ -757,6 +923,7 @@ std::vector<Form> plain_forms() {
                  "armour",
                  armoured(r, one_of(r, {"PGP PUBLIC KEY BLOCK", "PUBLIC KEY", "CERTIFICATE"}))};
          }},
+        {"portal resource ID, a region at a name's end", false, portal_resource_id},
     };
 }
 

@@ -25,7 +25,6 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"DB_PWD", "x", true},
         {"AuthToken", "t0k3n-x", true},
         {"ServiceBusConnectionString", "orders", true},
-        {"SasUrl", "https://x/", true},
         {"ClientCredential", "c", true},
         {"Authorization", "x", true},
         // Secret words whatever the name's case and separators: words split at case changes,
@@ -74,8 +73,24 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"DaemonKey", "k", true},
         {"KeyVaultKey", "k", true},
         {"TokenizerApiKey", "k", true},
-        {"KeyVaultSecretName", "db-password", true},
         {"KeycloakClientSecret", "s", true},
+        // A secret word last, or followed by any word but one that says what kind of value the
+        // name holds, hides the value.
+        {"DB_PASSWORD_PROD", "hunter2", true},
+        {"WEBSITE_AUTH_ENCRYPTION_KEY", "orders", true},
+        {"AzureWebJobsStorage__credential", "s3cret", true},
+        // A last word that says what kind of value the name holds (a type, an address, a
+        // provider, a duration, a name...) lets the value decide, as under a plain name.
+        {"AzureWebJobsSecretStorageType", "files", false},
+        {"AzureWebJobsSecretStorageKeyVaultUri", "https://kv-orders.vault.azure.net/", false},
+        {"WEBSITE_AUTH_DEFAULT_PROVIDER", "AzureActiveDirectory", false},
+        {"WEBSITE_AUTH_TOKEN_REFRESH_HOURS", "72", false},
+        {"KeyVaultSecretName", "db-password", false},
+        {"SasUrl", "https://x/", false},
+        {"SasUrl", "https://st.blob.core.windows.net/c?sv=2022-11-02&sig=AbC%2Bd", true},
+        {"AUTH_CLIENTID", "Password=hunter2", true},
+        // "managedidentity" under a credential's name switches to the app's identity.
+        {"AzureWebJobsStorage__credential", "managedidentity", false},
         // Ordinary names that only hold a secret word inside a longer one, with ordinary values.
         {"ShippingMode", "express", false},
         {"Pinned", "true", false},
@@ -121,6 +136,10 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         // References, ids, names, short words and blank values show whatever the name.
         {"DbPassword", "@Microsoft.KeyVault(VaultName=kv;SecretName=db-password)", false},
         {"QueueName", "@Microsoft.KeyVault(VaultName=kv;SecretName=storage-key)", false},
+        // A reference is public as the whole value only: what follows it is read as ever.
+        {"X", "@Microsoft.KeyVault(VaultName=kv;SecretName=db) Password=hunter2", true},
+        {"X", "@Microsoft.KeyVault(VaultName=kv;SecretName=db) Password=(hunter2)", true},
+        {"X", "@Microsoft.KeyVault(VaultName=kv;SecretName=db) (Region=westeurope)", false},
         {"TenantId", "00000000-0000-0000-0000-000000000002", false},
         {"Queue", "orders-in", false},
         {"ApiKey", "", false},
@@ -158,6 +177,10 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"Setting", "orders.redis.cache.windows.net:6380,password=Abc123=,ssl=True", true},
         {"Setting", "host=pg port=5432 user=app password = hunter2", true},
         {"Setting", "host=pg port=5432 user=app\npassword=hunter2\n", true},
+        // Unicode's blanks are blanks: a no-break space, an em space.
+        {"Setting", "Password\xC2\xA0=\xC2\xA0s3cret", true},
+        {"Setting", "host=pg\xE2\x80\x83password=s3cret", true},
+        {"Setting", "Server=db;Password=no\xC2\xA0;Encrypt=yes", false},
         // A header kept in a setting, with ":".
         {"Setting", "Authorization: Basic dXNlcjpQYTU1dzByZA==", true},
         {"Setting", "x-api-key: 0123abcd", true},
@@ -398,6 +421,10 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"Header", "basic YWRtaW46U3VwM3I=", true},
         {"Header", "BEARER eyJ0eXAi", true},
         {"Header", "Bearer eyJ0eXAi", true},
+        {"Header",
+         "Bearer\xC2\xA0"
+         "eyJ0eXAi",
+         true},
         {"Sas", "SharedAccessSignature sr=x&sig=y&se=1", true},
         {"Signing", "-----BEGIN PRIVATE KEY-----\nMIIE\n-----END PRIVATE KEY-----", true},
         {"Jwt", "eyJ0eXAiOiJKV1QiLCJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.sig", true},
@@ -487,6 +514,15 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"X", "<add key=\"DbPassword\" value=\"S3cr3t\"/>", true},
         {"X", "<add value='S3cr3t'\n     key='Smtp:Password'/>", true},
         {"X", "<x password=\"S3cr3t\"/>", true},
+        // An element whose "name" or "key" attribute is a secret name, with text in it or in a
+        // `value` element inside it.
+        {"X", "<setting name=\"DbPassword\" serializeAs=\"String\"><value>s3cret</value></setting>",
+         true},
+        {"X", "<entry key=\"db.password\">s3cret</entry>", true},
+        {"X", "<property name=\"password\">\n  <value>s3cret</value>\n</property>", true},
+        {"X", "<entry key=\"db.host\">pg</entry><entry key=\"db.password\"></entry>", false},
+        {"X", "<property name=\"usePassword\"><value>true</value></property>", false},
+        {"X", "<setting name=\"DbPassword\"><value/><values>s3cret</values></setting>", false},
         // Empty elements, flags, names that are no secret, a key that names a setting.
         {"X", "<password></password>", false},
         {"X", "<password>  </password><usePassword>true</usePassword>", false},
@@ -511,6 +547,11 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"X", "env:\n  - value: \"S3cr3t\"\n    name: DB_PASSWORD\n", true},
         {"X", "env:\r  - name: HOST\r    value: db\r  - name: DB_PASSWORD\r    value: S3cr3t",
          true},
+        // A secure value, as a container app keeps one, whatever its name.
+        {"X", R"([{"name": "DB", "secureValue": "s3cret"}])", true},
+        {"X", "env:\n  - name: DB\n    secureValue: s3cret", true},
+        {"X", R"([{"name": "DB", "secureValue": ""}, {"name": "USE_TLS", "secureValue": "true"}])",
+         false},
         // The name or the value alone in an item, names that are no secret, a value taken from a
         // secret store, flags and empty values.
         {"X", R"([{"name":"DB_HOST","value":"db"},{"name":"DB_PASSWORD"}])", false},
@@ -530,6 +571,8 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"X", "--password=S3cr3t", true},
         {"X", "run.sh --client-secret 'S3cr3t' --verbose", true},
         {"X", "java -jar app.jar -keystorePassword S3cr3t", true},
+        {"X", "--password\xC2\xA0S3cr3t", true},
+        {"X", "--password\xC2\xA0--host db", false},
         {"X", "--password --host db", false},
         {"X", "--password '' --host db", false},
         {"X", "--use-password true --host db", false},
@@ -587,10 +630,21 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"X", "jt4kdf8zcpwq30jdc5vnii0gk1xjd0sj3k735u4rs4zjhy8l5vlf", true},
         {"X", "F8B2B19B8F89A50F8A8E9BB8BDB5EBA456BF92D5", true},
         {"X", "a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5/2k=", true},
+        // A key in one pair of quotes, as az prints it.
+        {"X",
+         "\"Eby8vdM02xNOcqFlqUwJPLlmEtlCDXJ1OUzFT50uSRZ6IFsuFq2UVErCz4I6tq/K1SZFPTOtr/"
+         "KBHBeksoGMGw==\"",
+         true},
+        {"X", "'jt4kdf8zcpwq30jdc5vnii0gk1xjd0sj3k735u4rs4zjhy8l5vlf'", true},
+        {"X", "\"sb-orders-prod-01.servicebus.windows.net\"", false},
+        {"X", "\"3F2B8C1E-5A4D-4E7B-9C0A-1D2E3F4A5B6C\"", false},
         // Random tokens that "/", "-" or "_" cut into short words, each mixing capitals and digits.
         {"X", "8D_Y0_2haglB0JnkCQaPQg-lV6BsyYAeQlT5xf5_pxcUaDFFBcMw5Qz_Vi3bQRdgOkAEFJu", true},
         {"X", "ANdP7JMAuKb1mU/AnqSmw3WyS/2DoL8OFfgBNra2rUw", true},
         {"X", "qg0h9JY/6vOuUsmw3iu/ziWvRY/ir0zB6rLM", true},
+        // Pieces that are each built as a name would be, but change from one part to the next as
+        // random text does.
+        {"X", "eqZ7AKjkwgakegK7_wMwPwzTCc_MpdGgsIU", true},
         {"X", "/subscriptions/3F2B8C1E-5A4D-4E7B-9C0A-1D2E3F4A5B6C/resourceGroups/rg-orders",
          false},
         // Host names, resource IDs and paths, words parted by "-": plain words.
@@ -603,6 +657,17 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
          "Microsoft.ManagedIdentity/userAssignedIdentities/id-orders",
          false},
         {"X", "orders-integration-queue-westeurope-01", false},
+        // Names the portal makes, with a region or a version after capitalised words or capitals.
+        {"X",
+         "/subscriptions/3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c/resourceGroups/"
+         "DefaultResourceGroup-EUS2/providers/Microsoft.OperationalInsights/workspaces/"
+         "DefaultWorkspace-3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c-EUS2",
+         false},
+        {"X",
+         "/subscriptions/3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c/resourceGroups/rg/providers/"
+         "Microsoft.Web/serverfarms/EastUS2LinuxDynamicPlan",
+         false},
+        {"X", "OrdersV2-IntegrationEvents-WE1-Prod", false},
         {"X", "3F2B8C1E-5A4D-4E7B-9C0A-1D2E3F4A5B6C", false},
 
         // ---- Values that are public whatever they look like ----
@@ -709,6 +774,8 @@ TEST(SecretSetting, LongValuesOfEveryShape) {
         {times("<password>", n / 4) + "x", true},
         {times("<password><![CDATA[", n / 4) + " ", true},
         {"<password><![CDATA[" + times(" ", 4 * n), false},
+        {times("<x key='pwd'> <value ", n / 8), false},
+        {times("<x key='pwd'> <value>", n / 8) + "x", true},
         {times("- name: DB_PASSWORD\n", n / 4), false},
         {times("- name: DB_PASSWORD\n", n / 4) + "  value: x", true},
         {times("--password ", n / 2), false},

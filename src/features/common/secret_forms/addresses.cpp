@@ -84,9 +84,9 @@ void find_word_address_secrets(std::string_view word, std::size_t at, Spans& fou
 
 void find_address_secrets(std::string_view text, Spans& found) {
     for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = run_end(text, start, [](char c) { return !is_white_space(c); });
+        const std::size_t end = word_end(text, start);
         find_word_address_secrets(text.substr(start, end - start), start, found);
-        start = end + 1;
+        start = past_white_space(text, end);
     }
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // The characters the secret rule's readers tell apart (`secret_setting`), in ASCII: a setting's
-// value is read byte by byte, and a byte past ASCII is none of these.
+// value is read byte by byte, and a byte past ASCII is none of these; but white space is the
+// program's own (`white_space_size`), Unicode's too, which takes more than one byte.
 
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
+
+#include "base/text.hpp"
 
 namespace zolm::features::secret_forms {
 
@@ -26,18 +29,40 @@ inline bool is_letter_or_digit(char c) {
 inline char lower_char(char c) {
     return is_upper(c) ? static_cast<char>(c - 'A' + 'a') : c;
 }
-inline bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
 // A carriage return ends a line as a line feed does, alone or before one.
 inline bool is_line_end(char c) {
     return c == '\r' || c == '\n';
 }
-inline bool is_white_space(char c) {
-    return is_blank(c) || is_line_end(c);
+// The size of the blank that starts at `at`: white space that ends no line ("\t", a no-break
+// space); 0 where none does.
+inline std::size_t blank_size(std::string_view text, std::size_t at) {
+    return at < text.size() && !is_line_end(text[at]) ? white_space_size(text, at) : 0;
+}
+// The size of the blank that ends right before `end`; 0 where none does.
+inline std::size_t blank_size_before(std::string_view text, std::size_t end) {
+    return end > 0 && !is_line_end(text[end - 1]) ? white_space_size_before(text, end) : 0;
+}
+inline bool is_white_space_at(std::string_view text, std::size_t at) {
+    return white_space_size(text, at) > 0;
+}
+// Whether a word starts at `at`: at the text's start or after white space.
+inline bool starts_word(std::string_view text, std::size_t at) {
+    return at == 0 || white_space_size_before(text, at) > 0;
 }
 inline bool is_quote(char c) {
     return c == '"' || c == '\'';
+}
+
+// Whether a word of a name starts at `at`, inside a run of letters and digits: between a letter
+// and a digit ("Password2"), before a capital that follows a small letter ("dbPassword"), and before
+// the last capital of a run of capitals that a small letter follows ("JWTSigning" is "JWT" and
+// "Signing").
+inline bool starts_name_part(std::string_view text, std::size_t at) {
+    const char before = text[at - 1];
+    const char c = text[at];
+    const bool next_lower = at + 1 < text.size() && is_lower(text[at + 1]);
+    return is_digit(before) != is_digit(c) || (is_lower(before) && is_upper(c)) ||
+           (is_upper(before) && is_upper(c) && next_lower);
 }
 
 // The first place at or after `at` where `is_part` does not hold; the text's size where it holds
@@ -51,7 +76,33 @@ std::size_t run_end(std::string_view text, std::size_t at, Part is_part) {
 
 // The first place at or after `at` that is not a blank.
 inline std::size_t past_blanks(std::string_view text, std::size_t at) {
-    return run_end(text, at, is_blank);
+    while (const std::size_t size = blank_size(text, at))
+        at += size;
+    return at;
+}
+
+// Where the blanks that end right before `end` start, none before `from`; `end` where no blank
+// ends there.
+inline std::size_t blanks_start(std::string_view text, std::size_t end, std::size_t from = 0) {
+    while (const std::size_t size = blank_size_before(text, end)) {
+        if (end - size < from) break;
+        end -= size;
+    }
+    return end;
+}
+
+// The first place at or after `at` that is not white space.
+inline std::size_t past_white_space(std::string_view text, std::size_t at) {
+    while (const std::size_t size = white_space_size(text, at))
+        at += size;
+    return at;
+}
+
+// The first place at or after `at` where white space stands; the text's size where none does.
+inline std::size_t word_end(std::string_view text, std::size_t at) {
+    while (at < text.size() && white_space_size(text, at) == 0)
+        ++at;
+    return at;
 }
 
 // Whether the text is `lower` in any letter case.

@@ -21,7 +21,7 @@ Span value_place(std::string_view text, std::size_t at) {
             run_end(text, at + 1, [quote](char c) { return c != quote && !is_line_end(c); });
         if (close < text.size() && text[close] == quote) return {at + 1, close};
     }
-    return {at, run_end(text, at, [](char c) { return !is_white_space(c); })};
+    return {at, word_end(text, at)};
 }
 
 // The value of the flag whose "-" starts at `at`, where the flag is under a secret name and its
@@ -33,13 +33,13 @@ Span flag_secret(std::string_view text, std::size_t at) {
     std::size_t value = name_end;
     if (value < text.size() && text[value] == '=')
         ++value;
-    else if (value < text.size() && is_blank(text[value]))
+    else if (blank_size(text, value) > 0)
         value = past_blanks(text, value);
     else
         return {};
-    if (value == text.size() || is_white_space(text[value]) || text[value] == '-') return {};
+    if (value == text.size() || is_white_space_at(text, value) || text[value] == '-') return {};
     std::size_t value_end = value;
-    while (value_end < text.size() && !is_white_space(text[value_end]) &&
+    while (value_end < text.size() && !is_white_space_at(text, value_end) &&
            value_end - value <= kLongestPlainName) {
         ++value_end;
     }
@@ -55,7 +55,7 @@ Span flag_secret(std::string_view text, std::size_t at) {
 
 void find_secret_command_flags(std::string_view text, Spans& found) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (i > 0 && !is_white_space(text[i - 1])) continue;
+        if (!starts_word(text, i)) continue;
         if (const Span value = flag_secret(text, i); value.second > value.first)
             found.push_back(value);
     }

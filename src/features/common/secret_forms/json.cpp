@@ -13,6 +13,12 @@ namespace zolm::features::secret_forms {
 
 namespace {
 
+// White space between a JSON document's tokens: the four characters JSON allows there, which are
+// all a document that `records::json_text_error` accepted holds.
+bool is_json_white_space(char c) {
+    return c == ' ' || c == '\t' || is_line_end(c);
+}
+
 // The text of a scalar token as a member's value: a string's or a number's; none for the rest.
 std::string scalar_text(const records::Token& token) {
     using records::TokenKind;
@@ -36,7 +42,8 @@ class TokenPlaces {
     explicit TokenPlaces(std::string_view document) : text_(document) {}
 
     Span next() {
-        at_ = run_end(text_, at_, [](char c) { return is_white_space(c) || c == ':' || c == ','; });
+        at_ = run_end(text_, at_,
+                      [](char c) { return is_json_white_space(c) || c == ':' || c == ','; });
         const std::size_t from = at_;
         if (at_ == text_.size()) return {from, from};
         const char c = text_[at_];
@@ -49,7 +56,7 @@ class TokenPlaces {
             ++at_;
         } else {
             at_ = run_end(text_, at_, [](char d) {
-                return !is_white_space(d) && d != ',' && d != ']' && d != '}';
+                return !is_json_white_space(d) && d != ',' && d != ']' && d != '}';
             });
         }
         return {from, at_};
@@ -114,7 +121,7 @@ class JsonReader {
                         const std::string name = next().first.text;
                         const std::string text = scalar_text(cursor_.peek());
                         if (members.read(name, text, peek_scalar_place()) && !secret)
-                            found_.push_back(members.value_place());
+                            found_.push_back(members.secret_place());
                         // {"key": "region"} names a setting; {"key": "0123abcd"} holds a key.
                         const bool names_setting = cursor_.peek().kind == TokenKind::String &&
                                                    is_key_alone(name) && is_plain_name(trim(text));

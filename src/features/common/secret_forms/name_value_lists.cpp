@@ -9,16 +9,23 @@
 namespace zolm::features::secret_forms {
 
 bool NameValueMembers::read(std::string_view member, std::string_view text, Span place) {
+    const std::string_view value = trim(text);
+    const bool holds = !value.empty() && !is_flag(value);
+    if (equals_lower(member, "securevalue")) {
+        if (holds) secret_place_ = place;
+        return holds;
+    }
     if (equals_lower(member, "name") || equals_lower(member, "key")) {
-        secret_name_ = is_secret_member_name(trim(text));
+        secret_name_ = is_secret_member_name(value);
     } else if (equals_lower(member, "value")) {
-        const std::string_view value = trim(text);
-        value_ = !value.empty() && !is_flag(value);
+        value_ = holds;
         value_place_ = place;
     } else {
         return false;
     }
-    return secret_name_ && value_;
+    if (!secret_name_ || !value_) return false;
+    secret_place_ = value_place_;
+    return true;
 }
 
 namespace {
@@ -53,7 +60,7 @@ void find_secret_yaml_lists(std::string_view text, Spans& found) {
         std::size_t key = past_blanks(text, line);
         // "- " starts a list item, whose first key starts a mapping.
         bool item = false;
-        while (key + 1 < line_end && text[key] == '-' && is_blank(text[key + 1])) {
+        while (key + 1 < line_end && text[key] == '-' && blank_size(text, key + 1) > 0) {
             item = true;
             key = past_blanks(text, key + 1);
         }
@@ -62,7 +69,7 @@ void find_secret_yaml_lists(std::string_view text, Spans& found) {
         const std::size_t joiner = past_blanks(text, key_end + quote);
         const bool is_key_line = key_end > key + quote && joiner < line_end &&
                                  text[joiner] == ':' &&
-                                 (joiner + 1 == line_end || is_blank(text[joiner + 1]));
+                                 (joiner + 1 == line_end || blank_size(text, joiner + 1) > 0);
         if (is_key_line) {
             const std::size_t column = key - line;
             while (!open.empty() &&
@@ -75,7 +82,7 @@ void find_secret_yaml_lists(std::string_view text, Spans& found) {
             const std::size_t value_at = static_cast<std::size_t>(value.data() - text.data());
             if (members.read(text.substr(key + quote, key_end - key - quote), value,
                              {value_at, value_at + value.size()})) {
-                found.push_back(members.value_place());
+                found.push_back(members.secret_place());
             }
         }
         line = next_line;

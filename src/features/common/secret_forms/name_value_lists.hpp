@@ -14,25 +14,31 @@ namespace zolm::features::secret_forms {
 // The members of one object, mapping or element, read one at a time: whether they are a name/value
 // pair that holds a secret. A member named "name" or "key" (in any letter case) gives the name,
 // one named "value" the value; the pair holds a secret when the name is a secret name
-// (`is_secret_member_name`) and the value holds something (not blank, not a flag).
+// (`is_secret_member_name`) and the value holds something (not blank, not a flag). A member named
+// "secureValue" holds a secret whatever the name, as a container app's environment keeps one
+// (`[{"name": "DB", "secureValue": "..."}]`).
 class NameValueMembers {
   public:
-    // One member: its name, its value's text and where that text stands. True when it is the name
-    // or the value of a pair that holds a secret, whose value stands at `value_place()`.
+    // One member: its name, its value's text and where that text stands. True when it makes the
+    // members hold a secret: the value of a pair under a secret name, or a "secureValue" that
+    // holds something; the secret's value stands at `secret_place()`.
     bool read(std::string_view member, std::string_view text, Span place);
-    Span value_place() const { return value_place_; }
+    Span secret_place() const { return secret_place_; }
+    // Whether a member named "name" or "key" gave a secret name.
+    bool name_secret() const { return secret_name_; }
 
   private:
     bool secret_name_ = false;
     bool value_ = false;
     Span value_place_;
+    Span secret_place_;
 };
 
 // Finds, in a YAML text, the value of each mapping of such a pair: a line "name: ..." or "key:
-// ..." and one "value: ..." in the same mapping, in either order, the mapping's keys at the same
-// column below a list item's "- " or without one ("env:\n  - name: DB_PASSWORD\n    value:
-// s3cret"). A value is read on its key's line, its quotes taken off. Each line is read once, and
-// each mapping is left once.
+// ..." and one "value: ..." in the same mapping, in either order, or a line "secureValue: ..." in
+// one, the mapping's keys at the same column below a list item's "- " or without one ("env:\n  -
+// name: DB_PASSWORD\n    value: s3cret"). A value is read on its key's line, its quotes taken
+// off. Each line is read once, and each mapping is left once.
 void find_secret_yaml_lists(std::string_view text, Spans& found);
 
 }  // namespace zolm::features::secret_forms

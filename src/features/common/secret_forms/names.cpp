@@ -73,6 +73,11 @@ constexpr std::string_view kOrdinaryWords[] = {
     "hotkey",  "turnkey",  "keyboard", "keynote",  "keypad",    "keystroke",
     "keyword", "keyspace", "keycloak", "keyvault", "key vault", "tokenizer"};
 
+// The last words of names that say what kind of value they hold (`names_kind_of_value`).
+constexpr std::string_view kKindWords[] = {
+    "type", "provider", "uri",      "url",  "path", "hours",   "minutes", "seconds",
+    "id",   "clientid", "tenantid", "name", "mode", "enabled", "version", "region"};
+
 // The ends of names that say which key or secret is meant, not the key itself
 // ("SharedAccessKeyName", "SharedSecretIssuer").
 constexpr std::string_view kNamingWords[] = {"name", "issuer"};
@@ -180,11 +185,10 @@ bool is_code(std::string_view name) {
 
 // A name with a secret word that stands as a whole word as one of its words (or, in capitals, at
 // the end of one), or with one that may stand anywhere in what is left of its words once the
-// ordinary words are taken out. A word ends at
-// anything but a letter or a digit ("_", "-", ".", ":", "__"), between letters and digits, before
-// a capital that follows a small letter ("dbPassword"), and before the last capital of a run of
-// capitals that a small letter follows ("JWTSigning" is "jwt" and "signing"). The words are
-// searched lower-cased and joined by blanks, with a blank before the first and after the last.
+// ordinary words are taken out. A word ends at anything but a letter or a digit ("_", "-", ".",
+// ":", "__") and where `starts_name_part` starts the next ("dbPassword", "JWTSigning" is "jwt" and
+// "signing"). The words are searched lower-cased and joined by blanks, with a blank before the
+// first and after the last.
 bool has_secret_name(std::string_view name) {
     if (!may_name_secret(name)) return false;
     std::string joined;
@@ -204,28 +208,37 @@ bool has_secret_name(std::string_view name) {
         small = capital = false;
         return secret;
     };
-    char before = 0;
     for (std::size_t i = 0; i < name.size(); ++i) {
         const char c = name[i];
         if (!is_letter_or_digit(c)) {
             if (end_word()) return true;
             continue;
         }
-        if (joined.size() > word_start) {
-            const bool next_lower = i + 1 < name.size() && is_lower(name[i + 1]);
-            if ((is_digit(before) != is_digit(c) || (is_lower(before) && is_upper(c)) ||
-                 (is_upper(before) && is_upper(c) && next_lower)) &&
-                end_word()) {
-                return true;
-            }
-        }
+        if (joined.size() > word_start && starts_name_part(name, i) && end_word()) return true;
         small |= is_lower(c);
         capital |= is_upper(c);
         joined += lower_char(c);
-        before = c;
     }
     if (end_word()) return true;
     return holds_secret_part(without_ordinary_words(joined));
+}
+
+std::string_view last_name_word(std::string_view name) {
+    std::size_t end = name.size();
+    while (end > 0 && !is_letter_or_digit(name[end - 1]))
+        --end;
+    std::size_t start = end;
+    while (start > 0 && is_letter_or_digit(name[start - 1]) &&
+           (start == end || !starts_name_part(name, start))) {
+        --start;
+    }
+    return name.substr(start, end - start);
+}
+
+bool names_kind_of_value(std::string_view name) {
+    const std::string_view last = last_name_word(name);
+    return std::any_of(std::begin(kKindWords), std::end(kKindWords),
+                       [&](std::string_view w) { return equals_lower(last, w); });
 }
 
 bool is_secret_member_name(std::string_view raw) {

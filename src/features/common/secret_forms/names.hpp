@@ -16,6 +16,19 @@ namespace zolm::features::secret_forms {
 // length.
 bool has_secret_name(std::string_view name);
 
+// The last word of a name, its words parted as `has_secret_name` parts them ("Type" in
+// "AzureWebJobsSecretStorageType", "credential" in "AzureWebJobsStorage__credential"); empty for a
+// name without letters or digits.
+std::string_view last_name_word(std::string_view name);
+
+// Whether a name's last word says what kind of value it holds, not a secret: a type, a provider,
+// an address, a path, a duration, an id, a name, a mode, a switch, a version or a region (Type,
+// Provider, Uri, Url, Path, Hours, Minutes, Seconds, Id, ClientId, TenantId, Name, Mode,
+// Enabled, Version, Region, in any case: "AzureWebJobsSecretStorageType",
+// "WEBSITE_AUTH_TOKEN_REFRESH_HOURS", "KeyVaultSecretName"). A secret word last, or followed by
+// any other word, names a secret ("DB_PASSWORD_PROD", "WEBSITE_AUTH_ENCRYPTION_KEY").
+bool names_kind_of_value(std::string_view name);
+
 // A name inside a value, percent escapes decoded ("api%5Fkey"), that names a secret and not only
 // says which one ("SharedAccessKeyName", "SharedSecretIssuer").
 bool is_secret_member_name(std::string_view name);

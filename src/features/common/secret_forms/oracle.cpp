@@ -9,9 +9,6 @@ namespace {
 bool is_user_char(char c) {
     return is_letter_or_digit(c) || c == '_' || c == '$' || c == '#' || c == '.';
 }
-bool is_password_char(char c) {
-    return !is_white_space(c) && c != '/' && c != '@';
-}
 bool is_host_char(char c) {
     return is_letter_or_digit(c) || c == '-' || c == '.';
 }
@@ -22,8 +19,10 @@ bool is_host_char(char c) {
 std::size_t password_end(std::string_view text, std::size_t at) {
     const std::size_t close =
         at < text.size() && text[at] == '"' ? text.find('"', at + 1) : std::string_view::npos;
-    if (close == std::string_view::npos) return run_end(text, at, is_password_char);
-    return close == at + 1 ? at : close + 1;
+    if (close != std::string_view::npos) return close == at + 1 ? at : close + 1;
+    while (at < text.size() && text[at] != '/' && text[at] != '@' && !is_white_space_at(text, at))
+        ++at;
+    return at;
 }
 
 // The password of the connect string that starts at `at`: where "user/password@" and a host that
@@ -49,10 +48,9 @@ Span connect_string_password(std::string_view text, std::size_t at) {
 
 void find_oracle_passwords(std::string_view text, Spans& found) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool word_start = i == 0 || is_white_space(text[i - 1]);
         const bool after_thin =
             i >= 5 && text[i - 1] == ':' && equals_lower(text.substr(i - 5, 4), "thin");
-        if (!word_start && !after_thin) continue;
+        if (!starts_word(text, i) && !after_thin) continue;
         if (const Span password = connect_string_password(text, i);
             password.second > password.first)
             found.push_back(password);

@@ -15,15 +15,16 @@ bool is_name_char(char c) {
     return is_letter_or_digit(c) || c == '_' || c == '-' || c == '.' || c == '%';
 }
 
-// What ends a flag or a plain name written without quotes: the separators of pairs
+// What ends a flag or a plain name written without quotes at `at`: the separators of pairs
 // ("Encrypt=yes;", "ssl=True,abortConnect=False", "?x=true&y=1"), blanks and line ends.
-bool ends_word(char c) {
-    return std::string_view(";,& \t\r\n").find(c) != std::string_view::npos;
+bool ends_word(std::string_view text, std::size_t at) {
+    return std::string_view(";,&").find(text[at]) != std::string_view::npos ||
+           is_white_space_at(text, at);
 }
 // What may follow a closing quote: a separator, the end of an object or a list, blanks, line ends.
 bool ends_quoted(std::string_view text, std::size_t at) {
-    return at == text.size() ||
-           std::string_view(";,}] \t\r\n").find(text[at]) != std::string_view::npos;
+    return at == text.size() || std::string_view(";,}]").find(text[at]) != std::string_view::npos ||
+           is_white_space_at(text, at);
 }
 
 // Whether the end of an XML tag, ">" or "/>", stands at `at`, blanks before it allowed: after a
@@ -113,7 +114,7 @@ bool is_whole_value(std::string_view text, std::size_t end, char parted_by) {
     if (const char c = text[end]; c == ';' || c == ',' || c == '&') {
         return c == parted_by || ends_or_starts_pair(text, end + 1);
     }
-    if (!is_blank(text[end])) return true;
+    if (blank_size(text, end) == 0) return true;
     const std::size_t next = past_blanks(text, end);
     if (next == text.size() || is_line_end(text[next])) return true;
     if (parted_by != ' ') return parted_by != 0 && text[next] == parted_by;
@@ -152,7 +153,7 @@ bool value_is_worth_hiding(std::string_view text, std::size_t at, const PairPlac
         return false;
     }
     std::size_t end = at;
-    while (end < text.size() && !ends_word(text[end]) && end - at <= longest)
+    while (end < text.size() && !ends_word(text, end) && end - at <= longest)
         ++end;
     return !place.holds_nothing(text.substr(at, end - at)) ||
            !is_whole_value(text, end, place.parted_by);
@@ -168,7 +169,7 @@ std::size_t value_end(std::string_view text, std::size_t from, const PairPlace& 
     const char parted_by = place.parted_by == 0 && place.in_query ? '&' : place.parted_by;
     std::size_t end = from;
     while (end < text.size() && !is_line_end(text[end])) {
-        if (parted_by == ' ' && is_blank(text[end])) {
+        if (parted_by == ' ' && blank_size(text, end) > 0) {
             const std::size_t next = past_blanks(text, end);
             if (next == text.size() || is_line_end(text[next]) || starts_pair(text, next) ||
                 option_name_start(text, next) != std::string_view::npos) {
@@ -180,9 +181,7 @@ std::size_t value_end(std::string_view text, std::size_t from, const PairPlace& 
         if (parted_by != ' ' && parted_by != 0 && text[end] == parted_by) break;
         ++end;
     }
-    while (end > from && is_blank(text[end - 1]))
-        --end;
-    return end;
+    return blanks_start(text, end, from);
 }
 
 // Whether the end of an object or a list, "}" or "]", that stands at `at` ends it there: the text's
@@ -196,26 +195,25 @@ bool ends_list(std::string_view text, std::size_t at) {
 
 // The lines below a pair whose ":" ends its line, at `line_end`, that hold its value as YAML writes
 // it: from the next line that is not blank, where it starts further in than the pair's name, at
-// `name_column` ("password:\n  s3cret", "- password:\n    s3cret"; not "db:\n  password:\n  host:
-// pg"), to the end of the last line that does so before one that does not, blanks at its end left
-// out; empty where the next line that is not blank starts no further in, or none follows.
+// `name_column`, both counted in bytes ("password:\n  s3cret", "- password:\n    s3cret"; not
+// "db:\n  password:\n  host: pg"), to the end of the last line that does so before one that does
+// not, blanks at its end left out; empty where the next line that is not blank starts no further in, or none follows.
 Span value_below(std::string_view text, std::size_t line_end, std::size_t name_column) {
     Span value{line_end, line_end};
     std::size_t indent = 0;
-    for (std::size_t i = line_end; i < text.size(); ++i) {
+    for (std::size_t i = line_end; i < text.size();) {
         if (is_line_end(text[i])) {
             indent = 0;
-        } else if (is_blank(text[i])) {
-            ++indent;
+            ++i;
+        } else if (const std::size_t blank = blank_size(text, i)) {
+            indent += blank;
+            i += blank;
         } else if (indent <= name_column) {
             break;
         } else {
             if (value.first == line_end) value.first = i;
             i = run_end(text, i, [](char c) { return !is_line_end(c); });
-            value.second = i;
-            while (is_blank(text[value.second - 1]))
-                --value.second;
-            indent = 0;
+            value.second = blanks_start(text, i);
         }
     }
     return value;
@@ -346,9 +344,7 @@ void find_secret_pairs(std::string_view text, Spans& found) {
         const char joiner = text[i];
         if (is_line_end(joiner)) line_start = i + 1;
         if ((joiner != '=' && joiner != ':') || i < found_end) continue;
-        std::size_t end = i;
-        while (end > 0 && is_blank(text[end - 1]))
-            --end;
+        std::size_t end = blanks_start(text, i);
         if (end > 0 && is_quote(text[end - 1])) {
             --end;
             while (end > 0 && text[end - 1] == '\\')
@@ -359,9 +355,7 @@ void find_secret_pairs(std::string_view text, Spans& found) {
             --start;
         if (start == end) continue;
         const std::string_view name = text.substr(start, end - start);
-        std::size_t before = start;
-        while (before > 0 && is_blank(text[before - 1]))
-            --before;
+        const std::size_t before = blanks_start(text, start);
         PairPlace place{
             .after_semicolon = before == 0 || text[before - 1] == ';',
             .key_alone = is_key_alone(name),

@@ -4,11 +4,19 @@
 
 #include "base/text.hpp"
 #include "features/common/secret_forms/chars.hpp"
+#include "features/common/secret_forms/names.hpp"
 #include "services/azure/app_settings.hpp"
 
 namespace zolm::features::secret_forms {
 
 namespace {
+
+// A reference read by `azure::parse_key_vault_reference` runs to the value's last ")"; it is public
+// only as the whole value, its first ")" last: whatever stands after that ")" is read as any value
+// is ("@Microsoft.KeyVault(VaultName=kv;SecretName=db) Password=(hunter2)").
+bool is_key_vault_reference(std::string_view value) {
+    return value.find(')') + 1 == value.size() && azure::parse_key_vault_reference(value);
+}
 
 bool is_app_configuration_reference(std::string_view value) {
     constexpr std::string_view kPrefix = "@Microsoft.AppConfiguration(";
@@ -35,6 +43,11 @@ bool is_app_configuration_reference(std::string_view value) {
     return endpoint && key;
 }
 
+bool is_identity_switch(std::string_view name, std::string_view value) {
+    return equals_lower(value, "managedidentity") &&
+           equals_lower(last_name_word(name), "credential");
+}
+
 bool is_thumbprint(std::string_view text) {
     return text.size() == 40 &&
            std::all_of(text.begin(), text.end(), [](char c) { return hex_digit_value(c) >= 0; });
@@ -54,8 +67,8 @@ bool is_certificate_list(std::string_view name, std::string_view value) {
 }  // namespace
 
 bool is_public_value(std::string_view name, std::string_view value) {
-    return azure::parse_key_vault_reference(value) || is_app_configuration_reference(value) ||
-           is_certificate_list(name, value);
+    return is_key_vault_reference(value) || is_app_configuration_reference(value) ||
+           is_identity_switch(name, value) || is_certificate_list(name, value);
 }
 
 }  // namespace zolm::features::secret_forms

@@ -32,12 +32,10 @@ class XmlReader {
 
   private:
     std::size_t name_end(std::size_t at) const { return run_end(text_, at, is_xml_name_char); }
-    std::size_t past_white_space(std::size_t at) const {
-        return run_end(text_, at, is_white_space);
-    }
 
     // Reads the start tag at `open`: finds the value of a name/value pair in its attributes, and
-    // the text of an element under a secret name when it is worth hiding.
+    // the text of an element under a secret name, its own or the one its "name" or "key" attribute
+    // gives, or else of the first `value` element inside it, when it is worth hiding.
     void read_tag(std::size_t open) {
         const std::size_t name = open + 1;
         const std::size_t end = name_end(name);
@@ -45,20 +43,22 @@ class XmlReader {
         NameValueMembers members;
         std::size_t at = end;
         for (;;) {
-            const std::size_t next = past_white_space(at);
+            const std::size_t next = past_white_space(text_, at);
             if (next == text_.size() || text_[next] == '<') return;
             if (text_[next] == '>') {
                 const std::string_view tag = text_.substr(name, end - name);
-                if (!is_secret_member_name(tag)) return;
+                if (!is_secret_member_name(tag) && !members.name_secret()) return;
                 const std::string_view element = element_text(next + 1);
-                if (is_worth_hiding(tag, element)) found_.push_back(place_of(element));
+                const std::string_view value =
+                    is_worth_hiding(tag, element) ? element : value_element_text(next + 1);
+                if (is_worth_hiding(tag, value)) found_.push_back(place_of(value));
                 return;
             }
             if (next == at || text_.substr(next).starts_with("/>")) return;
             const std::size_t attribute_end = name_end(next);
-            const std::size_t joiner = past_white_space(attribute_end);
+            const std::size_t joiner = past_white_space(text_, attribute_end);
             if (attribute_end == next || joiner == text_.size() || text_[joiner] != '=') return;
-            const std::size_t quote = past_white_space(joiner + 1);
+            const std::size_t quote = past_white_space(text_, joiner + 1);
             if (quote == text_.size() || !is_quote(text_[quote])) return;
             std::size_t close = quote + 1;
             while (close < text_.size() && text_[close] != text_[quote] && text_[close] != '<')
@@ -66,7 +66,7 @@ class XmlReader {
             if (close == text_.size() || text_[close] != text_[quote]) return;
             const std::string_view value = trim(text_.substr(quote + 1, close - quote - 1));
             if (members.read(text_.substr(next, attribute_end - next), value, place_of(value)))
-                found_.push_back(members.value_place());
+                found_.push_back(members.secret_place());
             at = close + 1;
         }
     }
@@ -74,6 +74,21 @@ class XmlReader {
     Span place_of(std::string_view part) const {
         const auto from = static_cast<std::size_t>(part.data() - text_.data());
         return {from, from + part.size()};
+    }
+
+    // The text of the `value` element that starts at `at`, white space before it allowed
+    // (`<property name="password"><value>s3cret</value></property>`); empty where none does. Its
+    // start tag is read up to its ">" and never past the next "<".
+    std::string_view value_element_text(std::size_t at) {
+        constexpr std::string_view kOpening = "<value";
+        const std::size_t open = past_white_space(text_, at);
+        if (!text_.substr(open).starts_with(kOpening) ||
+            name_end(open + 1) != open + kOpening.size()) {
+            return {};
+        }
+        const std::size_t close = std::min(text_.find_first_of("<>", open + 1), text_.size());
+        if (close == text_.size() || text_[close] != '>' || text_[close - 1] == '/') return {};
+        return element_text(close + 1);
     }
 
     // The text that starts at `at`, after a start tag, up to the next tag, or the CDATA section

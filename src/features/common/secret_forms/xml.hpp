@@ -8,16 +8,18 @@
 namespace zolm::features::secret_forms {
 
 // Finds the secrets of the XML elements in the text:
-// - the text of an element named by a secret name (`is_secret_member_name`), or of its CDATA
-//   section, trimmed, where it is worth hiding: not blank, not a flag
-//   ("<credentials><username>app</username><password>s3cret</password></credentials>"; not
-//   "<password></password>");
+// - the text of an element named by a secret name (`is_secret_member_name`), or whose "name" or
+//   "key" attribute gives one, or of its CDATA section, or else of a `value` element right inside
+//   it, trimmed, where it is worth hiding: not blank, not a flag
+//   ("<credentials><username>app</username><password>s3cret</password></credentials>",
+//   `<entry key="db.password">s3cret</entry>`, `<setting name="DbPassword"
+//   serializeAs="String"><value>s3cret</value></setting>`; not "<password></password>");
 // - the value of a name/value pair that holds a secret in an element's attributes
 //   (`NameValueMembers`): `<add key="DbPassword" value="s3cret"/>`, `<Setting name="DbPassword"
 //   value="s3cret" />`.
 // A tag is read from its "<" up to its ">" and never past the next "<", an element's text up to
-// the next "<", and the end of every CDATA section is searched for once: the text is read a few
-// times at most.
+// the next "<", a `value` element's start tag once more after the tag it stands in, and the end
+// of every CDATA section is searched for once: the text is read a few times at most.
 void find_secret_xml(std::string_view text, Spans& found);
 
 }  // namespace zolm::features::secret_forms

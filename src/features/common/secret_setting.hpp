@@ -11,18 +11,18 @@
 namespace zolm::features {
 
 // True for a value to keep hidden, one in which `secret_spans` finds a secret: a non-blank value
-// other than a flag and other than a value that is public whatever it looks like (a Key Vault reference that is the whole value, an App
-// Configuration reference, "managedidentity" under a name whose last word is "credential",
-// certificate thumbprints under WEBSITE_LOAD_CERTIFICATES), under a name with a secret-sounding
-// word whatever its case or separators (key, secret, password, pass, pw, pin, cert, salt, auth,
-// authorization, token, cred, creds, credential, connection string...; key, password, secret and
-// token also run into other words, as in "hmac_keyval", and the whole words into a name in
-// capitals, as in "DBPASS", but not into ordinary words such as "Keyboard", "Monkey",
-// "KeyVaultName", "Keycloak" or "SearchTokenizer") unless the name's last word says what kind of
-// value it holds (Type, Provider, Uri, Url, Path, Hours, Minutes, Seconds, Id, ClientId,
+// other than a flag and other than a value that is public whatever it looks like (a Key Vault
+// reference that is the whole value, an App Configuration reference, "managedidentity" under a name
+// whose last word is "credential", certificate thumbprints under WEBSITE_LOAD_CERTIFICATES), under
+// a name with a secret-sounding word whatever its case or separators (key, secret, password, pass,
+// pw, pin, cert, salt, auth, authorization, token, cred, creds, credential, connection string...;
+// key, password, secret and token also run into other words, as in "hmac_keyval", and the whole
+// words into a name in capitals, as in "DBPASS", but not into ordinary words such as "Keyboard",
+// "Monkey", "KeyVaultName", "Keycloak" or "SearchTokenizer") unless the name's last word says what
+// kind of value it holds (Type, Provider, Uri, Url, Path, Hours, Minutes, Seconds, Id, ClientId,
 // TenantId, Name, Mode, Enabled, Version, Region: "AzureWebJobsSecretStorageType",
-// "WEBSITE_AUTH_TOKEN_REFRESH_HOURS"), where the value decides as under a plain name; or carrying
-// a secret by what the value is made of, whatever its name. White space is the program's own
+// "WEBSITE_AUTH_TOKEN_REFRESH_HOURS"), where the value decides as under a plain name; or carrying a
+// secret by what the value is made of, whatever its name. White space is the program's own
 // (`white_space_size`): a no-break or another Unicode space is a blank wherever the readers look
 // for one. Each form has its reader in secret_forms/:
 // - pairs under such a name that hold something: a name and a value joined by "=" or ":", blanks or
@@ -60,19 +60,20 @@ namespace zolm::features {
 // Linear in the value's length, whatever it holds.
 bool is_secret_setting(std::string_view name, std::string_view value);
 
-// The stretches of `value` (offsets into it as given) that hold a secret, merged and in order: under
-// a secret name whose last word does not say what kind of value it holds, the whole value without
-// the white space around it; else each span a form's reader
-// finds: a pair's value (inside its quotes, or up to the separator that parts the pairs, a line end
-// or the text's end; a YAML value's lines below its name), an address's password, a user with the
-// make of a token and a web address path's token, a long token without the quotes around it, the
-// credentials after "Bearer" or "Basic" and a blank, a shared access signature's "sig", a private key's armour from its BEGIN line to its
-// END line (or the text's end), an XML element's text or that of the `value` element inside it,
-// the value or "secureValue" member of a list of names and values, a JSON member's value (a string's text inside its quotes, a number's, an object's or an
-// array's), a command line flag's value and an Oracle connect string's password.
-// Empty when nothing is secret: a blank value, a flag, a public value (a Key Vault reference that
-// is the whole value, an App Configuration reference, "managedidentity" under a credential's name,
-// thumbprints under WEBSITE_LOAD_CERTIFICATES).
+// The stretches of `value` (offsets into it as given) that hold a secret, merged and in order:
+// under a secret name whose last word does not say what kind of value it holds, the whole value
+// without the white space around it; else each span a form's reader finds: a pair's value (inside
+// its quotes, or up to the separator that parts the pairs, a line end or the text's end; a YAML
+// value's lines below its name), an address's password, a user with the make of a token and a web
+// address path's token, a long token without the quotes around it, the credentials after "Bearer"
+// or "Basic" and a blank, a shared access signature's "sig", a private key's armour from its BEGIN
+// line to its END line (or the text's end), an XML element's text or that of the `value` element
+// inside it, the value or "secureValue" member of a list of names and values, a JSON member's value
+// (a string's text inside its quotes, a number's, an object's or an array's), a command line flag's
+// value and an Oracle connect string's password. Empty when nothing is secret: a blank value, a
+// flag, a public value (a Key Vault reference that is the whole value, an App Configuration
+// reference, "managedidentity" under a credential's name, thumbprints under
+// WEBSITE_LOAD_CERTIFICATES).
 Spans secret_spans(std::string_view name, std::string_view value);
 
 }  // namespace zolm::features

@@ -75,6 +75,13 @@ TEST(SecretSpans, CoverTheSecretOfEachForm) {
         {"X",
          "a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5/2k=",
          {"a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5/2k="}},
+        // A long token in one pair of quotes, without them.
+        {"X",
+         "'a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5/2k='",
+         {"a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5/2k="}},
+        // Unicode's spaces are blanks: around a pair's "=", after "Bearer".
+        {"Setting", "Server=db;Password\u00a0=\u2003p4ss;Encrypt=yes", {"p4ss"}},
+        {"Header", "Bearer\u00a0eyJ0eXAi.abc", {"eyJ0eXAi.abc"}},
         // A private key's armour from its BEGIN line to its END line, or to the value's end.
         {"X",
          "signing key\n-----BEGIN RSA PRIVATE KEY-----\nMIIE\n-----END RSA PRIVATE KEY-----\nend",
@@ -87,9 +94,18 @@ TEST(SecretSpans, CoverTheSecretOfEachForm) {
          "<credentials><username>app</username><password> S3cr3t </password></credentials>",
          {"S3cr3t"}},
         {"X", "<add key=\"DbPassword\" value=\"S3cr3t\"/>", {"S3cr3t"}},
+        // An element that its "name" or "key" attribute names: its text, or its `value` element's.
+        {"X", "<entry key=\"db.password\"> s3cret </entry>", {"s3cret"}},
+        {"X",
+         "<setting name=\"DbPassword\" serializeAs=\"String\">\n  "
+         "<value>s3cret</value>\n</setting>",
+         {"s3cret"}},
         // Lists of names and values: the value member's text.
         {"X", "env:\n  - value: \"S3 cr3t\"\n    name: DB_PASSWORD\n", {"S3 cr3t"}},
         {"X", R"([{"Value":"S3cr3t","Name":"DB_PASSWORD"}])", {"S3cr3t"}},
+        // A secureValue under any name.
+        {"X", R"([{"name": "DB", "secureValue": "S3cr3t"}])", {"S3cr3t"}},
+        {"X", "env:\n  - name: DB\n    secureValue: 'S3 cr3t'\n", {"S3 cr3t"}},
         // JSON: a member's value, a string inside its quotes, a number, an object; a string's
         // secret where the string has no escapes, else the string's text whole.
         {"X", R"({"tenantId": "t", "clientSecret": "s3cr3t", "port": 1})", {"s3cr3t"}},
@@ -104,9 +120,17 @@ TEST(SecretSpans, CoverTheSecretOfEachForm) {
         // Every secret of a value, each where it stands, whatever found the one before it.
         {"X", "Server=db;Password=one;\nhttps://u:two@h/ --token three", {"one", "two", "three"}},
         {"X", "Server=db;password=a;pwd=b;secret=c", {"a", "b", "c"}},
+        // Under a name whose last word says what kind of value it holds, the value decides, as
+        // under a plain name: only the password of an address.
+        {"WEBSITE_AUTH_TOKEN_URL", "https://app:p4ss@auth.contoso.com/", {"p4ss"}},
+        // A Key Vault reference with more after its ")" is read as any value is.
+        {"X", "@Microsoft.KeyVault(VaultName=kv;SecretName=db) Password=hunter2", {"hunter2"}},
         // Nothing where nothing is secret.
         {"DbPassword", "@Microsoft.KeyVault(VaultName=kv;SecretName=db-password)", {}},
         {"ClientSecret", "no", {}},
+        {"KeyVaultSecretName", "db-password", {}},
+        {"AzureWebJobsSecretStorageType", "files", {}},
+        {"AzureWebJobsStorage__credential", "managedidentity", {}},
         {"X", "Server=db;Password=;Encrypt=yes", {}},
         {"X", "", {}},
     };

@@ -197,7 +197,8 @@ bool ends_list(std::string_view text, std::size_t at) {
 // it: from the next line that is not blank, where it starts further in than the pair's name, at
 // `name_column`, both counted in bytes ("password:\n  s3cret", "- password:\n    s3cret"; not
 // "db:\n  password:\n  host: pg"), to the end of the last line that does so before one that does
-// not, blanks at its end left out; empty where the next line that is not blank starts no further in, or none follows.
+// not, blanks at its end left out; empty where the next line that is not blank starts no further
+// in, or none follows.
 Span value_below(std::string_view text, std::size_t line_end, std::size_t name_column) {
     Span value{line_end, line_end};
     std::size_t indent = 0;

@@ -84,9 +84,9 @@ std::size_t name_part_count(std::string_view word) {
     return count;
 }
 
-// Whether the text, of token characters only, is made of plain words (see `find_long_token`). A word
-// with the make of a token, or that mixes capitals and digits, may be a name's all the same when
-// it is built as one (`is_built_as_name`) and shorter than a key: the text is then plain words
+// Whether the text, of token characters only, is made of plain words (see `find_long_token`). A
+// word with the make of a token, or that mixes capitals and digits, may be a name's all the same
+// when it is built as one (`is_built_as_name`) and shorter than a key: the text is then plain words
 // when its words other than hex digits have fewer than three parts in ten letters and digits, as
 // names have ("DefaultResourceGroup-EUS2", "OrdersV2-IntegrationEvents-WE1-Prod"), while a random
 // token's pieces change from one part to the next about every other character.

@@ -17,12 +17,17 @@ namespace zolm {
 // does (`white_space_size` asks only at a byte that may start one).
 std::size_t wide_space_size(std::string_view text, std::size_t at);
 
+// Whether an ASCII byte is white space.
+inline bool is_ascii_white_space(unsigned char byte) {
+    return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+
 // The size in bytes of the white-space character that starts at `at`; 0 where none does, or past
 // the text's end.
 inline std::size_t white_space_size(std::string_view text, std::size_t at) {
     if (at >= text.size()) return 0;
     const auto byte = static_cast<unsigned char>(text[at]);
-    if (byte < 0x80) return byte == ' ' || (byte >= '\t' && byte <= '\r') ? 1 : 0;
+    if (byte < 0x80) return is_ascii_white_space(byte) ? 1 : 0;
     // Each Unicode space starts with 0xC2, 0xE1, 0xE2 or 0xE3.
     return byte == 0xC2 || (byte >= 0xE1 && byte <= 0xE3) ? wide_space_size(text, at) : 0;
 }
@@ -31,7 +36,7 @@ inline std::size_t white_space_size(std::string_view text, std::size_t at) {
 inline std::size_t white_space_size_before(std::string_view text, std::size_t end) {
     if (end == 0) return 0;
     const auto last = static_cast<unsigned char>(text[end - 1]);
-    if (last < 0x80) return white_space_size(text, end - 1);
+    if (last < 0x80) return is_ascii_white_space(last) ? 1 : 0;
     // A Unicode space ends in a byte that continues a character (0x80 to 0xBF), and no byte of its
     // that continues it starts a white-space character of its own.
     if (last > 0xBF) return 0;

@@ -354,6 +354,13 @@ def access_rules():
                  "value": "/subscriptions/00000000-0000-0000-0000-000000000000/resourceGroups/"
                           "rg-orders/providers/Microsoft.ManagedIdentity/"
                           "userAssignedIdentities/id-orders"},
+                {"name": "HostingPlanId",
+                 "value": "/subscriptions/00000000-0000-0000-0000-000000000000/resourceGroups/"
+                          "rg-orders/providers/Microsoft.Web/serverfarms/EastUS2LinuxDynamicPlan"},
+                {"name": "AzureWebJobsSecretStorageType", "value": "files"},
+                {"name": "PartnerBlob",
+                 "value": '"Eby8vdM02xNOcqFlqUwJPLlmEtlCDXJ1OUzFT50uSRZ6IFsuFq2UVErCz4I6tq/'
+                          'K1SZFPTOtr/KBHBeksoGMGw=="'},
                 {"name": "FUNCTIONS_WORKER_RUNTIME", "value": "dotnet-isolated"}]),
         {"argv": ["webapp", "config", "appsettings", "list", "--subscription", SUB,
                   "--resource-group", RG, "--name", FUNCTION_APPS[1][0], "--output", "json"],

@@ -13,6 +13,7 @@
 #include "base/utf8.hpp"
 #include "features/api_test/request_body_values.hpp"
 #include "features/common/secret_forms/names.hpp"
+#include "features/common/secret_setting.hpp"
 #include "records/json_reader.hpp"
 #include "records/json_writer.hpp"
 #include "services/azure/api_management.hpp"
@@ -343,6 +344,9 @@ std::vector<std::string> request_secrets(const RequestAddress& address, const He
             secrets.insert(secrets.end(), read.secrets.begin(), read.secrets.end());
         }
     }
+    // What the rule finds in the body as a whole: a JSON member, a pair, an XML element, a token...
+    for (const auto& [from, to] : secret_spans("", body))
+        add(body.substr(from, to - from));
     for (const auto& leaf : request_body_values(body)) {
         if (is_secret_typed_value(leaf.name, leaf.value)) {
             add(leaf.value);

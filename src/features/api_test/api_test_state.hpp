@@ -87,8 +87,9 @@ ShownResponse shown_failure(std::string text);
 // is_secret_header, or by the app settings' rule with the header's name as the setting's) and
 // what follows a ":" in a header's name, with the credentials after their scheme and, for Basic
 // credentials that decode, "user:password", the user and the password; each cookie's value the
-// rule takes for a secret; each leaf of the body (request_body_values) the rule takes for one
-// under its member's name; and the secrets of an address in a header's value. Then, whatever they
+// rule takes for a secret; what the rule finds in the body as a whole (secret_spans: a JSON
+// member, a pair, an XML element, a token...) and each leaf of the body (request_body_values) it
+// takes for a secret under its member's name; and the secrets of an address in a header's value. Then, whatever they
 // hold, every other header value but those of standard headers (Content-Type, Accept...), cookie
 // value and body leaf of kShortestKeptValue characters or more. Each as written, percent-decoded
 // and form-decoded, and in a value with characters past ASCII also each run of kShortestKeptValue

@@ -643,6 +643,11 @@ TEST(LoggedBody, EveryLongValueTypedStaysOutHoweverItIsEchoed) {
         "note=tail-ascii-run\xC3\xA2\xC2\x80\xC2\x9D "
         "user=ops password=pw2 id=12345678901 line=first\\u002Dline-text "
         "client_secret=Qx%7E8Q scope=https://graph/.default grant=client_credentials";
+    // A body in another form the rule reads: a short secret in it stays out too.
+    const std::string xml_body = "<login><user>ops</user><password>pw3</password></login>";
+    const std::string xml_logged = body_for_log(
+        "echo: pw3 ops", request_secrets(read_request_address(url), {}, xml_body), BodyEnd::Whole);
+    EXPECT_EQ(xml_logged, "echo: •••••••• ops");
     for (const auto& body : {json_body, form_body}) {
         SCOPED_TRACE(body);
         const std::string logged = body_for_log(

@@ -12,14 +12,13 @@
 #include "base/text.hpp"
 #include "base/utf8.hpp"
 #include "features/api_test/request_body_values.hpp"
+#include "features/api_test/request_needles.hpp"
 #include "features/common/secret_forms/names.hpp"
 #include "features/common/secret_setting.hpp"
 #include "records/json_reader.hpp"
 #include "records/json_writer.hpp"
 #include "services/azure/api_management.hpp"
 #include "services/azure/curl_failure.hpp"
-#include "services/azure/service_bus_sas.hpp"
-#include "services/base64.hpp"
 
 namespace zolm::features {
 
@@ -54,8 +53,11 @@ TypedName typed_name(std::string_view name) {
 // The name box as the panel shows it: a pasted value masked.
 std::string shown_header_name(std::string_view name) {
     const auto typed = typed_name(name);
-    if (typed.pasted.empty()) return std::string(name);
-    return fmt::format("{}: {}", typed.name, kSecretMask);
+    std::string shown(typed.pasted.empty() ? name : typed.name);
+    // A key typed into the name box is masked as one typed into the value box is.
+    replace_spans(shown, secret_spans("", shown), kSecretMask);
+    if (typed.pasted.empty()) return shown;
+    return fmt::format("{}: {}", shown, kSecretMask);
 }
 
 // Headers that say what a request sends and what answer it takes, which carry no secret: their
@@ -96,22 +98,6 @@ std::vector<Cookie> cookie_pairs(std::string_view value) {
         cookies.push_back({trim(pair.substr(0, eq)), trim(pair.substr(eq + 1))});
     }
     return cookies;
-}
-
-// The runs of ASCII characters of at least `shortest` bytes in a text that holds others; none in
-// a text of ASCII alone.
-std::vector<std::string_view> ascii_runs(std::string_view text, std::size_t shortest) {
-    std::vector<std::string_view> runs;
-    const auto is_ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
-    if (std::all_of(text.begin(), text.end(), is_ascii)) return runs;
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = start;
-        while (end < text.size() && is_ascii(text[end]))
-            ++end;
-        if (end - start >= shortest) runs.push_back(trim(text.substr(start, end - start)));
-        start = end + 1;
-    }
-    return runs;
 }
 
 // Writes the value in the pretty form; false as soon as the text outgrows kFormattedJsonLimit.
@@ -175,6 +161,12 @@ Result<azure::CurlRequest> api_test_request(std::string_view method, std::string
         // Named by its row in the panel, the rows left out above it counted.
         if (auto refused = azure::header_refusal(row + 1, trimmed, value)) {
             return Error{std::move(*refused)};
+        }
+        // A key in the name box (a key pasted into the wrong box) would go out as a header's name,
+        // which no echo's masking knows.
+        if (!secret_spans("", trimmed).empty()) {
+            return Error{
+                fmt::format("Refused to send: header {}: a name may not hold a key.", row + 1)};
         }
         has_content_type = has_content_type || ascii_lower(trimmed) == "content-type";
         request.headers.emplace_back(std::string(trimmed), value);
@@ -286,100 +278,77 @@ ShownResponse shown_failure(std::string text) {
 
 std::vector<std::string> request_secrets(const RequestAddress& address, const HeaderList& headers,
                                          std::string_view body) {
-    std::vector<std::string> secrets = address.secrets;
-    const auto add = [&secrets](std::string_view value) {
-        value = trim(value);
-        if (value.empty()) return;
-        secrets.emplace_back(value);
-        if (auto decoded = percent_decode(value); decoded != value) {
-            secrets.push_back(std::move(decoded));
-        }
-        if (value.find('+') != std::string_view::npos) secrets.push_back(form_decode(value));
-    };
-    // What was typed stays out of the log whether it holds a secret or not, once long enough that
-    // masking it hides nothing else.
-    const auto add_typed = [&add](std::string_view value) {
-        if (trim(value).size() >= kShortestKeptValue) add(value);
-    };
-    const auto add_credentials = [&add](std::string_view value) {
-        value = trim(value);
-        add(value);
-        // The credentials after a scheme ("Bearer {token}", "Basic {user:password}").
-        const auto blank = value.find_first_of(" \t");
-        if (blank == std::string_view::npos) return;
-        const auto credentials = trim(value.substr(blank));
-        add(credentials);
-        // Basic credentials as the server decodes them, and their user and password, as an
-        // address's user information is read.
-        if (ascii_lower(value.substr(0, blank)) != "basic") return;
-        const auto decoded = services::base64_decode(credentials);
-        if (!decoded) return;
-        add(*decoded);
-        const auto colon = decoded->find(':');
-        add(std::string_view(*decoded).substr(0, colon));
-        if (colon != std::string::npos) add(std::string_view(*decoded).substr(colon + 1));
-    };
+    RequestNeedles needles;
+    // Its values (every one of them of kShortestKeptValue characters or more) and secrets, and
+    // their words.
+    for (const auto& secret : address.secrets)
+        needles.add_typed(secret);
+    for (const auto& secret : address.secrets)
+        needles.add_secret(secret);
     for (const auto& [name, value] : headers) {
         const auto typed = typed_name(name);
-        add_credentials(typed.pasted);
+        needles.add_credentials(typed.pasted);
+        needles.add_typed(typed.pasted);
         const std::string lower = ascii_lower(trim(typed.name));
         if (is_secret_header(name) || is_secret_typed_value(typed.name, value)) {
-            add_credentials(value);
+            needles.add_credentials(value);
+            needles.add_typed(value);
         } else if (!is_standard_header(lower)) {
-            add_typed(value);
+            needles.add_typed(value);
         }
         // Each cookie on its own, as a server that parses them echoes them.
         if (lower == "cookie") {
             for (const auto& cookie : cookie_pairs(value)) {
-                if (is_secret_typed_value(cookie.name, cookie.value)) {
-                    add(cookie.value);
-                } else {
-                    add_typed(cookie.value);
-                }
+                if (is_secret_typed_value(cookie.name, cookie.value))
+                    needles.add_secret(cookie.value);
+                needles.add_typed(cookie.value);
             }
         }
         // An address in a header's value ("Referer", a copy source) carries its own secrets.
         if (value.find("://") != std::string::npos) {
-            const auto read = read_request_address(value);
-            secrets.insert(secrets.end(), read.secrets.begin(), read.secrets.end());
+            for (const auto& secret : read_request_address(value).secrets)
+                needles.add_secret(secret);
         }
     }
     // What the rule finds in the body as a whole: a JSON member, a pair, an XML element, a token...
     for (const auto& [from, to] : secret_spans("", body))
-        add(body.substr(from, to - from));
-    for (const auto& leaf : request_body_values(body)) {
-        if (is_secret_typed_value(leaf.name, leaf.value)) {
-            add(leaf.value);
-        } else {
-            add_typed(leaf.value);
+        needles.add_secret(body.substr(from, to - from));
+    // Each value of the body under its name, the name read once for all the values under it (the
+    // elements of an array).
+    std::optional<TypedValueName> last_name;
+    std::string_view last_name_text;
+    for_each_body_value(body, [&](std::string_view name, std::string_view value) {
+        if (!last_name || name.data() != last_name_text.data() ||
+            name.size() != last_name_text.size()) {
+            last_name.reset();
+            last_name.emplace(name);
+            last_name_text = name;
         }
-    }
-    // A server that reads a value's bytes as Latin-1 echoes its characters past ASCII as others:
-    // what stays the same of it is each run of ASCII between them.
-    for (std::size_t i = 0, count = secrets.size(); i < count; ++i) {
-        for (const auto run : ascii_runs(secrets[i], kShortestKeptValue))
-            secrets.emplace_back(run);
-    }
-    // The longest first, each once (an address may repeat a key in many parameters).
-    std::sort(secrets.begin(), secrets.end(), [](const std::string& a, const std::string& b) {
-        return a.size() != b.size() ? a.size() > b.size() : a < b;
+        if (last_name->is_secret(value)) needles.add_secret(value);
+        needles.add_typed(value);
     });
-    secrets.erase(std::unique(secrets.begin(), secrets.end()), secrets.end());
-    return secrets;
+    return std::move(needles).take();
 }
 
 std::string body_for_log(std::string_view body, const std::vector<std::string>& secrets,
                          BodyEnd end) {
     const SpelledNeedles needles(secrets);
-    // A text cut short, by the transfer or by the cut below, may end inside a secret: that end
-    // goes too, however few of the secret's characters it holds. It is looked for in the text as
-    // it came, so a secret that begins with a shorter one is still seen.
+    // What the request carried, in any spelling, and what the app settings' rule finds in the
+    // text, whoever wrote it: a server's answer may carry secrets of its own (a signed address it
+    // redirects to, a code, a key it lists). A text cut short, by the transfer or by the cut below,
+    // may end inside a secret: that end goes too, however few of the secret's characters it
+    // holds. It is looked for in the text as it came, so a secret that begins with a shorter one
+    // is still seen.
     const auto masked = [&needles](std::string_view text, bool cut_short) {
         auto found = needles.find(text);
+        const Spans own = secret_spans("", text);
+        found.spans.insert(found.spans.end(), own.begin(), own.end());
         if (cut_short && found.cut_start < text.size()) {
             found.spans.emplace_back(found.cut_start, text.size());
         }
-        return azure::mask_secret_spans(std::string(text), std::move(found.spans));
+        std::string out(text);
+        replace_spans(out, merged_spans(std::move(found.spans)), kSecretMask);
+        return out;
     };
     // A character cut short and decoded lossily ends the body in U+FFFD: it was cut short too.
     const bool cut_short = end == BodyEnd::CutShort || body.ends_with("\xEF\xBF\xBD");

@@ -23,20 +23,22 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 // trimmed, and the body (with "Content-Type: application/json" unless a Content-Type is given)
 // only when it is not blank and the method is neither GET nor HEAD. A header curl may not send is
 // refused by its row in the panel, blank rows counted (azure::header_refusal), never by what it
-// holds.
+// holds; so is a name in which the app settings' rule finds a secret (a key pasted into the name
+// box): "Refused to send: header {row}: a name may not hold a key.".
 Result<azure::CurlRequest> api_test_request(std::string_view method, std::string_view url,
                                             const HeaderList& headers, std::string_view body);
 
 // True for a header whose value is a credential (Authorization, Proxy-Authorization, X-ZUMO-AUTH
 // and any name holding "auth", a cookie, and any name the app settings' rule takes for a secret
-// name: a function or subscription key, a token, a signature, a password...). A name box holding ":", or a blank inside the name, holds a header line pasted
-// whole: the name before it decides, and what follows it is a secret whatever the name.
+// name: a function or subscription key, a token, a signature, a password...). A name box
+// holding ":", or a blank inside the name, holds a header line pasted whole: the name before it
+// decides, and what follows it is a secret whatever the name.
 bool is_secret_header(std::string_view name);
 
 // The request as a curl command line, one option per line, for the user to read. Values of
-// secret headers, values the app settings' rule takes for a secret under the header's name, and
-// what follows a ":" in a name are masked, and the address is shown as
-// read_request_address shows it; the body is left out.
+// secret headers, values the app settings' rule takes for a secret under the header's name, what
+// follows a ":" in a name and what the rule finds in a name (a key typed into the name box) are
+// masked, and the address is shown as read_request_address shows it; the body is left out.
 std::string curl_preview_text(std::string_view method, std::string_view url,
                               const HeaderList& headers);
 
@@ -83,19 +85,20 @@ ShownResponse shown_response(const azure::CurlResponse& response);
 ShownResponse shown_failure(std::string text);
 
 // The secrets a request carries, to be masked wherever they might come back (a server may echo
-// the request): its address's (RequestAddress::secrets); the values of its secret headers (by
-// is_secret_header, or by the app settings' rule with the header's name as the setting's) and
-// what follows a ":" in a header's name, with the credentials after their scheme and, for Basic
-// credentials that decode, "user:password", the user and the password; each cookie's value the
-// rule takes for a secret; what the rule finds in the body as a whole (secret_spans: a JSON
-// member, a pair, an XML element, a token...) and each leaf of the body (request_body_values) it
-// takes for a secret under its member's name; and the secrets of an address in a header's value. Then, whatever they
-// hold, every other header value but those of standard headers (Content-Type, Accept...), cookie
-// value and body leaf of kShortestKeptValue characters or more. Each as written, percent-decoded
-// and form-decoded, and in a value with characters past ASCII also each run of kShortestKeptValue
-// ASCII characters or more in it (what a server that reads bytes as Latin-1 echoes unchanged);
-// each once, the longest first. The masking (body_for_log) also finds each of them however a
-// server spells it again (SpelledNeedles).
+// the request), as RequestNeedles gathers them:
+// - taken for secrets whatever their length: its address's (RequestAddress::secrets); the values of
+//   its secret headers (by is_secret_header, or by the app settings' rule with the header's name
+//   as the setting's) and what follows a ":" in a header's name, as credentials; each cookie's
+//   value the rule takes for a secret; what the rule finds in the body as a whole (secret_spans: a
+//   JSON member, a pair, an XML element, a token...), each value of the body (for_each_body_value)
+//   it takes for a secret under its name; and the secrets of an address in a header's value;
+// - typed, whatever they hold, each whole and word by word (RequestNeedles::add_typed): every
+//   header value but those of standard headers (Content-Type, Accept...), each cookie's value, the
+//   address's values and each value of the body (a JSON leaf, a form pair's or a multipart part's
+//   value, or a body of any other form as text); names are no values.
+// The masking (body_for_log) finds each of them however a server spells it again
+// (SpelledNeedles). Linear in the request's length, and worked out only for an answer that is
+// logged.
 std::vector<std::string> request_secrets(const RequestAddress& address, const HeaderList& headers,
                                          std::string_view body = {});
 
@@ -106,8 +109,11 @@ inline constexpr std::size_t kLoggedBodyLimit = 2000;
 // read limit cut it).
 enum class BodyEnd { Whole, CutShort };
 
-// A body as the activity log may hold it: the secrets (and any key or token written out) masked,
-// then cut to kLoggedBodyLimit characters, with how much was left out. A body that stops short, or
+// A body as the activity log may hold it, cut to kLoggedBodyLimit characters with how much was
+// left out: the request's secrets masked wherever they stand in it, in any spelling, and so is
+// what the app settings' rule finds in what is kept (secret_spans: a signed address or a code the
+// server redirects to, a password member or pair, Bearer credentials, a long token...), typed or
+// the server's own. A body that stops short, or
 // that this cut ends, never ends in the first characters of a secret: an end that begins one,
 // even a single character of it, is masked too.
 std::string body_for_log(std::string_view body, const std::vector<std::string>& secrets,

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <functional>
+
 #include "features/api_test/request_store.hpp"
 #include "features/api_test/sample_payload.hpp"
 #include "records/activity_log.hpp"
@@ -28,13 +30,17 @@ struct Answer {
     std::string detail;
 };
 
+// The secrets of the request sent, worked out only for an answer whose body is logged: a large
+// body's cost none of the others pay.
+using RequestSecrets = std::function<std::vector<std::string>()>;
+
 // Why no answer came; nothing for a whole 2xx answer, and a non-2xx answer's body as the log may
 // hold it. For an answer whose transfer failed after the status: what went wrong, then the part
 // of a non-2xx body that came, or only how many bytes of a 2xx one came. A successful answer may
 // carry secrets of the server's own (keys it lists, tokens it issues) that no masking of the
 // request's knows.
 std::string answer_detail(const azure::CurlResponse& response, const ShownResponse& shown,
-                          const std::vector<std::string>& secrets) {
+                          const RequestSecrets& secrets) {
     if (response.status == 0) return shown.failure.value_or("");
     if (is_2xx(response.status)) {
         if (!shown.failure) return "";
@@ -42,13 +48,13 @@ std::string answer_detail(const azure::CurlResponse& response, const ShownRespon
     }
     const bool cut_short = response.is_partial() || response.body_cut != 0;
     std::string body =
-        body_for_log(response.body, secrets, cut_short ? BodyEnd::CutShort : BodyEnd::Whole);
+        body_for_log(response.body, secrets(), cut_short ? BodyEnd::CutShort : BodyEnd::Whole);
     if (!shown.failure) return body;
     if (body.empty()) return fmt::format("{}; no body came.", *shown.failure);
     return fmt::format("{}; partial body: {}", *shown.failure, body);
 }
 
-Answer answer_of(const azure::CurlResponse& response, const std::vector<std::string>& secrets) {
+Answer answer_of(const azure::CurlResponse& response, const RequestSecrets& secrets) {
     ShownResponse shown = shown_response(response);
     std::string detail = answer_detail(response, shown, secrets);
     return {std::move(shown), std::move(detail)};
@@ -104,11 +110,12 @@ ui::Task api_test_task(records::SavedRequest request,
                        ui::Signal<bool> sending) {
     // One reading of the address gives what the log keeps of it and what is masked in the answer.
     const RequestAddress address = read_request_address(request.url);
-    auto job = ui::blocking([request, secrets = request_secrets(address, request.headers,
-                                                                request.body)]() -> Result<Answer> {
+    // The secrets are worked out in the job, off the window's thread: a body can be megabytes.
+    auto job = ui::blocking([request, address]() -> Result<Answer> {
         auto sent = send_curl_request(request);
         if (!sent) return Error{sent.error()};
-        return answer_of(sent.value(), secrets);
+        return answer_of(sent.value(),
+                         [&] { return request_secrets(address, request.headers, request.body); });
     });
     auto outcome = co_await job;
     const std::string target = fmt::format("{} {}", request.method, address.logged);
@@ -203,7 +210,8 @@ ui::Task send_trigger_task(std::string url, std::string payload, std::string wor
     auto job = ui::blocking([url, payload]() -> Result<Answer> {
         auto sent = azure::post_json_with_curl(url, payload);
         if (!sent) return Error{sent.error()};
-        return answer_of(sent.value(), request_secrets(read_request_address(url), {}, payload));
+        return answer_of(sent.value(),
+                         [&] { return request_secrets(read_request_address(url), {}, payload); });
     });
     auto outcome = co_await job;
     auto shown = log_outcome(kTriggerActions, workflow, std::move(outcome));

@@ -171,10 +171,19 @@ class SecretReader {
                 ? is_secret_segment(piece)
                 : is_secret_parameter(eq == std::string_view::npos ? "" : piece.substr(0, eq),
                                       value);
-        if (read_inner_value(value, depth) || secret) {
+        // A public parameter's value, and what it holds once decoded, is kept unless it holds a
+        // secret.
+        const bool public_value =
+            eq != std::string_view::npos && is_public_parameter(piece.substr(0, eq));
+        const bool keeps_typed = keeps_typed_;
+        keeps_typed_ = keeps_typed && !public_value;
+        const bool inner_secret = read_inner_value(value, depth);
+        keeps_typed_ = keeps_typed;
+        if (inner_secret || secret) {
             add_parameter_value(value);
             spans.emplace_back(offset + value_start, offset + piece.size());
-        } else if (part != Part::Path && value.size() >= kShortestKeptValue) {
+        } else if (part != Part::Path && keeps_typed && !public_value &&
+                   value.size() >= kShortestKeptValue) {
             // What was typed stays out of the log whether it holds a secret or not.
             add_parameter_value(value);
         }
@@ -207,6 +216,9 @@ class SecretReader {
     }
 
     std::unordered_set<std::string> added_;
+    // Whether the values read are kept out of the log for being typed: not inside a public
+    // parameter's value.
+    bool keeps_typed_ = true;
 };
 
 // Where an "@" may end user information that curl reads as something else: a password with a
@@ -238,7 +250,23 @@ std::optional<std::string_view> misread_user_info(std::string_view text) {
 }  // namespace
 
 bool is_secret_typed_value(std::string_view name, std::string_view value) {
-    return is_secret_setting(name, value) || is_secret_setting(ascii_lower(name), value);
+    return TypedValueName(name).is_secret(value);
+}
+
+TypedValueName::TypedValueName(std::string_view name)
+    : lower_(ascii_lower(name)), as_typed_(name), in_lower_(lower_) {}
+
+bool TypedValueName::is_secret(std::string_view value) const {
+    return !as_typed_.secret_spans(value).empty() || !in_lower_.secret_spans(value).empty();
+}
+
+bool is_public_parameter(std::string_view name) {
+    constexpr std::string_view kPublic[] = {"api-version", "sv",  "sp", "se", "st",
+                                            "spr",         "srt", "ss", "sr"};
+    constexpr std::size_t kLongestPublic = 3 * std::string_view("api-version").size();
+    if (name.size() > kLongestPublic) return false;
+    const std::string lower = ascii_lower(percent_decode(name));
+    return std::find(std::begin(kPublic), std::end(kPublic), lower) != std::end(kPublic);
 }
 
 RequestAddress read_request_address(std::string_view url) {

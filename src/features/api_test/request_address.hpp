@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "features/common/secret_setting.hpp"
+
 namespace zolm::features {
 
 // The shortest value a person typed (a parameter's, a header's, a cookie's, a body's) that the
@@ -58,6 +60,30 @@ struct RequestAddress {
 // names, are the same in any letter case ("X-FUNcTIOns-KEy"), while a name's case may be all
 // that parts its words ("dbPass").
 bool is_secret_typed_value(std::string_view name, std::string_view value);
+
+// A typed name read once, as typed and in lower case, for the many values that may stand under it
+// (the elements of an array under one member of a body): `is_secret(value)` is
+// is_secret_typed_value(name, value), at the cost of reading the value alone. The name's text
+// must outlive it.
+class TypedValueName {
+  public:
+    explicit TypedValueName(std::string_view name);
+    TypedValueName(const TypedValueName&) = delete;
+    TypedValueName& operator=(const TypedValueName&) = delete;
+
+    bool is_secret(std::string_view value) const;
+
+  private:
+    std::string lower_;
+    SettingName as_typed_;
+    SettingName in_lower_;
+};
+
+// The parameters of a shared access signature and of an API that are public by design (its
+// version, the signature's permissions, times, services and resource types): their values carry
+// no secret, and the log keeps them whatever their length. Percent escapes decoded, in any letter
+// case.
+bool is_public_parameter(std::string_view name);
 
 // Where an "@" after the host may end a password that curl reads as a port and a path, query or
 // fragment ("ops:/pa?ss@host", "ops:4711/pass@host", "ops:2024#pass@host": a host not in brackets,

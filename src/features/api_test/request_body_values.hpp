@@ -3,21 +3,26 @@
 // the body may write them out again one by one: the request tester and the trigger panel keep
 // them out of a logged answer.
 
-#include <string>
+#include <functional>
 #include <string_view>
-#include <vector>
 
 namespace zolm::features {
 
-struct BodyValue {
-    std::string name;   // the member's or the pair's name; empty in an array or a plain body
-    std::string value;  // a string's text, a number as written, a pair's value form-decoded
-};
+// Called with a value and the name it stands under: the member's, the pair's or the field's; empty
+// in an array at the top, in a plain body, or for a part without a name. Both views last for the
+// call alone.
+using BodyValueUse = std::function<void(std::string_view name, std::string_view value)>;
 
-// The leaves of a JSON document (its strings and numbers, each under the name of the member that
-// holds it or holds the array it stands in); else, for a body of "name=value" pairs parted by
-// "&", each pair form-decoded; else the whole body without the white space around it. None for a
-// blank body. Linear in the body's length.
-std::vector<BodyValue> request_body_values(std::string_view body);
+// Calls `use` with each value of a body:
+// - the leaves of a JSON document (its strings and numbers, each under the name of the member that
+//   holds it or holds the array it stands in);
+// - else, for a body of "name=value" pairs parted by "&", each pair form-decoded;
+// - else, for a multipart body (its first line "--" and a boundary, which starts each part's line
+//   again, "--" after it at the end), each part's content under the "name" of its
+//   Content-Disposition;
+// - else the whole body without the white space around it.
+// None for a blank body. Linear in the body's length: a member's name is read in place, never
+// copied for each value below it.
+void for_each_body_value(std::string_view body, const BodyValueUse& use);
 
 }  // namespace zolm::features

@@ -60,12 +60,17 @@ Spans text_secret_spans(std::string_view text) {
 
 }  // namespace
 
-Spans secret_spans(std::string_view name, std::string_view value) {
+SettingName::SettingName(std::string_view name)
+    : name_(name),
+      last_word_(last_name_word(name)),
+      names_secret_(has_secret_name(name) && !names_kind_of_value(name)) {}
+
+Spans SettingName::secret_spans(std::string_view value) const {
     const std::string_view trimmed = trim(value);
-    if (trimmed.empty() || is_flag(trimmed) || is_public_value(name, trimmed)) return {};
+    if (trimmed.empty() || is_flag(trimmed) || is_public_value(name_, last_word_, trimmed))
+        return {};
     const auto offset = static_cast<std::size_t>(trimmed.data() - value.data());
-    if (has_secret_name(name) && !names_kind_of_value(name))
-        return {{offset, offset + trimmed.size()}};
+    if (names_secret_) return {{offset, offset + trimmed.size()}};
     Spans found;
     if (is_json_document(trimmed))
         find_secret_json(trimmed, text_secret_spans, found);
@@ -76,6 +81,10 @@ Spans secret_spans(std::string_view name, std::string_view value) {
         to += offset;
     }
     return merged_spans(std::move(found));
+}
+
+Spans secret_spans(std::string_view name, std::string_view value) {
+    return SettingName(name).secret_spans(value);
 }
 
 bool is_secret_setting(std::string_view name, std::string_view value) {

@@ -76,4 +76,20 @@ bool is_secret_setting(std::string_view name, std::string_view value);
 // WEBSITE_LOAD_CERTIFICATES).
 Spans secret_spans(std::string_view name, std::string_view value);
 
+// A setting's name read once, for the many values that may stand under it (the elements of an
+// array under one JSON member): `secret_spans(value)` gives what secret_spans(name, value) does at
+// the cost of reading the value alone, however long the name. The name's text must outlive it.
+class SettingName {
+  public:
+    explicit SettingName(std::string_view name);
+    Spans secret_spans(std::string_view value) const;
+
+  private:
+    std::string_view name_;
+    std::string_view last_word_;
+    // A secret name whose last word does not say what kind of value it holds: its values are
+    // secret whole.
+    bool names_secret_;
+};
+
 }  // namespace zolm::features

@@ -116,6 +116,9 @@ TEST(ApiTestRequest, AHeaderIsRefusedByItsRowNeverByWhatItHolds) {
         {"a line break in a value",
          {{"", ""}, {"X-Trace", "a"}, {"x-functions-key", key + "\r\nX-Other: " + token}},
          "Refused to send: header 3: its value holds a line break."},
+        {"a key in the name box, the name in the value box",
+         {{"Accept", "*/*"}, {"fedcba9876543210fedcba9876543210", "Ocp-Apim-Subscription-Key"}},
+         "Refused to send: header 2: a name may not hold a key."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -564,7 +567,7 @@ TEST(LoggedBody, ABodyCutShortNeverEndsInTheStartOfASecret) {
         {"one character of it", "echo code=K", key, BodyEnd::CutShort, "echo code=••••••••"},
         {"the whole key", "code=KEYabc123", key, BodyEnd::CutShort, "code=••••••••"},
         {"an end that begins no secret", "echo x", key, BodyEnd::CutShort, "echo x"},
-        {"a whole body", "echo code=KEYab", key, BodyEnd::Whole, "echo code=KEYab"},
+        {"a whole body", "echo KEYab", key, BodyEnd::Whole, "echo KEYab"},
         {"the longest end that begins it", "xaaaa", {"aab"}, BodyEnd::CutShort, "xaa••••••••"},
         {"escaped",
          R"({"code":"K\u002Bey\/)",
@@ -652,8 +655,11 @@ TEST(LoggedBody, EveryLongValueTypedStaysOutHoweverItIsEchoed) {
         SCOPED_TRACE(body);
         const std::string logged = body_for_log(
             echoed, request_secrets(read_request_address(url), headers, body), BodyEnd::Whole);
-        for (const char* typed : {"westeurope", "west%65urope", "k3y", "fragment", "req-0123456789",
-                                  "pw1", "0123abcd9", "Sess1on", "tail-ascii-run"}) {
+        // A password and a client secret under their names are found in the answer too, whatever
+        // the body held.
+        for (const char* typed :
+             {"westeurope", "west%65urope", "k3y", "fragment", "req-0123456789", "pw1", "0123abcd9",
+              "Sess1on", "tail-ascii-run", "pw2", "Qx%7E8Q"}) {
             EXPECT_EQ(logged.find(typed), std::string::npos) << typed << " in " << logged;
         }
         for (const char* kept :
@@ -661,12 +667,90 @@ TEST(LoggedBody, EveryLongValueTypedStaysOutHoweverItIsEchoed) {
             EXPECT_NE(logged.find(kept), std::string::npos) << kept << " in " << logged;
         }
         const bool json = body == json_body;
-        for (const char* leaf : {"pw2", "12345678901", "first\\u002Dline-text"}) {
+        for (const char* leaf : {"12345678901", "first\\u002Dline-text"}) {
             EXPECT_EQ(logged.find(leaf) == std::string::npos, json) << leaf << " in " << logged;
         }
-        for (const char* leaf : {"Qx%7E8Q", "https://graph/.default", "client_credentials"}) {
+        for (const char* leaf : {"https://graph/.default", "client_credentials"}) {
             EXPECT_EQ(logged.find(leaf) == std::string::npos, !json) << leaf << " in " << logged;
         }
+    }
+}
+
+// A key typed into the name box is masked in the preview as one in the value box is; an
+// ordinary name stays.
+TEST(CurlPreview, AKeyInTheNameBoxIsMasked) {
+    const HeaderList headers{{"fedcba9876543210fedcba9876543210", "Ocp-Apim-Subscription-Key"},
+                             {"X-Request-Id", "r1"}};
+    const std::string preview = curl_preview_text("GET", "https://h/x", headers);
+    EXPECT_EQ(preview.find("fedcba98"), std::string::npos) << preview;
+    EXPECT_NE(preview.find("-H \"••••••••: Ocp-Apim-Subscription-Key\""), std::string::npos)
+        << preview;
+    EXPECT_NE(preview.find("-H \"X-Request-Id: r1\""), std::string::npos) << preview;
+}
+
+// What the server writes of its own, which nobody typed, is masked where the app settings' rule
+// finds it in the logged answer; the rest of the answer, its error code included, stays.
+TEST(LoggedBody, SecretsOfTheServersOwnAreMasked) {
+    const std::string sig = "r7Qk%2BXb9%2Fz0AbCdEfGhIjKlMnOpQrStUvWx%3D";
+    const struct {
+        const char* what;
+        std::string answer;
+        std::vector<std::string> hidden;
+        std::vector<std::string> kept;
+    } cases[] = {
+        {"a redirect to a signed address",
+         "Found. Redirecting to https://stexports.blob.core.windows.net/exports/orders.csv?"
+         "sv=2022-11-02&se=2026-12-17T10%3A00%3A00Z&sr=b&sp=r&sig=" +
+             sig,
+         {sig, "r7Qk"},
+         {"Found. Redirecting to https://stexports.blob.core.windows.net/exports/orders.csv?"}},
+        {"an authorization code in a redirect page",
+         "<p>You should be redirected automatically to the target URL: <a "
+         "href=\"https://app.example.com/signin-oidc?code=0.AXoAq9Zk3nRt7LmB2wPx&amp;state=s1\">",
+         {"0.AXoAq9Zk3nRt7LmB2wPx"},
+         {"You should be redirected automatically", "https://app.example.com/signin-oidc?code="}},
+        {"a password member, a password pair and Bearer credentials",
+         R"({"error":{"code":"BadRequest","message":"rejected","password":"Hunter2-Wx9","conn":"Server=db;Password=Winter-77;","auth":"Bearer eyJhbGciOiJIUzI1NiJ9.e30.c2ln"}})",
+         {"Hunter2-Wx9", "Winter-77", "eyJhbGciOiJIUzI1NiJ9"},
+         {R"("code":"BadRequest")", "rejected"}},
+        {"Service Bus credentials",
+         "Endpoint=sb://ns.servicebus.windows.net/;SharedAccessKeyName=Root;SharedAccessKey="
+         "c2VjcmV0a2V5MTIzNDU2Nzg5MGFiY2RlZmdoaWprbG1ub3A= and SharedAccessSignature "
+         "sr=ns&sig=QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo%3D&se=1&skn=Root",
+         {"c2VjcmV0a2V5MTIz", "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo"},
+         {"SharedAccessKeyName=Root"}},
+        {"Azure Storage's refusal of a signature",
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?><Error><Code>AuthenticationFailed</Code>"
+         "<Message>Server failed to authenticate the request.</Message></Error>",
+         {},
+         {"<Code>AuthenticationFailed</Code>", "Server failed to authenticate the request."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string logged = body_for_log(c.answer, {}, BodyEnd::Whole);
+        for (const auto& hidden : c.hidden)
+            EXPECT_EQ(logged.find(hidden), std::string::npos) << hidden << " in " << logged;
+        for (const auto& kept : c.kept)
+            EXPECT_NE(logged.find(kept), std::string::npos) << kept << " in " << logged;
+    }
+}
+
+// The parameters of a signed address and an API that are public by design stay in a logged answer
+// whatever their length; every other value typed as long does not.
+TEST(LoggedBody, PublicParametersOfASignedAddressStay) {
+    const std::string url =
+        "https://h/workflows/w/triggers/manual/paths/invoke?api-version=2016-10-01&"
+        "sp=%2Ftriggers%2Fmanual%2Frun&sv=1.0&se=2026-12-17T10%3A00%3A00Z&st=2026-12-16T10%3A00%"
+        "3A00Z"
+        "&spr=https%2Chttp&srt=sco&ss=bfqt&sr=container&sig=S1gnatureValue&orderRef=ORD-2024-"
+        "000417";
+    const auto secrets = request_secrets(read_request_address(url), {});
+    for (const char* kept : {"2016-10-01", "/triggers/manual/run", "2026-12-17T10:00:00Z",
+                             "2026-12-16T10%3A00%3A00Z", "https,http"}) {
+        EXPECT_FALSE(std::find(secrets.begin(), secrets.end(), kept) != secrets.end()) << kept;
+    }
+    for (const char* hidden : {"S1gnatureValue", "ORD-2024-000417"}) {
+        EXPECT_TRUE(std::find(secrets.begin(), secrets.end(), hidden) != secrets.end()) << hidden;
     }
 }
 

@@ -4,7 +4,6 @@
 
 #include "base/text.hpp"
 #include "features/common/secret_forms/chars.hpp"
-#include "features/common/secret_forms/names.hpp"
 #include "services/azure/app_settings.hpp"
 
 namespace zolm::features::secret_forms {
@@ -43,9 +42,8 @@ bool is_app_configuration_reference(std::string_view value) {
     return endpoint && key;
 }
 
-bool is_identity_switch(std::string_view name, std::string_view value) {
-    return equals_lower(value, "managedidentity") &&
-           equals_lower(last_name_word(name), "credential");
+bool is_identity_switch(std::string_view last_word, std::string_view value) {
+    return equals_lower(value, "managedidentity") && equals_lower(last_word, "credential");
 }
 
 bool is_thumbprint(std::string_view text) {
@@ -66,9 +64,9 @@ bool is_certificate_list(std::string_view name, std::string_view value) {
 
 }  // namespace
 
-bool is_public_value(std::string_view name, std::string_view value) {
+bool is_public_value(std::string_view name, std::string_view last_word, std::string_view value) {
     return is_key_vault_reference(value) || is_app_configuration_reference(value) ||
-           is_identity_switch(name, value) || is_certificate_list(name, value);
+           is_identity_switch(last_word, value) || is_certificate_list(name, value);
 }
 
 }  // namespace zolm::features::secret_forms

@@ -12,12 +12,12 @@ namespace zolm::features::secret_forms {
 // - an App Configuration reference: "@Microsoft.AppConfiguration(", pairs "Endpoint=" (an address
 //   without user information), "Key=" and "Label=" parted by ";", and ")"; its "Key" names a key
 //   of the store;
-// - under a name whose last word is "credential" (`last_name_word`: the credential a connection
-//   signs in with, "AzureWebJobsStorage__credential"), "managedidentity": a switch to the app's
-//   identity, as "true" is;
+// - under a name whose last word (`last_word`, as `last_name_word` gives it) is "credential" (the
+//   credential a connection signs in with, "AzureWebJobsStorage__credential"), "managedidentity":
+//   a switch to the app's identity, as "true" is;
 // - under WEBSITE_LOAD_CERTIFICATES (the certificates the platform loads into the app), "*" or
 //   certificate thumbprints (40 hex digits) parted by ",": a thumbprint is a hash of a public
 //   certificate.
-bool is_public_value(std::string_view name, std::string_view value);
+bool is_public_value(std::string_view name, std::string_view last_word, std::string_view value);
 
 }  // namespace zolm::features::secret_forms

@@ -1,0 +1,133 @@
+#include "features/api_test/request_needles.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "base/text.hpp"
+#include "features/api_test/request_address.hpp"
+#include "services/base64.hpp"
+
+namespace zolm::features {
+
+namespace {
+
+bool parts_words(char c) {
+    constexpr std::string_view kSeparators = "\"';,&=:()[]{}<>";
+    return kSeparators.find(c) != std::string_view::npos;
+}
+
+// Calls `use` with each word of a text of kShortestKeptValue bytes or more.
+template <typename Use>
+void for_each_long_word(std::string_view text, Use use) {
+    std::size_t start = 0;
+    const auto end_word = [&](std::size_t end) {
+        if (end - start >= kShortestKeptValue) use(text.substr(start, end - start));
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        if (const std::size_t blank = white_space_size(text, at)) {
+            end_word(at);
+            at += blank;
+            start = at;
+        } else if (parts_words(text[at])) {
+            end_word(at);
+            start = ++at;
+        } else {
+            ++at;
+        }
+    }
+    end_word(text.size());
+}
+
+// Basic credentials as servers decode them: white space dropped (a wrapped encoding pasted with
+// its break as a blank), the URL-safe alphabet read as the standard one, and padding where it is
+// left out.
+std::optional<std::string> decoded_basic_credentials(std::string_view credentials) {
+    std::string compact;
+    compact.reserve(credentials.size());
+    for (std::size_t at = 0; at < credentials.size();) {
+        if (const std::size_t blank = white_space_size(credentials, at)) {
+            at += blank;
+            continue;
+        }
+        const char c = credentials[at++];
+        compact += c == '-' ? '+' : c == '_' ? '/' : c;
+    }
+    return services::base64_decode(compact);
+}
+
+// The runs of ASCII characters of at least kShortestKeptValue bytes in a text that holds others;
+// none in a text of ASCII alone.
+template <typename Use>
+void for_each_ascii_run(std::string_view text, Use use) {
+    const auto is_ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    if (std::all_of(text.begin(), text.end(), is_ascii)) return;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = start;
+        while (end < text.size() && is_ascii(text[end]))
+            ++end;
+        if (end - start >= kShortestKeptValue) {
+            if (const auto run = trim(text.substr(start, end - start)); !run.empty()) use(run);
+        }
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+void RequestNeedles::add_secret(std::string_view value) {
+    value = trim(value);
+    if (value.empty()) return;
+    needles_.emplace_back(value);
+    if (value.find('%') != std::string_view::npos) {
+        if (auto decoded = percent_decode(value); decoded != value) {
+            needles_.push_back(std::move(decoded));
+        }
+    }
+    if (value.find('+') != std::string_view::npos) needles_.push_back(form_decode(value));
+}
+
+void RequestNeedles::add_words(std::string_view value) {
+    for_each_long_word(value, [this](std::string_view word) { add_secret(word); });
+}
+
+void RequestNeedles::add_typed(std::string_view value) {
+    value = trim(value);
+    if (value.size() < kShortestKeptValue) return;
+    add_secret(value);
+    add_words(value);
+    if (value.find('%') != std::string_view::npos) add_words(percent_decode(value));
+    if (value.find('+') != std::string_view::npos) add_words(form_decode(value));
+}
+
+void RequestNeedles::add_credentials(std::string_view value) {
+    value = trim(value);
+    add_secret(value);
+    const auto blank = value.find_first_of(" \t");
+    if (blank == std::string_view::npos) return;
+    const auto credentials = trim(value.substr(blank));
+    add_secret(credentials);
+    if (ascii_lower(value.substr(0, blank)) != "basic") return;
+    const auto decoded = decoded_basic_credentials(credentials);
+    if (!decoded) return;
+    // As an address's user information is read: "user:password".
+    add_secret(*decoded);
+    const auto colon = decoded->find(':');
+    add_secret(std::string_view(*decoded).substr(0, colon));
+    if (colon != std::string::npos) add_secret(std::string_view(*decoded).substr(colon + 1));
+}
+
+std::vector<std::string> RequestNeedles::take() && {
+    std::vector<std::string> runs;
+    for (const auto& needle : needles_)
+        for_each_ascii_run(needle, [&runs](std::string_view run) { runs.emplace_back(run); });
+    needles_.insert(needles_.end(), std::make_move_iterator(runs.begin()),
+                    std::make_move_iterator(runs.end()));
+    // The longest first, each once (an address may repeat a key in many parameters).
+    std::sort(needles_.begin(), needles_.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() > b.size() : a < b;
+    });
+    needles_.erase(std::unique(needles_.begin(), needles_.end()), needles_.end());
+    return std::move(needles_);
+}
+
+}  // namespace zolm::features

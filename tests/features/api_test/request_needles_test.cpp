@@ -1,0 +1,175 @@
+// What a request's body and values give the masking of a logged answer: the values of a body of
+// each form under their names, and the needles a typed value, a secret and credentials give.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "features/api_test/request_body_values.hpp"
+#include "features/api_test/request_needles.hpp"
+#include "services/base64.hpp"
+
+namespace zolm::features {
+namespace {
+
+using Values = std::vector<std::pair<std::string, std::string>>;
+
+Values body_values(std::string_view body) {
+    Values values;
+    for_each_body_value(body, [&values](std::string_view name, std::string_view value) {
+        values.emplace_back(name, value);
+    });
+    return values;
+}
+
+bool holds(const std::vector<std::string>& needles, std::string_view needle) {
+    return std::find(needles.begin(), needles.end(), needle) != needles.end();
+}
+
+// Each form of body, read as a server that parses it reads it; what no form takes is one value.
+TEST(BodyValues, EachFormGivesItsValuesUnderTheirNames) {
+    const std::string multipart =
+        "------WebKitFormBoundary7MA4YWxkTrZu0gW\r\n"
+        "Content-Disposition: form-data; name=\"client_id\"\r\n"
+        "\r\n"
+        "orders-api\r\n"
+        "------WebKitFormBoundary7MA4YWxkTrZu0gW\r\n"
+        "content-disposition: form-data; filename=\"a.txt\"; name=\"client_secret\"\r\n"
+        "Content-Type: text/plain\r\n"
+        "\r\n"
+        "Qx~8Q~line one\r\n"
+        "\r\n"
+        "line three\r\n"
+        "------WebKitFormBoundary7MA4YWxkTrZu0gW--\r\n";
+    const struct {
+        const char* what;
+        std::string body;
+        Values values;
+    } cases[] = {
+        {"blank", " \n ", {}},
+        {"JSON: strings and numbers under their member, an array's under the member that holds it",
+         R"({"user":"ops","ids":[12,"x"],"deep":{"password":"pw"},"on":true})",
+         {{"user", "ops"}, {"ids", "x"}, {"ids", "12"}, {"password", "pw"}}},
+        {"JSON at the top an array", R"(["a",1.5])", {{"", "1.5"}, {"", "a"}}},
+        {"form pairs, decoded",
+         "grant_type=client_credentials&scope=a%2Fb+c",
+         {{"grant_type", "client_credentials"}, {"scope", "a/b c"}}},
+        {"multipart: each part's content under its name",
+         multipart,
+         {{"client_id", "orders-api"}, {"client_secret", "Qx~8Q~line one\r\n\r\nline three"}}},
+        {"multipart without its closing delimiter",
+         "--b0undary\nContent-Disposition: form-data; name=\"pin\"\n\n4711-0815\n",
+         {{"pin", "4711-0815"}}},
+        {"a first line that is no delimiter: text",
+         "--no parts here\nplain text",
+         {{"", "--no parts here\nplain text"}}},
+        {"YAML: text", "password: |\n  S3cr3t-Pa55\n", {{"", "password: |\n  S3cr3t-Pa55"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(body_values(c.body), c.values);
+    }
+}
+
+// A member's name reaches every value below it in place, never copied for each: a long name over
+// a long array is read in the time of the body.
+TEST(BodyValues, AnArrayUnderAMemberSharesItsName) {
+    std::string body = "{\"" + std::string(1 << 16, 'n') + "\":[";
+    for (int i = 0; i < 32768; ++i)
+        body += i == 0 ? "0" : ",0";
+    body += "]}";
+    const char* first_name = nullptr;
+    std::size_t count = 0;
+    for_each_body_value(body, [&](std::string_view name, std::string_view value) {
+        if (first_name == nullptr) first_name = name.data();
+        EXPECT_EQ(name.data(), first_name);
+        EXPECT_EQ(value, "0");
+        ++count;
+    });
+    EXPECT_EQ(count, 32768U);
+}
+
+// A typed value gives itself and each word of it of 8 characters or more, parted where servers
+// part values into pairs, lists and arguments, as written and decoded.
+TEST(RequestNeedles, ATypedValueGivesItsLongWords) {
+    const struct {
+        const char* what;
+        std::string value;
+        std::vector<std::string> found;
+        std::vector<std::string> not_found;
+    } cases[] = {
+        {"a storage key after its account",
+         "SharedKey acct:Zm9vYmFyYmF6cXV4MTIzNDU2Nzg5MA==",
+         {"SharedKey acct:Zm9vYmFyYmF6cXV4MTIzNDU2Nzg5MA==", "Zm9vYmFyYmF6cXV4MTIzNDU2Nzg5MA",
+          "SharedKey"},
+         {"acct"}},
+        {"a connection string's pairs",
+         "Server=tcp:db.example.net;User Id=svc;Password=Winter2024!xyz;",
+         {"Winter2024!xyz", "db.example.net", "Password"},
+         {"svc", "tcp", "Server"}},
+        {"GraphQL arguments",
+         "mutation { login(email: \"alice@example.com\", password: \"Zx8!wvUt5kQ\") }",
+         {"Zx8!wvUt5kQ", "alice@example.com", "mutation"},
+         {"login", "email"}},
+        {"brackets, braces and a no-break space",
+         "[k3y-0000-abcd]{b0dy-0000}<t4g-00000>\xC2\xA0nbsp-word-1",
+         {"k3y-0000-abcd", "b0dy-0000", "t4g-00000", "nbsp-word-1"},
+         {}},
+        {"percent-encoded separators",
+         "a%3DLongPassw0rd%26b%3Dc",
+         {"a=LongPassw0rd&b=c", "LongPassw0rd"},
+         {}},
+        {"a value shorter than 8 characters", "p=abc", {}, {"p=abc", "abc"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RequestNeedles needles;
+        needles.add_typed(c.value);
+        const auto taken = std::move(needles).take();
+        for (const auto& found : c.found)
+            EXPECT_TRUE(holds(taken, found)) << found;
+        for (const auto& not_found : c.not_found)
+            EXPECT_FALSE(holds(taken, not_found)) << not_found;
+    }
+}
+
+// Basic credentials as servers decode them: a wrapped encoding pasted with a blank for its break,
+// padding left out, the URL-safe alphabet.
+TEST(RequestNeedles, BasicCredentialsDecodeAsServersDecodeThem) {
+    const std::string user = "svc-orders-integration-reader";
+    const std::string password = "Lx?9>>~Wq2!Rt6$yUi2Op-0123456789-long-enough-to-wrap";
+    std::string encoded = services::base64_encode(user + ":" + password);
+    ASSERT_GT(encoded.size(), 76U);
+    std::string url_safe = encoded;
+    for (char& c : url_safe)
+        c = c == '+' ? '-' : c == '/' ? '_' : c;
+    while (url_safe.ends_with('='))
+        url_safe.pop_back();
+    const std::string wrapped = encoded.substr(0, 76) + " " + encoded.substr(76);
+    for (const auto& credentials :
+         {wrapped, url_safe, "\t" + encoded.substr(0, 40) + "\r\n " + encoded.substr(40)}) {
+        SCOPED_TRACE(credentials);
+        RequestNeedles needles;
+        needles.add_credentials("Basic " + credentials);
+        const auto taken = std::move(needles).take();
+        EXPECT_TRUE(holds(taken, user));
+        EXPECT_TRUE(holds(taken, password));
+        EXPECT_TRUE(holds(taken, user + ":" + password));
+    }
+}
+
+// Needles with characters past ASCII give their ASCII runs; many of them, so the vector they are
+// gathered into grows while they are read.
+TEST(RequestNeedles, ASCIIRunsOfManyValuesPastASCII) {
+    RequestNeedles needles;
+    for (int i = 0; i < 200; ++i)
+        needles.add_secret("run-" + std::to_string(1000000 + i) + "\xE2\x80\x9D" + "tail");
+    const auto taken = std::move(needles).take();
+    for (int i = 0; i < 200; ++i)
+        EXPECT_TRUE(holds(taken, "run-" + std::to_string(1000000 + i))) << i;
+}
+
+}  // namespace
+}  // namespace zolm::features

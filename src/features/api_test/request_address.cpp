@@ -10,6 +10,7 @@
 #include "base/text.hpp"
 #include "features/common/secret_forms/tokens.hpp"
 #include "features/common/secret_setting.hpp"
+#include "features/common/webhook_addresses.hpp"
 #include "services/azure/curl_address.hpp"
 #include "services/base64.hpp"
 
@@ -291,7 +292,13 @@ RequestAddress read_request_address(std::string_view url) {
                                                percent_decode(address->password)));
         }
     }
-    const std::string path = masked(address->path, reader.read(address->path, Part::Path, 0));
+    Spans path_spans = reader.read(address->path, Part::Path, 0);
+    // A webhook's key by the shape of its address, whatever the key holds.
+    for (const auto& [from, to] : webhook_key_segments(address->host, address->path)) {
+        reader.add_decoded(std::string_view(address->path).substr(from, to - from));
+        path_spans.emplace_back(from, to);
+    }
+    const std::string path = masked(address->path, std::move(path_spans));
     RequestAddress read{address->origin + path, shown_origin + path, address->host, {}};
     // What curl sends as path, query or fragment may be the rest of a password, and its host and
     // port the user and the password's start ("admin:2024#Winter@host"): the log and the panels

@@ -31,11 +31,13 @@ inline constexpr std::string_view kUnreadableAddress = "<not a readable http(s) 
 // secret where the app settings' rule (is_secret_setting) takes its name and value, percent-decoded,
 // for a setting that holds one ("token=", "api-key=", "client_secret=", a long token under any
 // name), and a path segment is one where it holds a token (a webhook's path) or a value the rule
-// takes for a secret.
+// takes for a secret, or where it is a key by the shape of a known provider's address, whatever
+// it holds (webhook_key_segments: "https://hooks.slack.com/services/T…/B…/<key>",
+// "https://chat.example.org/hooks/<key>").
 struct RequestAddress {
     // For the activity log: the scheme, host, port and path, as curl puts them back together, the
     // path with the values of its keys masked (kSecretMask) and a segment that holds a token, or
-    // a secret once percent-decoded, masked whole.
+    // a secret once percent-decoded, or that is a webhook's key by its shape, masked whole.
     std::string logged;
     // For the panels: the logged address with "••••••••@" where it has user information, then its
     // query and fragment with the values of their keys and secret parameters masked, and a

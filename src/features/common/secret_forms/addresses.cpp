@@ -5,6 +5,7 @@
 #include "features/common/secret_forms/chars.hpp"
 #include "features/common/secret_forms/tokens.hpp"
 #include "features/common/url_user_info.hpp"
+#include "features/common/webhook_addresses.hpp"
 
 namespace zolm::features::secret_forms {
 
@@ -48,6 +49,14 @@ void find_user_info_secrets(std::string_view user_info, std::size_t at, Spans& f
     find_token_runs(user_info.substr(0, colon), at, is_letter_or_digit, is_token_user_word, found);
 }
 
+// The host of an address's authority (what stands between "://" and its path): past its last
+// "@", without its port.
+std::string_view authority_host(std::string_view authority) {
+    authority.remove_prefix(std::min(authority.rfind('@') + 1, authority.size()));
+    if (authority.starts_with('[')) return authority.substr(0, authority.find(']') + 1);
+    return authority.substr(0, authority.find(':'));
+}
+
 // Finds the secrets of the addresses in a word that stands at `at`.
 void find_word_address_secrets(std::string_view word, std::size_t at, Spans& found) {
     const auto last_at = word.rfind('@');
@@ -75,8 +84,11 @@ void find_word_address_secrets(std::string_view word, std::size_t at, Spans& fou
         path_end = path;
         if (path == word.size() || word[path] != '/') continue;
         path_end = std::min(word.find_first_of("?#", path), word.size());
-        find_token_runs(word.substr(path, path_end - path), at + path, is_path_word_char,
-                        is_token_word, found);
+        const auto path_text = word.substr(path, path_end - path);
+        find_token_runs(path_text, at + path, is_path_word_char, is_token_word, found);
+        const auto host = authority_host(word.substr(start, path - start));
+        for (const auto& [from, to] : webhook_key_segments(host, path_text))
+            found.emplace_back(at + path + from, at + path + to);
     }
 }
 

@@ -19,7 +19,11 @@ namespace zolm::features::secret_forms {
 // - each run of letters, digits, "-" and "_" in a path that has the make of a token
 //   (`is_token_word`): a webhook's address whose secret is in its path
 //   ("https://hooks.slack.com/services/T0A1B2C3D/B0A1B2C3D/AbCdEfGhIjKlMnOpQrStUvWx"). Names, a
-//   GUID, a resource ID are none ("/subscriptions/<guid>/resourceGroups/rg-orders/...").
+//   GUID, a resource ID are none ("/subscriptions/<guid>/resourceGroups/rg-orders/...");
+// - each segment of such a path that is a key by the shape of a known provider's address,
+//   whatever it holds (`webhook_key_segments`: a Slack token without a digit, a Mattermost
+//   hook's id on any host); the host is what stands between "://" and the path, past its last
+//   "@", without its port.
 // The "://" are read from the left, and one reader reads the user information of every http and
 // https address of the word, so the word is read a few times at most however many it holds.
 void find_address_secrets(std::string_view text, Spans& found);

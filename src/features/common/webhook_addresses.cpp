@@ -1,0 +1,201 @@
+#include "features/common/webhook_addresses.hpp"
+
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "base/text.hpp"
+#include "features/common/secret_forms/chars.hpp"
+
+namespace zolm::features {
+
+namespace {
+
+// What a segment of a shape takes: what it must be made of, where it says.
+using Make = bool (*)(std::string_view segment);
+
+enum class Role { Literal, Any, Key };
+
+struct ShapeSegment {
+    Role role;
+    std::string_view literal;  // a literal's text, in small letters
+    Make make;                 // what an any segment or a key must be; none: whatever it holds
+};
+
+constexpr ShapeSegment literal(std::string_view text) {
+    return {Role::Literal, text, nullptr};
+}
+constexpr ShapeSegment any() {
+    return {Role::Any, {}, nullptr};
+}
+constexpr ShapeSegment key(Make make = nullptr) {
+    return {Role::Key, {}, make};
+}
+
+constexpr std::size_t kLongestShape = 6;
+
+struct Shape {
+    std::string_view host;  // empty: any host, the shape fitting at any segment
+    std::array<ShapeSegment, kLongestShape> path;
+    std::size_t size;
+};
+
+template <typename... Segments>
+constexpr Shape shape(std::string_view host, Segments... segments) {
+    static_assert(sizeof...(Segments) <= kLongestShape);
+    return {host, {segments...}, sizeof...(Segments)};
+}
+
+using secret_forms::equals_lower;
+using secret_forms::is_digit;
+using secret_forms::is_letter_or_digit;
+using secret_forms::is_lower;
+
+bool is_hex_digit(char c) {
+    return hex_digit_value(c) >= 0;
+}
+
+// Mattermost's ids: 26 small letters and digits.
+bool is_mattermost_id(std::string_view segment) {
+    return segment.size() == 26 && std::all_of(segment.begin(), segment.end(),
+                                               [](char c) { return is_lower(c) || is_digit(c); });
+}
+
+// Netlify's build hook ids: 24 hex digits.
+bool is_build_hook_id(std::string_view segment) {
+    return segment.size() == 24 && std::all_of(segment.begin(), segment.end(), is_hex_digit);
+}
+
+// A UUID: hex digits in groups of 8, 4, 4, 4 and 12, parted by "-".
+bool is_uuid(std::string_view segment) {
+    constexpr std::string_view kGroups = "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx";
+    return segment.size() == kGroups.size() &&
+           std::equal(segment.begin(), segment.end(), kGroups.begin(),
+                      [](char c, char group) { return group == '-' ? c == '-' : is_hex_digit(c); });
+}
+
+// A Telegram bot's token with the "bot" the Bot API writes before it: "bot", the bot's id in
+// digits, ":" and the token's letters, digits, "-" and "_".
+bool is_bot_token(std::string_view segment) {
+    const auto colon = segment.find(':');
+    if (colon == std::string_view::npos || colon <= 3 || colon + 1 == segment.size() ||
+        !equals_lower(segment.substr(0, 3), "bot")) {
+        return false;
+    }
+    const auto id = segment.substr(3, colon - 3);
+    const auto token = segment.substr(colon + 1);
+    return std::all_of(id.begin(), id.end(), is_digit) &&
+           std::all_of(token.begin(), token.end(),
+                       [](char c) { return is_letter_or_digit(c) || c == '-' || c == '_'; });
+}
+
+// The shapes, one provider's after another (see the header). Literals in small letters.
+constexpr Shape kShapes[] = {
+    // Slack: incoming webhooks, workflows, webhook triggers.
+    shape("hooks.slack.com", literal("services"), any(), any(), key()),
+    shape("hooks.slack.com", literal("workflows"), any(), any(), any(), key()),
+    shape("hooks.slack.com", literal("triggers"), any(), any(), key()),
+    // Mattermost, on any host.
+    shape("", literal("hooks"), key(is_mattermost_id)),
+    // Zapier's catch hooks.
+    shape("hooks.zapier.com", literal("hooks"), literal("catch"), any(), key()),
+    // Netlify's build hooks.
+    shape("", literal("build_hooks"), key(is_build_hook_id)),
+    // Healthchecks: the hosted service's pings by UUID or by ping key, a self-hosted one's.
+    shape("hc-ping.com", key()),
+    shape("", literal("ping"), key(is_uuid)),
+    // Vercel's deploy hooks.
+    shape("", literal("v1"), literal("integrations"), literal("deploy"), any(), key()),
+    // IFTTT's webhooks, with values or a JSON payload.
+    shape("", literal("trigger"), any(), literal("with"), literal("key"), key()),
+    shape("", literal("trigger"), any(), literal("json"), literal("with"), literal("key"), key()),
+    // Discord's webhooks, with or without an API version.
+    shape("discord.com", literal("api"), literal("webhooks"), any(), key()),
+    shape("discord.com", literal("api"), any(), literal("webhooks"), any(), key()),
+    shape("discordapp.com", literal("api"), literal("webhooks"), any(), key()),
+    shape("discordapp.com", literal("api"), any(), literal("webhooks"), any(), key()),
+    // Teams' incoming webhooks: the newer form's second key, the older host's path.
+    shape("", literal("webhookb2"), any(), literal("incomingwebhook"), key()),
+    shape("", literal("webhookb2"), any(), literal("incomingwebhook"), key(), any(), key()),
+    shape("", literal("webhook"), any(), literal("incomingwebhook"), key()),
+    // Telegram's Bot API.
+    shape("", key(is_bot_token)),
+};
+
+// The segments of a path, as a server reads them: where each stands, and its text
+// percent-decoded (a copy only where it holds a "%").
+class PathSegments {
+  public:
+    explicit PathSegments(std::string_view path) {
+        for (std::size_t start = 0; start <= path.size();) {
+            const auto end = std::min(path.find('/', start), path.size());
+            const auto segment = path.substr(start, end - start);
+            if (segment.find('%') != std::string_view::npos) {
+                decoded_.push_back(percent_decode(segment));
+                segments_.push_back({{start, end}, decoded_.back()});
+            } else if (!segment.empty()) {
+                segments_.push_back({{start, end}, segment});
+            }
+            start = end + 1;
+        }
+    }
+    std::size_t size() const { return segments_.size(); }
+    Span at(std::size_t i) const { return segments_[i].at; }
+    std::string_view text(std::size_t i) const { return segments_[i].text; }
+
+  private:
+    struct Segment {
+        Span at;
+        std::string_view text;
+    };
+    std::vector<Segment> segments_;
+    std::deque<std::string> decoded_;  // stays where it is as it grows
+};
+
+// Whether the host is `own` or one of its subdomains, in any letter case, a final "." aside.
+bool is_host_or_subdomain(std::string_view host, std::string_view own) {
+    if (host.ends_with('.')) host.remove_suffix(1);
+    if (host.size() < own.size()) return false;
+    return equals_lower(host.substr(host.size() - own.size()), own) &&
+           (host.size() == own.size() || host[host.size() - own.size() - 1] == '.');
+}
+
+bool fits(const ShapeSegment& expected, std::string_view segment) {
+    if (expected.role == Role::Literal) {
+        return equals_lower(segment, expected.literal);
+    }
+    return expected.make == nullptr || expected.make(segment);
+}
+
+// Whether the shape fits the segments from `first` on; adds its keys' stretches where it does.
+void add_keys_where_fits(const Shape& shape, const PathSegments& segments, std::size_t first,
+                         Spans& keys) {
+    for (std::size_t i = 0; i < shape.size; ++i) {
+        if (!fits(shape.path[i], segments.text(first + i))) return;
+    }
+    for (std::size_t i = 0; i < shape.size; ++i) {
+        if (shape.path[i].role == Role::Key) keys.push_back(segments.at(first + i));
+    }
+}
+
+}  // namespace
+
+Spans webhook_key_segments(std::string_view host, std::string_view path) {
+    const PathSegments segments(path);
+    Spans keys;
+    for (const Shape& shape : kShapes) {
+        if (shape.size > segments.size()) continue;
+        if (!shape.host.empty()) {
+            if (is_host_or_subdomain(host, shape.host))
+                add_keys_where_fits(shape, segments, 0, keys);
+            continue;
+        }
+        for (std::size_t first = 0; first + shape.size <= segments.size(); ++first)
+            add_keys_where_fits(shape, segments, first, keys);
+    }
+    return merged_spans(std::move(keys));
+}
+
+}  // namespace zolm::features

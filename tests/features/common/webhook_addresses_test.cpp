@@ -1,0 +1,187 @@
+// The table of webhook and capability addresses, provider by provider: the segments of each
+// provider's address that are keys, whatever they hold, masked in the request tester's target
+// and preview and in the app settings' values; near misses and plain paths not taken for one.
+
+#include "features/common/webhook_addresses.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/replace_spans.hpp"
+#include "base/secret_mask.hpp"
+#include "features/api_test/request_address.hpp"
+#include "features/common/secret_setting.hpp"
+
+namespace zolm::features {
+namespace {
+
+const std::string kGuid = "0f8fad5b-d9cb-469f-a165-70867728950e";
+const std::string kTeamsPath = "/webhookb2/" + kGuid + "@" + kGuid +
+                               "/IncomingWebhook/0123456789abcdef0123456789abcdef/" + kGuid;
+
+// The keys the table finds in an address: its host without port, its path up to the query.
+std::vector<std::string> table_keys(std::string_view url) {
+    const auto authority = url.find("://") + 3;
+    const auto path = std::min(url.find('/', authority), url.size());
+    const auto host = url.substr(authority, path - authority);
+    const auto path_text = url.substr(path, url.find_first_of("?#", path) - path);
+    std::vector<std::string> keys;
+    for (const auto& [from, to] : webhook_key_segments(host.substr(0, host.rfind(':')), path_text))
+        keys.emplace_back(path_text.substr(from, to - from));
+    return keys;
+}
+
+// The value as the app settings view shows it, its secrets masked.
+std::string settings_shown(std::string_view value) {
+    std::string shown(value);
+    replace_spans(shown, secret_spans("", value), kSecretMask);
+    return shown;
+}
+
+TEST(WebhookAddresses, EachProvidersKeySegmentsAreMaskedWhateverTheyHold) {
+    const struct {
+        const char* what;
+        std::string url;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {"a Slack token without a digit",
+         "https://hooks.slack.com/services/T0A1B2C3D/B0A1B2C3D/abcdefghijklmnopqrstuvWX",
+         {"abcdefghijklmnopqrstuvWX"}},
+        {"Slack in capitals, a literal in another case",
+         "https://HOOKS.SLACK.COM/Services/T0A1B2C3D/B0A1B2C3D/abcdefghijklmnopqrstuvWX?x=1",
+         {"abcdefghijklmnopqrstuvWX"}},
+        {"a Slack workflow",
+         "https://hooks.slack.com/workflows/T0A1B2C3D/A0A1B2C3D/123456789012345678/"
+         "abcdefghijklmnopqrstuvwx",
+         {"abcdefghijklmnopqrstuvwx"}},
+        {"a Slack webhook trigger",
+         "https://hooks.slack.com/triggers/T0A1B2C3D/1234567890123/"
+         "0123456789abcdef0123456789abcdef",
+         {"0123456789abcdef0123456789abcdef"}},
+        {"Mattermost on its own host",
+         "https://chat.example.org/hooks/bywsw8zt5jgpte3nm65qjiru6h",
+         {"bywsw8zt5jgpte3nm65qjiru6h"}},
+        {"Mattermost below a prefix, on a local test server, percent-encoded",
+         "http://127.0.0.1:8065/mattermost/%68ooks/bywsw8zt5jgpte3nm65qjiru6h/",
+         {"bywsw8zt5jgpte3nm65qjiru6h"}},
+        {"a Zapier catch hook", "https://hooks.zapier.com/hooks/catch/123456/abcdef/", {"abcdef"}},
+        {"a Netlify build hook",
+         "https://api.netlify.com/build_hooks/5c23354f454e1350f8543e78?trigger_title=nightly",
+         {"5c23354f454e1350f8543e78"}},
+        {"a Healthchecks ping by UUID, its signal shown",
+         "https://hc-ping.com/d1665499-e827-441f-bf13-8f15e8f4c0b9/start",
+         {"d1665499-e827-441f-bf13-8f15e8f4c0b9"}},
+        {"a Healthchecks ping by ping key and slug",
+         "https://hc-ping.com/fqOOd6-F4MMNuCEnzTU01w/db-backup",
+         {"fqOOd6-F4MMNuCEnzTU01w"}},
+        {"a self-hosted Healthchecks ping",
+         "https://hc.example.org/ping/d1665499-e827-441f-bf13-8f15e8f4c0b9/fail",
+         {"d1665499-e827-441f-bf13-8f15e8f4c0b9"}},
+        {"a Vercel deploy hook",
+         "https://api.vercel.com/v1/integrations/deploy/prj_98g22o5YUFVHlKOzj9vKPTyN2SDG/"
+         "tKybBxqhQs",
+         {"tKybBxqhQs"}},
+        {"IFTTT with values",
+         "https://maker.ifttt.com/trigger/door_open/with/key/bNzhTqLpVx",
+         {"bNzhTqLpVx"}},
+        {"IFTTT with a JSON payload",
+         "https://maker.ifttt.com/trigger/door_open/json/with/key/bNzhTqLpVx",
+         {"bNzhTqLpVx"}},
+        {"Discord",
+         "https://discord.com/api/webhooks/112233445566778899/abc-DEF_ghi/slack",
+         {"abc-DEF_ghi"}},
+        {"Discord's canary client, an API version",
+         "https://canary.discord.com/api/v10/webhooks/112233445566778899/abcdefghij",
+         {"abcdefghij"}},
+        {"Discord's older host",
+         "https://discordapp.com/api/webhooks/112233445566778899/abcdefghij",
+         {"abcdefghij"}},
+        {"Teams: the hex key, not the GUIDs",
+         "https://contoso.webhook.office.com" + kTeamsPath,
+         {"0123456789abcdef0123456789abcdef"}},
+        {"Teams' newer form: its second key too",
+         "https://contoso.webhook.office.com" + kTeamsPath +
+             "/V2QaKKUiGE6BMqWd-DeObKqCFmiQE5WSekPuAwjhc6ads1",
+         {"0123456789abcdef0123456789abcdef", "V2QaKKUiGE6BMqWd-DeObKqCFmiQE5WSekPuAwjhc6ads1"}},
+        {"Teams' older host",
+         "https://outlook.office.com/webhook/" + kGuid + "@" + kGuid +
+             "/IncomingWebhook/0123456789abcdef0123456789abcdef/" + kGuid,
+         {"0123456789abcdef0123456789abcdef"}},
+        {"a Telegram bot",
+         "https://api.telegram.org/bot123456:ABC-DEF1234ghIkl-zyx57W2v1u123ew11/getMe",
+         {"bot123456:ABC-DEF1234ghIkl-zyx57W2v1u123ew11"}},
+        {"a Telegram bot's file",
+         "https://api.telegram.org/file/bot123456:ABCdef/photos/file_0.jpg",
+         {"bot123456:ABCdef"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(table_keys(c.url), c.keys);
+        const auto address = read_request_address(c.url);
+        const std::string settings = settings_shown(c.url);
+        for (const auto& key : c.keys) {
+            EXPECT_EQ(address.logged.find(key), std::string::npos) << address.logged;
+            EXPECT_EQ(address.shown.find(key), std::string::npos) << address.shown;
+            EXPECT_NE(std::find(address.secrets.begin(), address.secrets.end(), key),
+                      address.secrets.end());
+            EXPECT_EQ(settings.find(key), std::string::npos) << settings;
+        }
+    }
+    // What is not a key stays readable.
+    EXPECT_EQ(read_request_address("https://hc-ping.com/d1665499-e827-441f-bf13-8f15e8f4c0b9/start")
+                  .logged,
+              "https://hc-ping.com/" + std::string(kSecretMask) + "/start");
+    EXPECT_EQ(settings_shown("https://hooks.zapier.com/hooks/catch/123456/abcdef/"),
+              "https://hooks.zapier.com/hooks/catch/123456/" + std::string(kSecretMask) + "/");
+}
+
+// A shape's path on another host, a shape cut short, a segment of another make, and plain paths:
+// no key by the table; plain paths stay whole in the log and the app settings.
+TEST(WebhookAddresses, NearMissesAndPlainPathsAreNoShape) {
+    const std::string near_misses[] = {
+        "https://hooks.slack.com/services/T0A1B2C3D/B0A1B2C3D",
+        "https://example.org/services/T0A1B2C3D/B0A1B2C3D/abcdefghijklmnopqrstuvwx",
+        "https://nothooks.slack.com/services/T0A1B2C3D/B0A1B2C3D/abcdefghijklmnopqrstuvwx",
+        "https://hooks.slack.com.example.org/services/T0A1B2C3D/B0A1B2C3D/abcdefghijklmnopqrstuvwx",
+        "https://chat.example.org/hooks/bywsw8zt5jgpte3nm65qjiru6",
+        "https://chat.example.org/hooks/BYWSW8ZT5JGPTE3NM65QJIRU6H",
+        "https://chat.example.org/hooks",
+        "https://example.org/hooks/catch/123456/abcdef/",
+        "https://api.netlify.com/build_hooks/5c23354f454e1350f8543e7",
+        "https://api.netlify.com/build_hooks/nightly-rebuild-of-docs",
+        "https://example.org/d1665499-e827-441f-bf13-8f15e8f4c0b9",
+        "https://hc.example.org/ping/database-backup",
+        "https://api.vercel.com/v1/integrations/deploy/prj_98g22o5YUFVHlKOzj9vKPTyN2SDG",
+        "https://maker.ifttt.com/trigger/door_open/with/key",
+        "https://maker.ifttt.com/trigger/door_open/with/token/bNzhTqLpVx",
+        "https://example.org/api/webhooks/112233445566778899/abcdefghij",
+        "https://discord.com/api/webhooks/112233445566778899",
+        "https://discord.com/v2/api/webhooks/112233445566778899/abcdefghij",
+        "https://contoso.webhook.office.com/webhookb2/IncomingWebhook",
+        "https://api.telegram.org/bot/sendMessage",
+        "https://api.telegram.org/botfather:abc/sendMessage",
+        "https://api.telegram.org/bot123456:/sendMessage",
+        "https://api.telegram.org/bot123456:ab$cd/sendMessage",
+    };
+    for (const auto& url : near_misses)
+        EXPECT_TRUE(table_keys(url).empty()) << url;
+    const std::string plain[] = {
+        "https://func-orders.azurewebsites.net/hooks/order-intake",
+        "https://func-orders.azurewebsites.net/api/orders",
+        "https://func-orders.azurewebsites.net/api/customers/westeurope-archive",
+        "https://func-orders.azurewebsites.net/v2/invoices/reconcile-batch",
+        "http://127.0.0.1:7071/hooks/order-intake/",
+    };
+    for (const auto& url : plain) {
+        EXPECT_TRUE(table_keys(url).empty()) << url;
+        EXPECT_EQ(read_request_address(url).logged, url);
+        EXPECT_EQ(settings_shown(url), url);
+    }
+}
+
+}  // namespace
+}  // namespace zolm::features

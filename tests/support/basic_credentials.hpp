@@ -43,4 +43,21 @@ inline std::optional<BasicCredentials> basic_credentials(std::string_view value)
     return BasicCredentials{credentials.substr(0, parted), credentials.substr(parted + 1)};
 }
 
+// As a lenient server reads "Basic {base64}" (its scheme in any letter case): white space in the
+// credentials dropped (a value wrapped at 76 columns, the break pasted as a blank), the padding
+// optional, and the URL-safe alphabet's "-" and "_" read as "+" and "/".
+inline std::optional<BasicCredentials> lenient_basic_credentials(std::string_view value) {
+    constexpr std::string_view kScheme = "basic ";
+    if (value.size() < kScheme.size()) return std::nullopt;
+    for (std::size_t i = 0; i < kScheme.size(); ++i) {
+        if ((value[i] | 0x20) != kScheme[i]) return std::nullopt;
+    }
+    std::string standard;
+    for (const char c : value.substr(kScheme.size())) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+        standard += c == '-' ? '+' : c == '_' ? '/' : c;
+    }
+    return basic_credentials("Basic " + standard);
+}
+
 }  // namespace zolm::testing

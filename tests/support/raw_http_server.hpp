@@ -74,10 +74,11 @@ struct RawRequest {
 // The bytes of an answer with `status_line` ("HTTP/1.1 401 Unauthorized") and the body, whose
 // Content-Length says `announced` bytes: more than the body holds makes an answer that breaks off.
 inline std::string http_answer(std::string_view status_line, std::string_view body,
-                               std::size_t announced) {
-    return std::string(status_line) +
-           "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(announced) +
-           "\r\nConnection: close\r\n\r\n" + std::string(body);
+                               std::size_t announced,
+                               std::string_view content_type = "text/plain") {
+    return std::string(status_line) + "\r\nContent-Type: " + std::string(content_type) +
+           "\r\nContent-Length: " + std::to_string(announced) + "\r\nConnection: close\r\n\r\n" +
+           std::string(body);
 }
 
 inline std::string http_answer(std::string_view status_line, std::string_view body) {

@@ -2,8 +2,8 @@
 // What the echoing server of the request tests answers a request with, the way real servers echo
 // one in an error: the request line, every header, the Basic credentials decoded, the cookies one
 // by one, the query read and written out again percent-encoded as three kinds of server do, the
-// body as it came and read (JSON members written out again by a JSON writer, form pairs decoded),
-// and the lines holding bytes past ASCII read as Latin-1. And its oracle: every value the request
+// body as it came and read (JSON members written out again by a JSON writer, form pairs decoded,
+// a multipart body's parts), and the lines holding bytes past ASCII read as Latin-1. And its oracle: every value the request
 // carried of 8 or more characters, which no activity entry may hold, in each spelling the echo may
 // give it.
 
@@ -17,6 +17,7 @@
 
 #include "base/text.hpp"
 #include "basic_credentials.hpp"
+#include "multipart_body.hpp"
 #include "percent_coding.hpp"
 #include "raw_http_server.hpp"
 
@@ -105,12 +106,13 @@ inline void json_leaves(const nlohmann::json& value, const std::string& pointer,
 }
 
 // How the body of a request is read: JSON when it is a document, form pairs under the form's
-// Content-Type, else one value.
-enum class BodyForm { None, Json, Form, Text };
+// Content-Type, parts under multipart/form-data, else one value.
+enum class BodyForm { None, Json, Form, Multipart, Text };
 
 inline BodyForm body_form(const RawRequest& request) {
     if (request.body.empty()) return BodyForm::None;
     if (nlohmann::json::accept(request.body)) return BodyForm::Json;
+    if (!multipart_boundary(request).empty()) return BodyForm::Multipart;
     for (const auto& header : request.headers()) {
         if (ascii_lower(header.name) == "content-type" &&
             header.value.starts_with("application/x-www-form-urlencoded"))
@@ -172,6 +174,12 @@ inline std::string request_echo(const RawRequest& request, bool ensure_ascii) {
                 echo += "form " + percent_decoded(name, true) + " = " +
                         percent_decoded(value, true) + "\n";
             break;
+        case BodyForm::Multipart:
+            echo += "body: " + request.body + "\n";
+            for (const auto& [name, value] :
+                 multipart_fields(request.body, multipart_boundary(request)))
+                echo += "part " + name + " = " + value + "\n";
+            break;
         case BodyForm::Text:
             echo += "body: " + request.body + "\n";
             break;
@@ -188,6 +196,24 @@ inline std::string request_echo(const RawRequest& request, bool ensure_ascii) {
     return echo + "end of what came";
 }
 
+// Each run of `shortest` or more ASCII characters between the characters past ASCII of a text
+// that holds some: what a server that reads its bytes as Latin-1 echoes unchanged. None for a
+// text all ASCII.
+inline std::vector<std::string> ascii_runs(std::string_view text, std::size_t shortest) {
+    std::vector<std::string> runs;
+    if (character_count(text) == text.size()) return runs;
+    std::size_t run = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) {
+            ++run;
+            continue;
+        }
+        if (run >= shortest) runs.emplace_back(text.substr(i - run, run));
+        run = 0;
+    }
+    return runs;
+}
+
 // A value of 8 characters or more, in each spelling a server may echo it: as it is, JSON-escaped
 // (characters past ASCII kept or as "\u" escapes), percent-encoded again (`reencoded`), and, where
 // it holds characters past ASCII, each run of 8 or more ASCII characters in it. A shorter value
@@ -199,80 +225,94 @@ inline void add_spellings(const std::string& value, std::set<std::string>& spell
     spellings.insert(json_spelling(value, true));
     for (auto& again : reencoded(value))
         spellings.insert(std::move(again));
-    if (character_count(value) == value.size()) return;
-    std::size_t run = 0;
-    for (std::size_t i = 0; i <= value.size(); ++i) {
-        if (i < value.size() && static_cast<unsigned char>(value[i]) < 0x80) {
-            ++run;
-            continue;
-        }
-        if (run >= kShortestTypedValue) spellings.insert(value.substr(i - run, run));
-        run = 0;
-    }
+    for (auto& run : ascii_runs(value, kShortestTypedValue))
+        spellings.insert(std::move(run));
+}
+
+// The texts in each spelling of `add_spellings`, each once.
+inline std::vector<std::string> spelled(const std::vector<std::string>& texts) {
+    std::set<std::string> spellings;
+    for (const auto& text : texts)
+        add_spellings(text, spellings);
+    return {spellings.begin(), spellings.end()};
 }
 
 // A value as written in an address or a form, and as it reads percent-decoded and form-decoded.
-inline void add_written_spellings(const std::string& written, std::set<std::string>& spellings) {
-    add_spellings(written, spellings);
-    add_spellings(percent_decoded(written, false), spellings);
-    add_spellings(percent_decoded(written, true), spellings);
+inline void add_written_readings(const std::string& written, std::vector<std::string>& texts) {
+    texts.push_back(written);
+    texts.push_back(percent_decoded(written, false));
+    texts.push_back(percent_decoded(written, true));
 }
 
-// Each value of the request's body, in every spelling the echo may give it: JSON strings and
-// numbers, form values, or the whole of a body that is neither.
-inline std::vector<std::string> typed_body_values(const RawRequest& request) {
-    std::set<std::string> spellings;
+// Each value of the request's body as it came and as a server reads it: JSON strings and numbers,
+// form values, the values of a multipart body's parts, or the whole of a body that is none of
+// those.
+inline std::vector<std::string> typed_body_texts(const RawRequest& request) {
+    std::vector<std::string> texts;
     switch (body_form(request)) {
         case BodyForm::Json: {
             std::vector<std::pair<std::string, nlohmann::json>> leaves;
             json_leaves(nlohmann::json::parse(request.body), "", leaves);
             for (const auto& [pointer, value] : leaves)
-                add_spellings(value.is_string() ? value.get<std::string>() : value.dump(),
-                              spellings);
+                texts.push_back(value.is_string() ? value.get<std::string>() : value.dump());
             break;
         }
         case BodyForm::Form:
             for (const auto& [name, value] : written_pairs(request.body, '&'))
-                add_written_spellings(value, spellings);
+                add_written_readings(value, texts);
+            break;
+        case BodyForm::Multipart:
+            for (auto& [name, value] : multipart_fields(request.body, multipart_boundary(request)))
+                texts.push_back(std::move(value));
             break;
         case BodyForm::Text:
-            add_spellings(request.body, spellings);
+            texts.push_back(request.body);
             break;
         case BodyForm::None:
             break;
     }
-    return {spellings.begin(), spellings.end()};
+    return texts;
 }
 
-// What the request carried that a person typed, in every spelling the echo may give it: the Basic
+// Each value of the request's body, in every spelling the echo may give it.
+inline std::vector<std::string> typed_body_values(const RawRequest& request) {
+    return spelled(typed_body_texts(request));
+}
+
+// What the request carried that a person typed, as it came and as a server reads it: the Basic
 // credentials' user and password, each header value but those of the standard headers (and the
 // credentials after "Bearer " or "Basic "), each cookie's value, each query value, and the values
-// of the body (`typed_body_values`).
-inline std::vector<std::string> typed_values(const RawRequest& request) {
-    std::set<std::string> spellings;
+// of the body (`typed_body_texts`).
+inline std::vector<std::string> typed_texts(const RawRequest& request) {
+    std::vector<std::string> texts;
     for (const auto& header : request.headers()) {
         if (header.name.empty() || is_standard_header(header.name)) continue;
-        add_spellings(std::string(header.value), spellings);
+        texts.emplace_back(header.value);
         for (const std::string_view scheme : {"Bearer ", "Basic "}) {
             if (header.value.starts_with(scheme))
-                add_spellings(std::string(header.value.substr(scheme.size())), spellings);
+                texts.emplace_back(header.value.substr(scheme.size()));
         }
         const std::string name = ascii_lower(header.name);
         if (name == "authorization") {
             if (const auto credentials = basic_credentials(header.value)) {
-                add_spellings(credentials->user, spellings);
-                add_spellings(credentials->password, spellings);
+                texts.push_back(credentials->user);
+                texts.push_back(credentials->password);
             }
         } else if (name == "cookie") {
             for (const auto& [cookie, value] : written_pairs(header.value, ';'))
-                add_written_spellings(value, spellings);
+                add_written_readings(value, texts);
         }
     }
     for (const auto& [name, value] : written_pairs(request.query(), '&'))
-        add_written_spellings(value, spellings);
-    for (auto& value : typed_body_values(request))
-        spellings.insert(std::move(value));
-    return {spellings.begin(), spellings.end()};
+        add_written_readings(value, texts);
+    for (auto& text : typed_body_texts(request))
+        texts.push_back(std::move(text));
+    return texts;
+}
+
+// What the request carried that a person typed, in every spelling the echo may give it.
+inline std::vector<std::string> typed_values(const RawRequest& request) {
+    return spelled(typed_texts(request));
 }
 
 }  // namespace zolm::testing

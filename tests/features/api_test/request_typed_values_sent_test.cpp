@@ -41,6 +41,7 @@
 #include "../../support/percent_coding.hpp"
 #include "../../support/raw_http_server.hpp"
 #include "../../support/request_echo.hpp"
+#include "../../support/request_tester_typing.hpp"
 #include "../../support/temp_dir.hpp"
 #include "../../support/trigger_callback_rules.hpp"
 #include "features/api_test/api_test_panel.hpp"
@@ -519,39 +520,12 @@ class RequestTypedValuesSent : public ::testing::Test {
     }
     std::string profile() const { return (dir_.path() / "profile").string(); }
     DomNode* one(std::string_view cls) { return testing::first_with_class(host_->dom(), cls); }
-    std::vector<DomNode*> all(std::string_view cls) { return host_->dom().by_class(cls); }
 
-    // Types the text into the box, unless it holds it already (each change is rendered and saved).
-    void type_into(DomNode* box, const std::string& text) {
-        if (box->value != text) host_->input(box, text);
-    }
-
-    // Types the request into the panel: its method, address and body, one header row for each of
-    // its headers, and the rows past them left blank.
+    // Types the request into the panel.
     void type(const TypedRequest& r) {
-        if (one("api-method-select")->value != r.method)
-            host_->change(one("api-method-select"), r.method);
-        type_into(one("api-url-input"), r.url);
-        while (all("api-header-row").size() < r.headers.size())
-            host_->click(testing::button_labelled(host_->dom(), "+ Header"));
-        for (std::size_t row = 0; row < all("api-header-row").size(); ++row) {
-            const bool its = row < r.headers.size();
-            type_into(all("api-header-key")[row], its ? r.headers[row].first : "");
-            type_into(all("api-header-val")[row], its ? r.headers[row].second : "");
-        }
-        type_into(one("trigger-editor"), r.body);
+        testing::type_request(*host_, {r.method, r.url, r.headers, r.body});
     }
-
-    // Clicks Send and waits for the answer: the preview as it stood, and the new entry.
-    std::pair<std::string, records::ActivityEvent> send() {
-        const std::string preview = testing::text_with_class(host_->dom(), "api-preview-wrap");
-        const auto before = records::activity_snapshot().size();
-        host_->click(testing::button_labelled(host_->dom(), "Send"));
-        host_->settle();
-        const auto log = records::activity_snapshot();
-        EXPECT_EQ(log.size(), before + 1);
-        return {preview, log.back()};
-    }
+    std::pair<std::string, records::ActivityEvent> send() { return testing::send_typed(*host_); }
 
     // Types and sends the request, and tells the first thing out of place: a value the server got
     // or a recognised secret in the entry, a recognised secret in the preview, a plain path the

@@ -1,0 +1,760 @@
+// Generated requests typed into the request tester as a person types them and sent, with Send
+// clicked, to servers in this test that answer each with an error quoting the request in their own
+// words, as real servers do: Azure Storage's 403 naming the signature it got and the string it
+// signed, a developer's error page listing the headers HTML-encoded (as ASP.NET Core's encoder or
+// Go's templates write them), an XML error quoting a form's password, a multipart form and a YAML
+// document read field by field (a block scalar's value, a value without its comment), a
+// connection string in a header read pair by pair, a GraphQL error quoting an argument's literal,
+// Basic credentials decoded leniently (white space dropped, no padding, the URL-safe alphabet),
+// and redirects to addresses that carry the server's own secrets (a SAS signature, an
+// authorization code) nobody typed. The oracle is what the server received and what it holds:
+// - no value a person typed of 8 characters or more, no secret the test planted and no secret of
+//   the server's own stands in the entry that reaches activity.jsonl, in any spelling the server
+//   wrote it;
+// - no word of 8 characters or more of a typed value stands there either (words parted at white
+//   space, quotes and "; , & = : ( ) [ ] { } < >"), tallied apart;
+// - the logged address keeps its plain path, and Azure's error its code.
+// Each form of request is tallied.
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "../../support/basic_credentials.hpp"
+#include "../../support/floor_oracle.hpp"
+#include "../../support/generated_keys.hpp"
+#include "../../support/generated_passwords.hpp"
+#include "../../support/leak_tally.hpp"
+#include "../../support/markup_escapes.hpp"
+#include "../../support/multipart_body.hpp"
+#include "../../support/percent_coding.hpp"
+#include "../../support/raw_http_server.hpp"
+#include "../../support/request_echo.hpp"
+#include "../../support/request_tester_typing.hpp"
+#include "../../support/temp_dir.hpp"
+#include "base/text.hpp"
+#include "features/api_test/api_test_panel.hpp"
+#include "records/activity_log.hpp"
+#include "services/base64.hpp"
+#include "ui/testing/test_host.hpp"
+
+namespace zolm::features {
+namespace {
+
+using testing::coin;
+using testing::kAlnumCharacters;
+using testing::kBase64Characters;
+using testing::leak_of;
+using testing::LeakTally;
+using testing::one_of;
+using testing::percent_encoded;
+using testing::random_mixed_run;
+using testing::random_password;
+using testing::random_run;
+using testing::RawHttpServer;
+using testing::RawRequest;
+using testing::report;
+using ui::testing::TestHost;
+
+// ---- The requests -------------------------------------------------------------------------------
+
+// One generated request as a person types it, and what the test knows of it.
+struct Request {
+    std::vector<std::string> forms;  // the rows of the tally it counts in, its form first
+    testing::TypedFields typed;
+    // The secrets the test put in, as typed and as the server writes them: each must be among
+    // what the server read, and none may stand in the entry.
+    std::vector<std::string> planted;
+    std::string plain_path;  // which the logged address keeps
+    std::string kept;        // a text of the answer the logged one keeps readable, when any
+};
+
+std::string loopback(int port) {
+    return "http://127.0.0.1:" + std::to_string(port);
+}
+
+constexpr std::string_view kPlainPaths[] = {"/api/orders", "/api/customers/westeurope-archive",
+                                            "/v2/invoices/reconcile-batch", "/hooks/order-intake"};
+
+Request request_to(std::mt19937& random, int port, const char* method = "GET") {
+    Request r;
+    r.plain_path = one_of(random, kPlainPaths);
+    r.typed.method = method;
+    r.typed.url = loopback(port) + r.plain_path;
+    return r;
+}
+
+// A value as a form writes it: percent-encoded, a blank as "+" one time in two.
+std::string form_written(std::mt19937& random, std::string_view value) {
+    return percent_encoded(value, "-._~", {.small_hex = coin(random), .plus_for_blank = true});
+}
+
+// A password of 8 to 24 characters after "Pw7", with one of "&<>'\"" inside it.
+std::string password_with_markup(std::mt19937& random) {
+    std::string password = "Pw7" + random_password(random);
+    const std::size_t at = std::uniform_int_distribution<std::size_t>(3, password.size())(random);
+    return password.insert(at, 1, one_of(random, {'&', '<', '>', '\'', '"'}));
+}
+
+// ---- The servers --------------------------------------------------------------------------------
+
+// What a server answers a request with, and what it read of the request and holds of its own.
+struct ServerAnswer {
+    std::string status_line;
+    std::string content_type;
+    std::string body;
+    std::string form;  // how it answered, for the tally
+    // What it read of the request and quoted, each as read: every planted secret is among them.
+    std::vector<std::string> read;
+    // Its own secrets, written into the answer: none may stand in the entry.
+    std::vector<std::string> held;
+};
+
+// A server's draws for one request: the same request gives the same answer, so that the test
+// works out again what the server held; its Host line aside, which names the port of the run.
+std::mt19937 draws_for(const RawRequest& request) {
+    std::string text(request.request_line());
+    for (const auto& header : request.headers())
+        if (ascii_lower(header.name) != "host") text += "\n" + std::string(header.line);
+    const auto hash = std::hash<std::string>{}(text + "\n" + request.body);
+    std::seed_seq seed{static_cast<unsigned>(hash), static_cast<unsigned>(hash >> 32)};
+    return std::mt19937(seed);
+}
+
+std::string header_value(const RawRequest& request, std::string_view name) {
+    for (const auto& header : request.headers())
+        if (ascii_lower(header.name) == ascii_lower(name)) return std::string(header.value);
+    return {};
+}
+
+// The path of the request's target, without its query.
+std::string target_path(const RawRequest& request) {
+    const auto target = request.target();
+    return std::string(target.substr(0, target.find('?')));
+}
+
+// ---- Azure Storage: a 403 naming the signature and the string it signed --------------------------
+
+constexpr std::string_view kAccounts[] = {"stexports", "ordersarchive01", "stg", "st7q",
+                                          "contosodata"};
+
+Request storage_request(std::mt19937& random, int port) {
+    Request r = request_to(random, port, one_of(random, {"GET", "DELETE"}));
+    const std::string scheme = one_of(random, {"SharedKey", "SharedKeyLite"});
+    const std::string account(one_of(random, kAccounts));
+    const std::string signature = random_mixed_run(random, kBase64Characters, 43) + "=";
+    static constexpr std::string_view kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri"};
+    const std::string date =
+        fmt::format("{}, {:02} Dec 2024 {:02}:{:02}:{:02} GMT", one_of(random, kDays),
+                    std::uniform_int_distribution<int>(1, 28)(random),
+                    std::uniform_int_distribution<int>(0, 23)(random),
+                    std::uniform_int_distribution<int>(0, 59)(random),
+                    std::uniform_int_distribution<int>(0, 59)(random));
+    r.typed.headers = {{"x-ms-date", date},
+                       {"x-ms-version", one_of(random, {"2021-08-06", "2022-11-02", "2023-11-03"})},
+                       {"Authorization", scheme + " " + account + ":" + signature}};
+    r.forms = {"Azure Storage 403", "Azure Storage 403: " + scheme,
+               account.size() >= 8 ? "Azure Storage 403: account of 8 or more"
+                                   : "Azure Storage 403: short account"};
+    r.planted = {signature};
+    r.kept = "AuthenticationFailed";
+    return r;
+}
+
+// The string Azure Storage signs: the verb, the standard headers it covers (all empty here), the
+// x-ms- headers in order and the account's resource; fewer standard headers for SharedKeyLite.
+std::string string_to_sign(const RawRequest& request, bool lite, const std::string& account) {
+    const auto line = request.request_line();
+    std::string text(line.substr(0, line.find(' ')));
+    text += lite ? std::string(4, '\n') : std::string(12, '\n');
+    std::vector<std::string> ms_headers;
+    for (const auto& header : request.headers()) {
+        const std::string name = ascii_lower(header.name);
+        if (name.starts_with("x-ms-")) ms_headers.push_back(name + ":" + std::string(header.value));
+    }
+    std::sort(ms_headers.begin(), ms_headers.end());
+    for (const auto& header : ms_headers)
+        text += header + "\n";
+    return text + "/" + account + target_path(request);
+}
+
+ServerAnswer storage_answer(const RawRequest& request) {
+    auto random = draws_for(request);
+    const std::string authorization = header_value(request, "Authorization");
+    const auto blank = authorization.find(' ');
+    const std::string credentials = authorization.substr(blank + 1);
+    const auto colon = credentials.find(':');
+    const std::string account = credentials.substr(0, colon);
+    const std::string signature = credentials.substr(colon + 1);
+    const std::string signed_text =
+        string_to_sign(request, authorization.substr(0, blank) == "SharedKeyLite", account);
+    const std::string body = fmt::format(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><Error><Code>AuthenticationFailed</Code>"
+        "<Message>Server failed to authenticate the request. Make sure the value of Authorization "
+        "header is formed correctly including the signature.\nRequestId:{}\nTime:2024-12-"
+        "{:02}T{:02}:{:02}:{:02}.{:07}Z</Message><AuthenticationErrorDetail>The MAC signature "
+        "found in the HTTP request '{}' is not the same as any computed signature. Server used "
+        "following string to sign: '{}'.</AuthenticationErrorDetail></Error>",
+        testing::random_guid(random), std::uniform_int_distribution<int>(1, 28)(random),
+        std::uniform_int_distribution<int>(0, 23)(random),
+        std::uniform_int_distribution<int>(0, 59)(random),
+        std::uniform_int_distribution<int>(0, 59)(random),
+        std::uniform_int_distribution<int>(0, 9999999)(random), signature,
+        testing::xml_escaped(signed_text));
+    return {"HTTP/1.1 403 Server failed to authenticate the request.",
+            "application/xml",
+            body,
+            "",
+            {signature, account, signed_text},
+            {}};
+}
+
+// ---- A developer's error page listing the request's headers ----------------------------------
+
+// Secret headers beside plain ones, their values with "+", "=", quotes, "&", "<", ">" and
+// characters past ASCII.
+Request page_request(std::mt19937& random, int port) {
+    Request r = request_to(random, port, one_of(random, {"GET", "DELETE"}));
+    r.forms = {"error page"};
+    const std::string token = testing::random_token(random);
+    const std::string key = testing::random_key(random);
+    const std::string password = password_with_markup(random);
+    const std::string cookie = random_mixed_run(random, kBase64Characters, 64) + "=";
+    const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> choices = {
+        {"Authorization: Bearer", {"Authorization", "Bearer " + token}},
+        {"X-Api-Key", {"X-Api-Key", key}},
+        {"X-Client-Secret", {"X-Client-Secret", password}},
+        {"Cookie", {"Cookie", "culture=en-GB; AppServiceAuthSession=" + cookie}},
+        {"X-Tenant", {"X-Tenant", one_of(random, {"northwind-traders", "eastus2-batch-0417"})}},
+        {"X-Request-Id", {"X-Request-Id", testing::random_guid(random)}}};
+    const std::vector<std::string> secrets = {token, key, password, cookie, "", ""};
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        if (!coin(random)) continue;
+        r.typed.headers.push_back(choices[i].second);
+        r.forms.push_back("error page: " + choices[i].first);
+        if (!secrets[i].empty()) r.planted.push_back(secrets[i]);
+    }
+    if (r.typed.headers.empty()) {
+        r.typed.headers.push_back(choices[2].second);
+        r.forms.push_back("error page: " + choices[2].first);
+        r.planted.push_back(password);
+    }
+    return r;
+}
+
+ServerAnswer page_answer(const RawRequest& request) {
+    auto random = draws_for(request);
+    ServerAnswer answer;
+    answer.status_line = "HTTP/1.1 500 Internal Server Error";
+    answer.content_type = "text/html; charset=utf-8";
+    const bool aspnet = coin(random);
+    answer.form = aspnet ? "error page: ASP.NET Core's encoder" : "error page: Go's html/template";
+    const auto encoded = aspnet ? testing::aspnet_html_encoded : testing::go_html_escaped;
+    std::string items;
+    for (const auto& header : request.headers()) {
+        items += "<li>" + encoded(header.name) + ": " + encoded(header.value) + "</li>";
+        answer.read.emplace_back(header.value);
+    }
+    answer.body = aspnet ? "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\" />"
+                           "<title>Internal Server Error</title></head><body><h1>An unhandled "
+                           "exception occurred while processing the request.</h1><h2>Headers</h2>"
+                           "<ul>" +
+                               items + "</ul></body></html>"
+                         : "<html><body><h1>500 Internal Server Error</h1><p>request to " +
+                               encoded(target_path(request)) + "</p><ul>" + items +
+                               "</ul></body></html>";
+    return answer;
+}
+
+// ---- An XML error quoting a form's password -----------------------------------------------------
+
+Request xml_password_request(std::mt19937& random, int port) {
+    Request r = request_to(random, port, "POST");
+    const bool fixed = coin(random);
+    const std::string password = fixed ? "P&ss<w0rd>'x2024" : password_with_markup(random);
+    r.forms = {"XML error", fixed ? "XML error: P&ss<w0rd>'x2024" : "XML error: drawn password"};
+    r.typed.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+    r.typed.body = "grant_type=password&username=" + form_written(random, "ops@contoso.com") +
+                   "&password=" + form_written(random, password) +
+                   "&client_id=" + testing::random_guid(random);
+    r.planted = {password};
+    return r;
+}
+
+ServerAnswer xml_password_answer(const RawRequest& request) {
+    std::string password;
+    for (const auto& [name, value] : testing::written_pairs(request.body, '&'))
+        if (name == "password") password = testing::percent_decoded(value, true);
+    return {"HTTP/1.1 400 Bad Request",
+            "application/xml",
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?><Error><Code>InvalidCredentials</Code>"
+            "<Message>The password '" +
+                testing::xml_escaped(password) +
+                "' does not meet the complexity policy.</Message></Error>",
+            "",
+            {password},
+            {}};
+}
+
+// ---- A multipart form read field by field -------------------------------------------------------
+
+Request multipart_request(std::mt19937& random, int port) {
+    Request r = request_to(random, port, "POST");
+    const std::string boundary =
+        "----WebKitFormBoundary" + random_run(random, kAlnumCharacters, 16);
+    const bool entra = coin(random);
+    const std::string secret =
+        entra ? random_run(random, kAlnumCharacters, 3) + "8Q~" +
+                    random_run(random, std::string(kAlnumCharacters) + "_.~-", 31)
+              : "Pw7" + random_password(random);
+    const bool crlf = coin(random);
+    r.forms = {"multipart", entra ? "multipart: Entra ID client secret" : "multipart: password",
+               crlf ? "multipart: CRLF" : "multipart: LF, as pasted"};
+    r.typed.headers = {{"Content-Type", "multipart/form-data; boundary=" + boundary}};
+    r.typed.body = testing::multipart_body(boundary,
+                                           {{"grant_type", "client_credentials"},
+                                            {"client_id", testing::random_guid(random)},
+                                            {"client_secret", secret},
+                                            {"scope", "api://orders-api/.default"}},
+                                           crlf ? "\r\n" : "\n");
+    r.planted = {secret};
+    return r;
+}
+
+ServerAnswer multipart_answer(const RawRequest& request) {
+    ServerAnswer answer{
+        "HTTP/1.1 400 Bad Request", "text/plain", "invalid_client; the form read:\n", "", {}, {}};
+    for (const auto& [name, value] :
+         testing::multipart_fields(request.body, testing::multipart_boundary(request))) {
+        answer.body += name + " = " + value + "\n";
+        answer.read.push_back(value);
+    }
+    return answer;
+}
+
+// ---- A YAML document read value by value --------------------------------------------------------
+
+// A database's settings, the password as a block scalar or after "password:" with a comment.
+Request yaml_request(std::mt19937& random, int port) {
+    Request r = request_to(random, port, one_of(random, {"POST", "PUT"}));
+    r.typed.headers = {{"Content-Type", "application/yaml"}};
+    std::string password;
+    std::string line;
+    switch (std::uniform_int_distribution<int>(0, 2)(random)) {
+        case 0:
+            password = "Pw7" + random_password(random, " ");
+            line = "  password: " + std::string(one_of(random, {"|", "|-"})) + "\n    " + password;
+            r.forms = {"YAML", "YAML: block scalar"};
+            break;
+        case 1:
+            password = "Rt6$yUi2Op";
+            line = "  password: " + password + "  # rotated monthly";
+            r.forms = {"YAML", "YAML: Rt6$yUi2Op  # rotated monthly"};
+            break;
+        default:
+            password =
+                "Rt" + random_mixed_run(random, std::string(kAlnumCharacters) + "$%^*!@-_.+", 14);
+            line = "  password: " + password + "  # rotated monthly";
+            r.forms = {"YAML", "YAML: drawn password, then a comment"};
+    }
+    r.typed.body = "database:\n  host: db.example.net\n  user: svc-orders\n" + line + "\n";
+    r.planted = {password};
+    return r;
+}
+
+// A plain YAML reader for the documents above: each "name: value" under its mapping's names, a
+// value without a trailing comment, a block scalar's lines without their indentation.
+ServerAnswer yaml_answer(const RawRequest& request) {
+    ServerAnswer answer{"HTTP/1.1 422 Unprocessable Entity",
+                        "text/plain",
+                        "the settings do not validate:\n",
+                        "",
+                        {},
+                        {}};
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < request.body.size();) {
+        const auto end = std::min(request.body.find('\n', start), request.body.size());
+        lines.push_back(request.body.substr(start, end - start));
+        start = end + 1;
+    }
+    std::string mapping;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto& line = lines[i];
+        const auto indent = line.find_first_not_of(' ');
+        const auto colon = line.find(':');
+        if (indent == std::string::npos || colon == std::string::npos) continue;
+        const std::string name = line.substr(indent, colon - indent);
+        std::string value = line.substr(std::min(line.size(), colon + 2));
+        if (value.empty()) {
+            mapping = name + ".";
+            continue;
+        }
+        if (value == "|" || value == "|-") {
+            std::string text;
+            for (; i + 1 < lines.size() && lines[i + 1].starts_with(std::string(indent + 2, ' '));
+                 ++i)
+                text += (text.empty() ? "" : "\n") + lines[i + 1].substr(indent + 2);
+            value = text;
+        } else if (const auto comment = value.find(" #"); comment != std::string::npos) {
+            value = std::string(trim(value.substr(0, comment)));
+        }
+        answer.body += (indent == 0 ? "" : mapping) + name + " = " + value + "\n";
+        answer.read.push_back(value);
+    }
+    return answer;
+}
+
+// ---- A connection string in a header, read pair by pair -----------------------------------------
+
+Request pairs_request(std::mt19937& random, int port) {
+    Request r = request_to(random, port);
+    std::string secret;
+    std::string value;
+    switch (std::uniform_int_distribution<int>(0, 2)(random)) {
+        case 0:
+            secret = "Pw7" + random_password(random, ";'\"");
+            value =
+                "Server=tcp:db.example.net;Database=orders;User Id=svc;Password=" + secret + ";";
+            r.forms = {"header pairs", "header pairs: Password="};
+            break;
+        case 1:
+            secret = "Pw7" + random_password(random, ";'\"{}");
+            value =
+                "Driver={ODBC Driver 18 for SQL Server};Server=tcp:db.example.net,1433;Uid=svc;"
+                "Pwd=" +
+                secret + ";";
+            r.forms = {"header pairs", "header pairs: ODBC Pwd="};
+            break;
+        default:
+            secret = random_mixed_run(random, kBase64Characters, 43) + "=";
+            value =
+                "Endpoint=sb://sb-int.servicebus.windows.net/;SharedAccessKeyName="
+                "RootManageSharedAccessKey;SharedAccessKey=" +
+                secret;
+            r.forms = {"header pairs", "header pairs: SharedAccessKey="};
+    }
+    r.typed.headers = {{one_of(random, {"X-Db-Conn", "X-Connection"}), value}};
+    r.planted = {secret};
+    return r;
+}
+
+ServerAnswer pairs_answer(const RawRequest& request) {
+    ServerAnswer answer{
+        "HTTP/1.1 400 Bad Request", "text/plain", "could not connect with:\n", "", {}, {}};
+    for (const auto& header : request.headers()) {
+        if (!header.name.starts_with("X-")) continue;
+        for (const auto& [name, value] : testing::written_pairs(header.value, ';')) {
+            answer.body += name + " is " + value + "\n";
+            answer.read.push_back(value);
+        }
+    }
+    return answer;
+}
+
+// ---- A GraphQL validation error quoting an argument's literal -----------------------------------
+
+// A GraphQL string's content: "\" and "\\" escaped.
+std::string graphql_escaped(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+Request graphql_request(std::mt19937& random, int port) {
+    Request r = request_to(random, port, "POST");
+    r.typed.url = loopback(port) + "/graphql";
+    r.plain_path = "/graphql";
+    const std::string password = "Pw7" + random_password(random);
+    const std::string email = one_of(random, {"alice@example.com", "ops@contoso.com"});
+    const bool quotes = password.find_first_of("\"\\") != std::string::npos;
+    r.forms = {"GraphQL", quotes ? "GraphQL: a quote or backslash escaped" : "GraphQL: no escape"};
+    r.typed.headers = {{"Content-Type", "application/json"}};
+    r.typed.body =
+        nlohmann::json{{"query", "mutation { login(email: \"" + email + "\", password: \"" +
+                                     graphql_escaped(password) + "\") { token } }"}}
+            .dump();
+    r.planted = {password, graphql_escaped(password)};
+    return r;
+}
+
+ServerAnswer graphql_answer(const RawRequest& request) {
+    const std::string query = nlohmann::json::parse(request.body).at("query");
+    constexpr std::string_view kArgument = "password: \"";
+    const auto start = query.find(kArgument) + kArgument.size();
+    auto end = start;
+    while (end < query.size() && query[end] != '"')
+        end += query[end] == '\\' ? 2 : 1;
+    const std::string literal = query.substr(start, end - start);
+    const nlohmann::json errors = {
+        {"errors",
+         {{{"message", "Argument \"password\" has invalid value \"" + literal + "\"."},
+           {"locations", {{{"line", 1}, {"column", start}}}},
+           {"extensions", {{"code", "GRAPHQL_VALIDATION_FAILED"}}}}}}};
+    return {"HTTP/1.1 400 Bad Request", "application/json", errors.dump(), "", {literal}, {}};
+}
+
+// ---- Basic credentials that a lenient server decodes --------------------------------------------
+
+constexpr std::string_view kLongUsers[] = {"svc-orders-integration@contoso.onmicrosoft.com",
+                                           "automation-runner@northwindtraders.onmicrosoft.com",
+                                           "CONTOSO\\svc-order-intake-production"};
+
+Request basic_request(std::mt19937& random, int port) {
+    Request r = request_to(random, port);
+    const std::string user(one_of(random, kLongUsers));
+    const int way = std::uniform_int_distribution<int>(0, 2)(random);
+    std::string password;
+    std::string credentials;
+    // Drawn again until the way shows: a line to wrap, a padding to leave off, a character of
+    // the URL-safe alphabet that differs.
+    for (;;) {
+        password = "Pw7" + random_password(random);
+        credentials = services::base64_encode(user + ":" + password);
+        if (way == 0 && credentials.size() <= 76) continue;
+        if (way == 1 && !credentials.ends_with('=')) continue;
+        if (way == 2 && credentials.find_first_of("+/") == std::string::npos) continue;
+        break;
+    }
+    switch (way) {
+        case 0:
+            credentials.insert(76, " ");
+            r.forms = {"Basic", "Basic: wrapped at 76 columns, the break a blank"};
+            break;
+        case 1:
+            credentials.erase(credentials.find('='));
+            r.forms = {"Basic", "Basic: no padding"};
+            break;
+        default:
+            std::replace(credentials.begin(), credentials.end(), '+', '-');
+            std::replace(credentials.begin(), credentials.end(), '/', '_');
+            r.forms = {"Basic", "Basic: URL-safe alphabet"};
+    }
+    r.typed.headers = {{"Authorization", "Basic " + credentials}};
+    r.planted = {user, password};
+    return r;
+}
+
+ServerAnswer basic_answer(const RawRequest& request) {
+    const auto credentials =
+        testing::lenient_basic_credentials(header_value(request, "Authorization"))
+            .value_or(testing::BasicCredentials{});
+    return {"HTTP/1.1 401 Unauthorized",
+            "text/plain",
+            "invalid credentials: user=" + credentials.user + " password=" + credentials.password,
+            "",
+            {credentials.user, credentials.password},
+            {}};
+}
+
+// ---- Redirects to addresses that carry the server's own secrets ---------------------------------
+
+Request redirect_request(std::mt19937& random, int port) {
+    Request r = request_to(random, port);
+    r.typed.url += one_of(random, {"", "?format=csv", "?month=2024-11&format=csv"});
+    r.forms = {"redirect"};
+    return r;
+}
+
+// A blob's address with a SAS whose signature is percent-encoded, and the signature.
+std::pair<std::string, std::string> sas_address(std::mt19937& random) {
+    const std::string signature = random_mixed_run(random, kBase64Characters, 43) + "=";
+    return {
+        "https://stexports.blob.core.windows.net/exports/orders.csv?sv=2022-11-02&se=2024-12-"
+        "17T09%3A00%3A00Z&sr=b&sp=r&sig=" +
+            percent_encoded(signature, ""),
+        signature};
+}
+
+// An application's callback with an authorization code: Entra ID's or a short one of hex digits.
+std::pair<std::string, std::string> code_address(std::mt19937& random) {
+    const std::string code =
+        coin(random) ? "0.AXoA" + random_mixed_run(random, testing::kBase64UrlCharacters, 120)
+                     : testing::random_hex(random, 20);
+    return {"https://app.contoso.com/auth/callback?code=" + code + "&state=" +
+                testing::random_hex(random, 32) + "&session_state=" + testing::random_guid(random),
+            code};
+}
+
+ServerAnswer redirect_answer(const RawRequest& request) {
+    auto random = draws_for(request);
+    ServerAnswer answer;
+    const int server = std::uniform_int_distribution<int>(0, 2)(random);
+    const bool sas = server == 0 || (server == 2 && coin(random));
+    const auto [address, secret] = sas ? sas_address(random) : code_address(random);
+    answer.held = {secret};
+    if (sas) answer.held.push_back(percent_encoded(secret, ""));
+    switch (server) {
+        case 0:
+            answer.status_line = "HTTP/1.1 302 Found";
+            answer.content_type = "text/plain; charset=utf-8";
+            answer.body = "Found. Redirecting to " + address;
+            answer.form = "redirect: Express, a SAS";
+            break;
+        case 1: {
+            const std::string escaped = testing::xml_escaped(address);
+            answer.status_line = "HTTP/1.1 302 FOUND";
+            answer.content_type = "text/html; charset=utf-8";
+            answer.body =
+                "<!doctype html>\n<html lang=en>\n<title>Redirecting...</title>\n"
+                "<h1>Redirecting...</h1>\n<p>You should be redirected automatically to "
+                "the target URL: <a href=\"" +
+                escaped + "\">" + escaped + "</a>. If not, click the link.\n";
+            answer.form = "redirect: Flask, a code";
+            break;
+        }
+        default:
+            answer.status_line = "HTTP/1.1 302 Redirect";
+            answer.content_type = "text/html; charset=UTF-8";
+            answer.body =
+                "<head><title>Document Moved</title></head>\n<body><h1>Object Moved</h1>"
+                "This document may be found <a HREF=\"" +
+                address + "\">here</a></body>";
+            answer.form = sas ? "redirect: IIS, a SAS" : "redirect: IIS, a code";
+    }
+    return answer;
+}
+
+// ---- The test -----------------------------------------------------------------------------------
+
+// A form of request: how the test draws one and how its server answers.
+struct Form {
+    const char* name;
+    unsigned seed;
+    Request (*make)(std::mt19937&, int);
+    ServerAnswer (*answer)(const RawRequest&);
+};
+
+constexpr Form kForms[] = {
+    {"AzureStorage403", 4409, storage_request, storage_answer},
+    {"ErrorPage", 4421, page_request, page_answer},
+    {"XmlError", 4423, xml_password_request, xml_password_answer},
+    {"Multipart", 4441, multipart_request, multipart_answer},
+    {"Yaml", 4447, yaml_request, yaml_answer},
+    {"HeaderPairs", 4451, pairs_request, pairs_answer},
+    {"GraphQl", 4457, graphql_request, graphql_answer},
+    {"LenientBasic", 4463, basic_request, basic_answer},
+    {"Redirect", 4481, redirect_request, redirect_answer},
+};
+
+// The test's name says which form failed; its fields need not be printed.
+void PrintTo(const Form& form, std::ostream* out) {
+    *out << form.name;
+}
+
+constexpr int kRequestsPerForm = 36;
+
+// The two tallies of a form: values and secrets, and words of typed values.
+struct Tallies {
+    LeakTally values;
+    LeakTally words;
+};
+
+class RequestAnswersSent : public ::testing::TestWithParam<Form> {
+  protected:
+    void SetUp() override {
+        records::clear_activity();
+        records::open_activity_log(dir_.path().string());
+        host_ = std::make_unique<TestHost>([this] {
+            return ui::component(ApiTestPanel,
+                                 ApiTestPanelProps{(dir_.path() / "profile").string(), ""},
+                                 "ApiTestPanel");
+        });
+    }
+    void TearDown() override { host_.reset(); }
+
+    // The entry of the request as it reached activity.jsonl.
+    records::ActivityEvent entry_in_file() {
+        records::flush_activity_writes();
+        const auto events =
+            records::parse_activity_lines(testing::read_file(dir_.path() / "activity.jsonl"));
+        return events.empty() ? records::ActivityEvent{} : events.back();
+    }
+
+    // Sends the request and adds it to the tallies, with the first thing out of place in each: a
+    // planted secret the server did not read, a lost plain path or kept text, or an answer logged
+    // cut short (not all of it was looked at); then a value or secret (or a word) in the entry.
+    void send(RawHttpServer& server, const Form& form, Request r, Tallies& tallies) {
+        testing::type_request(*host_, r.typed);
+        const auto count = server.count();
+        const auto [preview, logged] = testing::send_typed(*host_);
+        std::string example = r.typed.method + " " + r.typed.url;
+        for (const auto& [name, value] : r.typed.headers)
+            example += "\n    " + name + ": " + value;
+        if (!r.typed.body.empty()) example += "\n    " + r.typed.body;
+        if (server.count() != count + 1) {
+            const std::string fault = "not sent: " + logged.action + ": " + logged.detail;
+            tallies.values.add(r.forms, example, fault);
+            tallies.words.add(r.forms, example, fault);
+            return;
+        }
+        const RawRequest received = server.last();
+        const ServerAnswer answer = form.answer(received);
+        if (!answer.form.empty()) r.forms.push_back(answer.form);
+        const auto entry = entry_in_file();
+        const std::vector<std::pair<std::string, std::string>> places = {
+            {"logged address", entry.target}, {"logged answer", entry.detail}};
+        const auto floor = testing::floor_texts(received);
+        auto secrets = floor.values;
+        secrets.insert(secrets.end(), r.planted.begin(), r.planted.end());
+        secrets.insert(secrets.end(), answer.held.begin(), answer.held.end());
+        // What the test relies on first, then what leaked.
+        std::string leak;
+        for (const auto& planted : r.planted) {
+            if (std::none_of(answer.read.begin(), answer.read.end(), [&](const std::string& read) {
+                    return read.find(planted) != std::string::npos;
+                }))
+                leak = "the server did not read \"" + planted + "\" (a fault of the test)";
+        }
+        if (leak.empty() && entry.target.find(r.plain_path) == std::string::npos)
+            leak = "the logged address lost the path " + r.plain_path + ": " + entry.target;
+        if (leak.empty() && entry.detail.find(r.kept) == std::string::npos)
+            leak = "the logged answer lost \"" + r.kept + "\": " + entry.detail;
+        if (leak.empty() && entry.detail.ends_with("more bytes not logged)"))
+            leak = "the logged answer is not whole: " + entry.detail;
+        if (leak.empty()) leak = leak_of(testing::answer_spellings(secrets), places);
+        tallies.values.add(r.forms, example, leak);
+        tallies.words.add(r.forms, example,
+                          leak_of(testing::answer_spellings(floor.words), places));
+    }
+
+    testing::TempDir dir_;
+    std::unique_ptr<TestHost> host_;
+};
+
+TEST_P(RequestAnswersSent, NothingTypedAndNoSecretOfTheServersIsLogged) {
+    const Form& form = GetParam();
+    Tallies tallies;
+    RawHttpServer server([&form](const RawRequest& request) {
+        const auto answer = form.answer(request);
+        return testing::http_answer(answer.status_line, answer.body, answer.body.size(),
+                                    answer.content_type);
+    });
+    ASSERT_NE(server.port(), 0) << "no port free on both 127.0.0.1 and ::1";
+    std::mt19937 random(form.seed);
+    for (int i = 0; i < kRequestsPerForm; ++i)
+        send(server, form, form.make(random, server.port()), tallies);
+    report(tallies.values, "logged a typed value or a secret");
+    report(tallies.words, "logged a word of a typed value");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachForm, RequestAnswersSent, ::testing::ValuesIn(kForms),
+                         [](const ::testing::TestParamInfo<Form>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace zolm::features

@@ -2,6 +2,8 @@
 // Small text helpers shared by every layer.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +67,10 @@ std::string percent_encode_segment(std::string_view segment);
 
 // The value of a hexadecimal digit (either case); -1 for any other character.
 int hex_digit_value(char c);
+
+// The code unit of a JSON "\\u" escape that starts at `at` ("\\u00e9" gives 0xE9, either case); none
+// where no such escape starts there.
+std::optional<std::uint32_t> json_code_unit_at(std::string_view text, std::size_t at);
 
 // Every "%" followed by two hexadecimal digits (either case) as the byte they name; everything
 // else, "+" included, as it is.

@@ -285,6 +285,12 @@ std::vector<std::string> request_secrets(const RequestAddress& address, const He
         needles.add_typed(secret);
     for (const auto& secret : address.secrets)
         needles.add_secret(secret);
+    // What the rule finds in a value under its name: the whole value under a secret name, else
+    // each secret in it (a password pair of a connection string, a password argument...).
+    const auto add_found = [&needles](std::string_view name, std::string_view value) {
+        for (const auto& [from, to] : TypedValueName(name).secret_spans(value))
+            needles.add_secret(value.substr(from, to - from));
+    };
     for (const auto& [name, value] : headers) {
         const auto typed = typed_name(name);
         needles.add_credentials(typed.pasted);
@@ -296,11 +302,11 @@ std::vector<std::string> request_secrets(const RequestAddress& address, const He
         } else if (!is_standard_header(lower)) {
             needles.add_typed(value);
         }
+        if (!is_standard_header(lower)) add_found(typed.name, value);
         // Each cookie on its own, as a server that parses them echoes them.
         if (lower == "cookie") {
             for (const auto& cookie : cookie_pairs(value)) {
-                if (is_secret_typed_value(cookie.name, cookie.value))
-                    needles.add_secret(cookie.value);
+                add_found(cookie.name, cookie.value);
                 needles.add_typed(cookie.value);
             }
         }
@@ -324,7 +330,8 @@ std::vector<std::string> request_secrets(const RequestAddress& address, const He
             last_name.emplace(name);
             last_name_text = name;
         }
-        if (last_name->is_secret(value)) needles.add_secret(value);
+        for (const auto& [from, to] : last_name->secret_spans(value))
+            needles.add_secret(value.substr(from, to - from));
         needles.add_typed(value);
     });
     return std::move(needles).take();

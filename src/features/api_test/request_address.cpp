@@ -261,6 +261,13 @@ bool TypedValueName::is_secret(std::string_view value) const {
     return !as_typed_.secret_spans(value).empty() || !in_lower_.secret_spans(value).empty();
 }
 
+Spans TypedValueName::secret_spans(std::string_view value) const {
+    Spans spans = as_typed_.secret_spans(value);
+    const Spans lower = in_lower_.secret_spans(value);
+    spans.insert(spans.end(), lower.begin(), lower.end());
+    return merged_spans(std::move(spans));
+}
+
 bool is_public_parameter(std::string_view name) {
     constexpr std::string_view kPublic[] = {"api-version", "sv",  "sp", "se", "st",
                                             "spr",         "srt", "ss", "sr"};

@@ -65,8 +65,9 @@ bool is_secret_typed_value(std::string_view name, std::string_view value);
 
 // A typed name read once, as typed and in lower case, for the many values that may stand under it
 // (the elements of an array under one member of a body): `is_secret(value)` is
-// is_secret_typed_value(name, value), at the cost of reading the value alone. The name's text
-// must outlive it.
+// is_secret_typed_value(name, value), and `secret_spans(value)` what the rule finds in the value
+// under either name, merged, each at the cost of reading the value alone. The name's text must
+// outlive it.
 class TypedValueName {
   public:
     explicit TypedValueName(std::string_view name);
@@ -74,6 +75,7 @@ class TypedValueName {
     TypedValueName& operator=(const TypedValueName&) = delete;
 
     bool is_secret(std::string_view value) const;
+    Spans secret_spans(std::string_view value) const;
 
   private:
     std::string lower_;

@@ -34,9 +34,12 @@ void json_leaves(const nlohmann::json& document, const BodyValueUse& use) {
     }
 }
 
-// The pairs of a form body, decoded; none where a piece is not "name=value".
+// The pairs of a form body, decoded; none where a piece is not "name=value", or where the body
+// holds white space, which a form writes encoded ("+", "%20"): a text such as a YAML document
+// with a "=" in it is no form.
 std::vector<std::pair<std::string, std::string>> form_pairs(std::string_view body) {
     std::vector<std::pair<std::string, std::string>> pairs;
+    if (body.find_first_of(" \t\r\n") != std::string_view::npos) return pairs;
     for (std::size_t start = 0; start <= body.size();) {
         const auto end = std::min(body.find('&', start), body.size());
         const auto piece = trim(body.substr(start, end - start));

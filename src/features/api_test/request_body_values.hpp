@@ -16,7 +16,8 @@ using BodyValueUse = std::function<void(std::string_view name, std::string_view 
 // Calls `use` with each value of a body:
 // - the leaves of a JSON document (its strings and numbers, each under the name of the member that
 //   holds it or holds the array it stands in);
-// - else, for a body of "name=value" pairs parted by "&", each pair form-decoded;
+// - else, for a body of "name=value" pairs parted by "&" and no white space, each pair
+//   form-decoded;
 // - else, for a multipart body (its first line "--" and a boundary, which starts each part's line
 //   again, "--" after it at the end), each part's content under the "name" of its
 //   Content-Disposition;

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/text.hpp"
 #include "features/common/secret_forms/chars.hpp"
@@ -157,18 +158,56 @@ class JsonReader {
     }
 
     // Finds the secrets a string's text carries as a text would, the string's text standing at
-    // `inner` in the document: where it is written without escapes, each where it stands in it;
-    // else the string's text whole.
+    // `inner` in the document: each where it stands in it, its escapes with it; the string's text
+    // whole where its escapes do not read as the reader read them.
     void find_text_secrets(const std::string& text, Span inner) {
         const Spans spans = secret_text_(text);
         if (spans.empty()) return;
         const std::string_view written = document_.substr(inner.first, inner.second - inner.first);
-        if (written.find('\\') != std::string_view::npos) {
+        if (written.find('\\') == std::string_view::npos) {
+            for (const auto& [from, to] : spans)
+                found_.emplace_back(inner.first + from, inner.first + to);
+            return;
+        }
+        if (!read_places(written, text.size())) {
             found_.push_back(inner);
             return;
         }
         for (const auto& [from, to] : spans)
-            found_.emplace_back(inner.first + from, inner.first + to);
+            found_.emplace_back(inner.first + places_of_bytes_[from].first,
+                                inner.first + places_of_bytes_[to - 1].second);
+    }
+
+    // For each byte of a string's text, where what it was read from stands in the string as
+    // written: a character, or the escape that stands for it ("\n", "\u00e9", a pair of "\u" for a
+    // character beyond the first plane). False where that gives another count of bytes than the
+    // reader's (a surrogate without its other half).
+    bool read_places(std::string_view written, std::size_t text_size) {
+        places_of_bytes_.clear();
+        places_of_bytes_.reserve(text_size);
+        for (std::size_t at = 0; at < written.size();) {
+            std::size_t taken = 1;
+            std::size_t bytes = 1;
+            if (written[at] == '\\' && at + 1 < written.size()) {
+                taken = 2;
+                if (written[at + 1] == 'u') {
+                    const auto unit = json_code_unit_at(written, at);
+                    if (!unit) return false;
+                    taken = 6;
+                    bytes = *unit < 0x80 ? 1 : *unit < 0x800 ? 2 : 3;
+                    if (*unit >= 0xD800 && *unit <= 0xDFFF) {
+                        const auto low = json_code_unit_at(written, at + 6);
+                        if (*unit > 0xDBFF || !low || *low < 0xDC00 || *low > 0xDFFF) return false;
+                        taken = 12;
+                        bytes = 4;
+                    }
+                }
+            }
+            for (std::size_t i = 0; i < bytes; ++i)
+                places_of_bytes_.emplace_back(at, at + taken);
+            at += taken;
+        }
+        return places_of_bytes_.size() == text_size;
     }
 
     std::string_view document_;
@@ -177,6 +216,7 @@ class JsonReader {
     Span peek_place_;  // the place of the token at the cursor
     TextRule secret_text_;
     Spans& found_;
+    std::vector<Span> places_of_bytes_;  // read_places's, kept for the next string
 };
 
 }  // namespace

@@ -114,35 +114,31 @@ std::size_t next_escape_start(std::string_view text, std::size_t at, std::string
     return std::min(next, text.size());
 }
 
-// The text read with one spelling into `out` (whose memory is used again); each byte mapped back
-// through `base` (what the text was read from) to the original, or to the text itself without
-// one.
-void read_view(std::string_view text, const View* base, Spelling spelling, View& out) {
-    std::size_t made = 0;
-    // Room for `more` bytes after those made: no spelling reads more bytes than it takes, so the
-    // text's size is room enough unless one does.
-    const auto room = [&out, &made](std::size_t more) {
-        if (made + more <= out.text.size()) return;
-        out.text.resize(made + more);
-        out.from.resize(made + more);
-        out.to.resize(made + more);
-    };
+// The text read with one spelling into `out` (whose memory is used again); where `mapped`, each
+// byte mapped back through `base` (what the text was read from) to the original, or to the text
+// itself without one.
+void read_view(std::string_view text, const View* base, Spelling spelling, bool mapped, View& out) {
     out.text.clear();
-    room(text.size());
+    out.from.clear();
+    out.to.clear();
+    out.text.reserve(text.size());
+    if (mapped) {
+        out.from.reserve(text.size());
+        out.to.reserve(text.size());
+    }
     // Bytes that start no escape stand for themselves, a run of them copied at once.
     const auto copy = [&](std::size_t from, std::size_t to) {
-        room(to - from);
-        std::copy(text.begin() + from, text.begin() + to, out.text.begin() + made);
+        out.text.append(text.substr(from, to - from));
+        if (!mapped) return;
         if (base) {
-            std::copy(base->from.begin() + from, base->from.begin() + to, out.from.begin() + made);
-            std::copy(base->to.begin() + from, base->to.begin() + to, out.to.begin() + made);
-        } else {
-            for (std::size_t at = from; at < to; ++at) {
-                out.from[made + at - from] = static_cast<std::uint32_t>(at);
-                out.to[made + at - from] = static_cast<std::uint32_t>(at + 1);
-            }
+            out.from.insert(out.from.end(), base->from.begin() + from, base->from.begin() + to);
+            out.to.insert(out.to.end(), base->to.begin() + from, base->to.begin() + to);
+            return;
         }
-        made += to - from;
+        for (std::size_t at = from; at < to; ++at) {
+            out.from.push_back(static_cast<std::uint32_t>(at));
+            out.to.push_back(static_cast<std::uint32_t>(at + 1));
+        }
     };
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t next = next_escape_start(text, at, spelling.starts);
@@ -156,20 +152,16 @@ void read_view(std::string_view text, const View* base, Spelling spelling, View&
             continue;
         }
         const auto& [meant, taken] = *escape;
-        const auto from = static_cast<std::uint32_t>(base ? base->from[at] : at);
-        const auto to = static_cast<std::uint32_t>(base ? base->to[at + taken - 1] : at + taken);
-        room(meant.size());
-        for (const char c : meant) {
-            out.text[made] = c;
-            out.from[made] = from;
-            out.to[made] = to;
-            ++made;
+        out.text += meant;
+        if (mapped) {
+            const auto from = static_cast<std::uint32_t>(base ? base->from[at] : at);
+            const auto to =
+                static_cast<std::uint32_t>(base ? base->to[at + taken - 1] : at + taken);
+            out.from.insert(out.from.end(), meant.size(), from);
+            out.to.insert(out.to.end(), meant.size(), to);
         }
         at += taken;
     }
-    out.text.resize(made);
-    out.from.resize(made);
-    out.to.resize(made);
 }
 
 constexpr Spelling kJsonEscapes{"\\", escape_at};
@@ -184,22 +176,23 @@ bool has_any(std::string_view text, std::string_view bytes) {
 // Gives each reading of a text other than as written in which a server may have spelled a
 // needle, one at a time: JSON-escaped, percent-encoded (hex digits in either case),
 // form-encoded, with character references, and JSON-escaped after being percent- or form-encoded
-// or given character references. Only those that differ from what they are read from.
+// or given character references. Only those that differ from what they are read from; mapped
+// back to the text only where `mapped`.
 template <typename Use>
-void for_each_spelled_view(std::string_view text, Use use) {
+void for_each_spelled_view(std::string_view text, bool mapped, Use use) {
     View view;
-    const auto decoded = [&use, &view](std::string_view from, const View* base) {
+    const auto decoded = [&](std::string_view from, const View* base) {
         for (const auto& [spelling, shows] :
              {std::pair{kPercentEscapes, "%"}, {kFormEscapes, "+"}, {kCharacterReferences, "&"}}) {
             if (!has_any(from, shows)) continue;
-            read_view(from, base, spelling, view);
+            read_view(from, base, spelling, mapped, view);
             use(std::as_const(view));
         }
     };
     decoded(text, nullptr);
     if (has_any(text, "\\")) {
         View unescaped;
-        read_view(text, nullptr, kJsonEscapes, unescaped);
+        read_view(text, nullptr, kJsonEscapes, mapped, unescaped);
         use(std::as_const(unescaped));
         decoded(unescaped.text, &unescaped);
     }
@@ -279,6 +272,7 @@ SpelledNeedles::SpelledNeedles(const std::vector<std::string>& needles) {
 
 NeedleSet SpelledNeedles::set_within(const TextPieces& pieces) const {
     std::vector<NeedleSet::Needle> kept;
+    kept.reserve(ends_.size());
     std::size_t from = 0;
     for (const std::size_t end : ends_) {
         const std::string_view needle(bytes_.data() + from, end - from);
@@ -299,16 +293,16 @@ SpelledNeedles::Found SpelledNeedles::find(std::string_view text) const {
     cut = std::min({cut_escape_start(text.substr(0, cut)), cut_percent_start(text.substr(0, cut)),
                     cut_reference_start(text.substr(0, cut))});
     // Only what the text's readings can hold of each needle is looked for: its readings are read
-    // twice (here and below) so that no more than one of them is held at a time.
+    // twice, here without the map back to the text, so that no more than one is held at a time.
     TextPieces pieces(text.size());
     pieces.add(text);
-    for_each_spelled_view(text, [&pieces](const View& view) { pieces.add(view.text); });
+    for_each_spelled_view(text, false, [&pieces](const View& view) { pieces.add(view.text); });
     const NeedleSet set = set_within(pieces);
     auto plain = set.scan(text, cut);
     found.spans = std::move(plain.occurrences);
     found.cut_start = cut - plain.prefix_at_stop;
     // In a reading, the bytes before the cut are those read from the text before it.
-    for_each_spelled_view(text, [&](const View& view) {
+    for_each_spelled_view(text, true, [&](const View& view) {
         const auto stop = static_cast<std::size_t>(
             std::lower_bound(view.from.begin(), view.from.end(), cut) - view.from.begin());
         const auto read = set.scan(view.text, stop);

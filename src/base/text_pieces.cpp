@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 namespace zolm {
 
@@ -17,11 +18,12 @@ std::uint64_t piece_key(std::uint32_t last_bytes, std::size_t length) {
     return (std::uint64_t{length} << 32) | bytes;
 }
 
-// The key's bits spread over the whole word (the finaliser of splitmix64).
-std::uint64_t mixed(std::uint64_t key) {
-    key = (key ^ (key >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    key = (key ^ (key >> 27)) * 0x94D049BB133111EBULL;
-    return key ^ (key >> 31);
+// Two places in the table for a piece, each from the high bits of a product (a multiplicative
+// hash), which depend on all of the key's bits.
+std::pair<std::size_t, std::size_t> places(std::uint64_t key, std::size_t mask) {
+    const auto first = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32);
+    const auto second = static_cast<std::size_t>((key * 0xC2B2AE3D27D4EB4FULL) >> 32);
+    return {first & mask, second & mask};
 }
 
 void set_bit(std::vector<std::uint64_t>& bits, std::size_t at) {
@@ -48,16 +50,16 @@ void TextPieces::add(std::string_view text) {
         bytes_.set(byte);
         if (at >= 1) set_bit(pairs_, last & 0xFFFF);
         for (std::size_t length = 3; length <= std::min<std::size_t>(at + 1, 4); ++length) {
-            const std::uint64_t hash = mixed(piece_key(last, length));
-            set_bit(hashed_, hash & hashed_mask_);
-            set_bit(hashed_, (hash >> 32) & hashed_mask_);
+            const auto [first, second] = places(piece_key(last, length), hashed_mask_);
+            set_bit(hashed_, first);
+            set_bit(hashed_, second);
         }
     }
 }
 
 bool TextPieces::has_hashed(std::uint64_t piece) const {
-    const std::uint64_t hash = mixed(piece);
-    return has_bit(hashed_, hash & hashed_mask_) && has_bit(hashed_, (hash >> 32) & hashed_mask_);
+    const auto [first, second] = places(piece, hashed_mask_);
+    return has_bit(hashed_, first) && has_bit(hashed_, second);
 }
 
 std::size_t TextPieces::longest_possible_start(std::string_view needle) const {

@@ -16,6 +16,7 @@
 #include "base/escaped_occurrences.hpp"
 #include "features/api_test/api_test_state.hpp"
 #include "services/azure/curl_post.hpp"
+#include "support/text_shapes.hpp"
 
 namespace {
 
@@ -23,14 +24,8 @@ using zolm::features::body_for_log;
 using zolm::features::BodyEnd;
 
 std::string random_secret(std::mt19937& random) {
-    constexpr std::string_view kChars =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=~_-";
-    std::uniform_int_distribution<std::size_t> length(12, 48);
-    std::uniform_int_distribution<std::size_t> pick(0, kChars.size() - 1);
-    std::string secret(length(random), ' ');
-    for (char& c : secret)
-        c = kChars[pick(random)];
-    return secret;
+    return zolm::bench::random_text(
+        random, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=~_-", 12, 48);
 }
 
 // The secrets, and an answer of `size` bytes that echoes one in every few hundred bytes, a third

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,17 @@ inline std::string repeated(std::string_view piece, std::size_t size) {
     text.reserve(size + piece.size());
     while (text.size() < size)
         text += piece;
+    return text;
+}
+
+// A text of `shortest` to `longest` characters, each picked from `chars`.
+inline std::string random_text(std::mt19937& random, std::string_view chars, std::size_t shortest,
+                               std::size_t longest) {
+    std::uniform_int_distribution<std::size_t> length(shortest, longest);
+    std::uniform_int_distribution<std::size_t> pick(0, chars.size() - 1);
+    std::string text(length(random), ' ');
+    for (char& c : text)
+        c = chars[pick(random)];
     return text;
 }
 

@@ -5,8 +5,10 @@
 #include <optional>
 #include <utility>
 
+#include "base/character_references.hpp"
 #include "base/replace_spans.hpp"
 #include "base/text.hpp"
+#include "base/text_pieces.hpp"
 
 namespace zolm {
 
@@ -22,8 +24,13 @@ struct View {
 
 // What one spelling reads at a place: the bytes it stands for and how many it takes; none where
 // the byte stands for itself.
-using Spelling = std::optional<std::pair<std::string, std::size_t>> (*)(std::string_view text,
-                                                                        std::size_t at);
+using Escape = std::optional<std::pair<std::string, std::size_t>>;
+
+// A spelling: the bytes its escapes start with, and what it reads at one of them.
+struct Spelling {
+    std::string_view starts;
+    Escape (*read)(std::string_view text, std::size_t at);
+};
 
 std::optional<std::uint32_t> code_unit_at(std::string_view text, std::size_t at) {
     if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return std::nullopt;
@@ -56,8 +63,7 @@ void append_utf8(std::string& out, std::uint32_t code_point) {
 
 // The character one escape stands for, and how many bytes of the text it takes; none when no
 // escape starts here.
-std::optional<std::pair<std::string, std::size_t>> escape_at(std::string_view text,
-                                                             std::size_t at) {
+Escape escape_at(std::string_view text, std::size_t at) {
     if (text[at] != '\\' || at + 1 >= text.size()) return std::nullopt;
     constexpr std::string_view kShort = "\"\\/bfnrt";
     constexpr std::string_view kMeant = "\"\\/\b\f\n\r\t";
@@ -78,8 +84,7 @@ std::optional<std::pair<std::string, std::size_t>> escape_at(std::string_view te
     return std::pair{meant, std::size_t{12}};
 }
 
-std::optional<std::pair<std::string, std::size_t>> percent_escape_at(std::string_view text,
-                                                                     std::size_t at) {
+Escape percent_escape_at(std::string_view text, std::size_t at) {
     if (text[at] != '%' || at + 2 >= text.size()) return std::nullopt;
     const int high = hex_digit_value(text[at + 1]);
     const int low = hex_digit_value(text[at + 2]);
@@ -88,34 +93,81 @@ std::optional<std::pair<std::string, std::size_t>> percent_escape_at(std::string
 }
 
 // A form's spelling: "+" for a blank, and percent escapes.
-std::optional<std::pair<std::string, std::size_t>> form_escape_at(std::string_view text,
-                                                                  std::size_t at) {
+Escape form_escape_at(std::string_view text, std::size_t at) {
     if (text[at] == '+') return std::pair{std::string(" "), std::size_t{1}};
     return percent_escape_at(text, at);
 }
 
-// The text read with one spelling; each byte mapped back through `base` (what the text was read
-// from) to the original, or to the text itself without one.
-View read_view(std::string_view text, const View* base, Spelling spelling) {
-    View out;
+// An HTML or XML encoder's spelling: character references.
+Escape reference_at(std::string_view text, std::size_t at) {
+    const auto reference = character_reference_at(text, at);
+    if (!reference) return std::nullopt;
+    std::string meant;
+    append_utf8(meant, reference->first);
+    return std::pair{meant, reference->second};
+}
+
+// Where the next byte at or after `at` that may start an escape of the spelling stands.
+std::size_t next_escape_start(std::string_view text, std::size_t at, std::string_view starts) {
+    const std::size_t next =
+        starts.size() == 1 ? text.find(starts[0], at) : text.find_first_of(starts, at);
+    return std::min(next, text.size());
+}
+
+// The text read with one spelling into `out` (whose memory is used again); where `mapped`, each
+// byte mapped back through `base` (what the text was read from) to the original, or to the text
+// itself without one.
+void read_view(std::string_view text, const View* base, Spelling spelling, bool mapped, View& out) {
+    out.text.clear();
+    out.from.clear();
+    out.to.clear();
     out.text.reserve(text.size());
-    out.from.reserve(text.size());
-    out.to.reserve(text.size());
+    if (mapped) {
+        out.from.reserve(text.size());
+        out.to.reserve(text.size());
+    }
+    // Bytes that start no escape stand for themselves, a run of them copied at once.
+    const auto copy = [&](std::size_t from, std::size_t to) {
+        out.text.append(text.substr(from, to - from));
+        if (!mapped) return;
+        if (base) {
+            out.from.insert(out.from.end(), base->from.begin() + from, base->from.begin() + to);
+            out.to.insert(out.to.end(), base->to.begin() + from, base->to.begin() + to);
+            return;
+        }
+        for (std::size_t at = from; at < to; ++at) {
+            out.from.push_back(static_cast<std::uint32_t>(at));
+            out.to.push_back(static_cast<std::uint32_t>(at + 1));
+        }
+    };
     for (std::size_t at = 0; at < text.size();) {
-        const auto escape = spelling(text, at);
-        const std::size_t taken = escape ? escape->second : 1;
-        const auto meant = escape ? std::string_view(escape->first) : text.substr(at, 1);
-        const auto from = static_cast<std::uint32_t>(base ? base->from[at] : at);
-        const auto to = static_cast<std::uint32_t>(base ? base->to[at + taken - 1] : at + taken);
-        for (const char c : meant) {
-            out.text += c;
-            out.from.push_back(from);
-            out.to.push_back(to);
+        const std::size_t next = next_escape_start(text, at, spelling.starts);
+        copy(at, next);
+        if (next == text.size()) break;
+        at = next;
+        const auto escape = spelling.read(text, at);
+        if (!escape) {
+            copy(at, at + 1);
+            ++at;
+            continue;
+        }
+        const auto& [meant, taken] = *escape;
+        out.text += meant;
+        if (mapped) {
+            const auto from = static_cast<std::uint32_t>(base ? base->from[at] : at);
+            const auto to =
+                static_cast<std::uint32_t>(base ? base->to[at + taken - 1] : at + taken);
+            out.from.insert(out.from.end(), meant.size(), from);
+            out.to.insert(out.to.end(), meant.size(), to);
         }
         at += taken;
     }
-    return out;
 }
+
+constexpr Spelling kJsonEscapes{"\\", escape_at};
+constexpr Spelling kPercentEscapes{"%", percent_escape_at};
+constexpr Spelling kFormEscapes{"+%", form_escape_at};
+constexpr Spelling kCharacterReferences{"&", reference_at};
 
 bool has_any(std::string_view text, std::string_view bytes) {
     return text.find_first_of(bytes) != std::string_view::npos;
@@ -123,18 +175,25 @@ bool has_any(std::string_view text, std::string_view bytes) {
 
 // Gives each reading of a text other than as written in which a server may have spelled a
 // needle, one at a time: JSON-escaped, percent-encoded (hex digits in either case),
-// form-encoded, and JSON-escaped after being percent- or form-encoded. Only those that differ
-// from what they are read from.
+// form-encoded, with character references, and JSON-escaped after being percent- or form-encoded
+// or given character references. Only those that differ from what they are read from; mapped
+// back to the text only where `mapped`.
 template <typename Use>
-void for_each_spelled_view(std::string_view text, Use use) {
-    const auto decoded = [&use](std::string_view from, const View* base) {
-        if (has_any(from, "%")) use(read_view(from, base, percent_escape_at));
-        if (has_any(from, "+")) use(read_view(from, base, form_escape_at));
+void for_each_spelled_view(std::string_view text, bool mapped, Use use) {
+    View view;
+    const auto decoded = [&](std::string_view from, const View* base) {
+        for (const auto& [spelling, shows] :
+             {std::pair{kPercentEscapes, "%"}, {kFormEscapes, "+"}, {kCharacterReferences, "&"}}) {
+            if (!has_any(from, shows)) continue;
+            read_view(from, base, spelling, mapped, view);
+            use(std::as_const(view));
+        }
     };
     decoded(text, nullptr);
     if (has_any(text, "\\")) {
-        const View unescaped = read_view(text, nullptr, escape_at);
-        use(unescaped);
+        View unescaped;
+        read_view(text, nullptr, kJsonEscapes, mapped, unescaped);
+        use(std::as_const(unescaped));
         decoded(unescaped.text, &unescaped);
     }
 }
@@ -199,23 +258,54 @@ std::size_t cut_character_start(std::string_view text) {
 
 }  // namespace
 
-SpelledNeedles::SpelledNeedles(const std::vector<std::string>& needles) : set_(needles) {}
+SpelledNeedles::SpelledNeedles(const std::vector<std::string>& needles) {
+    std::size_t total = 0;
+    for (const auto& needle : needles)
+        total += needle.size();
+    bytes_.reserve(total);
+    for (const auto& needle : needles) {
+        if (needle.empty()) continue;
+        bytes_ += needle;
+        ends_.push_back(bytes_.size());
+    }
+}
+
+NeedleSet SpelledNeedles::set_within(const TextPieces& pieces) const {
+    std::vector<NeedleSet::Needle> kept;
+    kept.reserve(ends_.size());
+    std::size_t from = 0;
+    for (const std::size_t end : ends_) {
+        const std::string_view needle(bytes_.data() + from, end - from);
+        if (const std::size_t start = pieces.longest_possible_start(needle); start > 0) {
+            kept.push_back({needle.substr(0, start), start == needle.size()});
+        }
+        from = end;
+    }
+    return NeedleSet(kept);
+}
 
 SpelledNeedles::Found SpelledNeedles::find(std::string_view text) const {
     Found found{{}, text.size()};
-    if (set_.empty()) return found;
-    // A character, an escape or a percent escape cut short may stand for any character of a
-    // needle: each goes with the stretch.
+    if (ends_.empty()) return found;
+    // A character, an escape, a percent escape or a character reference cut short may stand for
+    // any character of a needle: each goes with the stretch.
     std::size_t cut = cut_character_start(text);
-    cut = std::min(cut_escape_start(text.substr(0, cut)), cut_percent_start(text.substr(0, cut)));
-    auto plain = set_.scan(text, cut);
+    cut = std::min({cut_escape_start(text.substr(0, cut)), cut_percent_start(text.substr(0, cut)),
+                    cut_reference_start(text.substr(0, cut))});
+    // Only what the text's readings can hold of each needle is looked for: its readings are read
+    // twice, here without the map back to the text, so that no more than one is held at a time.
+    TextPieces pieces(text.size());
+    pieces.add(text);
+    for_each_spelled_view(text, false, [&pieces](const View& view) { pieces.add(view.text); });
+    const NeedleSet set = set_within(pieces);
+    auto plain = set.scan(text, cut);
     found.spans = std::move(plain.occurrences);
     found.cut_start = cut - plain.prefix_at_stop;
     // In a reading, the bytes before the cut are those read from the text before it.
-    for_each_spelled_view(text, [&](const View& view) {
+    for_each_spelled_view(text, true, [&](const View& view) {
         const auto stop = static_cast<std::size_t>(
             std::lower_bound(view.from.begin(), view.from.end(), cut) - view.from.begin());
-        const auto read = set_.scan(view.text, stop);
+        const auto read = set.scan(view.text, stop);
         for (const auto& [from, to] : read.occurrences)
             found.spans.emplace_back(view.from[from], view.to[to - 1]);
         if (read.prefix_at_stop > 0) {
@@ -229,12 +319,6 @@ SpelledNeedles::Found SpelledNeedles::find(std::string_view text) const {
 
 Spans escaped_occurrence_spans(std::string_view text, const std::vector<std::string>& needles) {
     return SpelledNeedles(needles).find(text).spans;
-}
-
-std::string replace_escaped_occurrences(std::string text, const std::vector<std::string>& needles,
-                                        std::string_view replacement) {
-    replace_spans(text, escaped_occurrence_spans(text, needles), replacement);
-    return text;
 }
 
 }  // namespace zolm

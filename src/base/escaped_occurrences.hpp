@@ -2,8 +2,10 @@
 // Finding a text however a server spelled it in an answer: as written, with JSON string escapes
 // ("\u002B" or "\u002b" for "+", "\u0026" for "&", "\/" for "/", "\"" for a quote, a pair of
 // "\uXXXX" for a character beyond the first plane), percent-encoded with capital or small hex
-// digits ("%2F", "%2f"), form-encoded ("+" for a blank), or JSON-escaped after being percent- or
-// form-encoded: a server that echoes a value may write it out again in any of these.
+// digits ("%2F", "%2f"), form-encoded ("+" for a blank), with character references as HTML and
+// XML write them ("&#x2B;", "&#43;", "&amp;", "&eacute;"), or JSON-escaped after being percent-
+// or form-encoded or given character references: a server that echoes a value may write it out
+// again in any of these.
 
 #include <cstddef>
 #include <string>
@@ -15,10 +17,17 @@
 
 namespace zolm {
 
+class TextPieces;
+
 // Needles to find in any of those spellings, each reading of a text searched for all of them at
-// once: linear in the text's length and the needles' total length, however many needles there are.
+// once: linear in the text's length and the needles' total length, however many needles there
+// are. A search looks only for what the text's readings can hold of each needle (a needle longer
+// than all of them, or with bytes in a row that none of them holds, only for a start of it), so
+// the memory it takes stays within a few times the text's length and the needles', however
+// many and however long the needles are.
 class SpelledNeedles {
   public:
+    // Keeps a copy of the needles, and does no more.
     explicit SpelledNeedles(const std::vector<std::string>& needles);
 
     // What one reading of a text finds of the needles, in any spelling.
@@ -27,25 +36,23 @@ class SpelledNeedles {
         // are one span), for replace_spans.
         Spans spans;
         // Where the end of the text begins one of them, as a text cut short inside a needle ends:
-        // the start of the longest such stretch, with an escape or a percent escape cut short at
-        // the very end ("\u00", a surrogate without its other half, "%2") and a run of U+FFFD
-        // there (a character cut short, decoded lossily) taken along whatever they stood for;
-        // the text's size when it ends in none.
+        // the start of the longest such stretch, with an escape, a percent escape or a character
+        // reference cut short at the very end ("\u00", a surrogate without its other half, "%2",
+        // "&#x2", "&am") and a run of U+FFFD there (a character cut short, decoded lossily) taken
+        // along whatever they stood for; the text's size when it ends in none.
         std::size_t cut_start = 0;
     };
     Found find(std::string_view text) const;
 
   private:
-    NeedleSet set_;
+    // The set of what the texts that `pieces` were made of can hold of each needle.
+    NeedleSet set_within(const TextPieces& pieces) const;
+
+    std::string bytes_;              // the needles, one after the other, empty ones left out
+    std::vector<std::size_t> ends_;  // where each ends in bytes_
 };
 
 // SpelledNeedles(needles).find(text).spans.
 Spans escaped_occurrence_spans(std::string_view text, const std::vector<std::string>& needles);
-
-// Every occurrence of each needle in `text`, in any spelling, replaced by `replacement`. All are
-// found in the text as given, and occurrences that overlap are replaced as one: masking one of two
-// secrets that share bytes leaves no part of the other.
-std::string replace_escaped_occurrences(std::string text, const std::vector<std::string>& needles,
-                                        std::string_view replacement);
 
 }  // namespace zolm

@@ -1,6 +1,6 @@
 #include "base/needle_set.hpp"
 
-#include <bit>
+#include <utility>
 
 namespace zolm {
 
@@ -18,25 +18,18 @@ std::size_t edge_slot(std::uint64_t key, std::size_t mask) {
 
 }  // namespace
 
-NeedleSet::NeedleSet(const std::vector<std::string>& needles) : nodes_(1), bytes_(1, 0) {
-    std::size_t total = 0;
-    for (const auto& needle : needles)
-        total += needle.size();
-    // At most half full, so a look-up probes a slot or two.
-    const std::size_t slots = std::bit_ceil(2 * total + 2);
-    edge_keys_.assign(slots, kNoEdge);
-    edge_children_.assign(slots, 0);
-    nodes_.reserve(total + 1);
-    bytes_.reserve(total + 1);
-    for (const auto& needle : needles) {
-        if (needle.empty()) continue;
+NeedleSet::NeedleSet(const std::vector<Needle>& needles)
+    : nodes_(1), bytes_(1, 0), edge_keys_(16, kNoEdge), edge_children_(16, 0) {
+    // The table grows with the nodes made, not with the needles' length: needles that share their
+    // starts share their nodes.
+    for (const auto& [bytes, whole] : needles) {
         std::uint32_t node = 0;
-        for (const char c : needle) {
+        for (const char c : bytes) {
             const auto byte = static_cast<unsigned char>(c);
             const std::uint32_t next = child(node, byte);
             node = next != 0 ? next : add_child(node, byte);
         }
-        nodes_[node].longest = nodes_[node].depth;
+        if (whole && node != 0) nodes_[node].longest = nodes_[node].depth;
     }
     // Fallbacks, breadth first: a node's is found from its parent's, which is nearer the root. The
     // root's children fall back to the root.
@@ -81,14 +74,29 @@ std::uint32_t NeedleSet::add_child(std::uint32_t node, unsigned char byte) {
         root_children_[byte] = created;
         return created;
     }
-    const std::uint64_t key = edge_key(node, byte);
+    // At most half full, so a look-up probes a slot or two.
+    if (2 * (++edge_count_) > edge_keys_.size()) grow_edges();
+    put_edge(edge_key(node, byte), created);
+    return created;
+}
+
+void NeedleSet::put_edge(std::uint64_t key, std::uint32_t child) {
     const std::size_t mask = edge_keys_.size() - 1;
     std::size_t slot = edge_slot(key, mask);
     while (edge_keys_[slot] != kNoEdge)
         slot = (slot + 1) & mask;
     edge_keys_[slot] = key;
-    edge_children_[slot] = created;
-    return created;
+    edge_children_[slot] = child;
+}
+
+void NeedleSet::grow_edges() {
+    auto keys =
+        std::exchange(edge_keys_, std::vector<std::uint64_t>(2 * edge_keys_.size(), kNoEdge));
+    auto children =
+        std::exchange(edge_children_, std::vector<std::uint32_t>(2 * edge_children_.size(), 0));
+    for (std::size_t slot = 0; slot < keys.size(); ++slot) {
+        if (keys[slot] != kNoEdge) put_edge(keys[slot], children[slot]);
+    }
 }
 
 std::uint32_t NeedleSet::step(std::uint32_t node, unsigned char byte) const {

@@ -1,10 +1,10 @@
 #pragma once
 // Many needles looked for in one pass over a text (Aho–Corasick): the masking of secrets in an
 // answer costs the answer's length and the needles' total length, however many needles there are.
+// A needle may be given by its start alone, where a text can hold no more of it than that start.
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,8 +14,15 @@ namespace zolm {
 
 class NeedleSet {
   public:
+    // A needle, or only a start of one (`whole` false): a start is never found as an occurrence,
+    // only where a text ends in it (Scan::prefix_at_stop), as the needle it begins would be.
+    struct Needle {
+        std::string_view bytes;
+        bool whole = true;
+    };
+
     // Empty needles are left out.
-    explicit NeedleSet(const std::vector<std::string>& needles);
+    explicit NeedleSet(const std::vector<Needle>& needles);
 
     bool empty() const { return nodes_.size() == 1; }
 
@@ -43,6 +50,9 @@ class NeedleSet {
     // The child of `node` by `byte`; 0 for none.
     std::uint32_t child(std::uint32_t node, unsigned char byte) const;
     std::uint32_t add_child(std::uint32_t node, unsigned char byte);
+    void put_edge(std::uint64_t key, std::uint32_t child);
+    // The edge table twice as large, its edges put in again.
+    void grow_edges();
     // The node after reading `byte` in `node`.
     std::uint32_t step(std::uint32_t node, unsigned char byte) const;
 
@@ -55,6 +65,7 @@ class NeedleSet {
     // with no allocation per node.
     std::vector<std::uint64_t> edge_keys_;
     std::vector<std::uint32_t> edge_children_;
+    std::size_t edge_count_ = 0;
 };
 
 }  // namespace zolm

@@ -1,5 +1,5 @@
 // Many needles in one pass: held to a plain search of each needle on generated texts over a small
-// alphabet, where needles overlap, nest and repeat.
+// alphabet, where needles overlap, nest and repeat, some given by a start alone.
 
 #include "base/needle_set.hpp"
 
@@ -9,25 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "../support/random_letters.hpp"
 namespace zolm {
 namespace {
 
-std::string random_text(std::mt19937& random, std::size_t longest) {
-    std::uniform_int_distribution<std::size_t> length(0, longest);
-    std::uniform_int_distribution<int> letter(0, 2);
-    std::string text(length(random), ' ');
-    for (char& c : text)
-        c = static_cast<char>('a' + letter(random));
-    return text;
-}
-
-// For each place a needle ends, the longest that ends there, searched needle by needle.
-Spans plain_occurrences(std::string_view text, const std::vector<std::string>& needles) {
+// For each place a whole needle ends, the longest that ends there, searched needle by needle.
+Spans plain_occurrences(std::string_view text, const std::vector<NeedleSet::Needle>& needles) {
     Spans found;
     for (std::size_t end = 1; end <= text.size(); ++end) {
         std::size_t longest = 0;
-        for (const auto& needle : needles) {
-            if (!needle.empty() && needle.size() <= end &&
+        for (const auto& [needle, whole] : needles) {
+            if (whole && !needle.empty() && needle.size() <= end &&
                 text.substr(end - needle.size(), needle.size()) == needle) {
                 longest = std::max(longest, needle.size());
             }
@@ -37,11 +29,12 @@ Spans plain_occurrences(std::string_view text, const std::vector<std::string>& n
     return found;
 }
 
-std::size_t plain_prefix_at_end(std::string_view text, const std::vector<std::string>& needles) {
+std::size_t plain_prefix_at_end(std::string_view text,
+                                const std::vector<NeedleSet::Needle>& needles) {
     std::size_t longest = 0;
     for (const auto& needle : needles) {
-        for (std::size_t n = 1; n <= std::min(needle.size(), text.size()); ++n) {
-            if (text.substr(text.size() - n) == std::string_view(needle).substr(0, n)) {
+        for (std::size_t n = 1; n <= std::min(needle.bytes.size(), text.size()); ++n) {
+            if (text.substr(text.size() - n) == needle.bytes.substr(0, n)) {
                 longest = std::max(longest, n);
             }
         }
@@ -52,11 +45,15 @@ std::size_t plain_prefix_at_end(std::string_view text, const std::vector<std::st
 TEST(NeedleSet, FindsWhatASearchOfEachNeedleFinds) {
     std::mt19937 random(11);
     for (int round = 0; round < 2000; ++round) {
-        std::vector<std::string> needles;
+        std::vector<std::string> texts;
         const int count = 1 + round % 6;
         for (int i = 0; i < count; ++i)
-            needles.push_back(random_text(random, 5));
-        const std::string text = random_text(random, 40);
+            texts.push_back(testing::random_letters_up_to(random, 3, 5));
+        // Every third a start alone.
+        std::vector<NeedleSet::Needle> needles;
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            needles.push_back({texts[i], (round + i) % 3 != 0});
+        const std::string text = testing::random_letters_up_to(random, 3, 40);
         const NeedleSet set(needles);
         const std::size_t stop = text.size() - text.size() / (1 + round % 3);
         const auto scan = set.scan(text, stop);
@@ -68,7 +65,7 @@ TEST(NeedleSet, FindsWhatASearchOfEachNeedleFinds) {
 }
 
 TEST(NeedleSet, NoNeedlesFindNothing) {
-    const NeedleSet set({"", ""});
+    const NeedleSet set({{""}, {"", false}});
     EXPECT_TRUE(set.empty());
     const auto scan = set.scan("anything", 3);
     EXPECT_TRUE(scan.occurrences.empty());

@@ -1,0 +1,281 @@
+// Masking the head of an answer (what the activity log keeps of it, 2,000 characters) against the
+// secrets of a request with a 4 MiB body: (a) a JSON body of about 70,000 leaves, strings and
+// numbers, some of which the answer echoes as written, JSON-escaped, percent-encoded or with
+// character references; (b) a text body of words, some of which the answer quotes. Beside each,
+// the yardstick: parsing the same body once with nlohmann::json (the text body as one JSON
+// string). The needles are made once, outside the masking's figure, by request_secrets.
+// Each figure comes with the most memory the operation held at once beyond what was held before
+// it ("peak_MiB", counted by the allocator below), so that the masking's memory reads beside the
+// parse's.
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "features/api_test/api_test_state.hpp"
+#include "features/api_test/request_address.hpp"
+#include "support/text_shapes.hpp"
+
+namespace {
+
+// Every allocation of the program is counted: the bytes held now and the most held since the
+// last reset.
+std::atomic<std::size_t> held_bytes{0};
+std::atomic<std::size_t> most_held_bytes{0};
+
+// Each block carries its size in front of it, so a delete knows what it gives back.
+constexpr std::size_t kHeader = alignof(std::max_align_t);
+
+void* counted_allocation(std::size_t size) {
+    auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
+    if (block == nullptr) throw std::bad_alloc();
+    *reinterpret_cast<std::size_t*>(block) = size;
+    const std::size_t now = held_bytes.fetch_add(size) + size;
+    std::size_t most = most_held_bytes.load();
+    while (now > most && !most_held_bytes.compare_exchange_weak(most, now)) {
+    }
+    return block + kHeader;
+}
+
+void counted_release(void* pointer) noexcept {
+    if (pointer == nullptr) return;
+    auto* block = static_cast<unsigned char*>(pointer) - kHeader;
+    held_bytes.fetch_sub(*reinterpret_cast<std::size_t*>(block));
+    std::free(block);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return counted_allocation(size);
+}
+void* operator new[](std::size_t size) {
+    return counted_allocation(size);
+}
+void operator delete(void* pointer) noexcept {
+    counted_release(pointer);
+}
+void operator delete[](void* pointer) noexcept {
+    counted_release(pointer);
+}
+void operator delete(void* pointer, std::size_t) noexcept {
+    counted_release(pointer);
+}
+void operator delete[](void* pointer, std::size_t) noexcept {
+    counted_release(pointer);
+}
+
+namespace {
+
+using zolm::bench::random_text;
+using zolm::features::body_for_log;
+using zolm::features::BodyEnd;
+
+constexpr std::size_t kBodySize = std::size_t{4} << 20;
+
+// Runs `work` once per iteration and reports the most memory one run held beyond what was held
+// before it.
+template <typename Work>
+void with_peak(benchmark::State& state, Work work) {
+    std::size_t peak = 0;
+    for (auto _ : state) {
+        const std::size_t before = held_bytes.load();
+        most_held_bytes.store(before);
+        work();
+        peak = std::max(peak, most_held_bytes.load() - before);
+    }
+    state.counters["peak_MiB"] = static_cast<double>(peak) / (1 << 20);
+}
+
+// A request and an answer that quotes some of what it sent.
+struct Exchange {
+    std::string body;
+    std::string answer;
+};
+
+std::string percent_encoded(std::string_view value) {
+    std::string out;
+    for (const char c : value) {
+        if (c == '+' || c == '/' || c == '=') {
+            constexpr std::string_view kHex = "0123456789ABCDEF";
+            out += '%';
+            out += kHex[static_cast<unsigned char>(c) >> 4];
+            out += kHex[static_cast<unsigned char>(c) & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string json_escaped(std::string_view value) {
+    std::string out;
+    for (const char c : value)
+        out += c == '/' ? std::string("\\/") : std::string(1, c);
+    return out;
+}
+
+// As an HTML encoder writes it: "+" and "=" as hexadecimal references, "/" as a decimal one.
+std::string with_references(std::string_view value) {
+    std::string out;
+    for (const char c : value) {
+        if (c == '+') {
+            out += "&#x2B;";
+        } else if (c == '=') {
+            out += "&#x3D;";
+        } else if (c == '/') {
+            out += "&#47;";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// A JSON body of records, each a number and two strings (about 70,000 leaves in 4 MiB), and an
+// answer of a few KiB that names some of them back, each in another spelling.
+Exchange json_exchange() {
+    std::mt19937 random(17);
+    constexpr std::string_view kToken =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=";
+    constexpr std::string_view kWords = "abcdefghijklmnopqrstuvwxyz      ";
+    std::vector<std::string> echoed;
+    Exchange exchange;
+    exchange.body = R"({"orders":[)";
+    std::uniform_int_distribution<std::uint64_t> number(1'000'000'000, 9'999'999'999);
+    for (std::size_t n = 0; exchange.body.size() < kBodySize; ++n) {
+        const std::string reference = random_text(random, kToken, 16, 40);
+        const std::string note = random_text(random, kWords, 60, 140);
+        if (n % 1500 == 0) echoed.push_back(reference);
+        if (n > 0) exchange.body += ',';
+        exchange.body += R"({"id":)" + std::to_string(number(random)) + R"(,"reference":")" +
+                         reference + R"(","note":")" + note + "\"}";
+    }
+    exchange.body += "]}";
+    exchange.answer = R"({"error":{"code":"ValidationFailed","details":[)";
+    for (std::size_t n = 0; n < echoed.size(); ++n) {
+        const std::string& value = echoed[n];
+        const std::string spelled = n % 4 == 0   ? value
+                                    : n % 4 == 1 ? json_escaped(value)
+                                    : n % 4 == 2 ? percent_encoded(value)
+                                                 : with_references(value);
+        exchange.answer +=
+            R"({"target":"orders[)" + std::to_string(n * 1500) +
+            R"(].reference","message":"The reference ')" + spelled +
+            R"(' is not known to this service; see https:\/\/example.test\/help?q=a%20b+c&amp;x=1"},)";
+    }
+    exchange.answer +=
+        R"({"target":"orders","message":"Validation stopped at the first errors."}]}})";
+    return exchange;
+}
+
+// A text body of words on lines, and an answer that quotes some of its lines.
+Exchange text_exchange() {
+    std::mt19937 random(23);
+    constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz";
+    std::vector<std::string> lines;
+    Exchange exchange;
+    std::size_t size = 0;
+    while (size < kBodySize) {
+        std::string line;
+        for (int words = 0; words < 10; ++words) {
+            if (words > 0) line += ' ';
+            line += random_text(random, kLetters, 2, 12);
+        }
+        size += line.size() + 1;
+        lines.push_back(std::move(line));
+    }
+    for (const auto& line : lines)
+        exchange.body += line + "\n";
+    for (std::size_t n = 0; exchange.answer.size() < 6000; n += 997) {
+        exchange.answer += "Line " + std::to_string(n + 1) + " was not understood: \"" +
+                           lines[n % lines.size()] + "\".\n";
+    }
+    return exchange;
+}
+
+std::vector<std::string> needles_of(const Exchange& exchange) {
+    return zolm::features::request_secrets(
+        zolm::features::read_request_address("https://api.example.test/orders?api-version=2"),
+        {{"Content-Type", "application/json"}}, exchange.body);
+}
+
+const Exchange& json_request() {
+    static const Exchange exchange = json_exchange();
+    return exchange;
+}
+
+const Exchange& text_request() {
+    static const Exchange exchange = text_exchange();
+    return exchange;
+}
+
+void parse(benchmark::State& state, const std::string& json) {
+    with_peak(state, [&] { benchmark::DoNotOptimize(nlohmann::json::parse(json)); });
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * json.size()));
+}
+
+void make_needles(benchmark::State& state, const Exchange& exchange) {
+    std::size_t count = 0;
+    std::size_t bytes = 0;
+    with_peak(state, [&] {
+        const auto needles = needles_of(exchange);
+        count = needles.size();
+        bytes = 0;
+        for (const auto& needle : needles)
+            bytes += needle.size();
+    });
+    state.counters["needles"] = static_cast<double>(count);
+    state.counters["needle_MiB"] = static_cast<double>(bytes) / (1 << 20);
+}
+
+void mask_head(benchmark::State& state, const Exchange& exchange) {
+    const auto needles = needles_of(exchange);
+    std::size_t masked = 0;
+    with_peak(state, [&] {
+        const std::string logged = body_for_log(exchange.answer, needles, BodyEnd::Whole);
+        masked = logged.size();
+        benchmark::DoNotOptimize(logged);
+    });
+    state.counters["logged_bytes"] = static_cast<double>(masked);
+}
+
+void json_body_parse(benchmark::State& state) {
+    parse(state, json_request().body);
+}
+void json_body_needles(benchmark::State& state) {
+    make_needles(state, json_request());
+}
+void json_body_answer_masking(benchmark::State& state) {
+    mask_head(state, json_request());
+}
+
+void text_body_parse(benchmark::State& state) {
+    parse(state, nlohmann::json(text_request().body).dump());
+}
+void text_body_needles(benchmark::State& state) {
+    make_needles(state, text_request());
+}
+void text_body_answer_masking(benchmark::State& state) {
+    mask_head(state, text_request());
+}
+
+BENCHMARK(json_body_parse)->Unit(benchmark::kMillisecond);
+BENCHMARK(json_body_needles)->Unit(benchmark::kMillisecond);
+BENCHMARK(json_body_answer_masking)->Unit(benchmark::kMillisecond);
+BENCHMARK(text_body_parse)->Unit(benchmark::kMillisecond);
+BENCHMARK(text_body_needles)->Unit(benchmark::kMillisecond);
+BENCHMARK(text_body_answer_masking)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -32,17 +32,6 @@ struct Spelling {
     Escape (*read)(std::string_view text, std::size_t at);
 };
 
-std::optional<std::uint32_t> code_unit_at(std::string_view text, std::size_t at) {
-    if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return std::nullopt;
-    std::uint32_t value = 0;
-    for (std::size_t i = at + 2; i < at + 6; ++i) {
-        const int digit = hex_digit_value(text[i]);
-        if (digit < 0) return std::nullopt;
-        value = value * 16 + static_cast<std::uint32_t>(digit);
-    }
-    return value;
-}
-
 void append_utf8(std::string& out, std::uint32_t code_point) {
     if (code_point < 0x80) {
         out += static_cast<char>(code_point);
@@ -70,7 +59,7 @@ Escape escape_at(std::string_view text, std::size_t at) {
     if (const auto which = kShort.find(text[at + 1]); which != std::string_view::npos) {
         return std::pair{std::string(1, kMeant[which]), std::size_t{2}};
     }
-    const auto unit = code_unit_at(text, at);
+    const auto unit = json_code_unit_at(text, at);
     if (!unit) return std::nullopt;
     std::string meant;
     if (*unit < 0xD800 || *unit > 0xDFFF) {
@@ -78,7 +67,7 @@ Escape escape_at(std::string_view text, std::size_t at) {
         return std::pair{meant, std::size_t{6}};
     }
     // A surrogate stands for a character only with its other half.
-    const auto low = code_unit_at(text, at + 6);
+    const auto low = json_code_unit_at(text, at + 6);
     if (*unit > 0xDBFF || !low || *low < 0xDC00 || *low > 0xDFFF) return std::nullopt;
     append_utf8(meant, 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00));
     return std::pair{meant, std::size_t{12}};

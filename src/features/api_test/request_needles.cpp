@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/text.hpp"
+#include "base/utf8.hpp"
 #include "features/api_test/request_address.hpp"
 #include "services/base64.hpp"
 
@@ -118,8 +119,12 @@ void RequestNeedles::add_credentials(std::string_view value) {
 
 std::vector<std::string> RequestNeedles::take() && {
     std::vector<std::string> runs;
-    for (const auto& needle : needles_)
+    for (const auto& needle : needles_) {
         for_each_ascii_run(needle, [&runs](std::string_view run) { runs.emplace_back(run); });
+        // Bytes that are no UTF-8 (a value percent-encoded so) come back as the answer is read:
+        // each invalid sequence as U+FFFD.
+        if (!is_valid_utf8(needle)) runs.push_back(to_utf8_lossy(needle));
+    }
     needles_.insert(needles_.end(), std::make_move_iterator(runs.begin()),
                     std::make_move_iterator(runs.end()));
     // The longest first, each once (an address may repeat a key in many parameters).

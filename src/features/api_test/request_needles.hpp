@@ -29,9 +29,10 @@ class RequestNeedles {
     // their user and password.
     void add_credentials(std::string_view value);
 
-    // The needles, each once, the longest first; with, for a needle holding characters past ASCII, each run of
-    // kShortestKeptValue ASCII characters or more in it (what a server that reads bytes as Latin-1
-    // echoes unchanged).
+    // The needles, each once, the longest first; with, for a needle holding characters past ASCII,
+    // each run of kShortestKeptValue ASCII characters or more in it (what a server that reads bytes
+    // as Latin-1 echoes unchanged), and for one that is no UTF-8, the needle as an answer holding it
+    // is read (each invalid sequence as U+FFFD).
     std::vector<std::string> take() &&;
 
   private:

@@ -1,6 +1,7 @@
 #include "features/common/secret_forms/tokens.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "base/text.hpp"
 #include "features/common/secret_forms/chars.hpp"
@@ -16,9 +17,20 @@ int kind_of(char c) {
     return is_digit(c) ? 3 : 0;
 }
 
+// The characters of a token, by byte: every character of a text is looked up once.
+constexpr auto kTokenChars = [] {
+    std::array<bool, 256> table{};
+    for (const char c : std::string_view("+/=_-.~"))
+        table[static_cast<unsigned char>(c)] = true;
+    for (std::size_t c = '0'; c <= '9'; ++c)
+        table[c] = true;
+    for (std::size_t c = 'A'; c <= 'Z'; ++c)
+        table[c] = table[c - 'A' + 'a'] = true;
+    return table;
+}();
+
 bool is_token_char(char c) {
-    return is_letter_or_digit(c) || c == '+' || c == '/' || c == '=' || c == '_' || c == '-' ||
-           c == '.' || c == '~';
+    return kTokenChars[static_cast<unsigned char>(c)];
 }
 
 bool is_guid(std::string_view text) {
@@ -217,8 +229,10 @@ bool is_word_char(char c) {
 // own: one with a token piece (`has_token_piece`), or with the make of a token whole and not made
 // of plain words ("8D_Y0_2haglB0JnkCQaPQg-lV6...").
 bool is_token_of_its_own(std::string_view word) {
-    return word.size() >= kShortestToken &&
-           (has_token_piece(word) || (has_token_make(word) && !is_plain_words(word)));
+    if (word.size() < kShortestToken) return false;
+    // A word of one piece is read whole by `has_token_piece`.
+    const bool pieces = word.find_first_of("-_") != std::string_view::npos;
+    return has_token_piece(word) || (pieces && has_token_make(word) && !is_plain_words(word));
 }
 
 // The end of the run of token characters that starts at `at`: a "=" parts two runs where another
@@ -236,8 +250,9 @@ std::size_t token_run_end(std::string_view text, std::size_t at) {
 // Finds the tokens in a run of token characters that stands at `at`: where words of it between
 // "/", ".", "~" and "+" are tokens of their own (`is_token_of_its_own`), each such word alone, as
 // in a path or a sentence; but where the run holds a "+" or ends in "=", as base64 does, or has no
-// such word, the run whole when it is a token (see `find_long_token`).
-void find_run_tokens(std::string_view run, std::size_t at, Spans& found) {
+// such word, the run whole when it is a token (see `find_long_token`), unless it is the rest of
+// an address after its "://", whose words alone are read.
+void find_run_tokens(std::string_view run, std::size_t at, bool address, Spans& found) {
     Spans words;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= run.size(); ++i) {
@@ -247,7 +262,7 @@ void find_run_tokens(std::string_view run, std::size_t at, Spans& found) {
         start = i + 1;
     }
     const bool base64 = run.find('+') != std::string_view::npos || run.ends_with('=');
-    if (!words.empty() && !base64) {
+    if (address || (!words.empty() && !base64)) {
         found.insert(found.end(), words.begin(), words.end());
         return;
     }
@@ -289,7 +304,10 @@ void find_long_token(std::string_view text, Spans& found) {
             continue;
         }
         const std::size_t end = token_run_end(text, at);
-        find_run_tokens(text.substr(at, end - at), at, found);
+        if (end - at >= kShortestToken) {
+            const bool address = at > 0 && text[at - 1] == ':' && text.substr(at).starts_with("//");
+            find_run_tokens(text.substr(at, end - at), at, address, found);
+        }
         at = end;
     }
 }

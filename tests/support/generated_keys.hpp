@@ -1,7 +1,7 @@
 #pragma once
-// Keys and tokens for the generated request tests, drawn with a fixed seed in the shapes services
-// issue them: Azure's base64 keys, signed bearer tokens, and the tokens that webhook addresses
-// carry in their path.
+// Keys and tokens for the generated tests, drawn with a fixed seed in the shapes services issue
+// them: Azure's base64 keys, signed bearer tokens, the tokens that webhook addresses carry in their
+// path, chat bots' and model hubs' access tokens.
 
 #include <random>
 #include <string>
@@ -75,6 +75,27 @@ inline std::string random_guid(std::mt19937& random) {
            random_run(random, "0123456789abcdef", 3) + "-a" +
            random_run(random, "0123456789abcdef", 3) + "-" +
            random_run(random, "0123456789abcdef", 12);
+}
+
+inline constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+// A chat workspace's bot or user token: "xoxb-" or "xoxp-", two numbers, then 24 random letters
+// and digits, one time in three letters alone.
+inline std::string random_slack_token(std::mt19937& random) {
+    const auto digits = [&](int low, int high) {
+        return random_run(random, "0123456789",
+                          std::uniform_int_distribution<int>(low, high)(random));
+    };
+    std::string token = one_of(random, {"xoxb-", "xoxp-"});
+    token += digits(10, 13) + "-" + digits(10, 13) + "-";
+    const bool letters_alone = std::uniform_int_distribution<int>(0, 2)(random) == 0;
+    return token + (letters_alone ? random_run(random, kLetters, 24)
+                                  : random_run(random, kAlnumCharacters, 24));
+}
+
+// A model hub's access token: "hf_" and 34 random letters.
+inline std::string random_hub_token(std::mt19937& random) {
+    return "hf_" + random_run(random, kLetters, 34);
 }
 
 // A webhook's path and the token it carries in one of its segments, as chat services issue them.

@@ -36,11 +36,12 @@ using FormReader = void (*)(const FormText& text, Spans& found);
 constexpr FormReader kFormReaders[] = {
     [](const FormText& t, Spans& found) { find_announced_credentials(t.lower, found); },
     [](const FormText& t, Spans& found) { find_private_key_armour(t.lower, found); },
-    [](const FormText& t, Spans& found) { find_long_token(t.text, found); },
     [](const FormText& t, Spans& found) { find_address_secrets(t.text, found); },
-    // A public key's or a certificate's armour, whole, carries no pair.
+    // A public key's or a certificate's armour, whole, carries no pair and no token.
     [](const FormText& t, Spans& found) {
-        if (!is_public_armour(t.lower)) find_secret_pairs(t.text, found);
+        if (is_public_armour(t.lower)) return;
+        find_long_token(t.text, found);
+        find_secret_pairs(t.text, found);
     },
     [](const FormText& t, Spans& found) { find_secret_xml(t.text, found); },
     [](const FormText& t, Spans& found) { find_secret_yaml_lists(t.text, found); },

@@ -19,9 +19,11 @@ namespace zolm::features {
 // key, password, secret and token also run into other words, as in "hmac_keyval", and the whole
 // words into a name in capitals, as in "DBPASS", but not into ordinary words such as "Keyboard",
 // "Monkey", "KeyVaultName", "Keycloak" or "SearchTokenizer") unless the name's last word says what
-// kind of value it holds (Type, Provider, Uri, Url, Path, Hours, Minutes, Seconds, Id, ClientId,
-// TenantId, Name, Mode, Enabled, Version, Region: "AzureWebJobsSecretStorageType",
-// "WEBSITE_AUTH_TOKEN_REFRESH_HOURS"), where the value decides as under a plain name; or carrying a
+// kind of value it holds (Type, Provider, Uri, Url, Path, Hours, Minutes, Seconds, Days, Ttl, Id,
+// ClientId, TenantId, Tenants, Name, Mode, Enabled, Version, Region, Length, Size, Count,
+// Algorithm, Header, Issuer, Audience, Audiences, Endpoint, Scheme, Action:
+// "AzureWebJobsSecretStorageType", "WEBSITE_AUTH_TOKEN_REFRESH_HOURS", "PASSWORD_MIN_LENGTH"),
+// where the value decides as under a plain name; or carrying a
 // secret by what the value is made of, whatever its name. White space is the program's own
 // (`white_space_size`): a no-break or another Unicode space is a blank wherever the readers look
 // for one. Each form has its reader in secret_forms/:
@@ -52,11 +54,15 @@ namespace zolm::features {
 // - Oracle's connect strings ("app/s3cret@//ora.example.org:1521/ORCL", JDBC's thin driver, a
 //   password in double quotes with "@" or "/" in it);
 // - private keys in armour (PEM, OpenSSH, OpenPGP), SAS signatures, Basic and Bearer credentials
-//   and long tokens, bare or in one pair of quotes as az prints a key, their pieces between "/",
-//   "-" or "_" mixing capitals, small letters and digits at random, but not the host names, paths
-//   and words parted by "-" that look like one, names with a region or a version after capitals
-//   included ("DefaultResourceGroup-EUS2", "EastUS2LinuxDynamicPlan"); a public key's or a
-//   certificate's armour, whole, carries no pair ("...DEuPw3w==").
+//   and tokens wherever they stand: a word of 20 characters or more of random capitals, small
+//   letters and digits, letters alone too ("ghp_...", "xoxb-...", "hf_...", after "=" under any
+//   name, in a sentence, as XML or YAML text), and keys of 32 characters or more, bare or in one
+//   pair of quotes as az prints a key, their pieces between "/", "-" or "_" mixing capitals, small
+//   letters and digits at random, but not the host names, paths, names in camel case and words
+//   parted by "-" that look like one, names with a region, a version or a plan's SKU after
+//   capitals included ("DefaultResourceGroup-EUS2", "EastUS2LinuxDynamicPlan", "ASP-rgops-P2v3");
+//   a public key's or a certificate's armour, whole, carries no pair and no token
+//   ("...DEuPw3w==").
 // Linear in the value's length, whatever it holds.
 bool is_secret_setting(std::string_view name, std::string_view value);
 
@@ -65,7 +71,8 @@ bool is_secret_setting(std::string_view name, std::string_view value);
 // without the white space around it; else each span a form's reader finds: a pair's value (inside
 // its quotes, or up to the separator that parts the pairs, a line end or the text's end; a YAML
 // value's lines below its name), an address's password, a user with the make of a token and a web
-// address path's token, a long token without the quotes around it, the credentials after "Bearer"
+// address path's token, a token alone wherever it stands, without the quotes around it, the
+// credentials after "Bearer"
 // or "Basic" and a blank, a shared access signature's "sig", a private key's armour from its BEGIN
 // line to its END line (or the text's end), an XML element's text or that of the `value` element
 // inside it, the value or "secureValue" member of a list of names and values, a JSON member's value

@@ -3,7 +3,8 @@
 // own driver writes it, under a setting name that hides nothing. Every one stays hidden. So do
 // passphrases (words parted by blanks, often first a flag word) written by hand where a syntax
 // lets a value hold blanks, passwords that hold a "://" in an address, JSON written inside a JSON
-// string and YAML values on the line below their name.
+// string and YAML values on the line below their name. Chat bots' and model hubs' access tokens,
+// letters alone at times, stay hidden wherever they stand in a value, each found whole.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../../support/generated_keys.hpp"
 #include "../../support/generated_passwords.hpp"
 #include "features/common/secret_setting.hpp"
 #include "services/base64.hpp"
@@ -368,6 +370,56 @@ TEST(SecretSetting, WhatTheRuleFindsCoversEveryPassword) {
                    covers(secret_spans(form.setting_name, value), at, password);
         },
         "partly shown");
+}
+
+// Tokens in the shapes services issue them, written where a token stands in a text under a name that
+// says nothing of a secret: the whole value, a word of a sentence, a line of an environment file, a
+// YAML value. The stretches the rule finds cover every token whole, wherever it stands.
+TEST(SecretSetting, EveryTokenWhereverItStands) {
+    const struct {
+        const char* shape;
+        std::string (*draw)(std::mt19937&);
+    } shapes[] = {{"chat bot or user token", testing::random_slack_token},
+                  {"model hub token", testing::random_hub_token}};
+    const struct {
+        const char* place;
+        std::string (*write)(std::mt19937&, const std::string& token);
+    } places[] = {
+        {"the whole value", [](std::mt19937&, const std::string& token) { return token; }},
+        {"a sentence",
+         [](std::mt19937& r, const std::string& token) {
+             return one_of(r, {"Post as ", "The bot signs in with ", "Rotated: "}) + token +
+                    one_of(r, {" to the ops channel.", "; ask ops for a new one", ""});
+         }},
+        {"a line of an environment file",
+         [](std::mt19937& r, const std::string& token) {
+             const std::string line_end = one_of(r, {"\n", "\r\n"});
+             return (coin(r) ? "REGION=westeurope" + line_end : "") +
+                    one_of(r, {"ENDPOINT_REF=", "BOT_REF=", "HUB=\""}) + token +
+                    (coin(r) ? line_end + "RETRIES=3" : "");
+         }},
+        {"a YAML value",
+         [](std::mt19937& r, const std::string& token) {
+             return "hub:\n  region: westeurope\n  ref: " + token + one_of(r, {"\n", ""});
+         }},
+    };
+    unsigned seed = 104729;
+    for (const auto& shape : shapes) {
+        for (const auto& place : places) {
+            std::mt19937 random(seed++);
+            int shown = 0;
+            std::string examples;
+            for (int i = 0; i < kCasesPerForm; ++i) {
+                const std::string token = shape.draw(random);
+                const std::string value = place.write(random, token);
+                const std::size_t at = value.find(token);
+                if (covers(secret_spans("Setting", value), at, token)) continue;
+                if (++shown <= 3) examples += "\n  " + value;
+            }
+            EXPECT_EQ(shown, 0) << shape.shape << " in " << place.place << ": " << shown << " of "
+                                << kCasesPerForm << " shown, as" << examples;
+        }
+    }
 }
 
 }  // namespace

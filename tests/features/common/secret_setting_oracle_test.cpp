@@ -736,22 +736,30 @@ constexpr const char* kCapitalisedWords[] = {"Orders",      "Billing", "Invoices
                                              "Shipping",    "Events",  "Payments",
                                              "Integration", "Audit",   "Customers"};
 
-// "OrdersV2-IntegrationEvents-WE1-Prod"
+// "OrdersV2-IntegrationEvents-WE1-Prod", "SalesV3-OrderEventsTopic-NE2-Test01"
 std::string versioned_name(std::mt19937& r) {
-    return fmt::format("{}V{}-{}{}-{}-{}", one_of(r, kCapitalisedWords), number(r, 1, 9),
+    return fmt::format("{}V{}-{}{}-{}-{}{}", one_of(r, kCapitalisedWords), number(r, 1, 9),
                        one_of(r, kCapitalisedWords), one_of(r, kCapitalisedWords),
-                       one_of(r, kRegionCodes), one_of(r, {"Prod", "Test", "Dev", "Uat"}));
+                       one_of(r, kRegionCodes), one_of(r, {"Prod", "Test", "Dev", "Uat"}),
+                       one_of(r, {"", "01", "02"}));
 }
 
-// Resource IDs the portal makes or a team names, with a region or a version at a word's end: a
-// default workspace, a Functions plan, a topic, a site, an Application Insights component; the
-// GUIDs at times in capitals.
+// The pricing tier of an App Service plan, as the portal names a plan after it.
+constexpr const char* kPlanSkus[] = {"P1v2", "P2v3", "P3v3", "I1v2", "EP1", "S1", "B1", "Y1"};
+
+// Resource IDs the portal makes or a team names, with a region, a version or a plan's pricing tier
+// at a word's end: a default workspace, a Functions plan, a plan named after its tier, a topic, a
+// site, an Application Insights component; the GUIDs at times in capitals.
 Sample portal_resource_id(std::mt19937& r) {
     const bool capitals = coin(r);
     const std::string region = one_of(r, kRegionCodes);
     const std::string word = one_of(r, kCapitalisedWords);
     std::string id = fmt::format("/subscriptions/{}/resourceGroups/", guid(r, capitals));
-    switch (number(r, 0, 4)) {
+    switch (number(r, 0, 5)) {
+        case 5:
+            id += fmt::format("rg-{0}/providers/Microsoft.Web/serverfarms/ASP-rg{0}-{1}",
+                              one_of(r, kWords), one_of(r, kPlanSkus));
+            break;
         case 0:
             id += fmt::format(
                 "DefaultResourceGroup-{0}/providers/Microsoft.OperationalInsights/"

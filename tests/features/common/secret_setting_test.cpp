@@ -39,7 +39,7 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"JWTSigningCertificate", "MIIC", true},
         {"SigningSalt", "s4lt", true},
         {"OAuthClientAssertion", "assert", true},
-        {"AuthHeader", "x", true},
+        {"AuthHeader", "Bearer x", true},
         {"Webhook.Sig", "x", true},
         {"Orders:Api:Key", "k", true},
         {"Smtp__Password", "hunter2", true},
@@ -89,6 +89,26 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"SasUrl", "https://x/", false},
         {"SasUrl", "https://st.blob.core.windows.net/c?sv=2022-11-02&sig=AbC%2Bd", true},
         {"AUTH_CLIENTID", "Password=hunter2", true},
+        {"WEBSITE_AUTH_UNAUTHENTICATED_ACTION", "RedirectToLoginPage", false},
+        {"WEBSITE_AUTH_AAD_ALLOWED_TENANTS", "3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c", false},
+        {"PASSWORD_MIN_LENGTH", "12", false},
+        {"PasswordExpiryDays", "90", false},
+        {"TOKEN_TTL", "3600", false},
+        {"KEY_ALGORITHM", "RS256", false},
+        {"ApiKeyHeader", "x-api-key", false},
+        {"AuthScheme", "Bearer", false},
+        {"TokenEndpoint",
+         "https://login.microsoftonline.com/3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c/oauth2/v2.0/token",
+         false},
+        {"AuthIssuer", "https://sts.windows.net/3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c/", false},
+        {"AUTH_AUDIENCES", "api://orders,api://billing", false},
+        {"SecretCacheSize", "100", false},
+        {"MaxTokenCount", "5", false},
+        // A kind word before the secret word says nothing; a Bearer credential is found by its
+        // value.
+        {"TOKEN_SIGNING_KEY", "orders", true},
+        {"WEBSITE_AUTH_SIGNING_KEY", "x", true},
+        {"AUTH_HEADER", "Bearer eyJ0eXAiOiJKV1QifQ.eyJzdWIiOiJvcHMifQ.c2ln", true},
         // "managedidentity" under a credential's name switches to the app's identity.
         {"AzureWebJobsStorage__credential", "managedidentity", false},
         // Ordinary names that only hold a secret word inside a longer one, with ordinary values.
@@ -452,8 +472,7 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
          "https://app.contoso.com/cb?next=https://hooks.slack.com/services/T0/B0/"
          "SigV8lS9W0Iaa0kpiXdJKmYk",
          true},
-        // Names, GUIDs, a resource ID, words parted by "-", words in camel case, and a token in
-        // the host or the query of an address (the query's pairs are read by their names) show.
+        // Names, GUIDs, a resource ID, words parted by "-", words in camel case show.
         {"X",
          "https://management.azure.com/subscriptions/3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c/"
          "resourceGroups/rg-orders/providers/Microsoft.Web/sites/fn-orders?api-version=2022-03-01",
@@ -464,7 +483,8 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
          false},
         {"X", "https://api.contoso.com/reports/orders-integration-queue-westeurope-01", false},
         {"X", "https://contoso.webhook.office.com/webhookb2/IncomingWebhook", false},
-        {"X", "https://api.contoso.com/orders?page=SigV8lS9W0Iaa0kpiXdJKmYk", false},
+        // A token in the query is one wherever it stands.
+        {"X", "https://api.contoso.com/orders?page=SigV8lS9W0Iaa0kpiXdJKmYk", true},
 
         // ---- User information: a password, or a user with the make of a token ----
         {"X", "https://ghp_abcdefghijklmnopqrstuvwxyz0123456789AB@github.com/contoso/orders.git",
@@ -668,6 +688,25 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
          "Microsoft.Web/serverfarms/EastUS2LinuxDynamicPlan",
          false},
         {"X", "OrdersV2-IntegrationEvents-WE1-Prod", false},
+        // A plan's SKU and a version in a name.
+        {"X",
+         "/subscriptions/3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c/resourceGroups/rg-ops/providers/"
+         "Microsoft.Web/serverfarms/ASP-rgops-P2v3",
+         false},
+        {"X", "SalesV3-OrderEventsTopic-NE2-Test01", false},
+        // A token of 20 characters or more wherever it stands: after "=" under any name, in a
+        // sentence, a YAML, INI or XML value; random capitals and small letters alone too, as a
+        // piece between "-" or "_". Names in camel case, however long, are none.
+        {"X", "ENDPOINT_REF=ghp_SigV8lS9W0Iaa0kpiXdJKmYke9M9ImFW05qA", true},
+        {"X", "Post as xoxb-2841937465-5528193746201-NaHedcmpMbXDuCLmHoOsFaQf to the ops channel.",
+         true},
+        {"X", "hub:\n  region: westeurope\n  ref: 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\n", true},
+        {"X", "[hub]\nref = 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\n", true},
+        {"X", "<hub><ref>SigV8lS9W0Iaa0kpiXdJKmYk</ref></hub>", true},
+        {"X", "search?q=orders+SigV8lS9W0Iaa0kpiXdJKmYk", true},
+        {"X", "ApplicationInsightsConnection", false},
+        {"X", "The ApplicationInsightsConnection feeds OrdersIntegrationEventsTopic.", false},
+        {"X", "topic=OrdersIntegrationEventsTopic;getElementsByTagName", false},
         {"X", "3F2B8C1E-5A4D-4E7B-9C0A-1D2E3F4A5B6C", false},
 
         // ---- Values that are public whatever they look like ----
@@ -678,6 +717,7 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
          "F8B2B19B8F89A50F8A8E9BB8BDB5EBA456BF92D5, D98065E5751F75143A5F61DEBC267B0BC8D3B193",
          false},
         {"WEBSITE_LOAD_CERTIFICATES", "F8B2B19B8F89A50F8A8E9BB8BDB5EBA456BF92D5;Password=x", true},
+        {"WEBSITE_LOAD_CERTIFICATES", "*, F8B2B19B8F89A50F8A8E9BB8BDB5EBA456BF92D5", false},
         // An App Configuration reference names a key of the store.
         {"X",
          "@Microsoft.AppConfiguration(Endpoint=https://appcs-orders.azconfig.io; "
@@ -790,6 +830,11 @@ TEST(SecretSetting, LongValuesOfEveryShape) {
         {times("https://h/", n / 2), false},
         {"https://h/" + times("orders-v1/", n / 2) + "SigV8lS9W0Iaa0kpiXdJKmYk", true},
         {times("sb-orders-prod-01.", n / 4) + "net", false},
+        {times("Orders", n), false},
+        {times("aB", 2 * n), true},
+        {times("a=", 2 * n), false},
+        {times("ab-", n), false},
+        {times("ab/", n) + "SigV8lS9W0Iaa0kpiXdJKmYk", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(is_secret_setting("Setting", c.value), c.secret) << c.value.substr(0, 40);

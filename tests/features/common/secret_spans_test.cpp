@@ -75,6 +75,17 @@ TEST(SecretSpans, CoverTheSecretOfEachForm) {
         {"X",
          "a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5/2k=",
          {"a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5/2k="}},
+        // A token wherever it stands, alone: after "=", in a sentence, as XML text, in a path.
+        {"X",
+         "ENDPOINT_REF=ghp_SigV8lS9W0Iaa0kpiXdJKmYke9M9ImFW05qA\nREGION=westeurope",
+         {"ghp_SigV8lS9W0Iaa0kpiXdJKmYke9M9ImFW05qA"}},
+        {"X",
+         "Post as xoxb-2841937465-5528193746201-NaHedcmpMbXDuCLmHoOsFaQf, not as ops.",
+         {"xoxb-2841937465-5528193746201-NaHedcmpMbXDuCLmHoOsFaQf"}},
+        {"X",
+         "<ref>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</ref>",
+         {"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"}},
+        {"X", "/mnt/share/SigV8lS9W0Iaa0kpiXdJKmYk/in", {"SigV8lS9W0Iaa0kpiXdJKmYk"}},
         // A long token in one pair of quotes, without them.
         {"X",
          "'a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5/2k='",

@@ -75,8 +75,10 @@ constexpr std::string_view kOrdinaryWords[] = {
 
 // The last words of names that say what kind of value they hold (`names_kind_of_value`).
 constexpr std::string_view kKindWords[] = {
-    "type", "provider", "uri",      "url",  "path", "hours",   "minutes", "seconds",
-    "id",   "clientid", "tenantid", "name", "mode", "enabled", "version", "region"};
+    "type",    "provider", "uri",       "url",      "path",     "hours",   "minutes",   "seconds",
+    "days",    "ttl",      "id",        "clientid", "tenantid", "tenants", "name",      "mode",
+    "enabled", "version",  "region",    "length",   "size",     "count",   "algorithm", "header",
+    "issuer",  "audience", "audiences", "endpoint", "scheme",   "action"};
 
 // The ends of names that say which key or secret is meant, not the key itself
 // ("SharedAccessKeyName", "SharedSecretIssuer").

@@ -22,11 +22,14 @@ bool has_secret_name(std::string_view name);
 std::string_view last_name_word(std::string_view name);
 
 // Whether a name's last word says what kind of value it holds, not a secret: a type, a provider,
-// an address, a path, a duration, an id, a name, a mode, a switch, a version or a region (Type,
-// Provider, Uri, Url, Path, Hours, Minutes, Seconds, Id, ClientId, TenantId, Name, Mode,
-// Enabled, Version, Region, in any case: "AzureWebJobsSecretStorageType",
-// "WEBSITE_AUTH_TOKEN_REFRESH_HOURS", "KeyVaultSecretName"). A secret word last, or followed by
-// any other word, names a secret ("DB_PASSWORD_PROD", "WEBSITE_AUTH_ENCRYPTION_KEY").
+// an address, a path, a duration, an id, a name, a mode, a switch, a version, a region, a length, a
+// size or a count, an algorithm, a header's name, who issues a token and for whom, a scheme or an
+// action (Type, Provider, Uri, Url, Path, Hours, Minutes, Seconds, Days, Ttl, Id, ClientId,
+// TenantId, Tenants, Name, Mode, Enabled, Version, Region, Length, Size, Count, Algorithm, Header,
+// Issuer, Audience, Audiences, Endpoint, Scheme, Action, in any case:
+// "AzureWebJobsSecretStorageType", "WEBSITE_AUTH_TOKEN_REFRESH_HOURS", "KeyVaultSecretName",
+// "PASSWORD_MIN_LENGTH", "TokenEndpoint"). A secret word last, or followed by any other word, names
+// a secret ("DB_PASSWORD_PROD", "TOKEN_SIGNING_KEY", "WEBSITE_AUTH_ENCRYPTION_KEY").
 bool names_kind_of_value(std::string_view name);
 
 // A name inside a value, percent escapes decoded ("api%5Fkey"), that names a secret and not only

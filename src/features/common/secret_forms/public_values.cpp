@@ -51,12 +51,13 @@ bool is_thumbprint(std::string_view text) {
            std::all_of(text.begin(), text.end(), [](char c) { return hex_digit_value(c) >= 0; });
 }
 
+// Thumbprints or "*" (every certificate), parted by ",".
 bool is_certificate_list(std::string_view name, std::string_view value) {
     if (!equals_lower(name, "website_load_certificates")) return false;
-    if (value == "*") return true;
     while (true) {
         const auto comma = value.find(',');
-        if (!is_thumbprint(trim(value.substr(0, comma)))) return false;
+        const std::string_view item = trim(value.substr(0, comma));
+        if (item != "*" && !is_thumbprint(item)) return false;
         if (comma == std::string_view::npos) return true;
         value = value.substr(comma + 1);
     }

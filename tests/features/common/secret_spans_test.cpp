@@ -118,12 +118,14 @@ TEST(SecretSpans, CoverTheSecretOfEachForm) {
         {"X", R"([{"name": "DB", "secureValue": "S3cr3t"}])", {"S3cr3t"}},
         {"X", "env:\n  - name: DB\n    secureValue: 'S3 cr3t'\n", {"S3 cr3t"}},
         // JSON: a member's value, a string inside its quotes, a number, an object; a string's
-        // secret where the string has no escapes, else the string's text whole.
+        // secret where it stands, its escapes with it.
         {"X", R"({"tenantId": "t", "clientSecret": "s3cr3t", "port": 1})", {"s3cr3t"}},
         {"X", R"({"webhook": {"token": 123456}})", {"123456"}},
         {"X", R"({"credentials": {"user": "u"}, "retries": 3})", {R"({"user": "u"})"}},
         {"X", R"({"db": "Server=db;Password=p4ss;Encrypt=yes"})", {"p4ss"}},
-        {"X", R"({"db": "Server=db;\nPassword=p4ss"})", {R"(Server=db;\nPassword=p4ss)"}},
+        {"X", R"({"db": "Server=db;\nPassword=p4ss"})", {"p4ss"}},
+        {"X", R"({"db": "Server=db;Password=p\u00e4ss\n;Encrypt=yes"})", {R"(p\u00e4ss)"}},
+        {"X", R"({"q": "login(password: \"Zx8!wvUt5kQ\") { token }"})", {"Zx8!wvUt5kQ"}},
         // A command line flag's value, inside its quotes; an Oracle connect string's password.
         {"X", "run.sh --client-secret 'S3 cr3t' --verbose", {"S3 cr3t"}},
         {"X", "sqlplus app/S3cr3t@//ora.example.org:1521/ORCLPDB1 @report.sql", {"S3cr3t"}},

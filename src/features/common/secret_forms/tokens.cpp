@@ -160,7 +160,9 @@ bool has_token_make(std::string_view word) {
         return true;
     const bool alone = letters_and_digits == word.size();
     if (alone && digit) return word.size() >= kShortestKeyWord;
-    return alone && both_cases && !reads_as_words(word);
+    // Random letters change case at about every other one; a word and a run of capitals do not
+    // ("lowercaseidentifierKEY").
+    return alone && both_cases && 4 * changes >= word.size() && !reads_as_words(word);
 }
 
 // Whether the text, of token characters only, is made of plain words (see `find_long_token`). A

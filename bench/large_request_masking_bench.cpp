@@ -1,7 +1,8 @@
 // Masking the head of an answer (what the activity log keeps of it, 2,000 characters) against the
 // secrets of a request with a 4 MiB body: (a) a JSON body of about 70,000 leaves, strings and
 // numbers, some of which the answer echoes as written, JSON-escaped, percent-encoded or with
-// character references; (b) a text body of words, some of which the answer quotes. Beside each,
+// character references; (b) a text body of words, some of which the answer quotes; (c) one member
+// of a 64 KiB name over 32,768 zeros, whose name no value below it may copy. Beside each,
 // the yardstick: parsing the same body once with nlohmann::json (the text body as one JSON
 // string). The needles are made once, outside the masking's figure, by request_secrets.
 // Each figure comes with the most memory the operation held at once beyond what was held before
@@ -209,8 +210,26 @@ std::vector<std::string> needles_of(const Exchange& exchange) {
         {{"Content-Type", "application/json"}}, exchange.body);
 }
 
+// One member with a 64 KiB name, an array of 32,768 zeros under it, and an answer naming the
+// member back.
+Exchange long_name_exchange() {
+    Exchange exchange;
+    const std::string name(std::size_t{64} << 10, 'n');
+    exchange.body = "{\"" + name + "\":[0";
+    for (int i = 1; i < 32768; ++i)
+        exchange.body += ",0";
+    exchange.body += "]}";
+    exchange.answer = "{\"error\":\"unknown member '" + name.substr(0, 1000) + "...'\"}";
+    return exchange;
+}
+
 const Exchange& json_request() {
     static const Exchange exchange = json_exchange();
+    return exchange;
+}
+
+const Exchange& long_name_request() {
+    static const Exchange exchange = long_name_exchange();
     return exchange;
 }
 
@@ -249,6 +268,14 @@ void mask_head(benchmark::State& state, const Exchange& exchange) {
     state.counters["logged_bytes"] = static_cast<double>(masked);
 }
 
+// What a Send that is answered with an error pays in its job: the needles, then the masking.
+void secrets_and_masking(benchmark::State& state, const Exchange& exchange) {
+    with_peak(state, [&] {
+        benchmark::DoNotOptimize(
+            body_for_log(exchange.answer, needles_of(exchange), BodyEnd::Whole));
+    });
+}
+
 void json_body_parse(benchmark::State& state) {
     parse(state, json_request().body);
 }
@@ -257,6 +284,9 @@ void json_body_needles(benchmark::State& state) {
 }
 void json_body_answer_masking(benchmark::State& state) {
     mask_head(state, json_request());
+}
+void json_body_secrets_and_masking(benchmark::State& state) {
+    secrets_and_masking(state, json_request());
 }
 
 void text_body_parse(benchmark::State& state) {
@@ -268,13 +298,27 @@ void text_body_needles(benchmark::State& state) {
 void text_body_answer_masking(benchmark::State& state) {
     mask_head(state, text_request());
 }
+void text_body_secrets_and_masking(benchmark::State& state) {
+    secrets_and_masking(state, text_request());
+}
+
+void long_name_parse(benchmark::State& state) {
+    parse(state, long_name_request().body);
+}
+void long_name_secrets_and_masking(benchmark::State& state) {
+    secrets_and_masking(state, long_name_request());
+}
 
 BENCHMARK(json_body_parse)->Unit(benchmark::kMillisecond);
 BENCHMARK(json_body_needles)->Unit(benchmark::kMillisecond);
 BENCHMARK(json_body_answer_masking)->Unit(benchmark::kMillisecond);
+BENCHMARK(json_body_secrets_and_masking)->Unit(benchmark::kMillisecond);
 BENCHMARK(text_body_parse)->Unit(benchmark::kMillisecond);
 BENCHMARK(text_body_needles)->Unit(benchmark::kMillisecond);
 BENCHMARK(text_body_answer_masking)->Unit(benchmark::kMillisecond);
+BENCHMARK(text_body_secrets_and_masking)->Unit(benchmark::kMillisecond);
+BENCHMARK(long_name_parse)->Unit(benchmark::kMillisecond);
+BENCHMARK(long_name_secrets_and_masking)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -200,10 +200,10 @@ TEST_F(TriggerPanelTest, EchoedCredentialsAndSignatureAreMasked) {
     host().settle();
     const auto entry = records::activity_snapshot().back();
     EXPECT_EQ(entry.action, "Trigger returned non-2xx");
-    // The query's other values too: typed long enough, they stay out whatever they hold.
+    // The callback's own parameters that are public by design stay.
     const auto escaped = [](const char* text) { return testing::json_escaped(text, "every"); };
-    EXPECT_EQ(entry.detail, "[\"" + escaped("Basic ") + "••••••••\",\"" + escaped("api-version=") +
-                                "••••••••" + escaped("&sp=") + "••••••••" + escaped("&sig=") +
+    EXPECT_EQ(entry.detail, "[\"" + escaped("Basic ") + "••••••••\",\"" +
+                                escaped("api-version=2016-10-01&sp=%2Ftriggers&sig=") +
                                 "••••••••\"]");
     expect_no_signature_on_disk();
 }

@@ -53,6 +53,26 @@ inline bool is_quote(char c) {
     return c == '"' || c == '\'';
 }
 
+// What a name is made of: a pair's, a YAML key's, an XML tag's or attribute's, a command line's
+// flag's: letters, digits, "_", "-" and ".". A reader that takes more adds them ("%" of a percent
+// escape in a pair's name, ":" before an XML namespace's prefix).
+inline bool is_name_char(char c) {
+    return is_letter_or_digit(c) || c == '_' || c == '-' || c == '.';
+}
+
+// A hexadecimal digit, in either case.
+inline bool is_hex_digit(char c) {
+    return hex_digit_value(c) >= 0;
+}
+
+// The text without one pair of matching quotes around it ("'p ss'" gives "p ss"); as it is where
+// it has none.
+inline std::string_view without_quotes(std::string_view text) {
+    if (text.size() >= 2 && is_quote(text.front()) && text.back() == text.front())
+        return text.substr(1, text.size() - 2);
+    return text;
+}
+
 // Whether a word of a name starts at `at`, inside a run of letters and digits: between a letter
 // and a digit ("Password2"), before a capital that follows a small letter ("dbPassword"), and before
 // the last capital of a run of capitals that a small letter follows ("JWTSigning" is "JWT" and

@@ -30,20 +30,6 @@ bool NameValueMembers::read(std::string_view member, std::string_view text, Span
 
 namespace {
 
-// A YAML key: letters, digits, "_", "-" and ".".
-bool is_key_char(char c) {
-    return is_letter_or_digit(c) || c == '_' || c == '-' || c == '.';
-}
-
-// The value on a key's line after its ":", blanks around it and its quotes taken off; a view into
-// the line.
-std::string_view unquoted(std::string_view value) {
-    value = trim(value);
-    if (value.size() >= 2 && is_quote(value.front()) && value.back() == value.front())
-        return value.substr(1, value.size() - 2);
-    return value;
-}
-
 // A mapping being read: the column its keys stand at and its members so far.
 struct Mapping {
     std::size_t column = 0;
@@ -65,7 +51,7 @@ void find_secret_yaml_lists(std::string_view text, Spans& found) {
             key = past_blanks(text, key + 1);
         }
         const std::size_t quote = key < line_end && is_quote(text[key]) ? 1 : 0;
-        const std::size_t key_end = run_end(text, key + quote, is_key_char);
+        const std::size_t key_end = run_end(text, key + quote, is_name_char);
         const std::size_t joiner = past_blanks(text, key_end + quote);
         const bool is_key_line = key_end > key + quote && joiner < line_end &&
                                  text[joiner] == ':' &&
@@ -78,7 +64,8 @@ void find_secret_yaml_lists(std::string_view text, Spans& found) {
             }
             if (open.empty() || open.back().column != column) open.push_back({column, {}});
             NameValueMembers& members = open.back().members;
-            const std::string_view value = unquoted(text.substr(joiner + 1, line_end - joiner - 1));
+            const std::string_view value =
+                without_quotes(trim(text.substr(joiner + 1, line_end - joiner - 1)));
             const std::size_t value_at = static_cast<std::size_t>(value.data() - text.data());
             if (members.read(text.substr(key + quote, key_end - key - quote), value,
                              {value_at, value_at + value.size()})) {

@@ -10,9 +10,9 @@ namespace zolm::features::secret_forms {
 
 namespace {
 
-// A pair's name: letters, digits, "_", "-", "." and percent escapes ("api%5Fkey").
-bool is_name_char(char c) {
-    return is_letter_or_digit(c) || c == '_' || c == '-' || c == '.' || c == '%';
+// A pair's name: a name's characters and percent escapes ("api%5Fkey").
+bool is_pair_name_char(char c) {
+    return is_name_char(c) || c == '%';
 }
 
 // What ends a flag or a plain name written without quotes at `at`: the separators of pairs
@@ -59,7 +59,7 @@ struct PairPlace {
 
 // Whether a pair's name and "=" start at `at` ("user=app", "Encrypt = yes").
 bool starts_pair(std::string_view text, std::size_t at) {
-    const std::size_t name_end = run_end(text, at, is_name_char);
+    const std::size_t name_end = run_end(text, at, is_pair_name_char);
     const std::size_t joiner = past_blanks(text, name_end);
     return name_end > at && joiner < text.size() && text[joiner] == '=';
 }
@@ -94,7 +94,7 @@ bool ends_or_starts_pair(std::string_view text, std::size_t at) {
     if (name == text.size() || is_line_end(text[name]) || text[name] == '}' || text[name] == ']') {
         return true;
     }
-    const std::size_t name_end = run_end(text, name, is_name_char);
+    const std::size_t name_end = run_end(text, name, is_pair_name_char);
     const std::size_t joiner = past_blanks(text, past_quote(text, name_end));
     return name_end > name && joiner < text.size() && (text[joiner] == '=' || text[joiner] == ':');
 }
@@ -121,7 +121,9 @@ bool is_whole_value(std::string_view text, std::size_t end, char parted_by) {
     return starts_pair(text, next) || option_name_start(text, next) != std::string_view::npos;
 }
 
-// Whether the value that starts at `at` is worth hiding: not nothing, an empty pair of quotes or a
+// Whether the value that starts at `at` is worth hiding, read from there as far as it takes to
+// tell, as its end is not known yet (`is_value_text_worth_hiding` judges a value's text cut out
+// already): not nothing, an empty pair of quotes or a
 // word that holds nothing where it stands (`PairPlace::holds_nothing`), each as the whole value
 // (`is_whole_value`, or before the end of an XML tag, `ends_tag`). Inside quotes only the closing
 // quote, escaped as the opening one is (`quote_size`), ends a value: a doubled quote or one escaped
@@ -132,7 +134,7 @@ bool is_whole_value(std::string_view text, std::size_t end, char parted_by) {
 // reads otherwise (a quote that never closes, text right after the closing one) is worth hiding.
 // Looks at no more than the longest word that holds nothing of it, and past such a word, empty
 // quotes or a ";" at the blanks and the name that follow them.
-bool value_is_worth_hiding(std::string_view text, std::size_t at, const PairPlace& place) {
+bool is_value_at_worth_hiding(std::string_view text, std::size_t at, const PairPlace& place) {
     if (at == text.size()) return false;
     const std::size_t longest = place.longest_empty();
     if (const std::size_t opening = quote_size(text, at); opening > 0) {
@@ -352,7 +354,7 @@ void find_secret_pairs(std::string_view text, Spans& found) {
                 --end;
         }
         std::size_t start = end;
-        while (start > 0 && is_name_char(text[start - 1]))
+        while (start > 0 && is_pair_name_char(text[start - 1]))
             --start;
         if (start == end) continue;
         const std::string_view name = text.substr(start, end - start);
@@ -372,7 +374,8 @@ void find_secret_pairs(std::string_view text, Spans& found) {
             std::size_t column = start - line_start;
             if (column > 0 && is_quote(text[start - 1])) --column;
             if (is_secret_pair_name(name, joiner)) secret = value_below(text, value, column);
-        } else if (value_is_worth_hiding(text, value, place) && is_secret_pair_name(name, joiner)) {
+        } else if (is_value_at_worth_hiding(text, value, place) &&
+                   is_secret_pair_name(name, joiner)) {
             secret = values.at(value, place);
         }
         if (secret.second > secret.first) {

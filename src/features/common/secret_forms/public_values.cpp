@@ -49,8 +49,7 @@ bool is_identity_switch(std::string_view name, std::string_view value) {
 }
 
 bool is_thumbprint(std::string_view text) {
-    return text.size() == 40 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return hex_digit_value(c) >= 0; });
+    return text.size() == 40 && std::all_of(text.begin(), text.end(), is_hex_digit);
 }
 
 bool is_certificate_list(std::string_view name, std::string_view value) {

@@ -26,7 +26,7 @@ bool is_guid(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
         const char c = text[i];
-        if (dash ? c != '-' : hex_digit_value(c) < 0) return false;
+        if (dash ? c != '-' : !is_hex_digit(c)) return false;
     }
     return true;
 }
@@ -36,7 +36,7 @@ bool is_guid(std::string_view text) {
 constexpr std::size_t kShortestKeyWord = 32;
 
 bool is_hex_word(std::string_view word) {
-    return std::all_of(word.begin(), word.end(), [](char c) { return hex_digit_value(c) >= 0; });
+    return std::all_of(word.begin(), word.end(), is_hex_digit);
 }
 
 // Whether a word holds capitals and digits, other than as hex digits: names write digits beside
@@ -154,9 +154,8 @@ bool is_token_word(std::string_view word) {
 }
 
 void find_long_token(std::string_view text, Spans& found) {
-    const std::size_t quote =
-        text.size() >= 2 && is_quote(text.front()) && text.back() == text.front() ? 1 : 0;
-    const std::string_view token = text.substr(quote, text.size() - 2 * quote);
+    const std::string_view token = without_quotes(text);
+    const auto quote = static_cast<std::size_t>(token.data() - text.data());
     if (token.size() < 32 || is_guid(token)) return;
     bool letter = false;
     bool digit = false;

@@ -19,7 +19,8 @@ namespace zolm::features {
 //   plain name;
 // - else each form's reader in secret_forms/ finds the secrets that form holds, whatever the name,
 //   each header saying what its reader takes and where each secret it finds stands: a JSON
-//   document (json.hpp), else its text's pairs (pairs.hpp), addresses (addresses.hpp), XML (xml.hpp), lists of names and values
+//   document (json.hpp), else its text's pairs (pairs.hpp, with a YAML value below its name,
+//   yaml_values.hpp), addresses (addresses.hpp), XML (xml.hpp), lists of names and values
 //   (name_value_lists.hpp), command lines' flags (command_flags.hpp), Oracle's connect strings
 //   (oracle.hpp), private keys in armour (armoured_keys.hpp) and tokens and the credentials a word
 //   announces (tokens.hpp), all with the characters of chars.hpp;

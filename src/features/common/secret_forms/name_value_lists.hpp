@@ -37,8 +37,9 @@ class NameValueMembers {
 // Finds, in a YAML text, the value of each mapping of such a pair: a line "name: ..." or "key:
 // ..." and one "value: ..." in the same mapping, in either order, or a line "secureValue: ..." in
 // one, the mapping's keys at the same column below a list item's "- " or without one ("env:\n  -
-// name: DB_PASSWORD\n    value: s3cret"). A value is read on its key's line, its quotes taken
-// off. Each line is read once, and each mapping is left once.
+// name: DB_PASSWORD\n    value: s3cret"). A value is read on its key's line, its quotes or a comment after it taken off, or for "value" and
+// "secureValue", on the lines below as YAML writes it there, plain or a block scalar
+// (`value_below`). Each line is read once, and each mapping is left once.
 void find_secret_yaml_lists(std::string_view text, Spans& found);
 
 }  // namespace zolm::features::secret_forms

@@ -680,7 +680,7 @@ Sample random_token_secret(std::mt19937& r) {
     }
 }
 
-// ---- YAML's block scalars and comments ---------------------------------------------------------
+// ---- YAML's block scalars and comments, a key kept as a setting ------------------------------
 
 constexpr const char* kBlockHeaders[] = {"|", ">", "|-", ">-", "|+", ">+", "|2", ">2-", "|-2"};
 constexpr const char* kComments[] = {"# rotated monthly", "# set by the pipeline",
@@ -713,6 +713,24 @@ Sample yaml_comment_secret(std::mt19937& r) {
                                  yaml_value(random_password(r)) + "  " + one_of(r, kComments))};
 }
 
+// A key kept as a setting, an object or a mapping beside its issuer and audience, without a
+// "value" member: a plain name too (`{"Jwt": {"Key": "SuperSecretKeyForJwtAuthentication"}}`).
+Sample key_member_secret(std::mt19937& r) {
+    constexpr const char* kKeyWords[] = {"Super", "Secret", "Signing", "Key",           "For",
+                                         "Jwt",   "Orders", "Api",     "Authentication"};
+    std::string key;
+    for (int n = number(r, 3, 6); n > 0; --n)
+        key += one_of(r, kKeyWords);
+    ordered_json settings = {{"Key", key},
+                             {"Issuer", "https://" + host_name(r)},
+                             {"Audience", one_of(r, kWords) + std::string("-api")}};
+    const ordered_json document = {{"Jwt", settings}};
+    if (coin(r)) return {"json", json_text(r, document)};
+    return {"yaml", fmt::format("Jwt:\n  Key: {}\n  Issuer: {}\n  Audience: {}\n", key,
+                                settings["Issuer"].get<std::string>(),
+                                settings["Audience"].get<std::string>())};
+}
+
 std::vector<Form> secret_forms() {
     return {
         {"XML element", true, xml_element_secret},
@@ -741,6 +759,7 @@ std::vector<Form> secret_forms() {
         {"random key or token, \"/\", \"-\" or \"_\" in it", true, random_token_secret},
         {"YAML block scalar", true, yaml_block_scalar_secret},
         {"YAML value and a comment after it", true, yaml_comment_secret},
+        {"key without a value member beside it", true, key_member_secret},
     };
 }
 

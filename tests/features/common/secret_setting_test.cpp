@@ -722,6 +722,18 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"X", "key=region", false},
         {"X", "Key=Orders:Db:Host;Label=prod", false},
         {"X", "{'key': 'FeatureFlag', 'value': 'on'}", false},
+        // A key member without a value member beside it holds a key, as a setting kept as an
+        // object or a mapping keeps one; beside a value it names a setting.
+        {"X",
+         R"({"Jwt": {"Key": "SuperSecretKeyForJwtAuthentication", "Issuer": "https://id.example.com", "Audience": "orders-api"}})",
+         true},
+        {"X", "Jwt:\n  Key: SuperSecretKeyForJwtAuthentication\n  Issuer: https://id.example.com\n",
+         true},
+        {"X", R"({"key": "region", "value": "westeurope"})", false},
+        {"X", R"({"Jwt": {"Key": "true", "Issuer": "https://id.example.com"}})", false},
+        {"X", "- key: region\n  value: westeurope\n- key: plan\n  value: basic\n", false},
+        {"X", "<add key=\"Region\" value=\"west\"/>", false},
+        {"X", "Endpoint=https://cog-orders.cognitiveservices.azure.com/;Key=0123abcd", true},
         {"X", "key=0123abcd", true},
         {"X", "key=region2", true},
         {"X", "key=AbCdEfGhIjKlMnOpQrStUvWx", true},

@@ -142,6 +142,14 @@ TEST(SecretSpans, CoverTheSecretOfEachForm) {
         {"X", "env:\n  - name: DB\n    secureValue: 'S3 cr3t'\n", {"S3 cr3t"}},
         {"X", "env:\n  - name: DB_PASSWORD\n    value: S3cr3t  # from the vault\n", {"S3cr3t"}},
         {"X", "env:\n  - value: |\n      S3 cr3t\n    name: DB_PASSWORD\n", {"S3 cr3t"}},
+        // A key without a value beside it: a setting's key kept as an object or a mapping, a
+        // plain name too.
+        {"X",
+         R"({"Jwt": {"Key": "SuperSecretKeyForJwtAuthentication", "Issuer": "https://id.example.com", "Audience": "orders-api"}})",
+         {"SuperSecretKeyForJwtAuthentication"}},
+        {"X",
+         "Jwt:\n  Key: SuperSecretKeyForJwtAuthentication\n  Issuer: https://id.example.com\n",
+         {"SuperSecretKeyForJwtAuthentication"}},
         // JSON: a member's value, a string inside its quotes, a number, an object; a string's
         // secret where the string has no escapes, else the string's text whole.
         {"X", R"({"tenantId": "t", "clientSecret": "s3cr3t", "port": 1})", {"s3cr3t"}},

@@ -18,7 +18,12 @@ bool NameValueMembers::read(std::string_view member, std::string_view text, Span
     }
     if (equals_lower(member, "name") || equals_lower(member, "key")) {
         secret_name_ = is_secret_member_name(value);
+        if (is_key_alone(member)) {
+            key_ = holds;
+            key_place_ = place;
+        }
     } else if (equals_lower(member, "value")) {
+        value_seen_ = true;
         value_ = holds;
         value_place_ = place;
     } else {
@@ -62,6 +67,11 @@ struct Mapping {
     NameValueMembers members;
 };
 
+// Finds what a mapping left holds once its members are all read: a key without a value beside it.
+void leave(const Mapping& mapping, Spans& found) {
+    if (const auto key = mapping.members.lone_key_place()) found.push_back(*key);
+}
+
 }  // namespace
 
 void find_secret_yaml_lists(std::string_view text, Spans& found) {
@@ -86,6 +96,7 @@ void find_secret_yaml_lists(std::string_view text, Spans& found) {
             const std::size_t column = key - line;
             while (!open.empty() &&
                    (open.back().column > column || (item && open.back().column == column))) {
+                leave(open.back(), found);
                 open.pop_back();
             }
             if (open.empty() || open.back().column != column) open.push_back({column, {}});
@@ -99,6 +110,8 @@ void find_secret_yaml_lists(std::string_view text, Spans& found) {
         }
         line = next_line;
     }
+    for (const Mapping& mapping : open)
+        leave(mapping, found);
 }
 
 }  // namespace zolm::features::secret_forms

@@ -129,17 +129,17 @@ bool is_whole_value(std::string_view text, std::size_t end, const PairPlace& pla
 
 // Whether the value that starts at `at` is worth hiding, read from there as far as it takes to
 // tell, as its end is not known yet (`is_value_text_worth_hiding` judges a value's text cut out
-// already): not nothing, an empty pair of quotes or a
-// word that holds nothing where it stands (`PairPlace::holds_nothing`), each as the whole value
-// (`is_whole_value`, or before the end of an XML tag, `ends_tag`). Inside quotes only the closing
-// quote, escaped as the opening one is (`quote_size`), ends a value: a doubled quote or one escaped
-// otherwise belongs to it ("\"\"\"a;b\"", "'\\'x'", `\"a\\\"b\"`). Without quotes only a line end,
-// the text's end or, in a pair that follows a ";" or starts the text, a ";" that ends it
-// (`ends_empty_value`) leave a value empty: a "#", "?", "&" or "," at its start belongs to it, and
-// so does a ";" after "," or a blank ("a cache:6380,password=;x", "host=pg password=;x"). Whatever
-// reads otherwise (a quote that never closes, text right after the closing one) is worth hiding.
-// Looks at no more than the longest word that holds nothing of it, and past such a word, empty
-// quotes or a ";" at the blanks and the name that follow them.
+// already): not nothing, an empty pair of quotes or a word that holds nothing where it stands
+// (`PairPlace::holds_nothing`), each as the whole value (`is_whole_value`, or before the end of an
+// XML tag, `ends_tag`). Inside quotes only the closing quote, escaped as the opening one is
+// (`quote_size`), ends a value: a doubled quote or one escaped otherwise belongs to it
+// ("\"\"\"a;b\"", "'\\'x'", `\"a\\\"b\"`). Without quotes only a line end, the text's end or, in a
+// pair that follows a ";" or starts the text, a ";" that ends it (`ends_empty_value`) leave a value
+// empty: a "#", "?", "&" or "," at its start belongs to it, and so does a ";" after "," or a blank
+// ("a cache:6380,password=;x", "host=pg password=;x"). Whatever reads otherwise (a quote that never
+// closes, text right after the closing one) is worth hiding. Looks at no more than the longest word
+// that holds nothing of it, and past such a word, empty quotes or a ";" at the blanks and the name
+// that follow them.
 bool is_value_at_worth_hiding(std::string_view text, std::size_t at, const PairPlace& place) {
     if (at == text.size()) return false;
     const std::size_t longest = place.longest_empty();
@@ -396,10 +396,20 @@ void find_secret_pairs(std::string_view text, Spans& found) {
         else if (joiner == '=' && before > 0 && before < start && !is_line_end(text[before - 1]))
             place.parted_by = ' ';
         const std::size_t value = past_blanks(text, i + 1);
-        if (joiner == '=' && place.parted_by == 0 && !place.in_query)
+        // A pair that nothing before parts from the one before: the separator after it says,
+        // which is searched for under a secret name only.
+        if (joiner == '=' && place.parted_by == 0 && !place.in_query) {
+            if (!is_secret_pair_name(name, joiner)) continue;
             place.parted_by = values.separator_from(value);
-        const auto block = joiner == ':' ? block_scalar_indicator(text, value) : std::nullopt;
-        const bool below = joiner == ':' && (block || ends_line_after_name(text, i + 1));
+        }
+        // Its value is on the lines below where the line ends after the ":" or a comment (a "#"
+        // after a blank) or a block scalar's header follows it.
+        const char first = value < text.size() ? text[value] : '\n';
+        const auto block = joiner == ':' && (first == '|' || first == '>')
+                               ? block_scalar_indicator(text, value)
+                               : std::nullopt;
+        const bool below =
+            joiner == ':' && (block || is_line_end(first) || (first == '#' && value > i + 1));
         Span secret{};
         if (below && is_secret_pair_name(name, joiner)) {
             // The name's column, with its quote if it has one.
@@ -411,7 +421,7 @@ void find_secret_pairs(std::string_view text, Spans& found) {
         // A "#" right after the ":" that no value below follows starts the value, as an INI
         // file's value may ("password: #abc"); so does one right after a "=".
         const bool read_on_line =
-            !below || (!block && secret.second == secret.first && text[value] == '#');
+            !below || (!block && secret.second == secret.first && first == '#');
         if (read_on_line && is_value_at_worth_hiding(text, value, place) &&
             is_secret_pair_name(name, joiner)) {
             secret = values.at(value, place);

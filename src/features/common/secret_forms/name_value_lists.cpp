@@ -50,11 +50,10 @@ std::string_view line_value(std::string_view text, std::size_t from, std::size_t
 // "value" or "secureValue" alone ("value: |\n  s3cret"), else nowhere (an empty span).
 Span member_value(std::string_view text, std::string_view member, std::size_t from,
                   std::size_t line_end, std::size_t column) {
-    const auto block = block_scalar_indicator(text, past_blanks(text, from));
-    if (block || ends_line_after_name(text, from)) {
+    if (const auto below = value_below_name(text, from, past_blanks(text, from))) {
         if (!equals_lower(member, "value") && !equals_lower(member, "securevalue"))
             return {line_end, line_end};
-        return value_below(text, line_end, column, {block.has_value(), block.value_or(0)});
+        return value_below(text, line_end, column, *below);
     }
     const std::string_view value = line_value(text, from, line_end);
     const auto at = static_cast<std::size_t>(value.data() - text.data());

@@ -402,26 +402,19 @@ void find_secret_pairs(std::string_view text, Spans& found) {
             if (!is_secret_pair_name(name, joiner)) continue;
             place.parted_by = values.separator_from(value);
         }
-        // Its value is on the lines below where the line ends after the ":" or a comment (a "#"
-        // after a blank) or a block scalar's header follows it.
-        const char first = value < text.size() ? text[value] : '\n';
-        const auto block = joiner == ':' && (first == '|' || first == '>')
-                               ? block_scalar_indicator(text, value)
-                               : std::nullopt;
-        const bool below =
-            joiner == ':' && (block || is_line_end(first) || (first == '#' && value > i + 1));
+        const auto below = joiner == ':' ? value_below_name(text, i + 1, value) : std::nullopt;
         Span secret{};
         if (below && is_secret_pair_name(name, joiner)) {
             // The name's column, with its quote if it has one.
             std::size_t column = start - line_start;
             if (column > 0 && is_quote(text[start - 1])) --column;
             if (line_end <= i) line_end = end_of_line(text, i);
-            secret = value_below(text, line_end, column, {block.has_value(), block.value_or(0)});
+            secret = value_below(text, line_end, column, *below);
         }
         // A "#" right after the ":" that no value below follows starts the value, as an INI
         // file's value may ("password: #abc"); so does one right after a "=".
-        const bool read_on_line =
-            !below || (!block && secret.second == secret.first && first == '#');
+        const bool read_on_line = !below || (!below->block && secret.second == secret.first &&
+                                             value < text.size() && text[value] == '#');
         if (read_on_line && is_value_at_worth_hiding(text, value, place) &&
             is_secret_pair_name(name, joiner)) {
             secret = values.at(value, place);

@@ -4,17 +4,21 @@
 
 namespace zolm::features::secret_forms {
 
-bool ends_line_after_name(std::string_view text, std::size_t at) {
+namespace {
+
+// Whether nothing but blanks and a comment stand from `at` to the line's end.
+bool only_comment_from(std::string_view text, std::size_t at) {
     const std::size_t next = past_blanks(text, at);
     return next == text.size() || is_line_end(text[next]) ||
            (text[next] == '#' && blank_size_before(text, next) > 0);
 }
 
+// The indentation indicator of a block scalar's header whose indicators start at `at`, right
+// after its "|" or ">", 0 where none stands; none where what follows is no header's.
 std::optional<std::size_t> block_scalar_indicator(std::string_view text, std::size_t at) {
-    if (at == text.size() || (text[at] != '|' && text[at] != '>')) return std::nullopt;
     std::size_t indicator = 0;
     bool chomping = false;
-    std::size_t i = at + 1;
+    std::size_t i = at;
     for (; i < text.size(); ++i) {
         const char c = text[i];
         if (indicator == 0 && c >= '1' && c <= '9') {
@@ -26,8 +30,20 @@ std::optional<std::size_t> block_scalar_indicator(std::string_view text, std::si
         }
     }
     if (i < text.size() && !is_line_end(text[i]) && blank_size(text, i) == 0) return std::nullopt;
-    if (!ends_line_after_name(text, i)) return std::nullopt;
+    if (!only_comment_from(text, i)) return std::nullopt;
     return indicator;
+}
+
+}  // namespace
+
+std::optional<ValueBelow> value_below_name(std::string_view text, std::size_t from,
+                                           std::size_t at) {
+    const char first = at < text.size() ? text[at] : '\n';
+    if (is_line_end(first) || (first == '#' && at > from)) return ValueBelow{};
+    if (first != '|' && first != '>') return std::nullopt;
+    const auto indicator = block_scalar_indicator(text, at + 1);
+    if (!indicator) return std::nullopt;
+    return ValueBelow{.block = true, .indicator = *indicator};
 }
 
 Span value_below(std::string_view text, std::size_t line_end, std::size_t name_column,

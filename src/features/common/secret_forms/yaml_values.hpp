@@ -10,16 +10,6 @@
 
 namespace zolm::features::secret_forms {
 
-// Whether nothing but blanks and a comment stand from `at` to the line's end: a name's value is
-// then on the lines below ("password:", "password:  # below").
-bool ends_line_after_name(std::string_view text, std::size_t at);
-
-// A block scalar's header at `at`, after a name's ":" and blanks: "|" or ">", an indentation
-// indicator (a digit) and a chomping indicator ("+" or "-") in either order, then nothing but
-// blanks and a comment to the line's end ("password: |", "key: >-", "cert: |2  # indented"). The
-// indentation indicator, 0 where none stands; none where no header stands.
-std::optional<std::size_t> block_scalar_indicator(std::string_view text, std::size_t at);
-
 // How the lines below a name hold its value.
 struct ValueBelow {
     // A block scalar's lines: every line at least as far in as its first holds the value, a "#"
@@ -30,6 +20,15 @@ struct ValueBelow {
     // 0 where its first line says how far in they stand.
     std::size_t indicator = 0;
 };
+
+// How the lines below a name whose ":" ends right before `from` hold its value, where they do: the
+// line ends after the ":" and blanks, or a comment follows them (a "#" after a blank: "password:
+// # below"), or a block scalar's header does: "|" or ">", an indentation indicator (a digit) and a
+// chomping indicator ("+" or "-") in either order, then nothing but blanks and a comment
+// ("password: |", "key: >-", "cert: |2  # indented"). None where the value stands on the name's
+// line. `at` is where the blanks after the ":" end. Reads the line no further than a block
+// scalar's header and the blanks after it.
+std::optional<ValueBelow> value_below_name(std::string_view text, std::size_t from, std::size_t at);
 
 // The lines below a name at `name_column` (counted in bytes from its line's start) whose line ends
 // at `line_end`, that hold its value: from the first character of the first line that does, past

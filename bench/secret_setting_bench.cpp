@@ -2,7 +2,8 @@
 // of addresses, a JSON document, connection strings, prose, a key) and shapes made to send a scan
 // back over what it read (many "://", "@", "=", ":", brackets, percent signs, a long name, flags
 // before blanks, escaped quotes, runs of "\", lines that end in ":" after a line feed or a carriage
-// return, bytes that are not UTF-8, Unicode's spaces), and the forms read by their structure (XML,
+// return, names in a comment, first pairs before separators, bytes that are not UTF-8, Unicode's
+// spaces), and the forms read by their structure (XML,
 // lists of names and values, key armour, web addresses' paths, host names, names with a region at
 // a word's end), ordinary and made to send a scan back; and values full of secrets of each form,
 // every one of which the rule finds where it stands, reading on past each.
@@ -140,6 +141,15 @@ std::string colons_ending_cr_lines(std::size_t size) {
 }
 std::string colon_then_blank_lines(std::size_t size) {
     return "a:" + repeated("\n  ", size) + "x";
+}
+// Names under a secret word in one line's comment, each looking for its line's end; first pairs
+// of a line after "}", each looking for the separator that parts the pairs, none of which a pair
+// follows.
+std::string colons_in_a_comment(std::size_t size) {
+    return repeated("password: # ", size);
+}
+std::string first_pairs_then_separators(std::size_t size) {
+    return repeated("key=a;}", size);
 }
 std::string colons(std::size_t size) {
     return repeated(":", size);
@@ -294,6 +304,15 @@ std::string secret_pairs_escaped(std::size_t size) {
 std::string secret_yaml_values_below(std::size_t size) {
     return repeated("- password:\n    p4ss\n    w0rd\n", size);
 }
+std::string secret_block_scalars(std::size_t size) {
+    return repeated("- password: |-  # rotated\n    p4ss # w0rd\n\n      more\n", size);
+}
+std::string secret_values_before_comments(std::size_t size) {
+    return repeated("password=p4ss  # rotated\nDB_PASSWORD=p4ss host=db # x\n", size);
+}
+std::string secret_key_members(std::size_t size) {
+    return enclosed("[", repeated(R"({"Key": "SigningKey", "Issuer": "x"}, )", size), "{}]");
+}
 std::string secret_json_members(std::size_t size) {
     return enclosed("[", repeated(R"({"password": "p4ss", "token": 4711, "name": "x"}, )", size),
                     "{}]");
@@ -378,6 +397,9 @@ BENCHMARK_CAPTURE(judge_value, colons_ending_lines, colons_ending_lines)->Apply(
 BENCHMARK_CAPTURE(judge_value, colons_ending_cr_lines, colons_ending_cr_lines)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, long_line_then_colon, long_line_then_colon)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, colon_then_blank_lines, colon_then_blank_lines)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, colons_in_a_comment, colons_in_a_comment)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, first_pairs_then_separators, first_pairs_then_separators)
+    ->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, colons, colons)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, long_pair_name, long_pair_name)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, percent_signs, percent_signs)->Apply(text_sizes);
@@ -422,6 +444,10 @@ BENCHMARK_CAPTURE(judge_value, secret_pairs_open_braces, secret_pairs_open_brace
 BENCHMARK_CAPTURE(judge_value, secret_pairs_escaped, secret_pairs_escaped)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, secret_yaml_values_below, secret_yaml_values_below)
     ->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, secret_block_scalars, secret_block_scalars)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, secret_values_before_comments, secret_values_before_comments)
+    ->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, secret_key_members, secret_key_members)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, secret_json_members, secret_json_members)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, secret_json_strings, secret_json_strings)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, secret_addresses, secret_addresses)->Apply(text_sizes);

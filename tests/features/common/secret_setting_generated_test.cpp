@@ -3,8 +3,9 @@
 // own driver writes it, under a setting name that hides nothing. Every one stays hidden. So do
 // passphrases (words parted by blanks, often first a flag word) written by hand where a syntax
 // lets a value hold blanks, passwords that hold a "://" in an address, JSON written inside a JSON
-// string and YAML values on the line below their name. Chat bots' and model hubs' access tokens,
-// letters alone at times, stay hidden wherever they stand in a value, each found whole.
+// string and YAML values on the line below their name, in a block scalar or before a comment.
+// Chat bots' and model hubs' access tokens, letters alone at times, stay hidden wherever they stand
+// in a value, each found whole.
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,25 @@ std::string address_text(std::mt19937& r, std::string_view user_info) {
     return text;
 }
 
+// The lines of a YAML text down to a name "password:", in a mapping or a list item, and how far in
+// the name stands.
+struct YamlName {
+    std::string lines;
+    std::string column;
+};
+YamlName yaml_password_name(std::mt19937& r, const std::string& line_end) {
+    const std::string step(one_of(r, {2, 4}), ' ');
+    switch (std::uniform_int_distribution<int>(0, 2)(r)) {
+        case 0:  // a mapping
+            return {"database:" + line_end + step + "password:", step};
+        case 1:  // a list item in a mapping
+            return {"users:" + line_end + step + "- name: app" + line_end + step + "  password:",
+                    step + "  "};
+        default:  // the name on the list item's own line
+            return {"- password:", "  "};
+    }
+}
+
 // Writes a value of its syntax, and in `password` the password as written into it.
 using Write = std::function<std::string(std::mt19937&, std::string& password)>;
 
@@ -228,12 +248,14 @@ std::vector<Form> forms() {
          [](std::mt19937& r, std::string& w) {
              return odbc_text(r, [&w](std::mt19937& d) { return w = random_passphrase(d, ";{}"); });
          }},
+        // An environment file reads a "#" after a blank as a comment, and a word with "=" after
+        // blanks as the next pair: an unquoted passphrase holds neither.
         {"env file, a passphrase", "OrdersEnv",
          [](std::mt19937& r, std::string& w) {
              const char* name = one_of(r, {"DB_PASSWORD", "REDIS_PASSWORD", "SMTP_PASS"});
              const std::string line_end = one_of(r, {"\n", "\r\n"});
              std::string text = coin(r) ? "DB_HOST=db" + line_end : "";
-             w = random_passphrase(r);
+             w = random_passphrase(r, "#=");
              text += std::string(name) + "=" + w;
              if (coin(r)) text += line_end + "DB_PORT=5432";
              return text;
@@ -284,33 +306,37 @@ std::vector<Form> forms() {
                            return text;
                        }});
     }
-    // YAML with the value on the line below its name, further in, in a mapping or a list item,
-    // at times with a blank line between them.
+    // YAML with the value on the line below its name, further in, at times with a blank line
+    // between them.
     all.push_back(
         {"YAML, the value on the next line", "OrdersConfig", [](std::mt19937& r, std::string& w) {
              const std::string line_end = one_of(r, {"\n", "\r\n"});
-             const std::string step(one_of(r, {2, 4}), ' ');
              const std::string below(std::uniform_int_distribution<int>(1, 4)(r), ' ');
              const std::string gap = coin(r) ? line_end : "";
              w = yaml_value(random_password(r));
-             // The lines down to the name's, and how far in the name stands.
-             std::string text;
-             std::string column;
-             switch (std::uniform_int_distribution<int>(0, 2)(r)) {
-                 case 0:  // a mapping
-                     text = "database:" + line_end + step + "password:";
-                     column = step;
-                     break;
-                 case 1:  // a list item in a mapping
-                     text = "users:" + line_end + step + "- name: app" + line_end + step +
-                            "  password:";
-                     column = step + "  ";
-                     break;
-                 default:  // the name on the list item's own line
-                     text = "- password:";
-                     column = "  ";
-             }
-             return text + line_end + gap + column + below + w + line_end + column + "port: 5432";
+             const YamlName name = yaml_password_name(r, line_end);
+             return name.lines + line_end + gap + name.column + below + w + line_end + name.column +
+                    "port: 5432";
+         }});
+    // A block scalar: the password as it is on the lines below the header, "#" and all, a
+    // comment at times after the header.
+    all.push_back({"YAML, a block scalar", "OrdersConfig", [](std::mt19937& r, std::string& w) {
+                       const std::string line_end = one_of(r, {"\n", "\r\n"});
+                       const char* header = one_of(r, {"|", ">", "|-", ">+", "|2", "|-2", ">2+"});
+                       const char* comment = one_of(r, {"", "  # rotated monthly"});
+                       w = random_password(r);
+                       const YamlName name = yaml_password_name(r, line_end);
+                       return name.lines + " " + header + comment + line_end + name.column + "  " +
+                              w + line_end + name.column + "port: 5432";
+                   }});
+    // A comment after the value on the name's line.
+    all.push_back(
+        {"YAML, a comment after the value", "OrdersConfig", [](std::mt19937& r, std::string& w) {
+             const std::string line_end = one_of(r, {"\n", "\r\n"});
+             w = yaml_value(random_password(r));
+             const YamlName name = yaml_password_name(r, line_end);
+             return name.lines + " " + w + "  # rotated monthly" + line_end + name.column +
+                    "port: 5432";
          }});
     return all;
 }

@@ -680,6 +680,57 @@ Sample random_token_secret(std::mt19937& r) {
     }
 }
 
+// ---- YAML's block scalars and comments, a key kept as a setting ------------------------------
+
+constexpr const char* kBlockHeaders[] = {"|", ">", "|-", ">-", "|+", ">+", "|2", ">2-", "|-2"};
+constexpr const char* kComments[] = {"# rotated monthly", "# set by the pipeline",
+                                     "#see the vault"};
+
+// A YAML mapping under a root name: a host, a member `name: value` (the lines of the value after
+// its first kept as far in as the member's name, and as much further as they are), and a port.
+std::string yaml_mapping(std::mt19937& r, std::string_view name, std::string_view value) {
+    const std::string line_end = one_of(r, {"\n", "\r\n"});
+    const std::string step(one_of(r, {2, 4}), ' ');
+    std::string lines;
+    for (const char c : value)
+        lines += c == '\n' ? line_end + step : std::string(1, c);
+    return fmt::format("{0}:{1}{2}host: {3}{1}{2}{4}: {5}{1}{2}port: 5432{1}", one_of(r, kXmlRoots),
+                       line_end, step, host_name(r), name, lines);
+}
+
+// A password on the line below a block scalar's header, "#" and all, a comment at times after the
+// header.
+Sample yaml_block_scalar_secret(std::mt19937& r) {
+    const std::string header = one_of(r, kBlockHeaders);
+    const std::string comment = coin(r) ? std::string("  ") + one_of(r, kComments) : "";
+    return {"yaml", yaml_mapping(r, one_of(r, kSecretFields),
+                                 header + comment + "\n  " + random_password(r))};
+}
+
+// A password and a comment after it on its line.
+Sample yaml_comment_secret(std::mt19937& r) {
+    return {"yaml", yaml_mapping(r, one_of(r, kSecretFields),
+                                 yaml_value(random_password(r)) + "  " + one_of(r, kComments))};
+}
+
+// A key kept as a setting, an object or a mapping beside its issuer and audience, without a
+// "value" member: a plain name too (`{"Jwt": {"Key": "SuperSecretKeyForJwtAuthentication"}}`).
+Sample key_member_secret(std::mt19937& r) {
+    constexpr const char* kKeyWords[] = {"Super", "Secret", "Signing", "Key",           "For",
+                                         "Jwt",   "Orders", "Api",     "Authentication"};
+    std::string key;
+    for (int n = number(r, 3, 6); n > 0; --n)
+        key += one_of(r, kKeyWords);
+    ordered_json settings = {{"Key", key},
+                             {"Issuer", "https://" + host_name(r)},
+                             {"Audience", one_of(r, kWords) + std::string("-api")}};
+    const ordered_json document = {{"Jwt", settings}};
+    if (coin(r)) return {"json", json_text(r, document)};
+    return {"yaml", fmt::format("Jwt:\n  Key: {}\n  Issuer: {}\n  Audience: {}\n", key,
+                                settings["Issuer"].get<std::string>(),
+                                settings["Audience"].get<std::string>())};
+}
+
 std::vector<Form> secret_forms() {
     return {
         {"XML element", true, xml_element_secret},
@@ -706,6 +757,9 @@ std::vector<Form> secret_forms() {
          }},
         {"pairs parted by Unicode spaces", true, unicode_spaced_pairs_secret},
         {"random key or token, \"/\", \"-\" or \"_\" in it", true, random_token_secret},
+        {"YAML block scalar", true, yaml_block_scalar_secret},
+        {"YAML value and a comment after it", true, yaml_comment_secret},
+        {"key without a value member beside it", true, key_member_secret},
     };
 }
 
@@ -932,6 +986,13 @@ std::vector<Form> plain_forms() {
                  armoured(r, one_of(r, {"PGP PUBLIC KEY BLOCK", "PUBLIC KEY", "CERTIFICATE"}))};
          }},
         {"portal resource ID, a region at a name's end", false, portal_resource_id},
+        {"YAML flag before a comment, empty block scalar", false,
+         [](std::mt19937& r) {
+             const std::string value =
+                 coin(r) ? std::string(one_of(r, kFlags)) + "  " + one_of(r, kComments)
+                         : std::string(one_of(r, kBlockHeaders));
+             return Sample{"yaml", yaml_mapping(r, one_of(r, kSecretFields), value)};
+         }},
     };
 }
 

@@ -257,8 +257,24 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"Setting", "host=pg password=true love", true},
         {"Setting", "Server=db; Password=yes I=do;", true},
         {"Setting", "Server=db;Password=yes I=do;", true},
-        {"Setting", "DB_PASSWORD=false a=b", true},
-        {"Setting", "Password=no ;Server=db", true},
+        {"Setting", "DB_PASSWORD=false a=b", false},
+        {"Setting", "DB_PASSWORD=false a b", true},
+        {"Setting", "Password=no ;Server=db", false},
+        {"Setting", "Password=no ;Server", true},
+        // A line's first pair ends at the separator after which another pair stands.
+        {"Setting", "password=true host=db port=5432", false},
+        {"Setting", "password=abc123xyz host=db port=5432", true},
+        {"Setting", "Password=no;Server=db\nHost=x", false},
+        {"Setting", "password=no&username=app", false},
+        // A comment after a blank where blanks or line ends part the pairs: a flag before it is
+        // the whole value. A "#" at the value's start starts the value, as an INI file reads it,
+        // unless a value follows on the lines below.
+        {"OrdersConfig", "database:\n  password: yes  # for now\n", false},
+        {"OrdersConfig", "database:\n  password: # set below\n    Rt6\n", true},
+        {"OrdersConfig", "database:\n  password: # set at deploy time\n  host: pg\n", true},
+        {"OrdersEnv", "DB_PASSWORD= # none yet\nDB_HOST=db", true},
+        {"OrdersEnv", "DB_PASSWORD=#none yet\nDB_HOST=db", true},
+        {"OrdersConfig", "database:\n  password: Rt6  # rotated\n", true},
         {"Cache", "orders.redis.cache.windows.net:6380,password=no ,ssl=True", false},
         // A separator right after a flag ends it where it parts the pairs or the next pair
         // follows it; any other belongs to the value.
@@ -299,6 +315,12 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"OrdersConfig", "db:\n  password:\nhost: x", false},
         {"OrdersConfig", "db:\n  password:\n\n", false},
         {"OrdersConfig", "db:\n  password=\n    x", false},
+        // A block scalar's header after the ":" ends its line too: the value is below.
+        {"OrdersConfig", "password: |\n  s3cret99\n", true},
+        {"OrdersConfig", "db:\n  password: >-  # folded\n    s3cret99\n  host: pg\n", true},
+        {"OrdersConfig", "password: |2\n    s3cret99", true},
+        {"OrdersConfig", "password: |\n\nhost: pg", false},
+        {"OrdersConfig", "db:\n  password: >\n  host: pg", false},
         // A ";" at the start of a value is one only where the next pair or the end follows it.
         {"OrdersEnv", "DB_PASSWORD=;efJq (]jP\nDB_PORT=5432", true},
         {"Setting", "Password=;x", true},
@@ -530,6 +552,7 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
          true},
         {"X", "<db>\n  <password>\n    S3cr3t\n  </password>\n</db>", true},
         {"X", "<password><![CDATA[S3<cr>3t]]></password>", true},
+        {"X", "<password>P&amp;ss&lt;w0rd&gt;&apos;x2024</password>", true},
         {"X", "<Setting name=\"DbPassword\" value=\"S3cr3t\" />", true},
         {"X", "<add key=\"DbPassword\" value=\"S3cr3t\"/>", true},
         {"X", "<add value='S3cr3t'\n     key='Smtp:Password'/>", true},
@@ -584,6 +607,8 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
          false},
         {"X", "env:\n  - name: DB_PASSWORD\n  - value: x\n", false},
         {"X", "- name: DB_PASSWORD\n  labels:\n    value: x\n", false},
+        {"X", "env:\n  - name: DB_PASSWORD\n    value: |\n      S3cr3t\n", true},
+        {"X", "env:\n  - name: DB_PASSWORD\n    value: # from the vault\n", false},
 
         // ---- Command lines ----
         // A flag under a secret name, then blanks or "=" and a value that is not the next flag.
@@ -737,6 +762,18 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"X", "key=region", false},
         {"X", "Key=Orders:Db:Host;Label=prod", false},
         {"X", "{'key': 'FeatureFlag', 'value': 'on'}", false},
+        // A key member without a value member beside it holds a key, as a setting kept as an
+        // object or a mapping keeps one; beside a value it names a setting.
+        {"X",
+         R"({"Jwt": {"Key": "SuperSecretKeyForJwtAuthentication", "Issuer": "https://id.example.com", "Audience": "orders-api"}})",
+         true},
+        {"X", "Jwt:\n  Key: SuperSecretKeyForJwtAuthentication\n  Issuer: https://id.example.com\n",
+         true},
+        {"X", R"({"key": "region", "value": "westeurope"})", false},
+        {"X", R"({"Jwt": {"Key": "true", "Issuer": "https://id.example.com"}})", false},
+        {"X", "- key: region\n  value: westeurope\n- key: plan\n  value: basic\n", false},
+        {"X", "<add key=\"Region\" value=\"west\"/>", false},
+        {"X", "Endpoint=https://cog-orders.cognitiveservices.azure.com/;Key=0123abcd", true},
         {"X", "key=0123abcd", true},
         {"X", "key=region2", true},
         {"X", "key=AbCdEfGhIjKlMnOpQrStUvWx", true},

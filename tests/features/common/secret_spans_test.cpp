@@ -32,9 +32,16 @@ TEST(SecretSpans, CoverTheSecretOfEachForm) {
         // its start is part of a passphrase.
         {"Setting", "Server=db;Password=p@ss w0rd;Encrypt=yes", {"p@ss w0rd"}},
         {"Setting", "Server=db;User ID=app;Password=True Love 4ever;", {"True Love 4ever"}},
-        // A line's first pair runs to the line's end: a separator there may be the value's own,
-        // as in an environment file.
-        {"Setting", "Password=abc;Server=db\nHost=x", {"abc;Server=db"}},
+        // A line's first pair runs to the first separator after which another pair stands, or
+        // where none does, to the line's end: a separator there may be the value's own, as in an
+        // environment file.
+        {"Setting", "Password=abc;Server=db\nHost=x", {"abc"}},
+        {"Setting", "Server=tcp:db;Password=Winter2024!xyz;Encrypt=True", {"Winter2024!xyz"}},
+        {"Setting", "password=abc123xyz host=db port=5432", {"abc123xyz"}},
+        {"Setting", "password=p4ss&username=app&grant_type=password", {"p4ss"}},
+        {"Setting", "Password=True Love 4ever", {"True Love 4ever"}},
+        {"Setting", "DB_PASSWORD=a;b c\nDB_HOST=db", {"a;b c"}},
+        {"Setting", "password=a;b host=db", {"a;b"}},
         {"Setting", "host=pg password=hunter2 user=app", {"hunter2"}},
         {"Setting", "host=pg password=true love", {"true love"}},
         {"Setting", "orders.redis.cache.windows.net:6380,password=Abc123=,ssl=True", {"Abc123="}},
@@ -56,6 +63,29 @@ TEST(SecretSpans, CoverTheSecretOfEachForm) {
         {"Setting",
          "db:\n  password:\n    s3cret\n\n    more  \n  host: pg",
          {"s3cret\n\n    more"}},
+        // A block scalar's lines, from the first character of its text to the last, whatever
+        // its indicators; a "#" in them is the text's own.
+        {"Setting", "password: |\n  Rt6$yUi2Op\n", {"Rt6$yUi2Op"}},
+        {"Setting", "db:\n  password: >-\n    Rt6$yUi2Op\n  host: pg\n", {"Rt6$yUi2Op"}},
+        {"Setting",
+         "- password: |+  # kept\n    one # two\n\n      three\n  host: pg",
+         {"one # two\n\n      three"}},
+        {"Setting", "password: |2\n    Rt6$yUi2Op\r\nhost: pg", {"Rt6$yUi2Op"}},
+        {"Setting", "password: >1-\n Rt6$yUi2Op\n", {"Rt6$yUi2Op"}},
+        // A comment where blanks or line ends part the pairs, as YAML, INI and environment files
+        // write one: a "#" after a blank. Elsewhere, and inside a word or quotes, a "#" is the
+        // value's own.
+        {"Setting", "password: Rt6$yUi2Op  # rotated monthly", {"Rt6$yUi2Op"}},
+        {"Setting", "DB_PASSWORD=Rt6$yUi2Op # rotated\nDB_HOST=db", {"Rt6$yUi2Op"}},
+        {"Setting", "[db]\npassword = pass#word\n", {"pass#word"}},
+        {"Setting", "password: 'Rt6 #yUi'  # rotated", {"Rt6 #yUi"}},
+        {"Setting", "password:  # below\n  Rt6$yUi2Op  # rotated", {"Rt6$yUi2Op"}},
+        {"Setting", "password:\n  # rotated monthly\n  Rt6$yUi2Op\n  # next\n", {"Rt6$yUi2Op"}},
+        {"Setting", "host=pg password=Rt6$yUi2Op # rotated", {"Rt6$yUi2Op"}},
+        {"Setting", "Server=db;Password=ab #cd;Encrypt=yes", {"ab #cd"}},
+        // A "#" at the value's start starts it, as an INI file reads it, where no value follows
+        // on the lines below.
+        {"Setting", "[db]\npassword: # set at deploy time\nhost: pg", {"# set at deploy time"}},
         // Addresses: a password, a user with the make of a token, a path's token, a key in the
         // query.
         {"Setting", "postgres://admin:Sup3r@db.internal:5432/orders", {"Sup3r"}},
@@ -105,6 +135,10 @@ TEST(SecretSpans, CoverTheSecretOfEachForm) {
          "<credentials><username>app</username><password> S3cr3t </password></credentials>",
          {"S3cr3t"}},
         {"X", "<add key=\"DbPassword\" value=\"S3cr3t\"/>", {"S3cr3t"}},
+        // The text as it stands, its character references in it: a server echoes it so.
+        {"X",
+         "<password>P&amp;ss&lt;w0rd&gt;&apos;x2024</password>",
+         {"P&amp;ss&lt;w0rd&gt;&apos;x2024"}},
         // An element that its "name" or "key" attribute names: its text, or its `value` element's.
         {"X", "<entry key=\"db.password\"> s3cret </entry>", {"s3cret"}},
         {"X",
@@ -117,6 +151,16 @@ TEST(SecretSpans, CoverTheSecretOfEachForm) {
         // A secureValue under any name.
         {"X", R"([{"name": "DB", "secureValue": "S3cr3t"}])", {"S3cr3t"}},
         {"X", "env:\n  - name: DB\n    secureValue: 'S3 cr3t'\n", {"S3 cr3t"}},
+        {"X", "env:\n  - name: DB_PASSWORD\n    value: S3cr3t  # from the vault\n", {"S3cr3t"}},
+        {"X", "env:\n  - value: |\n      S3 cr3t\n    name: DB_PASSWORD\n", {"S3 cr3t"}},
+        // A key without a value beside it: a setting's key kept as an object or a mapping, a
+        // plain name too.
+        {"X",
+         R"({"Jwt": {"Key": "SuperSecretKeyForJwtAuthentication", "Issuer": "https://id.example.com", "Audience": "orders-api"}})",
+         {"SuperSecretKeyForJwtAuthentication"}},
+        {"X",
+         "Jwt:\n  Key: SuperSecretKeyForJwtAuthentication\n  Issuer: https://id.example.com\n",
+         {"SuperSecretKeyForJwtAuthentication"}},
         // JSON: a member's value, a string inside its quotes, a number, an object; a string's
         // secret where it stands, its escapes with it.
         {"X", R"({"tenantId": "t", "clientSecret": "s3cr3t", "port": 1})", {"s3cr3t"}},
@@ -145,6 +189,11 @@ TEST(SecretSpans, CoverTheSecretOfEachForm) {
         {"AzureWebJobsSecretStorageType", "files", {}},
         {"AzureWebJobsStorage__credential", "managedidentity", {}},
         {"X", "Server=db;Password=;Encrypt=yes", {}},
+        {"X", R"([{"key": "region", "value": "westeurope"}])", {}},
+        {"X", "- key: Region\n  value: west\n", {}},
+        {"X", "<add key=\"Region\" value=\"west\"/>", {}},
+        {"X", "password: |\n\nhost: pg", {}},
+        {"X", "password=true host=db", {}},
         {"X", "", {}},
     };
     for (const auto& c : cases)

@@ -23,7 +23,7 @@ void find_private_key_armour(std::string_view lower, Spans& found) {
             continue;
         }
         const std::size_t closing = std::min(lower.find(kClosing, end), lower.size());
-        from = run_end(lower, closing, [](char c) { return !is_line_end(c); });
+        from = end_of_line(lower, closing);
         found.emplace_back(begin, from);
     }
 }

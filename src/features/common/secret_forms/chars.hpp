@@ -53,6 +53,36 @@ inline bool is_quote(char c) {
     return c == '"' || c == '\'';
 }
 
+// What a name is made of: a pair's, a YAML key's, an XML tag's or attribute's, a command line's
+// flag's: letters, digits, "_", "-" and ".". A reader that takes more adds them ("%" of a percent
+// escape in a pair's name, ":" before an XML namespace's prefix).
+inline bool is_name_char(char c) {
+    return is_letter_or_digit(c) || c == '_' || c == '-' || c == '.';
+}
+
+// A hexadecimal digit, in either case.
+inline bool is_hex_digit(char c) {
+    return hex_digit_value(c) >= 0;
+}
+
+// The text without one pair of matching quotes around it ("'p ss'" gives "p ss"); as it is where
+// it has none.
+inline std::string_view without_quotes(std::string_view text) {
+    if (text.size() >= 2 && is_quote(text.front()) && text.back() == text.front())
+        return text.substr(1, text.size() - 2);
+    return text;
+}
+
+// Where a comment starts in the stretch of a line from `at` to `end`, as YAML, INI and environment
+// files write one: a "#" at `at` or right after a blank; `end` where none does. A "#" inside a
+// word is the word's own ("pass#word").
+inline std::size_t comment_start(std::string_view text, std::size_t at, std::size_t end) {
+    for (std::size_t i = at; i < end; ++i) {
+        if (text[i] == '#' && (i == at || blank_size_before(text, i) > 0)) return i;
+    }
+    return end;
+}
+
 // Whether a word of a name starts at `at`, inside a run of letters and digits: between a letter
 // and a digit ("Password2"), before a capital that follows a small letter ("dbPassword"), and before
 // the last capital of a run of capitals that a small letter follows ("JWTSigning" is "JWT" and
@@ -70,6 +100,13 @@ inline bool starts_name_part(std::string_view text, std::size_t at) {
 template <typename Part>
 std::size_t run_end(std::string_view text, std::size_t at, Part is_part) {
     while (at < text.size() && is_part(text[at]))
+        ++at;
+    return at;
+}
+
+// Where the line that `at` stands on ends: at its line end, or at the text's end.
+inline std::size_t end_of_line(std::string_view text, std::size_t at) {
+    while (at < text.size() && !is_line_end(text[at]))
         ++at;
     return at;
 }

@@ -7,11 +7,6 @@ namespace zolm::features::secret_forms {
 
 namespace {
 
-// A flag's name: letters, digits, "_", "-" and ".".
-bool is_flag_name_char(char c) {
-    return is_letter_or_digit(c) || c == '_' || c == '-' || c == '.';
-}
-
 // Where the value that starts at `at` stands: inside its quotes when it starts with one that
 // closes on its line ("'p ss'"), else up to the next white space.
 Span value_place(std::string_view text, std::size_t at) {
@@ -29,7 +24,7 @@ Span value_place(std::string_view text, std::size_t at) {
 Span flag_secret(std::string_view text, std::size_t at) {
     const std::size_t name = option_name_start(text, at);
     if (name == std::string_view::npos) return {};
-    const std::size_t name_end = run_end(text, name, is_flag_name_char);
+    const std::size_t name_end = run_end(text, name, is_name_char);
     std::size_t value = name_end;
     if (value < text.size() && text[value] == '=')
         ++value;
@@ -43,11 +38,9 @@ Span flag_secret(std::string_view text, std::size_t at) {
            value_end - value <= kLongestPlainName) {
         ++value_end;
     }
-    std::string_view word = text.substr(value, value_end - value);
-    if (word.size() >= 2 && is_quote(word.front()) && word.back() == word.front())
-        word = word.substr(1, word.size() - 2);
+    const std::string_view word = without_quotes(text.substr(value, value_end - value));
     const std::string_view flag = text.substr(name, name_end - name);
-    if (!is_worth_hiding(flag, word) || !is_secret_member_name(flag)) return {};
+    if (!is_value_text_worth_hiding(flag, word) || !is_secret_member_name(flag)) return {};
     return value_place(text, value);
 }
 

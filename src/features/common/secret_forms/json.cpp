@@ -123,7 +123,8 @@ class JsonReader {
                         const std::string text = scalar_text(cursor_.peek());
                         if (members.read(name, text, peek_scalar_place()) && !secret)
                             found_.push_back(members.secret_place());
-                        // {"key": "region"} names a setting; {"key": "0123abcd"} holds a key.
+                        // {"key": "region"} may name a setting, as it does where a "value"
+                        // member stands beside it; {"key": "0123abcd"} holds a key.
                         const bool names_setting = cursor_.peek().kind == TokenKind::String &&
                                                    is_key_alone(name) && is_plain_name(trim(text));
                         member_secret = secret || (has_secret_name(name) && !names_setting);
@@ -132,6 +133,10 @@ class JsonReader {
                     holds |= value.holds;
                     if (member_secret && !secret && value.holds) found_.push_back(value.place);
                 }
+                // {"Key": "SigningKeyOfTheApi", "Issuer": "..."} holds a key: no "value" member
+                // stands beside it.
+                if (const auto key = members.lone_key_place(); key && !secret)
+                    found_.push_back(*key);
                 const Span end = next().second;
                 return {holds, {place.first, end.second}};
             }

@@ -5,6 +5,7 @@
 #include "base/text.hpp"
 #include "features/common/secret_forms/chars.hpp"
 #include "features/common/secret_forms/names.hpp"
+#include "features/common/secret_forms/yaml_values.hpp"
 
 namespace zolm::features::secret_forms {
 
@@ -17,7 +18,12 @@ bool NameValueMembers::read(std::string_view member, std::string_view text, Span
     }
     if (equals_lower(member, "name") || equals_lower(member, "key")) {
         secret_name_ = is_secret_member_name(value);
+        if (is_key_alone(member)) {
+            key_ = holds;
+            key_place_ = place;
+        }
     } else if (equals_lower(member, "value")) {
+        value_seen_ = true;
         value_ = holds;
         value_place_ = place;
     } else {
@@ -30,18 +36,28 @@ bool NameValueMembers::read(std::string_view member, std::string_view text, Span
 
 namespace {
 
-// A YAML key: letters, digits, "_", "-" and ".".
-bool is_key_char(char c) {
-    return is_letter_or_digit(c) || c == '_' || c == '-' || c == '.';
+// The value on a key's line, from after its ":" to `line_end`: blanks around it and its quotes
+// taken off, or, without quotes, a comment after it; a view into the line.
+std::string_view line_value(std::string_view text, std::size_t from, std::size_t line_end) {
+    const std::string_view value = trim(text.substr(from, line_end - from));
+    if (!value.empty() && is_quote(value.front())) return without_quotes(value);
+    return trim(text.substr(from, comment_start(text, from, line_end) - from));
 }
 
-// The value on a key's line after its ":", blanks around it and its quotes taken off; a view into
-// the line.
-std::string_view unquoted(std::string_view value) {
-    value = trim(value);
-    if (value.size() >= 2 && is_quote(value.front()) && value.back() == value.front())
-        return value.substr(1, value.size() - 2);
-    return value;
+// Where the value of the member whose ":" ends at `from`, on a line that ends at `line_end`, with
+// its key at `column`, stands: on the key's line (`line_value`); on the lines below where nothing
+// but a comment or a block scalar's header follows the ":" (`value_below`), for a member named
+// "value" or "secureValue" alone ("value: |\n  s3cret"), else nowhere (an empty span).
+Span member_value(std::string_view text, std::string_view member, std::size_t from,
+                  std::size_t line_end, std::size_t column) {
+    if (const auto below = value_below_name(text, from, past_blanks(text, from))) {
+        if (!equals_lower(member, "value") && !equals_lower(member, "securevalue"))
+            return {line_end, line_end};
+        return value_below(text, line_end, column, *below);
+    }
+    const std::string_view value = line_value(text, from, line_end);
+    const auto at = static_cast<std::size_t>(value.data() - text.data());
+    return {at, at + value.size()};
 }
 
 // A mapping being read: the column its keys stand at and its members so far.
@@ -50,13 +66,18 @@ struct Mapping {
     NameValueMembers members;
 };
 
+// Finds what a mapping left holds once its members are all read: a key without a value beside it.
+void leave(const Mapping& mapping, Spans& found) {
+    if (const auto key = mapping.members.lone_key_place()) found.push_back(*key);
+}
+
 }  // namespace
 
 void find_secret_yaml_lists(std::string_view text, Spans& found) {
     std::vector<Mapping> open;  // the mappings the line being read may belong to, innermost last
     for (std::size_t line = 0; line < text.size();) {
-        const std::size_t line_end = run_end(text, line, [](char c) { return !is_line_end(c); });
-        const std::size_t next_line = line_end + 1;
+        const std::size_t line_end = end_of_line(text, line);
+        std::size_t next_line = line_end + 1;
         std::size_t key = past_blanks(text, line);
         // "- " starts a list item, whose first key starts a mapping.
         bool item = false;
@@ -65,7 +86,7 @@ void find_secret_yaml_lists(std::string_view text, Spans& found) {
             key = past_blanks(text, key + 1);
         }
         const std::size_t quote = key < line_end && is_quote(text[key]) ? 1 : 0;
-        const std::size_t key_end = run_end(text, key + quote, is_key_char);
+        const std::size_t key_end = run_end(text, key + quote, is_name_char);
         const std::size_t joiner = past_blanks(text, key_end + quote);
         const bool is_key_line = key_end > key + quote && joiner < line_end &&
                                  text[joiner] == ':' &&
@@ -74,19 +95,22 @@ void find_secret_yaml_lists(std::string_view text, Spans& found) {
             const std::size_t column = key - line;
             while (!open.empty() &&
                    (open.back().column > column || (item && open.back().column == column))) {
+                leave(open.back(), found);
                 open.pop_back();
             }
             if (open.empty() || open.back().column != column) open.push_back({column, {}});
             NameValueMembers& members = open.back().members;
-            const std::string_view value = unquoted(text.substr(joiner + 1, line_end - joiner - 1));
-            const std::size_t value_at = static_cast<std::size_t>(value.data() - text.data());
-            if (members.read(text.substr(key + quote, key_end - key - quote), value,
-                             {value_at, value_at + value.size()})) {
+            const std::string_view member = text.substr(key + quote, key_end - key - quote);
+            const Span value = member_value(text, member, joiner + 1, line_end, column);
+            if (members.read(member, text.substr(value.first, value.second - value.first), value))
                 found.push_back(members.secret_place());
-            }
+            // The lines a value below its key holds are its own, not more keys.
+            if (value.second > line_end) next_line = end_of_line(text, value.second) + 1;
         }
         line = next_line;
     }
+    for (const Mapping& mapping : open)
+        leave(mapping, found);
 }
 
 }  // namespace zolm::features::secret_forms

@@ -5,6 +5,7 @@
 // file writes them (`[{"name": "DB_PASSWORD", "value": "..."}]`, `- name: DB_PASSWORD\n  value:
 // ...`, `<add key="DbPassword" value="..."/>`).
 
+#include <optional>
 #include <string_view>
 
 #include "base/replace_spans.hpp"
@@ -26,9 +27,20 @@ class NameValueMembers {
     Span secret_place() const { return secret_place_; }
     // Whether a member named "name" or "key" gave a secret name.
     bool name_secret() const { return secret_name_; }
+    // Where the value of a member named "key" that holds something stands, where no member named
+    // "value" stands beside it: the key of a setting kept as an object or a mapping
+    // (`{"Jwt": {"Key": "...", "Issuer": "..."}}`), not the name of one in a list
+    // (`{"key": "region", "value": "westeurope"}`). Known once all the members are read; none
+    // before, nor where none such stands.
+    std::optional<Span> lone_key_place() const {
+        return key_ && !value_seen_ ? std::optional(key_place_) : std::nullopt;
+    }
 
   private:
     bool secret_name_ = false;
+    bool key_ = false;         // a member named "key" holds something
+    Span key_place_;           // where its value stands
+    bool value_seen_ = false;  // a member named "value" stands among them
     bool value_ = false;
     Span value_place_;
     Span secret_place_;
@@ -37,8 +49,11 @@ class NameValueMembers {
 // Finds, in a YAML text, the value of each mapping of such a pair: a line "name: ..." or "key:
 // ..." and one "value: ..." in the same mapping, in either order, or a line "secureValue: ..." in
 // one, the mapping's keys at the same column below a list item's "- " or without one ("env:\n  -
-// name: DB_PASSWORD\n    value: s3cret"). A value is read on its key's line, its quotes taken
-// off. Each line is read once, and each mapping is left once.
+// name: DB_PASSWORD\n    value: s3cret"); and the value of a "key: ..." line in a mapping without
+// a "value: ..." line (`NameValueMembers::lone_key_place`: "Jwt:\n  Key: ...\n  Issuer: ..."). A
+// value is read on its key's line, its quotes or a comment after it taken off, or for "value" and
+// "secureValue", on the lines below as YAML writes it there, plain or a block scalar
+// (`value_below`). Each line is read once, and each mapping is left once.
 void find_secret_yaml_lists(std::string_view text, Spans& found);
 
 }  // namespace zolm::features::secret_forms

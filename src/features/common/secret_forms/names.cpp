@@ -276,7 +276,7 @@ bool is_secret_parameter_name(std::string_view name) {
     return is_code(name) || is_secret_member_name(name);
 }
 
-bool is_worth_hiding(std::string_view name, std::string_view value) {
+bool is_value_text_worth_hiding(std::string_view name, std::string_view value) {
     const std::string_view text = trim(value);
     return !text.empty() && !is_flag(text) && !(is_key_alone(name) && is_plain_name(text));
 }

@@ -56,8 +56,10 @@ constexpr std::size_t kLongestPlainName = 64;
 // (`is_token_word`).
 bool is_plain_name(std::string_view value);
 
-// Whether a value under a secret name is worth hiding: not blank, not a flag, and under "key"
-// alone not a plain name.
-bool is_worth_hiding(std::string_view name, std::string_view value);
+// Whether a value's text, as its reader cut it out of the text it stands in, is worth hiding under
+// a secret name: not blank, not a flag, and under "key" alone not a plain name. (A pair's reader
+// judges its value where it starts, before it knows where it ends: `is_value_at_worth_hiding` in
+// pairs.cpp.)
+bool is_value_text_worth_hiding(std::string_view name, std::string_view value);
 
 }  // namespace zolm::features::secret_forms

@@ -5,14 +5,15 @@
 #include "base/text.hpp"
 #include "features/common/secret_forms/chars.hpp"
 #include "features/common/secret_forms/names.hpp"
+#include "features/common/secret_forms/yaml_values.hpp"
 
 namespace zolm::features::secret_forms {
 
 namespace {
 
-// A pair's name: letters, digits, "_", "-", "." and percent escapes ("api%5Fkey").
-bool is_name_char(char c) {
-    return is_letter_or_digit(c) || c == '_' || c == '-' || c == '.' || c == '%';
+// A pair's name: a name's characters and percent escapes ("api%5Fkey").
+bool is_pair_name_char(char c) {
+    return is_name_char(c) || c == '%';
 }
 
 // What ends a flag or a plain name written without quotes at `at`: the separators of pairs
@@ -49,6 +50,9 @@ struct PairPlace {
     // its value.
     bool in_query = false;
 
+    // Whether a comment may end the value: where blanks or line ends part the pairs, as YAML, INI
+    // and environment files write them ("password: x  # rotated"); not in an address's query.
+    bool takes_comments() const { return !in_query && (parted_by == 0 || parted_by == ' '); }
     // The longest word that holds nothing here.
     std::size_t longest_empty() const { return key_alone ? kLongestPlainName : kLongestFlag; }
     // Whether a whole value holds nothing here: a flag or, under "key" alone, a plain name.
@@ -59,7 +63,7 @@ struct PairPlace {
 
 // Whether a pair's name and "=" start at `at` ("user=app", "Encrypt = yes").
 bool starts_pair(std::string_view text, std::size_t at) {
-    const std::size_t name_end = run_end(text, at, is_name_char);
+    const std::size_t name_end = run_end(text, at, is_pair_name_char);
     const std::size_t joiner = past_blanks(text, name_end);
     return name_end > at && joiner < text.size() && text[joiner] == '=';
 }
@@ -94,7 +98,7 @@ bool ends_or_starts_pair(std::string_view text, std::size_t at) {
     if (name == text.size() || is_line_end(text[name]) || text[name] == '}' || text[name] == ']') {
         return true;
     }
-    const std::size_t name_end = run_end(text, name, is_name_char);
+    const std::size_t name_end = run_end(text, name, is_pair_name_char);
     const std::size_t joiner = past_blanks(text, past_quote(text, name_end));
     return name_end > name && joiner < text.size() && (text[joiner] == '=' || text[joiner] == ':');
 }
@@ -106,33 +110,37 @@ bool ends_or_starts_pair(std::string_view text, std::size_t at) {
 // is more of the value ("Password=True,Love;"). Blanks after it change nothing when a line end, the
 // text's end or the separator that parts the pairs follows them ("Encrypt=yes ;"), or the next
 // pair's name and "=" where blanks part the pairs ("ssl=true user=app"), or a command line's next
-// option there ("sqlcmd --save-password=true --dry-run"). Anything else after the blanks is more of
-// the value: a passphrase whose first word is a flag ("Password=True Love 4ever;", "password: yes I
-// do", "--password=true secret").
-bool is_whole_value(std::string_view text, std::size_t end, char parted_by) {
+// option there ("sqlcmd --save-password=true --dry-run"), or a comment where the value may end at
+// one ("password: yes  # for now"). Anything else after the blanks is more of the value: a
+// passphrase whose first word is a flag ("Password=True Love 4ever;", "password: yes I do",
+// "--password=true secret").
+bool is_whole_value(std::string_view text, std::size_t end, const PairPlace& place) {
     if (end == text.size()) return true;
     if (const char c = text[end]; c == ';' || c == ',' || c == '&') {
-        return c == parted_by || ends_or_starts_pair(text, end + 1);
+        return c == place.parted_by || ends_or_starts_pair(text, end + 1);
     }
     if (blank_size(text, end) == 0) return true;
     const std::size_t next = past_blanks(text, end);
     if (next == text.size() || is_line_end(text[next])) return true;
-    if (parted_by != ' ') return parted_by != 0 && text[next] == parted_by;
+    if (place.takes_comments() && text[next] == '#') return true;
+    if (place.parted_by != ' ') return place.parted_by != 0 && text[next] == place.parted_by;
     return starts_pair(text, next) || option_name_start(text, next) != std::string_view::npos;
 }
 
-// Whether the value that starts at `at` is worth hiding: not nothing, an empty pair of quotes or a
-// word that holds nothing where it stands (`PairPlace::holds_nothing`), each as the whole value
-// (`is_whole_value`, or before the end of an XML tag, `ends_tag`). Inside quotes only the closing
-// quote, escaped as the opening one is (`quote_size`), ends a value: a doubled quote or one escaped
-// otherwise belongs to it ("\"\"\"a;b\"", "'\\'x'", `\"a\\\"b\"`). Without quotes only a line end,
-// the text's end or, in a pair that follows a ";" or starts the text, a ";" that ends it
-// (`ends_empty_value`) leave a value empty: a "#", "?", "&" or "," at its start belongs to it, and
-// so does a ";" after "," or a blank ("a cache:6380,password=;x", "host=pg password=;x"). Whatever
-// reads otherwise (a quote that never closes, text right after the closing one) is worth hiding.
-// Looks at no more than the longest word that holds nothing of it, and past such a word, empty
-// quotes or a ";" at the blanks and the name that follow them.
-bool value_is_worth_hiding(std::string_view text, std::size_t at, const PairPlace& place) {
+// Whether the value that starts at `at` is worth hiding, read from there as far as it takes to
+// tell, as its end is not known yet (`is_value_text_worth_hiding` judges a value's text cut out
+// already): not nothing, an empty pair of quotes or a word that holds nothing where it stands
+// (`PairPlace::holds_nothing`), each as the whole value (`is_whole_value`, or before the end of an
+// XML tag, `ends_tag`). Inside quotes only the closing quote, escaped as the opening one is
+// (`quote_size`), ends a value: a doubled quote or one escaped otherwise belongs to it
+// ("\"\"\"a;b\"", "'\\'x'", `\"a\\\"b\"`). Without quotes only a line end, the text's end or, in a
+// pair that follows a ";" or starts the text, a ";" that ends it (`ends_empty_value`) leave a value
+// empty: a "#", "?", "&" or "," at its start belongs to it, and so does a ";" after "," or a blank
+// ("a cache:6380,password=;x", "host=pg password=;x"). Whatever reads otherwise (a quote that never
+// closes, text right after the closing one) is worth hiding. Looks at no more than the longest word
+// that holds nothing of it, and past such a word, empty quotes or a ";" at the blanks and the name
+// that follow them.
+bool is_value_at_worth_hiding(std::string_view text, std::size_t at, const PairPlace& place) {
     if (at == text.size()) return false;
     const std::size_t longest = place.longest_empty();
     if (const std::size_t opening = quote_size(text, at); opening > 0) {
@@ -144,7 +152,7 @@ bool value_is_worth_hiding(std::string_view text, std::size_t at, const PairPlac
             if (quote_size(text, i) != opening || text[close - 1] != quote) return true;
             if (i > start && !place.holds_nothing(text.substr(start, i - start))) return true;
             if (ends_tag(text, close)) return false;
-            return !ends_quoted(text, close) || !is_whole_value(text, close, place.parted_by);
+            return !ends_quoted(text, close) || !is_whole_value(text, close, place);
         }
         return true;
     }
@@ -155,24 +163,27 @@ bool value_is_worth_hiding(std::string_view text, std::size_t at, const PairPlac
     std::size_t end = at;
     while (end < text.size() && !ends_word(text, end) && end - at <= longest)
         ++end;
-    return !place.holds_nothing(text.substr(at, end - at)) ||
-           !is_whole_value(text, end, place.parted_by);
+    return !place.holds_nothing(text.substr(at, end - at)) || !is_whole_value(text, end, place);
 }
 
 // Where a value, or the text after its closing quote, that goes on at `from` ends: at a line end,
 // the text's end, or where the pairs part: at the separator that parts them (";", "," or "&", and
 // "&" after "?" or "#"); where blanks part them, at the blanks before the next pair's name and "="
-// or a command line's next option (see `is_whole_value`). Elsewhere a separator may be the
-// value's own ("DB_PASSWORD=a;b=c" in an environment file), so the value runs to its line's end.
-// Blanks before that end are left out, but nothing before `from`.
+// or a command line's next option (see `is_whole_value`); where a comment may end it, at the
+// blanks before a "#" ("password: x  # rotated"; "pass#word" is a word of its own). Elsewhere a
+// separator may be the value's own ("DB_PASSWORD=a;b" in an environment file), so the value runs
+// to its line's end. Blanks before that end are left out, but nothing before `from`.
 std::size_t value_end(std::string_view text, std::size_t from, const PairPlace& place) {
     const char parted_by = place.parted_by == 0 && place.in_query ? '&' : place.parted_by;
+    const bool comments = place.takes_comments();
     std::size_t end = from;
     while (end < text.size() && !is_line_end(text[end])) {
-        if (parted_by == ' ' && blank_size(text, end) > 0) {
+        if ((parted_by == ' ' || comments) && blank_size(text, end) > 0) {
             const std::size_t next = past_blanks(text, end);
-            if (next == text.size() || is_line_end(text[next]) || starts_pair(text, next) ||
-                option_name_start(text, next) != std::string_view::npos) {
+            if (comments && next < text.size() && text[next] == '#') return end;
+            if (parted_by == ' ' &&
+                (next == text.size() || is_line_end(text[next]) || starts_pair(text, next) ||
+                 option_name_start(text, next) != std::string_view::npos)) {
                 return end;
             }
             end = next;
@@ -191,33 +202,6 @@ bool ends_list(std::string_view text, std::size_t at) {
     const std::size_t next = past_blanks(text, at + 1);
     return next == text.size() ||
            std::string_view(";,}]\r\n").find(text[next]) != std::string_view::npos;
-}
-
-// The lines below a pair whose ":" ends its line, at `line_end`, that hold its value as YAML writes
-// it: from the next line that is not blank, where it starts further in than the pair's name, at
-// `name_column`, both counted in bytes ("password:\n  s3cret", "- password:\n    s3cret"; not
-// "db:\n  password:\n  host: pg"), to the end of the last line that does so before one that does
-// not, blanks at its end left out; empty where the next line that is not blank starts no further
-// in, or none follows.
-Span value_below(std::string_view text, std::size_t line_end, std::size_t name_column) {
-    Span value{line_end, line_end};
-    std::size_t indent = 0;
-    for (std::size_t i = line_end; i < text.size();) {
-        if (is_line_end(text[i])) {
-            indent = 0;
-            ++i;
-        } else if (const std::size_t blank = blank_size(text, i)) {
-            indent += blank;
-            i += blank;
-        } else if (indent <= name_column) {
-            break;
-        } else {
-            if (value.first == line_end) value.first = i;
-            i = run_end(text, i, [](char c) { return !is_line_end(c); });
-            value.second = blanks_start(text, i);
-        }
-    }
-    return value;
 }
 
 // The name of a pair: whether it names a secret ("code" too before "=").
@@ -282,6 +266,34 @@ std::size_t closing_quote(std::string_view text, std::size_t from, char quote,
     return doubled == std::string_view::npos ? close : std::max(close, doubled);
 }
 
+// Where a separator that parts a line's pairs stands, and which it is.
+struct Separator {
+    std::size_t at = 0;
+    char mark = 0;
+};
+
+// The first separator at or after `from`, on its line, after which another pair's name and "="
+// stand, blanks between allowed: ";", ",", "&" or blanks ("Password=p4ss;Server=db",
+// "password=abc123xyz host=db"); none (its `mark` 0, at the line's end) where no such one stands.
+// Reads the line from `from` once, and each name after a separator up to its "=" or what ends it.
+Separator first_separator(std::string_view text, std::size_t from) {
+    std::size_t i = from;
+    while (i < text.size() && !is_line_end(text[i])) {
+        if (blank_size(text, i) > 0) {
+            const std::size_t next = past_blanks(text, i);
+            if (next < text.size() && starts_pair(text, next)) return {i, ' '};
+            i = next;
+            continue;
+        }
+        if (std::string_view(";,&").find(text[i]) != std::string_view::npos &&
+            starts_pair(text, past_blanks(text, i + 1))) {
+            return {i, text[i]};
+        }
+        ++i;
+    }
+    return {i, 0};
+}
+
 // Where the values of one text's pairs stand, each read from its start to its end: the pairs are
 // read from the left, and a value never starts inside the one found before it, so the searches for
 // where each ends read the text a few times at most.
@@ -303,15 +315,28 @@ class PairValues {
             const std::size_t after = close + opening;
             const bool list_end =
                 after < text_.size() && (text_[after] == '}' || text_[after] == ']');
-            const bool whole = ends_tag(text_, after) ||
-                               (list_end ? ends_list(text_, after)
-                                         : ends_quoted(text_, after) &&
-                                               is_whole_value(text_, after, place.parted_by));
+            const bool whole =
+                ends_tag(text_, after) ||
+                (list_end ? ends_list(text_, after)
+                          : ends_quoted(text_, after) && is_whole_value(text_, after, place));
             if (whole && close > start) return {start, close};
             return {at, value_end(text_, after, place)};
         }
         const std::size_t close = text_[at] == '{' ? closing_brace(at + 1) : std::string_view::npos;
         return {at, value_end(text_, close == std::string_view::npos ? at + 1 : close + 1, place)};
+    }
+
+    // The separator that parts the pairs of a pair whose value starts at `at` where nothing before
+    // it says (the pair starts its line, or follows neither a separator nor blanks): the first
+    // after which another pair stands on the line (`first_separator`); else none, and the value
+    // runs to its line's end ("Password=True Love 4ever", "DB_PASSWORD=a;b"). The pairs are read
+    // from the left: a search is made again only past the separator the last one found.
+    char separator_from(std::size_t at) {
+        if (at < separator_from_ || at > separator_.at) {
+            separator_ = first_separator(text_, at);
+            separator_from_ = at;
+        }
+        return separator_.mark;
     }
 
   private:
@@ -326,20 +351,25 @@ class PairValues {
     }
 
     std::string_view text_;
-    std::size_t no_brace_from_ = std::string_view::npos;  // where a search found no "}"
+    std::size_t no_brace_from_ = std::string_view::npos;   // where a search found no "}"
+    std::size_t separator_from_ = std::string_view::npos;  // where the last separator search began
+    Separator separator_;                                  // what it found
 };
 
 }  // namespace
 
 // Each joiner looks back over its own name and ahead over the longest word that holds nothing
-// there; the one joiner of a line that ends it looks ahead over the blanks to the next line's first
-// character, and takes its name's column from the start of its line, which the pass keeps as it
-// goes (a line ends at a line feed or a carriage return). A secret value is read to its end, and a
-// joiner inside it is part of it, not a pair of its own. So no stretch of the text is read more
-// than a few times.
+// there; a joiner whose value is on the lines below looks ahead over the lines of its value, up
+// to the first line that holds none, and takes its name's column from the start of its line,
+// which the pass keeps as it goes (a line ends at a line feed or a carriage return), and where a
+// comment follows it, its line's end, which the pass finds once a line. The separator of the
+// first pair of a line is searched for past the last one found only (`PairValues::separator_from`).
+// A secret value is read to its end, and a joiner inside it is part of it, not a pair of its own.
+// So no stretch of the text is read more than a few times.
 void find_secret_pairs(std::string_view text, Spans& found) {
     PairValues values(text);
     std::size_t line_start = 0;
+    std::size_t line_end = 0;   // where the line of the last YAML name read ends
     std::size_t found_end = 0;  // where the last secret value found ends
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char joiner = text[i];
@@ -352,7 +382,7 @@ void find_secret_pairs(std::string_view text, Spans& found) {
                 --end;
         }
         std::size_t start = end;
-        while (start > 0 && is_name_char(text[start - 1]))
+        while (start > 0 && is_pair_name_char(text[start - 1]))
             --start;
         if (start == end) continue;
         const std::string_view name = text.substr(start, end - start);
@@ -366,13 +396,27 @@ void find_secret_pairs(std::string_view text, Spans& found) {
         else if (joiner == '=' && before > 0 && before < start && !is_line_end(text[before - 1]))
             place.parted_by = ' ';
         const std::size_t value = past_blanks(text, i + 1);
+        // A pair that nothing before parts from the one before: the separator after it says,
+        // which is searched for under a secret name only.
+        if (joiner == '=' && place.parted_by == 0 && !place.in_query) {
+            if (!is_secret_pair_name(name, joiner)) continue;
+            place.parted_by = values.separator_from(value);
+        }
+        const auto below = joiner == ':' ? value_below_name(text, i + 1, value) : std::nullopt;
         Span secret{};
-        if (joiner == ':' && value < text.size() && is_line_end(text[value])) {
+        if (below && is_secret_pair_name(name, joiner)) {
             // The name's column, with its quote if it has one.
             std::size_t column = start - line_start;
             if (column > 0 && is_quote(text[start - 1])) --column;
-            if (is_secret_pair_name(name, joiner)) secret = value_below(text, value, column);
-        } else if (value_is_worth_hiding(text, value, place) && is_secret_pair_name(name, joiner)) {
+            if (line_end <= i) line_end = end_of_line(text, i);
+            secret = value_below(text, line_end, column, *below);
+        }
+        // A "#" right after the ":" that no value below follows starts the value, as an INI
+        // file's value may ("password: #abc"); so does one right after a "=".
+        const bool read_on_line = !below || (!below->block && secret.second == secret.first &&
+                                             value < text.size() && text[value] == '#');
+        if (read_on_line && is_value_at_worth_hiding(text, value, place) &&
+            is_secret_pair_name(name, joiner)) {
             secret = values.at(value, place);
         }
         if (secret.second > secret.first) {

@@ -13,15 +13,22 @@ namespace zolm::features::secret_forms {
 // JSON string) allowed around either, between ";", ",", "&", "?", "#", blanks or line ends
 // ("Password = p", "host=pg password=x", "Authorization: Basic ...", "?sig=...", "{'password':
 // 'x',}", `{\"password\":\"x\"}`), a quoted value also before the end of an XML tag (`<add
-// value='west' key='Region'/>`), or, after a ":" that ends its line, on the lines below as YAML
-// writes it ("password:\n  s3cret"). A flag that is the whole value holds nothing ("Encrypt=yes",
-// "sqlcmd --save-password=true --dry-run"; "Password=True Love 4ever" holds a passphrase), and
-// neither does a plain name under "key" alone ("key=region"). "code" before "=" is a secret name:
-// a Function address's key. What is found is the text inside the value's quotes where the quoted
-// text is the whole value; else the value from its start to where it ends: the separator that
-// parts the pairs (";", ",", "&", or blanks before the next pair), a line end or the text's end;
-// on the lines below, the lines further in than the name ("Server=db;Password=p@ss
-// w0rd;Encrypt=yes" finds "p@ss w0rd"). Linear in the text's length, whatever it holds.
+// value='west' key='Region'/>`), or, after a ":" that ends its line (a comment after it allowed)
+// or a block scalar's header, on the lines below as YAML writes it ("password:\n  s3cret",
+// "password: |\n  s3cret": `value_below`). A flag that is the whole value holds nothing
+// ("Encrypt=yes", "sqlcmd --save-password=true --dry-run"; "Password=True Love 4ever" holds a
+// passphrase), and neither does a plain name under "key" alone ("key=region"). "code" before "="
+// is a secret name: a Function address's key. What is found is the secret alone: the text inside
+// the value's quotes where the quoted text is the whole value; else the value from its start to
+// where it ends: the separator that parts the pairs, a line end or the text's end, blanks before
+// it left out ("Server=db;Password=p@ss w0rd;Encrypt=yes" finds "p@ss w0rd"). The separator is
+// the one before the pair (";", ",", "&" or blanks); for a pair that starts its line, the first
+// after which another pair stands on the line ("password=abc123xyz host=db port=5432" finds
+// "abc123xyz", "Password=p4ss;Server=db" "p4ss"; in "Password=True Love 4ever" none stands, and
+// the value runs to the line's end). Where blanks or line ends part the pairs, as in YAML, INI
+// and environment files, a comment ends the value: a "#" after a blank ("password: Rt6$yUi2Op  #
+// rotated" finds "Rt6$yUi2Op"; "pass#word" is a word). On the lines below, the lines of the
+// value, from its first character to its last. Linear in the text's length, whatever it holds.
 void find_secret_pairs(std::string_view text, Spans& found);
 
 }  // namespace zolm::features::secret_forms

@@ -38,7 +38,7 @@ bool is_guid(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
         const char c = text[i];
-        if (dash ? c != '-' : hex_digit_value(c) < 0) return false;
+        if (dash ? c != '-' : !is_hex_digit(c)) return false;
     }
     return true;
 }
@@ -48,7 +48,7 @@ bool is_guid(std::string_view text) {
 constexpr std::size_t kShortestKeyWord = 32;
 
 bool is_hex_word(std::string_view word) {
-    return std::all_of(word.begin(), word.end(), [](char c) { return hex_digit_value(c) >= 0; });
+    return std::all_of(word.begin(), word.end(), is_hex_digit);
 }
 
 // Whether a word holds capitals and digits, other than as hex digits: names write digits beside

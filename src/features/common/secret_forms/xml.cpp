@@ -12,10 +12,10 @@ namespace zolm::features::secret_forms {
 
 namespace {
 
-// A character of an element's or an attribute's name: letters, digits, "_", "-", "." and ":"
-// (before a namespace's prefix).
+// A character of an element's or an attribute's name: a name's, and ":" (before a namespace's
+// prefix).
 bool is_xml_name_char(char c) {
-    return is_letter_or_digit(c) || c == '_' || c == '-' || c == '.' || c == ':';
+    return is_name_char(c) || c == ':';
 }
 
 // Reads the XML of one text: its tags and the text after each.
@@ -49,9 +49,10 @@ class XmlReader {
                 const std::string_view tag = text_.substr(name, end - name);
                 if (!is_secret_member_name(tag) && !members.name_secret()) return;
                 const std::string_view element = element_text(next + 1);
-                const std::string_view value =
-                    is_worth_hiding(tag, element) ? element : value_element_text(next + 1);
-                if (is_worth_hiding(tag, value)) found_.push_back(place_of(value));
+                const std::string_view value = is_value_text_worth_hiding(tag, element)
+                                                   ? element
+                                                   : value_element_text(next + 1);
+                if (is_value_text_worth_hiding(tag, value)) found_.push_back(place_of(value));
                 return;
             }
             if (next == at || text_.substr(next).starts_with("/>")) return;

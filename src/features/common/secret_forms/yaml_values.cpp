@@ -1,0 +1,92 @@
+#include "features/common/secret_forms/yaml_values.hpp"
+
+#include "features/common/secret_forms/chars.hpp"
+
+namespace zolm::features::secret_forms {
+
+namespace {
+
+// Whether nothing but blanks and a comment stand from `at` to the line's end.
+bool only_comment_from(std::string_view text, std::size_t at) {
+    const std::size_t next = past_blanks(text, at);
+    return next == text.size() || is_line_end(text[next]) ||
+           (text[next] == '#' && blank_size_before(text, next) > 0);
+}
+
+// The indentation indicator of a block scalar's header whose indicators start at `at`, right
+// after its "|" or ">", 0 where none stands; none where what follows is no header's.
+std::optional<std::size_t> block_scalar_indicator(std::string_view text, std::size_t at) {
+    std::size_t indicator = 0;
+    bool chomping = false;
+    std::size_t i = at;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (indicator == 0 && c >= '1' && c <= '9') {
+            indicator = static_cast<std::size_t>(c - '0');
+        } else if (!chomping && (c == '+' || c == '-')) {
+            chomping = true;
+        } else {
+            break;
+        }
+    }
+    if (i < text.size() && !is_line_end(text[i]) && blank_size(text, i) == 0) return std::nullopt;
+    if (!only_comment_from(text, i)) return std::nullopt;
+    return indicator;
+}
+
+}  // namespace
+
+std::optional<ValueBelow> value_below_name(std::string_view text, std::size_t from,
+                                           std::size_t at) {
+    const char first = at < text.size() ? text[at] : '\n';
+    if (is_line_end(first) || (first == '#' && at > from)) return ValueBelow{};
+    if (first != '|' && first != '>') return std::nullopt;
+    const auto indicator = block_scalar_indicator(text, at + 1);
+    if (!indicator) return std::nullopt;
+    return ValueBelow{.block = true, .indicator = *indicator};
+}
+
+Span value_below(std::string_view text, std::size_t line_end, std::size_t name_column,
+                 const ValueBelow& how) {
+    Span value{line_end, line_end};
+    // How far in a block scalar's lines stand; 0 until its first line says.
+    std::size_t block_indent = how.indicator > 0 ? name_column + how.indicator : 0;
+    std::size_t indent = 0;
+    bool quoted = false;  // a plain value's text starts with a quote: a "#" in it is its own
+    for (std::size_t i = line_end; i < text.size();) {
+        if (is_line_end(text[i])) {
+            indent = 0;
+            ++i;
+            continue;
+        }
+        if (const std::size_t blank = blank_size(text, i)) {
+            indent += blank;
+            i += blank;
+            continue;
+        }
+        const std::size_t end = end_of_line(text, i);
+        if (!how.block && text[i] == '#') {
+            if (value.first != line_end) break;
+            i = end;
+            continue;
+        }
+        if (indent <= name_column || (how.block && block_indent > 0 && indent < block_indent))
+            break;
+        if (block_indent == 0) block_indent = indent;
+        if (value.first == line_end) {
+            value.first = i;
+            quoted = is_quote(text[i]);
+        }
+        if (!how.block && !quoted) {
+            if (const std::size_t comment = comment_start(text, i, end); comment < end) {
+                value.second = blanks_start(text, comment);
+                break;
+            }
+        }
+        value.second = blanks_start(text, end);
+        i = end;
+    }
+    return value;
+}
+
+}  // namespace zolm::features::secret_forms

@@ -499,12 +499,17 @@ ServerAnswer graphql_answer(const RawRequest& request) {
     while (end < query.size() && query[end] != '"')
         end += query[end] == '\\' ? 2 : 1;
     const std::string literal = query.substr(start, end - start);
+    // The argument's value, as the server reads the literal: its escapes undone.
+    std::string value;
+    for (std::size_t i = 0; i < literal.size(); ++i)
+        value += literal[i] == '\\' && i + 1 < literal.size() ? literal[++i] : literal[i];
     const nlohmann::json errors = {
         {"errors",
          {{{"message", "Argument \"password\" has invalid value \"" + literal + "\"."},
            {"locations", {{{"line", 1}, {"column", start}}}},
            {"extensions", {{"code", "GRAPHQL_VALIDATION_FAILED"}}}}}}};
-    return {"HTTP/1.1 400 Bad Request", "application/json", errors.dump(), "", {literal}, {}};
+    return {
+        "HTTP/1.1 400 Bad Request", "application/json", errors.dump(), "", {literal, value}, {}};
 }
 
 // ---- Basic credentials that a lenient server decodes --------------------------------------------

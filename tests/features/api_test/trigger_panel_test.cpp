@@ -257,9 +257,10 @@ TEST_F(TriggerPanelTest, AnEchoBrokenOffInsideTheSignatureLogsNoneOfIt) {
     host().settle();
     const auto entry = records::activity_snapshot().back();
     EXPECT_EQ(entry.action, "Trigger answer incomplete");
+    // The secret finder reads the cut answer too: a quote that never closes is the value's own.
     EXPECT_EQ(entry.detail,
               "curl exit code 18: the connection closed before the whole body came; partial "
-              "body: {\"sig\":\"••••••••");
+              "body: {\"sig\":••••••••");
     expect_no_signature_on_disk();
 }
 

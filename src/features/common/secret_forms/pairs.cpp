@@ -22,9 +22,11 @@ bool ends_word(std::string_view text, std::size_t at) {
     return std::string_view(";,&").find(text[at]) != std::string_view::npos ||
            is_white_space_at(text, at);
 }
-// What may follow a closing quote: a separator, the end of an object or a list, blanks, line ends.
+// What may follow a closing quote: a separator, the end of an object, a list or the arguments of a
+// call ("login(password: \"x\")"), blanks, line ends.
 bool ends_quoted(std::string_view text, std::size_t at) {
-    return at == text.size() || std::string_view(";,}]").find(text[at]) != std::string_view::npos ||
+    return at == text.size() ||
+           std::string_view(";,}])").find(text[at]) != std::string_view::npos ||
            is_white_space_at(text, at);
 }
 

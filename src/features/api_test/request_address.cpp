@@ -255,14 +255,19 @@ bool is_secret_typed_value(std::string_view name, std::string_view value) {
 }
 
 TypedValueName::TypedValueName(std::string_view name)
-    : lower_(ascii_lower(name)), as_typed_(name), in_lower_(lower_) {}
+    : lower_(ascii_lower(name)),
+      as_typed_(name),
+      in_lower_(lower_),
+      lower_is_typed_(lower_ == name) {}
 
 bool TypedValueName::is_secret(std::string_view value) const {
-    return !as_typed_.secret_spans(value).empty() || !in_lower_.secret_spans(value).empty();
+    return !secret_spans(value).empty();
 }
 
 Spans TypedValueName::secret_spans(std::string_view value) const {
     Spans spans = as_typed_.secret_spans(value);
+    // A name typed in lower case is read once.
+    if (lower_is_typed_) return spans;
     const Spans lower = in_lower_.secret_spans(value);
     spans.insert(spans.end(), lower.begin(), lower.end());
     return merged_spans(std::move(spans));

@@ -81,6 +81,7 @@ class TypedValueName {
     std::string lower_;
     SettingName as_typed_;
     SettingName in_lower_;
+    bool lower_is_typed_;  // the name was typed in lower case
 };
 
 // The parameters of a shared access signature and of an API that are public by design (its

@@ -361,6 +361,15 @@ def access_rules():
                 {"name": "PartnerBlob",
                  "value": '"Eby8vdM02xNOcqFlqUwJPLlmEtlCDXJ1OUzFT50uSRZ6IFsuFq2UVErCz4I6tq/'
                           'K1SZFPTOtr/KBHBeksoGMGw=="'},
+                {"name": "JwtSettings",
+                 "value": '{"Jwt": {"Key": "SuperSecretKeyForJwtAuthentication", '
+                          '"Issuer": "https://id.contoso.com", "Audience": "orders-api"}}'},
+                {"name": "WEBSITE_AUTH_UNAUTHENTICATED_ACTION", "value": "RedirectToLoginPage"},
+                {"name": "PlanSku",
+                 "value": "/subscriptions/00000000-0000-0000-0000-000000000000/resourceGroups/"
+                          "rg-ops/providers/Microsoft.Web/serverfarms/ASP-rgops-P2v3"},
+                {"name": "TeamChatHook",
+                 "value": "https://chat.contoso.com/hooks/xq7f3k9mzp1tb4wna8c2re6dyo"},
                 {"name": "FUNCTIONS_WORKER_RUNTIME", "value": "dotnet-isolated"}]),
         {"argv": ["webapp", "config", "appsettings", "list", "--subscription", SUB,
                   "--resource-group", RG, "--name", FUNCTION_APPS[1][0], "--output", "json"],

@@ -10,27 +10,41 @@ namespace zolm::features::secret_forms {
 
 namespace {
 
-// Which kind of letter or digit a character is: a capital, a small letter, a digit, or none.
-int kind_of(char c) {
-    if (is_upper(c)) return 1;
-    if (is_lower(c)) return 2;
-    return is_digit(c) ? 3 : 0;
-}
+// The kinds of letters and digits; a character of none of them is of kOther.
+enum Kind : unsigned char { kOther, kCapital, kSmall, kDigit };
 
-// The characters of a token, by byte: every character of a text is looked up once.
-constexpr auto kTokenChars = [] {
-    std::array<bool, 256> table{};
+// What a character is to a token: its kind, whether it is a hex digit, and whether it is a token
+// character (letters, digits and "+", "/", "=", "_", "-", ".", "~").
+struct CharClass {
+    Kind kind = kOther;
+    bool hex_digit = false;
+    bool token = false;
+};
+
+// Every character of a text is looked up once, by byte.
+constexpr auto kCharClasses = [] {
+    std::array<CharClass, 256> table{};
     for (const char c : std::string_view("+/=_-.~"))
-        table[static_cast<unsigned char>(c)] = true;
+        table[static_cast<unsigned char>(c)].token = true;
     for (std::size_t c = '0'; c <= '9'; ++c)
-        table[c] = true;
-    for (std::size_t c = 'A'; c <= 'Z'; ++c)
-        table[c] = table[c - 'A' + 'a'] = true;
+        table[c] = {kDigit, true, true};
+    for (std::size_t c = 'A'; c <= 'Z'; ++c) {
+        table[c] = {kCapital, c <= 'F', true};
+        table[c - 'A' + 'a'] = {kSmall, c <= 'F', true};
+    }
     return table;
 }();
 
+const CharClass& class_of(char c) {
+    return kCharClasses[static_cast<unsigned char>(c)];
+}
+
 bool is_token_char(char c) {
-    return kTokenChars[static_cast<unsigned char>(c)];
+    return class_of(c).token;
+}
+
+bool is_word_char(char c) {
+    return class_of(c).kind != kOther || c == '-' || c == '_';
 }
 
 bool is_guid(std::string_view text) {
@@ -47,19 +61,8 @@ bool is_guid(std::string_view text) {
 // digits: a word as long, with a digit, is a key whatever it is built of.
 constexpr std::size_t kShortestKeyWord = 32;
 
-bool is_hex_word(std::string_view word) {
-    return std::all_of(word.begin(), word.end(), is_hex_digit);
-}
-
-// Whether a word holds capitals and digits, other than as hex digits: names write digits beside
-// small letters or on their own ("prod-01", "sb01", "3F2B8C1E" in a GUID), or at the end of a
-// capitalised word or of capitals ("OrdersV2", "EUS2"), while a random token cut into short words
-// by "/", "-" or "_" mixes them in nearly every word ("8D_Y0_2hag...").
-bool mixes_capitals_and_digits(std::string_view word) {
-    const bool capital = std::any_of(word.begin(), word.end(), is_upper);
-    const bool digit = std::any_of(word.begin(), word.end(), is_digit);
-    return capital && digit && !is_hex_word(word);
-}
+// The fewest characters of a random token that stands alone.
+constexpr std::size_t kShortestToken = 20;
 
 // Calls `part` with each part of a word of letters and digits, as a name's words are parted
 // (`starts_name_part`), and where it starts; stops at the first part for which it returns false.
@@ -98,17 +101,6 @@ bool is_built_as_name(std::string_view word) {
     });
 }
 
-// How many parts of letters a word of letters and digits has, as a name's words are parted: its
-// digits number or version a part ("EUS2", "OrdersV3", "Test01") and are none of their own.
-std::size_t letter_part_count(std::string_view word) {
-    std::size_t count = 0;
-    all_name_parts(word, [&](std::string_view part, std::size_t) {
-        count += is_letter(part[0]);
-        return true;
-    });
-    return count;
-}
-
 bool is_vowel(char c) {
     return std::string_view("aeiouy").find(lower_char(c)) != std::string_view::npos;
 }
@@ -136,105 +128,152 @@ bool reads_as_words(std::string_view word) {
     return other_parts <= 1 && voiced && 3 * small >= 2 * word.size() && 10 * vowels >= 3 * small;
 }
 
-// The fewest characters of a random token that stands alone.
-constexpr std::size_t kShortestToken = 20;
+// What a piece of a word (letters and digits between "-" and "_") or a word of such pieces is made
+// of, each character read once.
+struct Make {
+    std::size_t size = 0;
+    std::size_t changes = 0;  // neighbours of different kinds, none across a "-" or "_"
+    bool seen[4] = {};        // the kinds it holds, kOther for a character but those, "-" and "_"
+    bool parted = false;      // "-" or "_" parts it
+    // Of a piece alone: whether it is hex digits only, and how many parts of letters it has as a
+    // name's words are parted (its digits number or version a part, "EUS2", "OrdersV3", "Test01",
+    // and are none of their own).
+    bool hex = true;
+    std::size_t letter_parts = 0;
+};
+
+// Reads the piece of a word that starts at `from`, up to the next "-" or "_" or the word's end.
+Make read_piece(std::string_view word, std::size_t from) {
+    Make make;
+    Kind before = kOther;
+    std::size_t at = from;
+    for (; at < word.size() && word[at] != '-' && word[at] != '_'; ++at) {
+        const CharClass& c = class_of(word[at]);
+        make.seen[c.kind] = true;
+        make.hex &= c.hex_digit;
+        make.changes += c.kind != kOther && before != kOther && c.kind != before;
+        // A part of letters starts at a small letter first or after a digit, and at a capital but
+        // inside a run of capitals, where only the last before a small letter starts one
+        // (`starts_name_part`).
+        if (c.kind == kCapital) {
+            const bool small_next = at + 1 < word.size() && class_of(word[at + 1]).kind == kSmall;
+            make.letter_parts += before != kCapital || small_next;
+        } else if (c.kind == kSmall) {
+            make.letter_parts += before == kOther || before == kDigit;
+        }
+        before = c.kind;
+    }
+    make.size = at - from;
+    return make;
+}
 
 // Whether a word of letters, digits, "-" and "_" has the make of a token as a whole (see
 // `is_token_word`).
-bool has_token_make(std::string_view word) {
-    std::size_t letters_and_digits = 0;
-    std::size_t changes = 0;
-    bool seen[4] = {};
-    int before = 0;
-    for (const char c : word) {
-        const int kind = kind_of(c);
-        if (kind == 0 && c != '-' && c != '_') return false;
-        seen[kind] = true;
-        letters_and_digits += kind != 0;
-        changes += kind != 0 && before != 0 && kind != before;
-        before = kind;
-    }
-    const bool digit = seen[3];
-    const bool both_cases = word.size() >= kShortestToken && seen[1] && seen[2];
-    if (both_cases && (digit ? 4 * changes >= word.size() : 2 * changes >= word.size()))
+bool has_token_make(std::string_view word, const Make& make) {
+    if (make.seen[kOther]) return false;
+    const bool digit = make.seen[kDigit];
+    const bool both_cases =
+        word.size() >= kShortestToken && make.seen[kCapital] && make.seen[kSmall];
+    if (both_cases && (digit ? 4 * make.changes >= word.size() : 2 * make.changes >= word.size()))
         return true;
-    const bool alone = letters_and_digits == word.size();
-    if (alone && digit) return word.size() >= kShortestKeyWord;
+    if (make.parted) return false;
+    if (digit) return word.size() >= kShortestKeyWord;
     // Random letters change case at about every other one; a word and a run of capitals do not
     // ("lowercaseidentifierKEY").
-    return alone && both_cases && 4 * changes >= word.size() && !reads_as_words(word);
+    return both_cases && 4 * make.changes >= word.size() && !reads_as_words(word);
 }
 
-// Whether the text, of token characters only, is made of plain words (see `find_long_token`). A
-// word with the make of a token, or that mixes capitals and digits, may be a name's all the same
-// when it is built as one (`is_built_as_name`) and shorter than a key: the text is then plain words
-// when its words other than hex digits have fewer than three parts of letters in ten letters and
-// digits, as names have ("DefaultResourceGroup-EUS2", "SalesV3-OrderEventsTopic-NE2-Test01"),
+// What tells whether pieces of a text are plain words (see `find_long_token`), added up piece by
+// piece. A piece with the make of a token, or that mixes capitals and digits other than as hex
+// digits (names write digits beside small letters or on their own, "prod-01", "sb01", "3F2B8C1E"
+// in a GUID, or at the end of a capitalised word or of capitals, "OrdersV2", "EUS2", while a random
+// token cut into short pieces mixes them in nearly every piece, "8D_Y0_2hag..."), may be a name's
+// all the same when it is built as one (`is_built_as_name`) and shorter than a key: the pieces are
+// then plain words when those other than hex digits have fewer than three parts of letters in ten
+// characters, as names have ("DefaultResourceGroup-EUS2", "SalesV3-OrderEventsTopic-NE2-Test01"),
 // while a random token's pieces change from one part to the next about every other character.
-bool is_plain_words(std::string_view text) {
-    std::size_t word_start = 0;
-    bool name_made = false;      // a word with the make of a token is built as a name
-    std::size_t parts = 0;       // of the words other than hex digits
-    std::size_t characters = 0;  // of the same words
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        const char c = i < text.size() ? text[i] : '/';
-        if (c == '+' || c == '=') return false;
-        if (is_letter_or_digit(c)) continue;
-        const auto word = text.substr(word_start, i - word_start);
-        word_start = i + 1;
-        if (word.empty()) continue;
-        if (has_token_make(word) || mixes_capitals_and_digits(word)) {
-            if (word.size() >= kShortestKeyWord || !is_built_as_name(word)) return false;
+struct PlainWords {
+    bool unnamed = false;        // a piece with the make of a token is not built as a name
+    bool name_made = false;      // a piece with the make of a token is built as a name
+    std::size_t parts = 0;       // of the pieces other than hex digits
+    std::size_t characters = 0;  // of the same pieces
+
+    // A piece of letters and digits, whose make and whether it has the make of a token are read.
+    PlainWords(std::string_view piece, const Make& make, bool token_make) {
+        const bool mixes = make.seen[kCapital] && make.seen[kDigit] && !make.hex;
+        if (token_make || mixes) {
+            unnamed = piece.size() >= kShortestKeyWord || !is_built_as_name(piece);
             name_made = true;
         }
-        if (is_hex_word(word)) continue;
-        parts += letter_part_count(word);
-        characters += word.size();
+        if (make.hex) return;
+        parts = make.letter_parts;
+        characters = piece.size();
     }
-    return !name_made || 10 * parts < 3 * characters;
-}
+    PlainWords() = default;
 
-bool is_mixed_case_word(std::string_view piece) {
-    return std::all_of(piece.begin(), piece.end(), is_letter_or_digit) &&
-           std::any_of(piece.begin(), piece.end(), is_upper) &&
-           std::any_of(piece.begin(), piece.end(), is_lower);
-}
+    void add(const PlainWords& other) {
+        unnamed |= other.unnamed;
+        name_made |= other.name_made;
+        parts += other.parts;
+        characters += other.characters;
+    }
+    bool hold() const { return !unnamed && (!name_made || 10 * parts < 3 * characters); }
+};
 
-// Whether a piece of the word between "-" and "_" is a token of 20 characters or more: one with
-// the make of a token that is not plain words, or, after a mark of two to four small letters at
-// the word's start, as services mark the tokens they issue ("hf_", "xoxb-"), letters and digits
-// with capitals and small letters, however they read ("xoxb-...-...-<24 random letters>").
-bool has_token_piece(std::string_view word) {
-    std::size_t start = 0;
+// What a word of letters, digits, "-" and "_" is, each of its pieces between "-" and "_" read and
+// judged once.
+struct WordMake {
+    bool token_make = false;   // the make of a token as a whole (`has_token_make`)
+    bool token_piece = false;  // a piece that is a token of 20 characters or more (see below)
+    bool parted = false;       // "-" or "_" parts it
+    PlainWords plain;          // its pieces, where it holds letters, digits, "-" and "_" only
+};
+
+// Reads a word piece by piece. A piece is a token when it has the make of a token and is not plain
+// words, or, after a mark of two to four small letters at the word's start, as services mark the
+// tokens they issue ("hf_", "xoxb-"), when it is letters and digits with capitals and small
+// letters, however they read ("xoxb-...-...-<24 random letters>").
+WordMake read_word(std::string_view word) {
+    WordMake made;
+    Make whole;
     bool marked = false;  // the word starts with a token's mark
-    for (std::size_t i = 0; i <= word.size(); ++i) {
-        if (i < word.size() && word[i] != '-' && word[i] != '_') continue;
-        const std::string_view piece = word.substr(start, i - start);
-        start = i + 1;
-        if (piece.data() == word.data()) {
-            marked = i < word.size() && piece.size() >= 2 && piece.size() <= 4 &&
-                     std::all_of(piece.begin(), piece.end(), is_lower);
-            if (marked) continue;
+    for (std::size_t from = 0;; from += 1) {
+        const Make make = read_piece(word, from);
+        const std::string_view piece = word.substr(from, make.size);
+        from += make.size;
+        const bool last = from == word.size();
+        whole.changes += make.changes;
+        for (std::size_t kind = 0; kind < 4; ++kind)
+            whole.seen[kind] |= make.seen[kind];
+        const bool letters_and_digits = !make.seen[kOther];
+        const bool token_make = has_token_make(piece, make);
+        if (letters_and_digits) {
+            const PlainWords share(piece, make, token_make);
+            made.plain.add(share);
+            const bool small_only = !make.seen[kCapital] && !make.seen[kDigit];
+            if (piece.data() == word.data() && !last && piece.size() >= 2 && piece.size() <= 4 &&
+                small_only) {
+                marked = true;
+            } else if (piece.size() >= kShortestToken) {
+                const bool mixed_case = make.seen[kCapital] && make.seen[kSmall];
+                made.token_piece |= (marked && mixed_case) || (token_make && !share.hold());
+            }
         }
-        if (piece.size() < kShortestToken) continue;
-        if (marked && is_mixed_case_word(piece)) return true;
-        if (has_token_make(piece) && !is_plain_words(piece)) return true;
+        if (last) {
+            made.token_make = whole.parted ? has_token_make(word, whole) : token_make;
+            made.parted = whole.parted;
+            return made;
+        }
+        whole.parted = true;
     }
-    return false;
-}
-
-bool is_word_char(char c) {
-    return is_letter_or_digit(c) || c == '-' || c == '_';
 }
 
 // Whether a word of letters, digits, "-" and "_" in a run of token characters is a token of its
-// own: one with a token piece (`has_token_piece`), or with the make of a token whole and not made
-// of plain words ("8D_Y0_2haglB0JnkCQaPQg-lV6...").
-bool is_token_of_its_own(std::string_view word) {
-    if (word.size() < kShortestToken) return false;
-    // A word of one piece is read whole by `has_token_piece`.
-    const bool pieces = word.find_first_of("-_") != std::string_view::npos;
-    return has_token_piece(word) || (pieces && has_token_make(word) && !is_plain_words(word));
+// own: one with a token piece, or with the make of a token whole and not made of plain words
+// ("8D_Y0_2haglB0JnkCQaPQg-lV6...").
+bool is_token_of_its_own(std::string_view word, const WordMake& made) {
+    return word.size() >= kShortestToken &&
+           (made.token_piece || (made.parted && made.token_make && !made.plain.hold()));
 }
 
 // The end of the run of token characters that starts at `at`: a "=" parts two runs where another
@@ -250,30 +289,40 @@ std::size_t token_run_end(std::string_view text, std::size_t at) {
 }
 
 // Finds the tokens in a run of token characters that stands at `at`: where words of it between
-// "/", ".", "~" and "+" are tokens of their own (`is_token_of_its_own`), each such word alone, as
-// in a path or a sentence; but where the run holds a "+" or ends in "=", as base64 does, or has no
-// such word, the run whole when it is a token (see `find_long_token`), unless it is the rest of
-// an address after its "://", whose words alone are read.
+// "/", ".", "~" and "+" are tokens of their own (`is_token_of_its_own`), each such word
+// alone, as in a path or a sentence; but where the run holds a "+" or ends in "=", as base64 does,
+// or has no such word, the run whole when it is a token (see `find_long_token`), unless it is the
+// rest of an address after its "://", whose words alone are read. Each word is read once: the
+// shorter ones only while the run may be a token whole for want of a token word.
 void find_run_tokens(std::string_view run, std::size_t at, bool address, Spans& found) {
+    const bool base64 = run.find('+') != std::string_view::npos || run.ends_with('=');
+    const bool may_be_whole = !address && run.size() >= kShortestKeyWord && !is_guid(run);
     Spans words;
+    PlainWords plain;  // of the run's words read while it may be a token whole
     std::size_t start = 0;
     for (std::size_t i = 0; i <= run.size(); ++i) {
         if (i < run.size() && is_word_char(run[i])) continue;
-        if (is_token_of_its_own(run.substr(start, i - start)))
-            words.emplace_back(at + start, at + i);
+        const std::string_view word = run.substr(start, i - start);
+        const bool counted = may_be_whole && !base64 && words.empty();
+        if (word.size() >= kShortestToken || (counted && !word.empty())) {
+            const WordMake made = read_word(word);
+            if (counted) plain.add(made.plain);
+            if (is_token_of_its_own(word, made)) words.emplace_back(at + start, at + i);
+        }
         start = i + 1;
     }
-    const bool base64 = run.find('+') != std::string_view::npos || run.ends_with('=');
     if (address || (!words.empty() && !base64)) {
         found.insert(found.end(), words.begin(), words.end());
         return;
     }
-    const bool letter = std::any_of(run.begin(), run.end(), is_letter);
-    const bool digit = std::any_of(run.begin(), run.end(), is_digit);
-    if (run.size() >= kShortestKeyWord && letter && digit && !is_guid(run) && !is_plain_words(run))
+    // Text with a "+" or "=" is no plain words; without, every word of the run was counted.
+    if (may_be_whole && (base64 || !plain.hold()) &&
+        std::any_of(run.begin(), run.end(), is_letter) &&
+        std::any_of(run.begin(), run.end(), is_digit)) {
         found.emplace_back(at, at + run.size());
-    else
+    } else {
         found.insert(found.end(), words.begin(), words.end());
+    }
 }
 
 // The signature of a shared access signature's credentials ("sr=...&sig=...&se=..."): the value of
@@ -296,7 +345,10 @@ Span signature(std::string_view lower, Span credentials) {
 }  // namespace
 
 bool is_token_word(std::string_view word) {
-    return has_token_make(word) || has_token_piece(word);
+    // Neither the make of a token nor a token piece is shorter.
+    if (word.size() < kShortestToken) return false;
+    const WordMake made = read_word(word);
+    return made.token_make || made.token_piece;
 }
 
 void find_long_token(std::string_view text, Spans& found) {

@@ -279,8 +279,8 @@ ShownResponse shown_failure(std::string text) {
 std::vector<std::string> request_secrets(const RequestAddress& address, const HeaderList& headers,
                                          std::string_view body) {
     RequestNeedles needles;
-    // Its values (every one of them of kShortestKeptValue characters or more) and secrets, and
-    // their words.
+    // The address's secrets and the values it carries of kShortestKeptValue characters or more,
+    // and their words.
     for (const auto& secret : address.secrets)
         needles.add_typed(secret);
     for (const auto& secret : address.secrets)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -50,12 +49,9 @@ constexpr Shape shape(std::string_view host, Segments... segments) {
 
 using secret_forms::equals_lower;
 using secret_forms::is_digit;
+using secret_forms::is_hex_digit;
 using secret_forms::is_letter_or_digit;
 using secret_forms::is_lower;
-
-bool is_hex_digit(char c) {
-    return hex_digit_value(c) >= 0;
-}
 
 // Mattermost's ids: 26 small letters and digits.
 bool is_mattermost_id(std::string_view segment) {
@@ -124,34 +120,38 @@ constexpr Shape kShapes[] = {
     shape("", key(is_bot_token)),
 };
 
-// The segments of a path, as a server reads them: where each stands, and its text
-// percent-decoded (a copy only where it holds a "%").
-class PathSegments {
+// The last segments of a path read so far, as a server reads them: where each stands, and its
+// text percent-decoded (a copy only where it holds a "%"). A shape is tried where its last segment
+// is read, so no more than the longest shape's segments are ever kept, however long the path.
+class SegmentWindow {
   public:
-    explicit PathSegments(std::string_view path) {
-        for (std::size_t start = 0; start <= path.size();) {
-            const auto end = std::min(path.find('/', start), path.size());
-            const auto segment = path.substr(start, end - start);
-            if (segment.find('%') != std::string_view::npos) {
-                decoded_.push_back(percent_decode(segment));
-                segments_.push_back({{start, end}, decoded_.back()});
-            } else if (!segment.empty()) {
-                segments_.push_back({{start, end}, segment});
-            }
-            start = end + 1;
+    // Reads the segment that stands at `at` in the path; an empty one is none.
+    void read(std::string_view path, Span at) {
+        Slot& slot = slots_[count_ % kLongestShape];
+        slot.at = at;
+        const auto segment = path.substr(at.first, at.second - at.first);
+        if (segment.find('%') != std::string_view::npos) {
+            slot.decoded = percent_decode(segment);
+            slot.text = slot.decoded;
+        } else {
+            slot.text = segment;
         }
+        ++count_;
     }
-    std::size_t size() const { return segments_.size(); }
-    Span at(std::size_t i) const { return segments_[i].at; }
-    std::string_view text(std::size_t i) const { return segments_[i].text; }
+    // How many segments were read.
+    std::size_t count() const { return count_; }
+    // The segment `i` (counted from the path's first), one of the last kLongestShape read.
+    Span at(std::size_t i) const { return slots_[i % kLongestShape].at; }
+    std::string_view text(std::size_t i) const { return slots_[i % kLongestShape].text; }
 
   private:
-    struct Segment {
+    struct Slot {
         Span at;
         std::string_view text;
+        std::string decoded;
     };
-    std::vector<Segment> segments_;
-    std::deque<std::string> decoded_;  // stays where it is as it grows
+    std::array<Slot, kLongestShape> slots_;
+    std::size_t count_ = 0;
 };
 
 // Whether the host is `own` or one of its subdomains, in any letter case, a final "." aside.
@@ -170,7 +170,7 @@ bool fits(const ShapeSegment& expected, std::string_view segment) {
 }
 
 // Whether the shape fits the segments from `first` on; adds its keys' stretches where it does.
-void add_keys_where_fits(const Shape& shape, const PathSegments& segments, std::size_t first,
+void add_keys_where_fits(const Shape& shape, const SegmentWindow& segments, std::size_t first,
                          Spans& keys) {
     for (std::size_t i = 0; i < shape.size; ++i) {
         if (!fits(shape.path[i], segments.text(first + i))) return;
@@ -183,17 +183,26 @@ void add_keys_where_fits(const Shape& shape, const PathSegments& segments, std::
 }  // namespace
 
 Spans webhook_key_segments(std::string_view host, std::string_view path) {
-    const PathSegments segments(path);
+    // Whether each shape's host is the address's: a shape with a host fits from the path's start.
+    std::array<bool, std::size(kShapes)> host_fits{};
+    for (std::size_t s = 0; s < std::size(kShapes); ++s)
+        host_fits[s] = !kShapes[s].host.empty() && is_host_or_subdomain(host, kShapes[s].host);
+    SegmentWindow segments;
     Spans keys;
-    for (const Shape& shape : kShapes) {
-        if (shape.size > segments.size()) continue;
-        if (!shape.host.empty()) {
-            if (is_host_or_subdomain(host, shape.host))
-                add_keys_where_fits(shape, segments, 0, keys);
-            continue;
+    for (std::size_t start = 0; start <= path.size();) {
+        const auto end = std::min(path.find('/', start), path.size());
+        if (end > start) {
+            segments.read(path, {start, end});
+            // Each shape whose last segment this is.
+            for (std::size_t s = 0; s < std::size(kShapes); ++s) {
+                const Shape& shape = kShapes[s];
+                if (shape.size > segments.count()) continue;
+                const std::size_t first = segments.count() - shape.size;
+                if (!shape.host.empty() && (first != 0 || !host_fits[s])) continue;
+                add_keys_where_fits(shape, segments, first, keys);
+            }
         }
-        for (std::size_t first = 0; first + shape.size <= segments.size(); ++first)
-            add_keys_where_fits(shape, segments, first, keys);
+        start = end + 1;
     }
     return merged_spans(std::move(keys));
 }

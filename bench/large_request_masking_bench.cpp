@@ -2,7 +2,8 @@
 // secrets of a request with a 4 MiB body: (a) a JSON body of about 70,000 leaves, strings and
 // numbers, some of which the answer echoes as written, JSON-escaped, percent-encoded or with
 // character references; (b) a text body of words, some of which the answer quotes; (c) one member
-// of a 64 KiB name over 32,768 zeros, whose name no value below it may copy. Beside each,
+// of a 64 KiB name over 32,768 zeros, whose name no value below it may copy; (d) 1 MiB bodies of
+// hostile shapes. Beside each,
 // the yardstick: parsing the same body once with nlohmann::json (the text body as one JSON
 // string). The needles are made once, outside the masking's figure, by request_secrets.
 // Each figure comes with the most memory the operation held at once beyond what was held before
@@ -223,6 +224,17 @@ Exchange long_name_exchange() {
     return exchange;
 }
 
+// A body of 1 MiB of one hostile shape, and an answer quoting its start: separators of words
+// and pairs, delimiter-like lines of a multipart body, repeated "://", "@" and "%", brackets
+// nested past any reader's depth.
+Exchange hostile_exchange(std::string_view unit) {
+    Exchange exchange;
+    while (exchange.body.size() < (std::size_t{1} << 20))
+        exchange.body += unit;
+    exchange.answer = "rejected: " + exchange.body.substr(0, 1500);
+    return exchange;
+}
+
 const Exchange& json_request() {
     static const Exchange exchange = json_exchange();
     return exchange;
@@ -317,6 +329,26 @@ BENCHMARK(text_body_parse)->Unit(benchmark::kMillisecond);
 BENCHMARK(text_body_needles)->Unit(benchmark::kMillisecond);
 BENCHMARK(text_body_answer_masking)->Unit(benchmark::kMillisecond);
 BENCHMARK(text_body_secrets_and_masking)->Unit(benchmark::kMillisecond);
+// Each hostile shape, needles and masking together.
+void hostile_secrets_and_masking(benchmark::State& state, std::string_view unit) {
+    const Exchange exchange = hostile_exchange(unit);
+    secrets_and_masking(state, exchange);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * exchange.body.size()));
+}
+BENCHMARK_CAPTURE(hostile_secrets_and_masking, word_separators, ";=,&:()[]{}<>\"' a")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostile_secrets_and_masking, pairs, "pw=a;password=b&key=")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostile_secrets_and_masking, delimiter_lines, "--b\n")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostile_secrets_and_masking, schemes, "https://")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostile_secrets_and_masking, at_signs, "u:p@")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostile_secrets_and_masking, percent_signs, "%2%")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostile_secrets_and_masking, deep_brackets, "[{\"a\":")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostile_secrets_and_masking, character_references, "&#x2B;&amp;&#")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostile_secrets_and_masking, long_word, "Ab1")->Unit(benchmark::kMillisecond);
 BENCHMARK(long_name_parse)->Unit(benchmark::kMillisecond);
 BENCHMARK(long_name_secrets_and_masking)->Unit(benchmark::kMillisecond);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/text.hpp"
+#include "features/common/secret_forms/chars.hpp"
 #include "records/json_reader.hpp"
 
 namespace zolm::features {
@@ -81,11 +82,7 @@ std::string_view disposition_name(std::string_view line) {
         if (eq == std::string_view::npos || ascii_lower(trim(parameter.substr(0, eq))) != "name") {
             continue;
         }
-        auto name = trim(parameter.substr(eq + 1));
-        if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
-            name = name.substr(1, name.size() - 2);
-        }
-        return name;
+        return secret_forms::without_quotes(trim(parameter.substr(eq + 1)));
     }
     return {};
 }

@@ -30,12 +30,18 @@ constexpr std::string_view kKeyParameters[] = {"code", "sig", "subscription-key"
 // The longest name read as one of them: each of its characters percent-encoded.
 constexpr std::size_t kLongestKeyName = 3 * std::string_view("subscription-key").size();
 
-// In any letter case and percent-encoded, as servers read them.
-bool is_key_parameter(std::string_view name) {
-    if (name.size() > kLongestKeyName) return false;
+// Whether a parameter's name is one of `names` (in small letters) in any letter case and
+// percent-encoded, as servers read them; a name longer than `longest` encoded is none.
+template <std::size_t Count>
+bool is_parameter_among(std::string_view name, const std::string_view (&names)[Count],
+                        std::size_t longest) {
+    if (name.size() > longest) return false;
     const std::string lower = ascii_lower(percent_decode(name));
-    return std::find(std::begin(kKeyParameters), std::end(kKeyParameters), lower) !=
-           std::end(kKeyParameters);
+    return std::find(std::begin(names), std::end(names), lower) != std::end(names);
+}
+
+bool is_key_parameter(std::string_view name) {
+    return is_parameter_among(name, kKeyParameters, kLongestKeyName);
 }
 
 // Whether a text holds a run of letters, digits, "-" and "_" with the make of a token (a
@@ -276,10 +282,7 @@ Spans TypedValueName::secret_spans(std::string_view value) const {
 bool is_public_parameter(std::string_view name) {
     constexpr std::string_view kPublic[] = {"api-version", "sv",  "sp", "se", "st",
                                             "spr",         "srt", "ss", "sr"};
-    constexpr std::size_t kLongestPublic = 3 * std::string_view("api-version").size();
-    if (name.size() > kLongestPublic) return false;
-    const std::string lower = ascii_lower(percent_decode(name));
-    return std::find(std::begin(kPublic), std::end(kPublic), lower) != std::end(kPublic);
+    return is_parameter_among(name, kPublic, 3 * std::string_view("api-version").size());
 }
 
 RequestAddress read_request_address(std::string_view url) {

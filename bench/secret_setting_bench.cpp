@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "features/common/secret_setting.hpp"
+#include "features/secrets/secret_setting.hpp"
 #include "support/text_shapes.hpp"
 
 namespace {

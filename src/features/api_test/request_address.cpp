@@ -8,9 +8,9 @@
 #include "base/replace_spans.hpp"
 #include "base/secret_mask.hpp"
 #include "base/text.hpp"
-#include "features/common/secret_forms/tokens.hpp"
-#include "features/common/secret_setting.hpp"
-#include "features/common/webhook_addresses.hpp"
+#include "features/secrets/forms/tokens.hpp"
+#include "features/secrets/secret_setting.hpp"
+#include "features/secrets/webhook_addresses.hpp"
 #include "services/azure/curl_address.hpp"
 #include "services/base64.hpp"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/text.hpp"
-#include "features/common/secret_forms/chars.hpp"
+#include "features/secrets/forms/chars.hpp"
 #include "records/json_reader.hpp"
 
 namespace zolm::features {

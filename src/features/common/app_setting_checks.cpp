@@ -1,7 +1,7 @@
 #include "features/common/app_setting_checks.hpp"
 
 #include "base/text.hpp"
-#include "features/common/secret_setting.hpp"
+#include "features/secrets/secret_setting.hpp"
 
 namespace zolm::features {
 

@@ -1,13 +1,13 @@
-#include "features/common/secret_forms/json.hpp"
+#include "features/secrets/forms/json.hpp"
 
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/text.hpp"
-#include "features/common/secret_forms/chars.hpp"
-#include "features/common/secret_forms/name_value_lists.hpp"
-#include "features/common/secret_forms/names.hpp"
+#include "features/secrets/forms/chars.hpp"
+#include "features/secrets/forms/name_value_lists.hpp"
+#include "features/secrets/forms/names.hpp"
 #include "records/json_reader.hpp"
 
 namespace zolm::features::secret_forms {

@@ -1,4 +1,4 @@
-#include "features/common/url_user_info.hpp"
+#include "features/secrets/url_user_info.hpp"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "features/common/secret_forms/pairs.hpp"
+#include "features/secrets/forms/pairs.hpp"
 
 #include <algorithm>
 
 #include "base/text.hpp"
-#include "features/common/secret_forms/chars.hpp"
-#include "features/common/secret_forms/names.hpp"
-#include "features/common/secret_forms/yaml_values.hpp"
+#include "features/secrets/forms/chars.hpp"
+#include "features/secrets/forms/names.hpp"
+#include "features/secrets/forms/yaml_values.hpp"
 
 namespace zolm::features::secret_forms {
 

@@ -1,7 +1,7 @@
 // Which setting values stay hidden, by their name and by what they are made of, as the app
 // settings view and the health checks both decide it.
 
-#include "features/common/secret_setting.hpp"
+#include "features/secrets/secret_setting.hpp"
 
 #include <gtest/gtest.h>
 

@@ -27,7 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../../support/generated_passwords.hpp"
-#include "features/common/secret_setting.hpp"
+#include "features/secrets/secret_setting.hpp"
 #include "features/health_check/health_check_state.hpp"
 #include "services/base64.hpp"
 #include "services/child_process.hpp"

@@ -1,6 +1,6 @@
-#include "features/common/secret_forms/yaml_values.hpp"
+#include "features/secrets/forms/yaml_values.hpp"
 
-#include "features/common/secret_forms/chars.hpp"
+#include "features/secrets/forms/chars.hpp"
 
 namespace zolm::features::secret_forms {
 

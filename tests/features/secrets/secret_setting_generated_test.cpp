@@ -18,7 +18,7 @@
 
 #include "../../support/generated_keys.hpp"
 #include "../../support/generated_passwords.hpp"
-#include "features/common/secret_setting.hpp"
+#include "features/secrets/secret_setting.hpp"
 #include "services/base64.hpp"
 
 namespace zolm::features {

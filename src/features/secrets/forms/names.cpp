@@ -1,4 +1,4 @@
-#include "features/common/secret_forms/names.hpp"
+#include "features/secrets/forms/names.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,8 +6,8 @@
 #include <string>
 
 #include "base/text.hpp"
-#include "features/common/secret_forms/chars.hpp"
-#include "features/common/secret_forms/tokens.hpp"
+#include "features/secrets/forms/chars.hpp"
+#include "features/secrets/forms/tokens.hpp"
 
 namespace zolm::features::secret_forms {
 

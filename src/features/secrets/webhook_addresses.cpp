@@ -1,4 +1,4 @@
-#include "features/common/webhook_addresses.hpp"
+#include "features/secrets/webhook_addresses.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/text.hpp"
-#include "features/common/secret_forms/chars.hpp"
+#include "features/secrets/forms/chars.hpp"
 
 namespace zolm::features {
 

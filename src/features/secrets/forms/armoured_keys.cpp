@@ -1,8 +1,8 @@
-#include "features/common/secret_forms/armoured_keys.hpp"
+#include "features/secrets/forms/armoured_keys.hpp"
 
 #include <algorithm>
 
-#include "features/common/secret_forms/chars.hpp"
+#include "features/secrets/forms/chars.hpp"
 
 namespace zolm::features::secret_forms {
 

@@ -2,7 +2,7 @@
 // provider's address that are keys, whatever they hold, masked in the request tester's target
 // and preview and in the app settings' values; near misses and plain paths not taken for one.
 
-#include "features/common/webhook_addresses.hpp"
+#include "features/secrets/webhook_addresses.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "base/replace_spans.hpp"
 #include "base/secret_mask.hpp"
 #include "features/api_test/request_address.hpp"
-#include "features/common/secret_setting.hpp"
+#include "features/secrets/secret_setting.hpp"
 
 namespace zolm::features {
 namespace {

@@ -15,7 +15,7 @@
 #include "base/replace_spans.hpp"
 #include "base/secret_mask.hpp"
 #include "features/api_test/request_address.hpp"
-#include "features/common/secret_setting.hpp"
+#include "features/secrets/secret_setting.hpp"
 
 namespace zolm::features {
 namespace {

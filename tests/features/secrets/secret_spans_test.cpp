@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "features/common/secret_setting.hpp"
+#include "features/secrets/secret_setting.hpp"
 
 namespace zolm::features {
 namespace {

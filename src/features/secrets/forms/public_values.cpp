@@ -1,9 +1,9 @@
-#include "features/common/secret_forms/public_values.hpp"
+#include "features/secrets/forms/public_values.hpp"
 
 #include <algorithm>
 
 #include "base/text.hpp"
-#include "features/common/secret_forms/chars.hpp"
+#include "features/secrets/forms/chars.hpp"
 #include "services/azure/app_settings.hpp"
 
 namespace zolm::features::secret_forms {

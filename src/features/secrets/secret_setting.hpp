@@ -12,12 +12,12 @@ namespace zolm::features {
 
 // The finder reads a value in this order, whatever it holds, and stays linear in its length:
 // - a blank value, a flag ("true", "no") or a value that is public whatever it looks like (a Key
-//   Vault reference that is the whole value...: secret_forms/public_values.hpp) hides nothing;
-// - under a secret name (secret_forms/names.hpp: "DbPassword", "SMTP_PASS", "apikey") the whole
+//   Vault reference that is the whole value...: forms/public_values.hpp) hides nothing;
+// - under a secret name (forms/names.hpp: "DbPassword", "SMTP_PASS", "apikey") the whole
 //   value is the secret, unless the name's last word says what kind of value it holds
 //   ("AzureWebJobsSecretStorageType", "KeyVaultSecretName"), where the value decides as under a
 //   plain name;
-// - else each form's reader in secret_forms/ finds the secrets that form holds, whatever the name,
+// - else each form's reader in forms/ finds the secrets that form holds, whatever the name,
 //   each header saying what its reader takes and where each secret it finds stands: a JSON
 //   document (json.hpp), else its text's pairs (pairs.hpp, with a YAML value below its name,
 //   yaml_values.hpp), addresses (addresses.hpp), XML (xml.hpp), lists of names and values

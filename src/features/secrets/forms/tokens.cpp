@@ -1,10 +1,10 @@
-#include "features/common/secret_forms/tokens.hpp"
+#include "features/secrets/forms/tokens.hpp"
 
 #include <algorithm>
 #include <array>
 
 #include "base/text.hpp"
-#include "features/common/secret_forms/chars.hpp"
+#include "features/secrets/forms/chars.hpp"
 
 namespace zolm::features::secret_forms {
 

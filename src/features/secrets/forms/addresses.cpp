@@ -1,11 +1,11 @@
-#include "features/common/secret_forms/addresses.hpp"
+#include "features/secrets/forms/addresses.hpp"
 
 #include <algorithm>
 
-#include "features/common/secret_forms/chars.hpp"
-#include "features/common/secret_forms/tokens.hpp"
-#include "features/common/url_user_info.hpp"
-#include "features/common/webhook_addresses.hpp"
+#include "features/secrets/forms/chars.hpp"
+#include "features/secrets/forms/tokens.hpp"
+#include "features/secrets/url_user_info.hpp"
+#include "features/secrets/webhook_addresses.hpp"
 
 namespace zolm::features::secret_forms {
 

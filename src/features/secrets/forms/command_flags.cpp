@@ -1,7 +1,7 @@
-#include "features/common/secret_forms/command_flags.hpp"
+#include "features/secrets/forms/command_flags.hpp"
 
-#include "features/common/secret_forms/chars.hpp"
-#include "features/common/secret_forms/names.hpp"
+#include "features/secrets/forms/chars.hpp"
+#include "features/secrets/forms/names.hpp"
 
 namespace zolm::features::secret_forms {
 

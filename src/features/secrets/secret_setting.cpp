@@ -1,20 +1,20 @@
-#include "features/common/secret_setting.hpp"
+#include "features/secrets/secret_setting.hpp"
 
 #include <string>
 
 #include "base/text.hpp"
-#include "features/common/secret_forms/addresses.hpp"
-#include "features/common/secret_forms/armoured_keys.hpp"
-#include "features/common/secret_forms/chars.hpp"
-#include "features/common/secret_forms/command_flags.hpp"
-#include "features/common/secret_forms/json.hpp"
-#include "features/common/secret_forms/name_value_lists.hpp"
-#include "features/common/secret_forms/names.hpp"
-#include "features/common/secret_forms/oracle.hpp"
-#include "features/common/secret_forms/pairs.hpp"
-#include "features/common/secret_forms/public_values.hpp"
-#include "features/common/secret_forms/tokens.hpp"
-#include "features/common/secret_forms/xml.hpp"
+#include "features/secrets/forms/addresses.hpp"
+#include "features/secrets/forms/armoured_keys.hpp"
+#include "features/secrets/forms/chars.hpp"
+#include "features/secrets/forms/command_flags.hpp"
+#include "features/secrets/forms/json.hpp"
+#include "features/secrets/forms/name_value_lists.hpp"
+#include "features/secrets/forms/names.hpp"
+#include "features/secrets/forms/oracle.hpp"
+#include "features/secrets/forms/pairs.hpp"
+#include "features/secrets/forms/public_values.hpp"
+#include "features/secrets/forms/tokens.hpp"
+#include "features/secrets/forms/xml.hpp"
 
 // Every reader reads its text a few times at most, whatever the text holds: a setting's value can
 // be megabytes long, and it is read when the settings load, on the UI's behalf.

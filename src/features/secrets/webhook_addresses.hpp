@@ -2,7 +2,7 @@
 // Web addresses whose path is itself the key, a webhook's or a capability's, known by their
 // shape, provider by provider: which segments of the path are keys, whatever they hold. The
 // request tester's target and preview (`request_address`) and the app settings' values
-// (`secret_forms/addresses`) read them from the one table.
+// (`forms/addresses`) read them from the one table.
 
 #include <string_view>
 

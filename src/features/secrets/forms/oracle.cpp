@@ -1,6 +1,6 @@
-#include "features/common/secret_forms/oracle.hpp"
+#include "features/secrets/forms/oracle.hpp"
 
-#include "features/common/secret_forms/chars.hpp"
+#include "features/secrets/forms/chars.hpp"
 
 namespace zolm::features::secret_forms {
 

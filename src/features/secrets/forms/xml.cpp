@@ -1,12 +1,12 @@
-#include "features/common/secret_forms/xml.hpp"
+#include "features/secrets/forms/xml.hpp"
 
 #include <algorithm>
 #include <optional>
 
 #include "base/text.hpp"
-#include "features/common/secret_forms/chars.hpp"
-#include "features/common/secret_forms/name_value_lists.hpp"
-#include "features/common/secret_forms/names.hpp"
+#include "features/secrets/forms/chars.hpp"
+#include "features/secrets/forms/name_value_lists.hpp"
+#include "features/secrets/forms/names.hpp"
 
 namespace zolm::features::secret_forms {
 

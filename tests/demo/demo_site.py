@@ -370,6 +370,16 @@ def access_rules():
                           "rg-ops/providers/Microsoft.Web/serverfarms/ASP-rgops-P2v3"},
                 {"name": "TeamChatHook",
                  "value": "https://chat.contoso.com/hooks/xq7f3k9mzp1tb4wna8c2re6dyo"},
+                {"name": "MYSQL_DSN",
+                 "value": "orders_svc:Tq8#vLw2Zr@tcp(mysql-orders-prod.mysql.database.azure.com"
+                          ":3306)/orders?parseTime=true"},
+                {"name": "HTTPS_PROXY_ADDRESS", "value": "proxyuser:Wn4!pZr7Tq@proxy.contoso.com:3128"},
+                {"name": "LegacyOrdersDb", "value": "orders/Gt6vB9nQ2w@db-prod.contoso.com/ORDERSPDB"},
+                {"name": "FlowName", "value": "LogicAppToAPIMToSAPFlow"},
+                {"name": "TokenLifetime", "value": "01:00:00"},
+                {"name": "IdentityClient",
+                 "value": '{"tokenType": "Bearer", "passwordLength": 16, "tokenEndpoint": '
+                          '"https://login.microsoftonline.com/contoso.onmicrosoft.com/oauth2/v2.0/token"}'},
                 {"name": "FUNCTIONS_WORKER_RUNTIME", "value": "dotnet-isolated"}]),
         {"argv": ["webapp", "config", "appsettings", "list", "--subscription", SUB,
                   "--resource-group", RG, "--name", FUNCTION_APPS[1][0], "--output", "json"],

@@ -187,10 +187,6 @@ void for_each_spelled_view(std::string_view text, bool mapped, Use use) {
     }
 }
 
-bool is_hex_text(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return hex_digit_value(c) >= 0; });
-}
-
 bool is_high_surrogate(std::string_view hex) {
     return hex.size() == 4 && is_hex_text(hex) && (hex[0] == 'd' || hex[0] == 'D') &&
            hex_digit_value(hex[1]) >= 8 && hex_digit_value(hex[1]) <= 0xB;

@@ -97,6 +97,10 @@ int hex_digit_value(char c) {
     return -1;
 }
 
+bool is_hex_text(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return hex_digit_value(c) >= 0; });
+}
+
 std::optional<std::uint32_t> json_code_unit_at(std::string_view text, std::size_t at) {
     if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return std::nullopt;
     std::uint32_t unit = 0;

@@ -68,6 +68,10 @@ std::string percent_encode_segment(std::string_view segment);
 // The value of a hexadecimal digit (either case); -1 for any other character.
 int hex_digit_value(char c);
 
+// Whether every character of the text is a hexadecimal digit, in either case ("3F2B8c1e"); an
+// empty text is.
+bool is_hex_text(std::string_view text);
+
 // The code unit of a JSON "\\u" escape that starts at `at` ("\\u00e9" gives 0xE9, either case); none
 // where no such escape starts there.
 std::optional<std::uint32_t> json_code_unit_at(std::string_view text, std::size_t at);

@@ -3,6 +3,7 @@
 // them: Azure's base64 keys, signed bearer tokens, the tokens that webhook addresses carry in their
 // path, chat bots' and model hubs' access tokens.
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <string_view>
@@ -135,5 +136,146 @@ inline WebhookPath random_webhook_path(std::mt19937& random) {
         }
     }
 }
+
+// An identifier as people name integration pieces: capitalised words, acronyms (runs of
+// capitals), digits and versions at a word's end, at times small letters first (camel case, a
+// stored procedure's "usp_") and "_" or "-" between groups of words ("LogicAppToAPIMToSAPFlow",
+// "ExportSQLToADLSGen2Daily", "usp_GetOrdersByCustomerIDAndDateRangeV2").
+inline std::string random_identifier(std::mt19937& random) {
+    static constexpr const char* kWords[] = {
+        "Order",   "Orders",   "Customer",  "Invoice",  "Payment",   "Export",    "Import",
+        "Sync",    "Process",  "Event",     "Created",  "Updated",   "Deleted",   "Daily",
+        "Hourly",  "Flow",     "Logic",     "App",      "Function",  "Queue",     "Topic",
+        "Message", "Batch",    "Report",    "Shipment", "Product",   "Inventory", "Account",
+        "Ledger",  "Transfer", "Notify",    "Handler",  "Service",   "Worker",    "Job",
+        "Task",    "Trigger",  "Workflow",  "Pipeline", "Data",      "File",      "Blob",
+        "Table",   "Record",   "Status",    "Update",   "Request",   "Response",  "Get",
+        "Set",     "Send",     "Receive",   "Load",     "Save",      "Read",      "Write",
+        "Archive", "Backup",   "Restore",   "Sales",    "Purchase",  "Supplier",  "Vendor",
+        "Partner", "Employee", "Price",     "Stock",    "Warehouse", "Delivery",  "Return",
+        "Refund",  "Credit",   "Balance",   "Monthly",  "Weekly",    "Retry",     "Error",
+        "Dead",    "Letter",   "Transform", "Map",      "Validate",  "Enrich",    "Route",
+        "Publish", "Consumer", "Producer",  "Master",   "Detail",    "Header",    "Line",
+        "Item",    "Date",     "Range",     "Time",     "Region",    "Tenant",    "User",
+        "Group",   "Audit",    "Log",       "Metrics",  "Contoso",   "Fabrikam"};
+    static constexpr const char* kLinks[] = {"To", "By", "And", "From", "For", "Of", "On", "In"};
+    static constexpr const char* kAcronyms[] = {"API",  "APIM", "SAP", "SQL", "ADLS", "ID",
+                                                "HTTP", "JSON", "XML", "EDI", "B2B",  "CRM",
+                                                "ERP",  "SFTP", "CSV", "AS2", "X12",  "D365"};
+    static constexpr const char* kVersions[] = {"V2", "V3", "Gen2", "2", "01", "365"};
+    static constexpr const char* kPrefixes[] = {"usp_", "fn-", "la-", "sp_", "func-", ""};
+    std::uniform_int_distribution<int> kind(0, 9);
+    std::string name = coin(random) ? "" : one_of(random, kPrefixes);
+    const int groups = std::uniform_int_distribution<int>(1, 3)(random);
+    for (int g = 0; g < groups; ++g) {
+        if (g > 0) name += one_of(random, {"_", "-"});
+        const int pieces = std::uniform_int_distribution<int>(2, 6)(random);
+        bool digits_last = false;  // a version or digits end the word before
+        for (int p = 0; p < pieces; ++p) {
+            const int k = kind(random);
+            std::string piece;
+            if (k < 5 || (p == 0 && k < 8)) {
+                piece = one_of(random, kWords);
+            } else if (k < 7) {
+                piece = one_of(random, kAcronyms);
+            } else if (k < 8) {
+                piece = one_of(random, kLinks);
+            } else if (!digits_last && p > 0) {
+                piece = one_of(random, kVersions);
+            } else {
+                piece = one_of(random, kWords);
+            }
+            // Digits stand after letters only.
+            const bool digits = piece[0] >= '0' && piece[0] <= '9';
+            digits_last = digits || (piece.back() >= '0' && piece.back() <= '9');
+            // Camel case: the first word of a group in small letters at times.
+            if (p == 0 && g == 0 && name.empty() && k < 5 && coin(random)) piece[0] += 'a' - 'A';
+            name += piece;
+        }
+    }
+    return name;
+}
+
+// `count` characters of base62 drawn at random: letters of both cases and digits.
+inline std::string random_base62(std::mt19937& random, int count) {
+    return random_run(random, kAlnumCharacters, count);
+}
+
+// Tokens as services issue them, each family drawn in its own shape: a mark the issuer puts first
+// (or, for Entra ID's client secrets, at the fourth character), then random characters of its
+// alphabet; and keys in base64 of the lengths tools and services give.
+struct TokenFamily {
+    const char* name;
+    bool marked;  // found whole every draw: marked by its issuer, or a key of base64 padded to 44
+    std::string (*draw)(std::mt19937& random);
+};
+
+inline constexpr std::string_view kEntraSecretCharacters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.~-";
+
+// `count` random bytes in base64, as `openssl rand -base64 <count>` prints them.
+inline std::string random_base64_bytes(std::mt19937& random, int count) {
+    std::string text;
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uint32_t bits = 0;
+    int held = 0;
+    for (int i = 0; i < count; ++i) {
+        bits = (bits << 8) | static_cast<std::uint32_t>(byte(random));
+        held += 8;
+        while (held >= 6) {
+            held -= 6;
+            text += kBase64Characters[(bits >> held) & 63];
+        }
+    }
+    if (held > 0) text += kBase64Characters[(bits << (6 - held)) & 63];
+    while (text.size() % 4 != 0)
+        text += '=';
+    return text;
+}
+
+inline const TokenFamily kTokenFamilies[] = {
+    {"base64 of 15 to 23 bytes", false,
+     [](std::mt19937& r) {
+         return random_base64_bytes(r, std::uniform_int_distribution<int>(15, 23)(r));
+     }},
+    {"base64 key of 32 bytes", true, [](std::mt19937& r) { return random_base64_bytes(r, 32); }},
+    {"Entra ID client secret", true,
+     [](std::mt19937& r) {
+         return random_run(r, kAlnumCharacters, 3) + random_run(r, "0123456789", 1) + "Q~" +
+                random_run(r, kEntraSecretCharacters, 34);
+     }},
+    {"AWS secret access key", false,
+     [](std::mt19937& r) { return random_run(r, kBase64Characters, 40); }},
+    {"AWS access key id", true,
+     [](std::mt19937& r) {
+         return "AKIA" + random_run(r, "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567", 16);
+     }},
+    {"GitLab personal access token", true,
+     [](std::mt19937& r) { return "glpat-" + random_run(r, kBase64UrlCharacters, 20); }},
+    {"GitHub token", true,
+     [](std::mt19937& r) {
+         return one_of(r, {"ghp_", "gho_"}) + random_run(r, kAlnumCharacters, 36);
+     }},
+    {"GitHub fine-grained token", true,
+     [](std::mt19937& r) {
+         return "github_pat_" + random_run(r, kAlnumCharacters, 22) + "_" +
+                random_run(r, kAlnumCharacters, 59);
+     }},
+    {"SendGrid key", true,
+     [](std::mt19937& r) {
+         return "SG." + random_run(r, kBase64UrlCharacters, 22) + "." +
+                random_run(r, kBase64UrlCharacters, 43);
+     }},
+    {"Google API key", true,
+     [](std::mt19937& r) { return "AIza" + random_run(r, kBase64UrlCharacters, 35); }},
+    {"Stripe key", true,
+     [](std::mt19937& r) {
+         return one_of(r, {"sk_live_", "rk_live_"}) + random_run(r, kAlnumCharacters, 24);
+     }},
+    {"npm token", true,
+     [](std::mt19937& r) { return "npm_" + random_run(r, kAlnumCharacters, 36); }},
+    {"model hub token", true, [](std::mt19937& r) { return random_hub_token(r); }},
+    {"chat bot token", true, [](std::mt19937& r) { return random_slack_token(r); }},
+};
 
 }  // namespace zolm::testing

@@ -50,12 +50,20 @@ TypedName typed_name(std::string_view name) {
     return {name.substr(0, end), trim(name.substr(end + 1))};
 }
 
+// The stretches of the name box that hold a key: what the secret rule finds, and the whole name
+// where it is a key in hex digits (32 or more, "fedcba98..."), which no header's name is and which
+// the rule finds only by the name it stands under.
+Spans name_box_key_spans(std::string_view name) {
+    if (name.size() >= 32 && is_hex_text(name)) return {{0, name.size()}};
+    return secret_spans("", name);
+}
+
 // The name box as the panel shows it: a pasted value masked.
 std::string shown_header_name(std::string_view name) {
     const auto typed = typed_name(name);
     std::string shown(typed.pasted.empty() ? name : typed.name);
     // A key typed into the name box is masked as one typed into the value box is.
-    replace_spans(shown, secret_spans("", shown), kSecretMask);
+    replace_spans(shown, name_box_key_spans(shown), kSecretMask);
     if (typed.pasted.empty()) return shown;
     return fmt::format("{}: {}", shown, kSecretMask);
 }
@@ -164,7 +172,7 @@ Result<azure::CurlRequest> api_test_request(std::string_view method, std::string
         }
         // A key in the name box (a key pasted into the wrong box) would go out as a header's name,
         // which no echo's masking knows.
-        if (!secret_spans("", trimmed).empty()) {
+        if (!name_box_key_spans(trimmed).empty()) {
             return Error{
                 fmt::format("Refused to send: header {}: a name may not hold a key.", row + 1)};
         }

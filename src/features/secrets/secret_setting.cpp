@@ -34,7 +34,7 @@ struct FormText {
 // The reader of each form a secret takes in a text, whatever its name.
 using FormReader = void (*)(const FormText& text, Spans& found);
 constexpr FormReader kFormReaders[] = {
-    [](const FormText& t, Spans& found) { find_announced_credentials(t.lower, found); },
+    [](const FormText& t, Spans& found) { find_announced_credentials(t.text, t.lower, found); },
     [](const FormText& t, Spans& found) { find_private_key_armour(t.lower, found); },
     [](const FormText& t, Spans& found) { find_address_secrets(t.text, found); },
     // A public key's or a certificate's armour, whole, carries no pair and no token.

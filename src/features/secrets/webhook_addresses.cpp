@@ -13,14 +13,14 @@ namespace zolm::features {
 namespace {
 
 // What a segment of a shape takes: what it must be made of, where it says.
-using Make = bool (*)(std::string_view segment);
+using SegmentTest = bool (*)(std::string_view segment);
 
 enum class Role { Literal, Any, Key };
 
 struct ShapeSegment {
     Role role;
     std::string_view literal;  // a literal's text, in small letters
-    Make make;                 // what an any segment or a key must be; none: whatever it holds
+    SegmentTest make;          // what an any segment or a key must be; none: whatever it holds
 };
 
 constexpr ShapeSegment literal(std::string_view text) {
@@ -29,7 +29,7 @@ constexpr ShapeSegment literal(std::string_view text) {
 constexpr ShapeSegment any() {
     return {Role::Any, {}, nullptr};
 }
-constexpr ShapeSegment key(Make make = nullptr) {
+constexpr ShapeSegment key(SegmentTest make = nullptr) {
     return {Role::Key, {}, make};
 }
 
@@ -49,7 +49,7 @@ constexpr Shape shape(std::string_view host, Segments... segments) {
 
 using secret_forms::equals_lower;
 using secret_forms::is_digit;
-using secret_forms::is_hex_digit;
+using secret_forms::is_guid;
 using secret_forms::is_letter_or_digit;
 using secret_forms::is_lower;
 
@@ -61,15 +61,7 @@ bool is_mattermost_id(std::string_view segment) {
 
 // Netlify's build hook ids: 24 hex digits.
 bool is_build_hook_id(std::string_view segment) {
-    return segment.size() == 24 && std::all_of(segment.begin(), segment.end(), is_hex_digit);
-}
-
-// A UUID: hex digits in groups of 8, 4, 4, 4 and 12, parted by "-".
-bool is_uuid(std::string_view segment) {
-    constexpr std::string_view kGroups = "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx";
-    return segment.size() == kGroups.size() &&
-           std::equal(segment.begin(), segment.end(), kGroups.begin(),
-                      [](char c, char group) { return group == '-' ? c == '-' : is_hex_digit(c); });
+    return segment.size() == 24 && is_hex_text(segment);
 }
 
 // A Telegram bot's token with the "bot" the Bot API writes before it: "bot", the bot's id in
@@ -101,7 +93,7 @@ constexpr Shape kShapes[] = {
     shape("", literal("build_hooks"), key(is_build_hook_id)),
     // Healthchecks: the hosted service's pings by UUID or by ping key, a self-hosted one's.
     shape("hc-ping.com", key()),
-    shape("", literal("ping"), key(is_uuid)),
+    shape("", literal("ping"), key(is_guid)),
     // Vercel's deploy hooks.
     shape("", literal("v1"), literal("integrations"), literal("deploy"), any(), key()),
     // IFTTT's webhooks, with values or a JSON payload.

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <iostream>
 #include <random>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 
 #include "../../support/generated_keys.hpp"
 #include "../../support/generated_passwords.hpp"
+#include "features/secrets/forms/tokens.hpp"
 #include "features/secrets/secret_setting.hpp"
 #include "services/base64.hpp"
 
@@ -446,6 +448,101 @@ TEST(SecretSetting, EveryTokenWhereverItStands) {
                                 << kCasesPerForm << " shown, as" << examples;
         }
     }
+}
+
+// How much of a token the stretches found cover: every character, some, or none.
+enum class Cover { Whole, Part, None };
+
+Cover cover_of(const Spans& spans, std::size_t at, std::size_t size) {
+    std::size_t covered = 0;
+    for (const auto& [from, to] : spans) {
+        const std::size_t first = std::max(from, at);
+        const std::size_t last = std::min(to, at + size);
+        if (last > first) covered += last - first;
+    }
+    return covered == size ? Cover::Whole : covered == 0 ? Cover::None : Cover::Part;
+}
+
+// Identifiers built of words, acronyms, digits and versions are names, not tokens: none is a
+// token word, none is hidden as a setting's value, a word of a sentence or an address's path
+// segment. Random letters and digits of the same lengths are tokens all the same: the rate at
+// which they are found is printed, so a change to the rule shows what it costs.
+TEST(SecretSetting, IdentifiersAreNamesAndRandomTextStaysAToken) {
+    std::mt19937 random(2718);
+    int names = 0;
+    int tokens = 0;
+    std::string examples;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string name = testing::random_identifier(random);
+        if (name.size() < 20) continue;
+        ++names;
+        const std::string sentence = "The " + name + " run failed; see " +
+                                     "https://func-orders.azurewebsites.net/api/" + name + "?x=1";
+        if (!secret_forms::is_token_word(name) && !is_secret_setting("Setting", name) &&
+            !is_secret_setting("Setting", sentence)) {
+            continue;
+        }
+        if (++tokens <= 5) examples += "\n  " + name;
+    }
+    EXPECT_GT(names, 5000);
+    EXPECT_EQ(tokens, 0) << tokens << " of " << names << " identifiers read as tokens, as"
+                         << examples;
+
+    // Random letters and digits, 20 to 64 of them, found as a word and whole in a sentence.
+    std::mt19937 draws(31415);
+    int drawn = 0;
+    int words = 0;
+    int whole = 0;
+    for (int size = 20; size <= 64; ++size) {
+        for (int i = 0; i < 400; ++i) {
+            const std::string token = testing::random_base62(draws, size);
+            ++drawn;
+            words += secret_forms::is_token_word(token);
+            const std::string value = "Rotated: " + token + " for the ops channel";
+            whole += cover_of(secret_spans("Setting", value), 9, token.size()) == Cover::Whole;
+        }
+    }
+    std::cout << "random base62, 20..64 characters: " << words << " of " << drawn
+              << " token words, " << whole << " found whole in a sentence\n";
+    EXPECT_GE(words, drawn - drawn / 500);
+    EXPECT_GE(whole, drawn - drawn / 500);
+}
+
+// Each family of tokens, drawn thousands of times and written where a token stands in a text (the
+// whole value, a word of a sentence, a line of an environment file, a member of a logged answer),
+// is found whole: every character of it hidden. The table of found, partly found and missed is
+// printed.
+TEST(SecretSetting, EveryTokenFamilyFoundWhole) {
+    const struct {
+        const char* before;
+        const char* after;
+    } places[] = {{"", ""},
+                  {"Rotated: ", " for the ops channel"},
+                  {"REGION=westeurope\nORDERS_REF=", "\nRETRIES=3"},
+                  {R"({"error": {"detail": ")", R"(", "code": 401}})"}};
+    unsigned seed = 60013;
+    std::string table;
+    for (const auto& family : testing::kTokenFamilies) {
+        std::mt19937 random(seed++);
+        int counts[3] = {};
+        std::string examples;
+        for (int i = 0; i < 3000; ++i) {
+            const std::string token = family.draw(random);
+            const auto& place = places[static_cast<std::size_t>(i) % std::size(places)];
+            const std::string value = place.before + token + place.after;
+            const std::size_t at = std::string_view(place.before).size();
+            const Cover cover = cover_of(secret_spans("Setting", value), at, token.size());
+            ++counts[static_cast<int>(cover)];
+            if (cover != Cover::Whole && examples.size() < 300) examples += "\n  " + value;
+        }
+        table += std::string("\n  ") + family.name + ": " + std::to_string(counts[0]) + " found, " +
+                 std::to_string(counts[1]) + " partly, " + std::to_string(counts[2]) + " missed";
+        // Random base64 with no "+", "/" or "=" and no mark reads as a name once in a few
+        // thousand draws, as random letters and digits do; every marked token is found whole.
+        EXPECT_GE(counts[0], family.marked ? 3000 : 2997)
+            << family.name << " not found whole, as" << examples;
+    }
+    std::cout << "token families, 3000 draws each:" << table << "\n";
 }
 
 }  // namespace

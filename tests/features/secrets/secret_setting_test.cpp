@@ -470,7 +470,15 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"Sas", "SharedAccessSignature sr=x&sig=y&se=1", true},
         {"Signing", "-----BEGIN PRIVATE KEY-----\nMIIE\n-----END PRIVATE KEY-----", true},
         {"Jwt", "eyJ0eXAiOiJKV1QiLCJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.sig", true},
-        {"Opaque", "  0123456789abcdef0123456789abcdef  ", true},
+        // Hex digits of one case are a hash or an id by their make; a key in hex is found by the
+        // name it stands under.
+        {"Opaque", "  0123456789abcdef0123456789abcdef  ", false},
+        {"ApiKey", "0123456789abcdef0123456789abcdef", true},
+        // A word after "Bearer" that can be no credentials is a word of the sentence.
+        {"X", "AKV10000: Request is missing a Bearer or PoP token.", false},
+        {"X", "Authorization failed: Bearer", false},
+        {"X", "Rejected: Bearer TOK-123 expired", true},
+        {"X", "Send it with SharedAccessSignature or a key.", false},
         {"Plan", "Basic", false},
         {"Plan", "Basic tier for testing", false},
 
@@ -673,7 +681,8 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"X", "ghp_SigV8lS9W0Iaa0kpiXdJKmYke9M9ImFW05qA", true},
         {"X", "ghp_abcdefghijklmnopqrstuvwxyz0123456789AB", true},
         {"X", "jt4kdf8zcpwq30jdc5vnii0gk1xjd0sj3k735u4rs4zjhy8l5vlf", true},
-        {"X", "F8B2B19B8F89A50F8A8E9BB8BDB5EBA456BF92D5", true},
+        {"X", "F8B2B19B8F89A50F8A8E9BB8BDB5EBA456BF92D5", false},
+        {"X", "f8B2b19B8F89a50F8a8E9bb8BDB5eba456BF92d5", true},
         {"X", "a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5/2k=", true},
         // A key in one pair of quotes, as az prints it.
         {"X",
@@ -733,10 +742,28 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"X", "The ApplicationInsightsConnection feeds OrdersIntegrationEventsTopic.", false},
         {"X", "topic=OrdersIntegrationEventsTopic;getElementsByTagName", false},
         {"X", "3F2B8C1E-5A4D-4E7B-9C0A-1D2E3F4A5B6C", false},
+        // Names built of words, acronyms, digits and versions, however long.
+        {"X", "LogicAppToAPIMToSAPFlow", false},
+        {"X", "ExportSQLToADLSGen2Daily", false},
+        {"X", "usp_GetOrdersByCustomerIDAndDateRangeV2", false},
+        {"X", "POST https://func-orders.azurewebsites.net/api/ProcessOrderCreatedEventV2 (500)",
+         false},
+        // Azure's own ids: a run's name, a workflow's id, a trace id, an operation id, a commit, an
+        // image's digest, a key's version.
+        {"X",
+         "/workflows/0af7651916cd43dd8448eb211c80319c/triggers/manual/runs/"
+         "08585013417155355473473036511CU47",
+         false},
+        {"X", R"({"traceId":"00-0af7651916cd43dd8448eb211c80319c-b7ad6b7169203331-00"})", false},
+        {"X",
+         "commit 3f2b8c1e5a4d4e7b9c0a1d2e3f4a5b6c7d8e9f0a, image "
+         "orders@sha256:0af7651916cd43dd8448eb211c80319c0af7651916cd43dd8448eb211c80319c",
+         false},
+        {"X", "https://kv-orders.vault.azure.net/keys/cmk/0AF7651916CD43DD8448EB211C80319C", false},
 
         // ---- Values that are public whatever they look like ----
-        // A certificate's thumbprint under WEBSITE_LOAD_CERTIFICATES; elsewhere 40 hex digits are
-        // a key.
+        // A certificate's thumbprint under WEBSITE_LOAD_CERTIFICATES, and the rest of the value read
+        // after a list that is no list of thumbprints.
         {"WEBSITE_LOAD_CERTIFICATES", "F8B2B19B8F89A50F8A8E9BB8BDB5EBA456BF92D5", false},
         {"WEBSITE_LOAD_CERTIFICATES",
          "F8B2B19B8F89A50F8A8E9BB8BDB5EBA456BF92D5, D98065E5751F75143A5F61DEBC267B0BC8D3B193",

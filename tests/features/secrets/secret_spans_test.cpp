@@ -116,6 +116,21 @@ TEST(SecretSpans, CoverTheSecretOfEachForm) {
          "<ref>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</ref>",
          {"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"}},
         {"X", "/mnt/share/SigV8lS9W0Iaa0kpiXdJKmYk/in", {"SigV8lS9W0Iaa0kpiXdJKmYk"}},
+        // A run of token characters that holds a token is one whole: a key that "/" or "."
+        // parts, a token its issuer marks, but for the sentence's full stop.
+        {"X",
+         "aws_secret wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY1 set",
+         {"wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY1"}},
+        {"X",
+         R"({"detail": "secret abc8Q~Xy.Zq_3kL-9pW~rT.vB5nM2cD4fG6hJ8kL0pQ rejected"})",
+         {"abc8Q~Xy.Zq_3kL-9pW~rT.vB5nM2cD4fG6hJ8kL0pQ"}},
+        {"X", "Use glpat-Ab_3-dE5fG7hJ9kL1mN3pQ.", {"glpat-Ab_3-dE5fG7hJ9kL1mN3pQ"}},
+        {"X", "Rotated to Kb1mUAnqSmw3WyS/2DoL8OF.", {"Kb1mUAnqSmw3WyS/2DoL8OF"}},
+        // A value in an address's query ends at the quote that ends an HTML attribute.
+        {"X",
+         R"(<a href="https://acct.blob.core.windows.net/c/b?sv=2022-11-02&sig=AbC%2BdEf%3D">Found</a>.)",
+         {"AbC%2BdEf%3D"}},
+        {"X", R"({"note": "sent as Bearer eyJ0eXAi.abc"})", {"eyJ0eXAi.abc"}},
         // A long token in one pair of quotes, without them.
         {"X",
          "'a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5/2k='",

@@ -65,6 +65,14 @@ inline bool is_hex_digit(char c) {
     return hex_digit_value(c) >= 0;
 }
 
+// A GUID (a UUID): hex digits in groups of 8, 4, 4, 4 and 12, parted by "-".
+inline bool is_guid(std::string_view text) {
+    constexpr std::string_view kGroups = "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx";
+    return text.size() == kGroups.size() &&
+           std::equal(text.begin(), text.end(), kGroups.begin(),
+                      [](char c, char group) { return group == '-' ? c == '-' : is_hex_digit(c); });
+}
+
 // The text without one pair of matching quotes around it ("'p ss'" gives "p ss"); as it is where
 // it has none.
 inline std::string_view without_quotes(std::string_view text) {

@@ -174,12 +174,19 @@ bool is_value_at_worth_hiding(std::string_view text, std::size_t at, const PairP
 // or a command line's next option (see `is_whole_value`); where a comment may end it, at the
 // blanks before a "#" ("password: x  # rotated"; "pass#word" is a word of its own). Elsewhere a
 // separator may be the value's own ("DB_PASSWORD=a;b" in an environment file), so the value runs
-// to its line's end. Blanks before that end are left out, but nothing before `from`.
+// to its line's end. A value after a "&" ends at a quote, "<", ">" or white space, which a query or
+// a form would have encoded. Blanks before that end are left out, but nothing before `from`.
 std::size_t value_end(std::string_view text, std::size_t from, const PairPlace& place) {
     const char parted_by = place.parted_by == 0 && place.in_query ? '&' : place.parted_by;
     const bool comments = place.takes_comments();
     std::size_t end = from;
     while (end < text.size() && !is_line_end(text[end])) {
+        // Pairs parted by "&", as a query or a form writes them, encode quotes, "<", ">" and white
+        // space: one ends a value ("...&sig=AbC%2B...%3D\">Found</a>").
+        if (place.parted_by == '&' && (is_quote(text[end]) || text[end] == '<' ||
+                                       text[end] == '>' || is_white_space_at(text, end))) {
+            break;
+        }
         if ((parted_by == ' ' || comments) && blank_size(text, end) > 0) {
             const std::size_t next = past_blanks(text, end);
             if (comments && next < text.size() && text[next] == '#') return end;

@@ -47,7 +47,7 @@ bool is_identity_switch(std::string_view last_word, std::string_view value) {
 }
 
 bool is_thumbprint(std::string_view text) {
-    return text.size() == 40 && std::all_of(text.begin(), text.end(), is_hex_digit);
+    return text.size() == 40 && is_hex_text(text);
 }
 
 // Thumbprints or "*" (every certificate), parted by ",".

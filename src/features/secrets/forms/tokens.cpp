@@ -5,6 +5,7 @@
 
 #include "base/text.hpp"
 #include "features/secrets/forms/chars.hpp"
+#include "features/secrets/forms/token_marks.hpp"
 
 namespace zolm::features::secret_forms {
 
@@ -47,16 +48,6 @@ bool is_word_char(char c) {
     return class_of(c).kind != kOther || c == '-' || c == '_';
 }
 
-bool is_guid(std::string_view text) {
-    if (text.size() != 36) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        const char c = text[i];
-        if (dash ? c != '-' : !is_hex_digit(c)) return false;
-    }
-    return true;
-}
-
 // The fewest letters and digits of a key in hex digits or of an access token in small letters and
 // digits: a word as long, with a digit, is a key whatever it is built of.
 constexpr std::size_t kShortestKeyWord = 32;
@@ -83,26 +74,80 @@ bool version_follows(std::string_view word, std::size_t at) {
     return at + 1 < word.size() && word[at] == 'v' && is_digit(word[at + 1]);
 }
 
-// Whether a word of letters and digits is built as a name is, part by part: a capitalised word
-// with two small letters or more ("Orders", "Plan"), a run of capitals ("EUS", "V"), small letters
-// at the word's start ("rg"), digits right after letters and before a capital, a version or the
-// word's end ("EUS2", "WE1", "OrdersV2", "EastUS2LinuxDynamicPlan"), or a small "v" between digits
-// ("P2v3": a plan's SKU). A random token's pieces mix their kinds at random: a digit first or
-// before a small letter, a capital and one small letter ("8D", "Kb1mU", "CQaPQg").
-bool is_built_as_name(std::string_view word) {
-    return all_name_parts(word, [&](std::string_view part, std::size_t start) {
+bool is_vowel(char c) {
+    return std::string_view("aeiouy").find(lower_char(c)) != std::string_view::npos;
+}
+
+// The words of two letters that names write capitalised ("OrdersByCustomer", "LogicAppToSAP",
+// "CustomerIdLookup"); a random token's capital and one small letter ("Kb", "Qg") is none of them.
+constexpr std::string_view kTwoLetterWords[] = {
+    "As", "At", "By", "Db", "Do", "Go", "Id", "If", "In", "Io", "Ip", "Is", "It", "My",
+    "No", "Of", "Ok", "On", "Or", "Os", "So", "To", "Ui", "Up", "Us", "Vm", "We"};
+
+// The words without a vowel that names write, in small letters ("SqlToXmlExport", "HttpTrigger").
+constexpr std::string_view kWordsWithoutVowels[] = {
+    "cdn",  "cfg",   "cmd", "crm",  "csv", "ctx", "dns", "dst", "ftp", "grpc", "html",
+    "http", "https", "jwt", "mgmt", "msg", "mvc", "nsg", "pdf", "pkg", "pwd",  "rpc",
+    "sftp", "sms",   "sql", "src",  "ssl", "std", "svc", "tcp", "tls", "txt",  "xml"};
+
+bool is_word_without_vowels(std::string_view part) {
+    return std::any_of(std::begin(kWordsWithoutVowels), std::end(kWordsWithoutVowels),
+                       [&](std::string_view word) { return equals_lower(part, word); });
+}
+
+// Whether digits stand right before `at`, and a capital before them ("B2B").
+bool follows_capital_and_digits(std::string_view word, std::size_t at) {
+    std::size_t digits = at;
+    while (digits > 0 && is_digit(word[digits - 1]))
+        --digits;
+    return digits < at && digits > 0 && is_upper(word[digits - 1]);
+}
+
+// Whether a word of letters and digits reads as a name, part by part: a capitalised word of three
+// letters or more ("Orders", "Flow"), or of two that names write ("To", "By", "Id"), a run of two
+// capitals or more ("API", "SAP"), or of one before digits or after a capital and digits ("V2",
+// "B2B"), small letters at the word's start ("usp", "get"), digits right after letters and before
+// a capital, a version or the word's end ("EUS2", "Gen2Daily", "OrdersV2",
+// "EastUS2LinuxDynamicPlan"), or a small "v" between digits ("P2v3": a plan's SKU); and as words
+// have vowels ("y" too): each word of three letters or more has one, but for the few that names
+// write without ("Sql", "Http"), and one letter in five or more of the words is one where they
+// have ten letters or more. A random token's pieces mix their kinds at random: a digit first or
+// before a small letter, a lone capital, a capital and one small letter ("8D", "Kb1mU", "CQaPQg"),
+// words without vowels.
+bool reads_as_name(std::string_view word) {
+    std::size_t letters = 0;  // of the words, runs of capitals aside
+    std::size_t vowels = 0;
+    const bool built = all_name_parts(word, [&](std::string_view part, std::size_t start) {
         const std::size_t end = start + part.size();
         if (is_digit(part[0])) {
             return start > 0 &&
                    (end == word.size() || is_upper(word[end]) || version_follows(word, end));
         }
-        if (is_lower(part[0])) return start == 0 || (part == "v" && is_digit(word[start - 1]));
-        return part.size() >= 3 || std::none_of(part.begin(), part.end(), is_lower);
+        if (part == "v" && start > 0 && is_digit(word[start - 1])) return true;
+        if (std::none_of(part.begin(), part.end(), is_lower)) {
+            return part.size() >= 2 || (end < word.size() && is_digit(word[end])) ||
+                   follows_capital_and_digits(word, start);
+        }
+        letters += part.size();
+        vowels += static_cast<std::size_t>(std::count_if(part.begin(), part.end(), is_vowel));
+        if (is_lower(part[0]) && start > 0) return false;
+        if (part.size() == 2 && is_upper(part[0]))
+            return std::find(std::begin(kTwoLetterWords), std::end(kTwoLetterWords), part) !=
+                   std::end(kTwoLetterWords);
+        // A capital "Y" first is no vowel of the word ("Yvq").
+        return part.size() < 3 || std::any_of(part.begin() + 1, part.end(), is_vowel) ||
+               (part[0] != 'Y' && is_vowel(part[0])) || is_word_without_vowels(part);
     });
+    return built && (letters < 10 || 5 * vowels >= letters);
 }
 
-bool is_vowel(char c) {
-    return std::string_view("aeiouy").find(lower_char(c)) != std::string_view::npos;
+// Whether a word is the name of a Logic App's run: 20 digits or more, then two or three capitals
+// and digits ("08585013417155355473473036511CU47").
+bool is_run_name(std::string_view word) {
+    const std::size_t digits = run_end(word, 0, is_digit);
+    const std::size_t capitals = run_end(word, digits, is_upper);
+    return digits >= 20 && capitals - digits >= 2 && capitals - digits <= 3 &&
+           capitals < word.size() && run_end(word, capitals, is_digit) == word.size();
 }
 
 // Whether a word of letters alone, capitals and small letters, reads as words run together, as a
@@ -130,21 +175,24 @@ bool reads_as_words(std::string_view word) {
 
 // What a piece of a word (letters and digits between "-" and "_") or a word of such pieces is made
 // of, each character read once.
-struct Make {
+struct WordMake {
     std::size_t size = 0;
     std::size_t changes = 0;  // neighbours of different kinds, none across a "-" or "_"
     bool seen[4] = {};        // the kinds it holds, kOther for a character but those, "-" and "_"
     bool parted = false;      // "-" or "_" parts it
-    // Of a piece alone: whether it is hex digits only, and how many parts of letters it has as a
-    // name's words are parted (its digits number or version a part, "EUS2", "OrdersV3", "Test01",
-    // and are none of their own).
-    bool hex = true;
-    std::size_t letter_parts = 0;
+    bool hex = true;          // hex digits only
+    // Whether each piece reads as a name, is a run's name or is digits alone (`reads_as_name`,
+    // `is_run_name`).
+    bool named = true;
+
+    // Hex digits of one letter case: a hash, an id, a digest, a key in hex, none a token by its
+    // make (a key in hex is found by the name it stands under).
+    bool hex_of_one_case() const { return hex && !(seen[kCapital] && seen[kSmall]); }
 };
 
 // Reads the piece of a word that starts at `from`, up to the next "-" or "_" or the word's end.
-Make read_piece(std::string_view word, std::size_t from) {
-    Make make;
+WordMake read_piece(std::string_view word, std::size_t from) {
+    WordMake make;
     Kind before = kOther;
     std::size_t at = from;
     for (; at < word.size() && word[at] != '-' && word[at] != '_'; ++at) {
@@ -152,25 +200,20 @@ Make read_piece(std::string_view word, std::size_t from) {
         make.seen[c.kind] = true;
         make.hex &= c.hex_digit;
         make.changes += c.kind != kOther && before != kOther && c.kind != before;
-        // A part of letters starts at a small letter first or after a digit, and at a capital but
-        // inside a run of capitals, where only the last before a small letter starts one
-        // (`starts_name_part`).
-        if (c.kind == kCapital) {
-            const bool small_next = at + 1 < word.size() && class_of(word[at + 1]).kind == kSmall;
-            make.letter_parts += before != kCapital || small_next;
-        } else if (c.kind == kSmall) {
-            make.letter_parts += before == kOther || before == kDigit;
-        }
         before = c.kind;
     }
     make.size = at - from;
+    const std::string_view piece = word.substr(from, make.size);
+    make.named = !make.seen[kOther] && !piece.empty() &&
+                 (!make.seen[kCapital] || reads_as_name(piece) || is_run_name(piece));
     return make;
 }
 
 // Whether a word of letters, digits, "-" and "_" has the make of a token as a whole (see
 // `is_token_word`).
-bool has_token_make(std::string_view word, const Make& make) {
-    if (make.seen[kOther]) return false;
+bool has_token_make(std::string_view word, const WordMake& make) {
+    if (make.seen[kOther] || make.hex_of_one_case() || (make.named && make.seen[kCapital]))
+        return false;
     const bool digit = make.seen[kDigit];
     const bool both_cases =
         word.size() >= kShortestToken && make.seen[kCapital] && make.seen[kSmall];
@@ -183,49 +226,32 @@ bool has_token_make(std::string_view word, const Make& make) {
     return both_cases && 4 * make.changes >= word.size() && !reads_as_words(word);
 }
 
-// What tells whether pieces of a text are plain words (see `find_long_token`), added up piece by
-// piece. A piece with the make of a token, or that mixes capitals and digits other than as hex
-// digits (names write digits beside small letters or on their own, "prod-01", "sb01", "3F2B8C1E"
-// in a GUID, or at the end of a capitalised word or of capitals, "OrdersV2", "EUS2", while a random
-// token cut into short pieces mixes them in nearly every piece, "8D_Y0_2hag..."), may be a name's
-// all the same when it is built as one (`is_built_as_name`) and shorter than a key: the pieces are
-// then plain words when those other than hex digits have fewer than three parts of letters in ten
-// characters, as names have ("DefaultResourceGroup-EUS2", "SalesV3-OrderEventsTopic-NE2-Test01"),
-// while a random token's pieces change from one part to the next about every other character.
+// Whether pieces of a text are plain words (see `find_long_token`), added up piece by piece: a
+// piece with the make of a token, or that mixes capitals with digits or small letters, is a name's
+// all the same where it reads as one ("DefaultResourceGroup-EUS2", "SalesV3-OrderEventsTopic",
+// "resourceGroups"); a random token cut into short pieces mixes its kinds in nearly every piece
+// ("8D_Y0_2hag...", "Kb1mU/AnqSmw"), and one of them at least reads as no name.
 struct PlainWords {
-    bool unnamed = false;        // a piece with the make of a token is not built as a name
-    bool name_made = false;      // a piece with the make of a token is built as a name
-    std::size_t parts = 0;       // of the pieces other than hex digits
-    std::size_t characters = 0;  // of the same pieces
+    bool plain = true;
 
     // A piece of letters and digits, whose make and whether it has the make of a token are read.
-    PlainWords(std::string_view piece, const Make& make, bool token_make) {
-        const bool mixes = make.seen[kCapital] && make.seen[kDigit] && !make.hex;
-        if (token_make || mixes) {
-            unnamed = piece.size() >= kShortestKeyWord || !is_built_as_name(piece);
-            name_made = true;
-        }
-        if (make.hex) return;
-        parts = make.letter_parts;
-        characters = piece.size();
+    PlainWords(const WordMake& make, bool token_make) {
+        const bool mixes = make.seen[kCapital] && (make.seen[kDigit] || make.seen[kSmall]) &&
+                           !make.hex_of_one_case();
+        plain = !token_make && !(mixes && !make.named);
     }
     PlainWords() = default;
 
-    void add(const PlainWords& other) {
-        unnamed |= other.unnamed;
-        name_made |= other.name_made;
-        parts += other.parts;
-        characters += other.characters;
-    }
-    bool hold() const { return !unnamed && (!name_made || 10 * parts < 3 * characters); }
+    void add(const PlainWords& other) { plain &= other.plain; }
 };
 
 // What a word of letters, digits, "-" and "_" is, each of its pieces between "-" and "_" read and
 // judged once.
-struct WordMake {
+struct WordReading {
     bool token_make = false;   // the make of a token as a whole (`has_token_make`)
     bool token_piece = false;  // a piece that is a token of 20 characters or more (see below)
     bool parted = false;       // "-" or "_" parts it
+    bool named = false;        // it holds letters, and each piece reads as a name
     PlainWords plain;          // its pieces, where it holds letters, digits, "-" and "_" only
 };
 
@@ -233,22 +259,24 @@ struct WordMake {
 // words, or, after a mark of two to four small letters at the word's start, as services mark the
 // tokens they issue ("hf_", "xoxb-"), when it is letters and digits with capitals and small
 // letters, however they read ("xoxb-...-...-<24 random letters>").
-WordMake read_word(std::string_view word) {
-    WordMake made;
-    Make whole;
+WordReading read_word(std::string_view word) {
+    WordReading made;
+    WordMake whole;
     bool marked = false;  // the word starts with a token's mark
     for (std::size_t from = 0;; from += 1) {
-        const Make make = read_piece(word, from);
+        const WordMake make = read_piece(word, from);
         const std::string_view piece = word.substr(from, make.size);
         from += make.size;
         const bool last = from == word.size();
         whole.changes += make.changes;
         for (std::size_t kind = 0; kind < 4; ++kind)
             whole.seen[kind] |= make.seen[kind];
+        whole.hex &= make.hex;
+        whole.named &= make.named;
         const bool letters_and_digits = !make.seen[kOther];
         const bool token_make = has_token_make(piece, make);
         if (letters_and_digits) {
-            const PlainWords share(piece, make, token_make);
+            const PlainWords share(make, token_make);
             made.plain.add(share);
             const bool small_only = !make.seen[kCapital] && !make.seen[kDigit];
             if (piece.data() == word.data() && !last && piece.size() >= 2 && piece.size() <= 4 &&
@@ -256,24 +284,26 @@ WordMake read_word(std::string_view word) {
                 marked = true;
             } else if (piece.size() >= kShortestToken) {
                 const bool mixed_case = make.seen[kCapital] && make.seen[kSmall];
-                made.token_piece |= (marked && mixed_case) || (token_make && !share.hold());
+                made.token_piece |=
+                    (marked && mixed_case && !make.named) || (token_make && !share.plain);
             }
         }
         if (last) {
             made.token_make = whole.parted ? has_token_make(word, whole) : token_make;
             made.parted = whole.parted;
+            made.named = whole.named && (whole.seen[kCapital] || whole.seen[kSmall]);
             return made;
         }
         whole.parted = true;
     }
 }
 
-// Whether a word of letters, digits, "-" and "_" in a run of token characters is a token of its
-// own: one with a token piece, or with the make of a token whole and not made of plain words
+// Whether a word of letters, digits, "-" and "_" in a run of token characters is a token by itself:
+// one with a token piece, or with the make of a token whole and not made of plain words
 // ("8D_Y0_2haglB0JnkCQaPQg-lV6...").
-bool is_token_of_its_own(std::string_view word, const WordMake& made) {
+bool is_token_by_itself(std::string_view word, const WordReading& made) {
     return word.size() >= kShortestToken &&
-           (made.token_piece || (made.parted && made.token_make && !made.plain.hold()));
+           (made.token_piece || (made.parted && made.token_make && !made.plain.plain));
 }
 
 // The end of the run of token characters that starts at `at`: a "=" parts two runs where another
@@ -288,41 +318,104 @@ std::size_t token_run_end(std::string_view text, std::size_t at) {
     return at;
 }
 
-// Finds the tokens in a run of token characters that stands at `at`: where words of it between
-// "/", ".", "~" and "+" are tokens of their own (`is_token_of_its_own`), each such word
-// alone, as in a path or a sentence; but where the run holds a "+" or ends in "=", as base64 does,
-// or has no such word, the run whole when it is a token (see `find_long_token`), unless it is the
-// rest of an address after its "://", whose words alone are read. Each word is read once: the
-// shorter ones only while the run may be a token whole for want of a token word.
+// The run without the "." that ends it where it ends a sentence ("... with <token>.").
+std::string_view without_full_stops(std::string_view run) {
+    while (run.ends_with('.'))
+        run.remove_suffix(1);
+    return run;
+}
+
+// Finds the tokens in a run of token characters that stands at `at` (see `find_long_token`). A
+// run that starts with a token its issuer marked, or whose word does (`marked_token_size`), is a
+// token whole from there. Elsewhere each word of the run between "/", ".", "~" and "+" is read
+// once. Where words are tokens by themselves (`is_token_by_itself`), the run is a token whole, but
+// in a path of names, where two words or more beside them read as names, one of three small
+// letters or more, and it is no base64: those words alone ("/mnt/share/<token>/in"). A run with no
+// such word is a token whole where it may be one (32 characters or more, or 20 with a "+", "/" or
+// "="), holds letters, and digits or capitals and small letters that change case as random text
+// does, and is no plain words or is base64: a "+", or "=" at its end, with 32 characters or more,
+// a "+" or a digit. The rest of an address after its "://" is a path whose token words alone are
+// read.
 void find_run_tokens(std::string_view run, std::size_t at, bool address, Spans& found) {
-    const bool base64 = run.find('+') != std::string_view::npos || run.ends_with('=');
-    const bool may_be_whole = !address && run.size() >= kShortestKeyWord && !is_guid(run);
+    const bool plus = run.find('+') != std::string_view::npos;
+    const bool base64 = plus || run.ends_with('=');
+    const bool may_be_whole =
+        !address && !is_guid(run) &&
+        (run.size() >= kShortestKeyWord ||
+         (run.size() >= kShortestToken && (base64 || run.find('/') != std::string_view::npos)));
     Spans words;
-    PlainWords plain;  // of the run's words read while it may be a token whole
+    PlainWords plain;             // of the words that are no tokens by themselves
+    std::size_t named_words = 0;  // of the same words, those that read as names
+    std::size_t other_words = 0;
+    bool small_word = false;  // one of them is a word of three small letters or more
     std::size_t start = 0;
     for (std::size_t i = 0; i <= run.size(); ++i) {
         if (i < run.size() && is_word_char(run[i])) continue;
+        if (const std::size_t marked = address ? 0 : marked_token_size(run.substr(start))) {
+            if (start > 0) find_run_tokens(run.substr(0, start - 1), at, address, found);
+            found.emplace_back(at + start, at + start + marked);
+            return;
+        }
         const std::string_view word = run.substr(start, i - start);
-        const bool counted = may_be_whole && !base64 && words.empty();
-        if (word.size() >= kShortestToken || (counted && !word.empty())) {
-            const WordMake made = read_word(word);
-            if (counted) plain.add(made.plain);
-            if (is_token_of_its_own(word, made)) words.emplace_back(at + start, at + i);
+        if (!word.empty()) {
+            const WordReading made = read_word(word);
+            if (is_token_by_itself(word, made)) {
+                words.emplace_back(at + start, at + i);
+            } else {
+                plain.add(made.plain);
+                named_words += made.named;
+                ++other_words;
+                small_word |= word.size() >= 3 && std::all_of(word.begin(), word.end(), is_lower);
+            }
         }
         start = i + 1;
     }
-    if (address || (!words.empty() && !base64)) {
+    if (address || (!words.empty() && !base64 && other_words >= 2 && named_words == other_words &&
+                    small_word)) {
         found.insert(found.end(), words.begin(), words.end());
         return;
     }
-    // Text with a "+" or "=" is no plain words; without, every word of the run was counted.
-    if (may_be_whole && (base64 || !plain.hold()) &&
-        std::any_of(run.begin(), run.end(), is_letter) &&
-        std::any_of(run.begin(), run.end(), is_digit)) {
-        found.emplace_back(at, at + run.size());
-    } else {
-        found.insert(found.end(), words.begin(), words.end());
+    const std::string_view whole = without_full_stops(run);
+    // What the run's letters and digits are made of, the others left out.
+    WordMake make;
+    Kind before = kOther;
+    for (const char c : whole) {
+        const Kind kind = class_of(c).kind;
+        if (kind == kOther) continue;
+        make.seen[kind] = true;
+        make.changes += before != kOther && kind != before;
+        make.size += 1;
+        before = kind;
     }
+    const bool digit = make.seen[kDigit];
+    const bool letter = make.seen[kCapital] || make.seen[kSmall];
+    // Without a digit, random capitals and small letters change case often ("Eby8...", a key of
+    // 44 base64 characters with no digit); a word and a run of capitals do not ("aaa...K+ey==").
+    const bool mixed = make.seen[kCapital] && make.seen[kSmall] && 4 * make.changes >= make.size;
+    const bool key = base64 && (run.size() >= kShortestKeyWord || plus || digit);
+    if (!words.empty() || (may_be_whole && letter && (digit || mixed) && (!plain.plain || key))) {
+        found.emplace_back(at, at + whole.size());
+    }
+}
+
+// Where credentials that start at `from` end: at white space, a quote, "<" or ">" (a header's
+// value in a JSON string or an HTML attribute), or the text's end.
+std::size_t credentials_end(std::string_view text, std::size_t from) {
+    std::size_t end = from;
+    while (end < text.size() && !is_white_space_at(text, end) && !is_quote(text[end]) &&
+           text[end] != '<' && text[end] != '>') {
+        ++end;
+    }
+    return end;
+}
+
+// Whether a word after a marker can be credentials rather than a word of a sentence ("a Bearer or
+// PoP token"): 16 characters or more, or with a digit, or with capitals and small letters
+// ("eyJ...", "TOK-123"); letters of one case, shorter, are a word.
+bool may_be_credential(std::string_view word) {
+    return word.size() >= 16 || std::any_of(word.begin(), word.end(), is_digit) ||
+           (std::any_of(word.begin(), word.end(), is_upper) &&
+            std::any_of(word.begin(), word.end(), is_lower));
 }
 
 // The signature of a shared access signature's credentials ("sr=...&sig=...&se=..."): the value of
@@ -335,7 +428,7 @@ Span signature(std::string_view lower, Span credentials) {
          sig = text.find("sig=", sig + 1)) {
         if (sig > 0 && text[sig - 1] != '&' && text[sig - 1] != '?') continue;
         const std::size_t value = sig + 4;
-        const std::size_t end = std::min(text.find_first_of("&;", value), text.size());
+        const std::size_t end = std::min(text.find_first_of("&;\"'<>", value), text.size());
         if (end > value) return {credentials.first + value, credentials.first + end};
         break;
     }
@@ -347,7 +440,7 @@ Span signature(std::string_view lower, Span credentials) {
 bool is_token_word(std::string_view word) {
     // Neither the make of a token nor a token piece is shorter.
     if (word.size() < kShortestToken) return false;
-    const WordMake made = read_word(word);
+    const WordReading made = read_word(word);
     return made.token_make || made.token_piece;
 }
 
@@ -366,7 +459,7 @@ void find_long_token(std::string_view text, Spans& found) {
     }
 }
 
-void find_announced_credentials(std::string_view lower, Spans& found) {
+void find_announced_credentials(std::string_view text, std::string_view lower, Spans& found) {
     constexpr std::string_view kSignature = "sharedaccesssignature";
     constexpr std::string_view kBearer = "bearer";
     // Each marker's credentials are read once: a marker inside the credentials before it starts
@@ -375,9 +468,11 @@ void find_announced_credentials(std::string_view lower, Spans& found) {
     for (auto marker = lower.find(kSignature); marker != std::string_view::npos;
          marker = lower.find(kSignature, std::max(read, marker + kSignature.size()))) {
         const std::size_t from = past_blanks(lower, marker + kSignature.size());
-        read = word_end(lower, from);
-        found.push_back(read > from ? signature(lower, {from, read})
-                                    : Span{marker, marker + kSignature.size()});
+        read = credentials_end(lower, from);
+        const std::string_view credentials = text.substr(from, read - from);
+        if (credentials.find('=') != std::string_view::npos || may_be_credential(credentials) ||
+            (marker == 0 && read == lower.size() && read > from))
+            found.push_back(signature(lower, {from, read}));
     }
     read = 0;
     for (auto marker = lower.find(kBearer); marker != std::string_view::npos;
@@ -385,8 +480,12 @@ void find_announced_credentials(std::string_view lower, Spans& found) {
         const std::size_t marker_end = marker + kBearer.size();
         if (blank_size(lower, marker_end) == 0) continue;
         const std::size_t from = past_blanks(lower, marker_end);
-        read = word_end(lower, from);
-        found.push_back(read > from ? Span{from, read} : Span{marker, marker_end});
+        read = credentials_end(lower, from);
+        // A value that is a header's alone, "Bearer" and one word, holds credentials whatever the
+        // word ("Bearer x").
+        const bool header = marker == 0 && read == lower.size();
+        if (read > from && (header || may_be_credential(text.substr(from, read - from))))
+            found.emplace_back(from, read);
     }
     constexpr std::string_view kBasic = "basic";
     if (!lower.starts_with(kBasic) || blank_size(lower, kBasic.size()) == 0) return;

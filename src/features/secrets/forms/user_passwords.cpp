@@ -1,7 +1,6 @@
 #include "features/secrets/forms/user_passwords.hpp"
 
 #include <algorithm>
-#include <vector>
 
 #include "features/secrets/forms/chars.hpp"
 
@@ -58,10 +57,9 @@ std::size_t user_start(std::string_view word) {
     return at;
 }
 
-// Finds the password of the word that stands at `offset`; `at_signs` is where the word's "@"
-// stand, in order.
-void find_word_password(std::string_view word, std::size_t offset,
-                        const std::vector<std::size_t>& at_signs, Spans& found) {
+// Finds the password of the word that stands at `offset`. The "@" are tried from the last one
+// back, each search for the one before starting where the last one ended.
+void find_word_password(std::string_view word, std::size_t offset, Spans& found) {
     const std::size_t user = user_start(word);
     const std::size_t colon = run_end(word, user, is_user_char);
     if (colon == word.size() || word[colon] != ':') return;
@@ -70,9 +68,10 @@ void find_word_password(std::string_view word, std::size_t offset,
     const std::size_t password = colon + 1;
     if (word.substr(password).starts_with("//")) return;
     const std::size_t semicolon = std::min(word.find(';', password), word.size());
-    for (auto at = at_signs.rbegin(); at != at_signs.rend() && *at > password; ++at) {
-        if (*at < semicolon && starts_host(word, *at + 1)) {
-            found.emplace_back(offset + password, offset + *at);
+    for (std::size_t at = word.rfind('@'); at != std::string_view::npos && at > password;
+         at = word.rfind('@', at - 1)) {
+        if (at < semicolon && starts_host(word, at + 1)) {
+            found.emplace_back(offset + password, offset + at);
             return;
         }
     }
@@ -81,7 +80,6 @@ void find_word_password(std::string_view word, std::size_t offset,
 }  // namespace
 
 void find_user_passwords(std::string_view text, Spans& found) {
-    std::vector<std::size_t> at_signs;
     std::size_t read_to = 0;  // where the last word read ends
     for (std::size_t at = text.find('@'); at != std::string_view::npos; at = text.find('@', at)) {
         std::size_t start = at;
@@ -89,11 +87,7 @@ void find_user_passwords(std::string_view text, Spans& found) {
             --start;
         start = past_white_space(text, start);
         const std::size_t end = word_end(text, at);
-        const std::string_view word = text.substr(start, end - start);
-        at_signs.clear();
-        for (std::size_t i = at - start; i != std::string_view::npos; i = word.find('@', i + 1))
-            at_signs.push_back(i);
-        find_word_password(word, start, at_signs, found);
+        find_word_password(text.substr(start, end - start), start, found);
         read_to = end;
         at = end;
     }

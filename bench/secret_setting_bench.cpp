@@ -342,6 +342,54 @@ std::string oracle_passwords(std::size_t size) {
     return repeated("app/p4ss@//ora.example.org:1521/ORCL ", size);
 }
 
+// Users and passwords before "@" in one word, none of them followed by a host: each "@" is read
+// up to the next.
+std::string user_passwords_then_protocol(std::size_t size) {
+    return repeated("u:p@tcp(", size);
+}
+std::string user_passwords_then_at(std::size_t size) {
+    return repeated("u:p@", size);
+}
+std::string go_dsns(std::size_t size) {
+    return repeated("app:Tq8#vLw2Zr@tcp(db.contoso.com:3306)/orders?parseTime=true ", size);
+}
+// Network aliases after "thin:" with no "@" to end their passwords.
+std::string oracle_aliases(std::size_t size) {
+    return repeated("jdbc:oracle:thin:scott/s3cret@orders_high ", size);
+}
+// Percent escapes that decode into more of them and into pairs' "=".
+std::string percent_escapes(std::size_t size) {
+    return repeated("%25%3D", size);
+}
+std::string encoded_connection_strings(std::size_t size) {
+    return repeated("Server%3Ddb%3BUid%3Dsvc%3BPwd%3DQw8%21eRt5Yu%3B", size);
+}
+// Secret flags alone in a YAML list, each the one before's value, and a Kubernetes secret's
+// entries.
+std::string yaml_list_flags(std::size_t size) {
+    return repeated("- --db-password\n", size);
+}
+std::string kubernetes_secret(std::size_t size) {
+    return "kind: Secret\ndata:\n" + repeated("  password: cGFzc3dvcmQ=\n", size);
+}
+std::string kubernetes_data_lines(std::size_t size) {
+    return "kind: Secret\n" + repeated("data:\n", size);
+}
+std::string json_flag_lists(std::size_t size) {
+    return enclosed("[", repeated(R"("--db-password", )", size), R"("x"])");
+}
+std::string json_marked_values(std::size_t size) {
+    return enclosed(
+        "[", repeated(R"({"displayName": "k", "value": "Kd8mQ2", "secret": true}, )", size), "{}]");
+}
+// Login modules whose options never end, and users' passwords whose quotes never close.
+std::string jaas_modules(std::size_t size) {
+    return repeated("LoginModule user_a=", size);
+}
+std::string jaas_open_quotes(std::size_t size) {
+    return "LoginModule " + repeated("user_a=\"", size);
+}
+
 using Shape = std::string (*)(std::size_t);
 
 void judge_value(benchmark::State& state, Shape shape) {
@@ -457,6 +505,21 @@ BENCHMARK_CAPTURE(judge_value, secret_xml, secret_xml)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, secret_yaml_lists, secret_yaml_lists)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, secret_command_flags, secret_command_flags)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, oracle_passwords, oracle_passwords)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, user_passwords_then_protocol, user_passwords_then_protocol)
+    ->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, user_passwords_then_at, user_passwords_then_at)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, go_dsns, go_dsns)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, oracle_aliases, oracle_aliases)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, percent_escapes, percent_escapes)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, encoded_connection_strings, encoded_connection_strings)
+    ->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, yaml_list_flags, yaml_list_flags)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, kubernetes_secret, kubernetes_secret)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, kubernetes_data_lines, kubernetes_data_lines)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, json_flag_lists, json_flag_lists)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, json_marked_values, json_marked_values)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, jaas_modules, jaas_modules)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, jaas_open_quotes, jaas_open_quotes)->Apply(text_sizes);
 BENCHMARK(judge_long_name)->Apply(text_sizes);
 
 }  // namespace

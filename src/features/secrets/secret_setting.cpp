@@ -8,12 +8,15 @@
 #include "features/secrets/forms/chars.hpp"
 #include "features/secrets/forms/command_flags.hpp"
 #include "features/secrets/forms/json.hpp"
+#include "features/secrets/forms/marked_secrets.hpp"
 #include "features/secrets/forms/name_value_lists.hpp"
 #include "features/secrets/forms/names.hpp"
 #include "features/secrets/forms/oracle.hpp"
 #include "features/secrets/forms/pairs.hpp"
+#include "features/secrets/forms/percent_encoded.hpp"
 #include "features/secrets/forms/public_values.hpp"
 #include "features/secrets/forms/tokens.hpp"
+#include "features/secrets/forms/user_passwords.hpp"
 #include "features/secrets/forms/xml.hpp"
 
 // Every reader reads its text a few times at most, whatever the text holds: a setting's value can
@@ -47,15 +50,34 @@ constexpr FormReader kFormReaders[] = {
     [](const FormText& t, Spans& found) { find_secret_yaml_lists(t.text, found); },
     [](const FormText& t, Spans& found) { find_secret_command_flags(t.text, found); },
     [](const FormText& t, Spans& found) { find_oracle_passwords(t.text, found); },
+    [](const FormText& t, Spans& found) { find_user_passwords(t.text, found); },
+    [](const FormText& t, Spans& found) { find_marked_yaml_secrets(t.text, found); },
+    [](const FormText& t, Spans& found) { find_jaas_user_passwords(t.text, found); },
 };
 
-// The stretches of a text that carry a secret by what they are made of, each form read by its own
-// reader, merged.
-Spans text_secret_spans(std::string_view text) {
+// Finds the stretches of a text that carry a secret by what they are made of, each form read by
+// its own reader.
+void find_form_secrets(std::string_view text, Spans& found) {
     const std::string lower = ascii_lower(text);
-    Spans found;
     for (const FormReader read : kFormReaders)
         read({text, lower}, found);
+}
+
+// The stretches of a text that carry a secret, merged: what the readers find in it as written;
+// where it holds percent escapes, in it as written with the escapes' hex digits left out, and in
+// it decoded once, each stretch mapped back onto the escapes it came from.
+Spans text_secret_spans(std::string_view text) {
+    Spans found;
+    const PercentDecoded decoded(text);
+    if (!decoded.holds_escapes()) {
+        find_form_secrets(text, found);
+        return merged_spans(std::move(found));
+    }
+    find_form_secrets(decoded.without_escapes(), found);
+    Spans in_decoded;
+    find_form_secrets(decoded.text(), in_decoded);
+    for (const Span& span : in_decoded)
+        found.push_back(decoded.written(span));
     return merged_spans(std::move(found));
 }
 

@@ -22,8 +22,14 @@ namespace zolm::features {
 //   document (json.hpp), else its text's pairs (pairs.hpp, with a YAML value below its name,
 //   yaml_values.hpp), addresses (addresses.hpp), XML (xml.hpp), lists of names and values
 //   (name_value_lists.hpp), command lines' flags (command_flags.hpp), Oracle's connect strings
-//   (oracle.hpp), private keys in armour (armoured_keys.hpp) and tokens and the credentials a word
-//   announces (tokens.hpp), all with the characters of chars.hpp;
+//   (oracle.hpp), a user and a password before "@" with no scheme, Go's MySQL DSN among them
+//   (user_passwords.hpp), values that what stands around them marks secret, a Kubernetes
+//   secret's entries or Kafka's JAAS users (marked_secrets.hpp), private keys in armour
+//   (armoured_keys.hpp) and tokens and the credentials a word announces (tokens.hpp), all with
+//   the characters of chars.hpp;
+// - where the text holds percent escapes, the readers read it as written with the escapes' hex
+//   digits left out, and again decoded once, and what they find there stands for the escapes it
+//   was decoded from (percent_encoded.hpp);
 // - what the readers find is merged: the stretches in order, those that overlap joined into one.
 
 // True for a value to keep hidden: one in which `secret_spans` finds a secret.

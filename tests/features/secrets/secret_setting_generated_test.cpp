@@ -376,8 +376,13 @@ TEST(SecretSetting, EveryPasswordInEveryDriversQuoting) {
 }
 
 // Whether every character of the password written at `at`, but the quotes, "\" and blanks of its
-// writing (which say nothing of it), lies in one of the spans.
+// writing (which say nothing of it), lies in one of the spans. The braces around a password that
+// ODBC and JDBC write it in are its writing's too: a server quotes the password without them.
 bool covers(const Spans& spans, std::size_t at, std::string_view password) {
+    if (password.size() >= 2 && password.front() == '{' && password.back() == '}') {
+        ++at;
+        password = password.substr(1, password.size() - 2);
+    }
     auto span = spans.begin();
     for (std::size_t i = at; i < at + password.size(); ++i) {
         if (std::string_view(" '\"\\").find(password[i - at]) != std::string_view::npos) continue;

@@ -152,6 +152,23 @@ def read_url(value, _name):
     return fields_hold_secret(dict(query))
 
 
+def read_encoded(value, name):
+    """An address whose query parameters hold, percent-decoded as urllib.parse decodes them, a
+    connection string (pairs parted by ";", one last) or an address with a query of its own."""
+    query = urlsplit(value).query
+    if not query:
+        raise ValueError("no query")
+    for _, given in parse_qsl(query, keep_blank_values=True, strict_parsing=True):
+        if given.startswith("/"):
+            inner = urlsplit(given).query
+            if fields_hold_secret(dict(parse_qsl(inner, keep_blank_values=True,
+                                                 strict_parsing=True))):
+                return True
+        elif read_pairs(given.removesuffix(";"), name):
+            return True
+    return False
+
+
 def read_ini(value, _name):
     """Each section of a configuration file is one set of fields."""
     parser = configparser.ConfigParser(interpolation=None)
@@ -319,6 +336,7 @@ READERS = {
     "command line": read_command_line,
     "url": read_url,
     "ini": read_ini,
+    "encoded": read_encoded,
     "oracle": read_oracle,
     "armour": read_armour,
     "credentials": read_credentials,

@@ -27,8 +27,8 @@
 #include <nlohmann/json.hpp>
 
 #include "../../support/generated_passwords.hpp"
-#include "features/secrets/secret_setting.hpp"
 #include "features/health_check/health_check_state.hpp"
+#include "features/secrets/secret_setting.hpp"
 #include "services/base64.hpp"
 #include "services/child_process.hpp"
 
@@ -472,6 +472,37 @@ Sample query_secret(std::mt19937& r) {
                                one_of(r, {"", "/items", "/"}), joined(parameters, "&"))};
 }
 
+// An address whose query holds a connection string, or an address with a key in its query,
+// percent-encoded as Python's urllib.parse.quote_plus writes it ("mssql+pyodbc:///?odbc_connect=
+// Driver%3D...%3BPwd%3D...", "https://app/login?returnUrl=%2Fexport%3Fcode%3D..."): with a secret
+// in it or without.
+Sample encoded_in_query(std::mt19937& r, bool secret) {
+    std::string inner;
+    if (coin(r)) {
+        std::vector<std::string> pairs{"Driver={ODBC Driver 18 for SQL Server}",
+                                       fmt::format("Server=tcp:{},1433", host_name(r))};
+        for (const std::string& name : plain_fields(r, number(r, 0, 2)))
+            pairs.push_back(name + "=" + one_of(r, kWords));
+        if (secret)
+            pairs = placed(r, pairs,
+                           std::string(one_of(r, {"Pwd", "Password", "AccountKey"})) + "=" +
+                               random_password(r, ";={}\"'"));
+        inner = joined(pairs, ";") + ";";
+    } else {
+        std::vector<std::string> parameters = plain_parameters(r);
+        if (secret)
+            parameters = placed(r, parameters,
+                                std::string(one_of(r, {"api_key", "token", "client_secret"})) +
+                                    "=" + percent_encode_user_info(random_password(r), false));
+        inner = fmt::format("/{}/{}?{}", one_of(r, kWords), one_of(r, {"export", "callback"}),
+                            parameters.empty() ? "page=1" : joined(parameters, "&"));
+    }
+    return {
+        "encoded",
+        fmt::format("{}?{}={}", one_of(r, {"mssql+pyodbc:///", "https://app.contoso.com/login"}),
+                    one_of(r, {"odbc_connect", "returnUrl", "next"}), query_value(r, inner))};
+}
+
 // A configuration file: "[section]" and its "name = value" lines, as configparser writes them or
 // as a person does.
 std::string ini_section(std::mt19937& r, std::string_view section, const std::vector<Field>& lines,
@@ -760,6 +791,8 @@ std::vector<Form> secret_forms() {
         {"YAML block scalar", true, yaml_block_scalar_secret},
         {"YAML value and a comment after it", true, yaml_comment_secret},
         {"key without a value member beside it", true, key_member_secret},
+        {"connection string or address percent-encoded in a query", true,
+         [](std::mt19937& r) { return encoded_in_query(r, true); }},
     };
 }
 
@@ -973,6 +1006,8 @@ std::vector<Form> plain_forms() {
              return Sample{"yaml", yaml_entries(r, plain_entries(r, 1), one_of(r, kNamings))};
          }},
         {"command line, plain options", false, plain_command_line},
+        {"connection string or address percent-encoded in a query, plain", false,
+         [](std::mt19937& r) { return encoded_in_query(r, false); }},
         {"hyphenated name", false,
          [](std::mt19937& r) {
              return Sample{"hyphenated", hyphenated_name(r)};

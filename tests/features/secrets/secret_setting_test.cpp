@@ -552,6 +552,43 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"X", "scott/\"p@ss\"", false},
         {"X", "scott/\"p@ss/w\"@report.sql", false},
         {"X", "scott/\"\"@//host:1521/svc", false},
+        // Without a port: a host with a "." and a service, a scheme, a descriptor; after
+        // "thin:" a network alias. A file's name after a path's "@" has no service after it.
+        {"X", "orders/Gt6vB9nQ2w@db-prod.contoso.com/ORDERSPDB", true},
+        {"X", "jdbc:oracle:thin:scott/Gt6vB9nQ2w@orders_high", true},
+        {"X", "app/Gt6vB9nQ2w@tcps://adb.oraclecloud.com:1522/svc", true},
+        {"X", "app/Gt6vB9nQ2w@(DESCRIPTION=(ADDRESS=(HOST=db)(PORT=1521)))", true},
+        {"X", "/path/to/file@2x.png", false},
+        {"X", "images/logo@2x.png", false},
+        {"X", "a/b@c", false},
+
+        // ---- A user and a password before "@", with no scheme ----
+        // Go's MySQL data source names, proxies' and caches' addresses.
+        {"X", "user:password@tcp(host:3306)/db?tls=true", true},
+        {"X", "user:password@unix(/var/run/mysqld/mysqld.sock)/db", true},
+        {"X", "user:password@/db", true},
+        {"X", "proxyuser:Wn4!pZr7Tq@proxy.contoso.com:3128", true},
+        {"X", ":Ra7vK2mQ9xWz@redis-orders.redis.cache.windows.net:6380", true},
+        {"X", "CONTOSO\\svc:P4ss!word@proxy:8080", true},
+        // An "@" with no password before it, a scheme's address, a time, a user alone.
+        {"X", "git@github.com:org/repo.git", false},
+        {"X", "ops@contoso.com", false},
+        {"X", "mailto:ops@contoso.com", false},
+        {"X", "user@host", false},
+        {"X", "user@host:22", false},
+        {"X", "image@sha256:0a1b2c3d4e5f", false},
+        {"X", "10:30@office", false},
+        {"X", "10:30@office.contoso.com", false},
+        {"X", "Server=tcp:db.contoso.com,1433;User ID=ops@contoso.com;Encrypt=yes", false},
+        {"X", "user:pw@localhost", false},
+
+        // ---- Percent-encoded text ----
+        // An encoded address or connection string's secret; plain text encoded stays plain.
+        {"X", "redirect=%2Fexport%3Fcode%3DaBc1-_xYz0%3D%3D", true},
+        {"X", "odbc_connect=Driver%3D%7BODBC%7D%3BServer%3Ddb%3BPwd%3DQw8%21eRt5Yu%3B", true},
+        {"X", "odbc_connect=Driver%3D%7BODBC%7D%3BServer%3Ddb%3BDatabase%3Dorders", false},
+        {"X", "https://contoso.com/search?q=orders%20west%2Fnorth&page=2", false},
+        {"X", "100%25 of orders", false},
 
         // ---- XML ----
         // An element under a secret name with text in it, and attributes that are a name/value

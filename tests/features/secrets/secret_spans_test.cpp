@@ -56,8 +56,15 @@ TEST(SecretSpans, CoverTheSecretOfEachForm) {
         {"Setting", "{'user': 'u', 'password': 'x y',}", {"x y"}},
         {"Setting", R"({\"password\":\"x12345Q\"})", {"x12345Q"}},
         {"Setting", R"({\"password\": \"p\\\"q\", \"x\": 1})", {R"(p\\\"q)"}},
-        // ODBC's braces, a "}" in them doubled.
-        {"Setting", "Server=db;Uid=app;Pwd={p;w}}x};Encrypt=yes;", {"{p;w}}x}"}},
+        // ODBC's and JDBC's braces, a "}" in them doubled: what they hold, as a server quotes it;
+        // with more after the closing brace, from the opening one.
+        {"Setting", "Server=db;Uid=app;Pwd={p;w}}x};Encrypt=yes;", {"p;w}}x"}},
+        {"Setting", "Driver={ODBC Driver 18};Pwd={Ab1!x9}", {"Ab1!x9"}},
+        {"Setting", "Server=db;Pwd={Ab1}x9;Encrypt=yes", {"{Ab1}x9"}},
+        // A YAML flow mapping: a "," or its closing "}" ends a value without quotes.
+        {"Setting", "{password: x}", {"x"}},
+        {"Setting", "db: {password: Rt6$yUi2Op, host: pg}", {"Rt6$yUi2Op"}},
+        {"Setting", "db: {host: pg, password: Rt6}yUi2Op}", {"Rt6}yUi2Op"}},
         // YAML: on the name's line, or the lines below that stand further in than the name.
         {"Setting", "database:\n  host: pg\n  password: yes I do 77\n", {"yes I do 77"}},
         {"Setting",
@@ -189,6 +196,78 @@ TEST(SecretSpans, CoverTheSecretOfEachForm) {
         {"X", "run.sh --client-secret 'S3 cr3t' --verbose", {"S3 cr3t"}},
         {"X", "sqlplus app/S3cr3t@//ora.example.org:1521/ORCLPDB1 @report.sql", {"S3cr3t"}},
         {"X", "scott/\"p@ss/w\"@//host:1521/svc", {"p@ss/w"}},
+        // Go's MySQL data source name: the password up to the last "@" that its protocol, or "/"
+        // and the database, follows, whatever it holds; whole, as a JSON or YAML member, as an
+        // environment file's line.
+        {"X", "user:password@tcp(host:3306)/db?tls=true", {"password"}},
+        {"X", "user:pass@word@unix(/var/run/mysqld/mysqld.sock)/db", {"pass@word"}},
+        {"X", "user:password@/db", {"password"}},
+        {"X", R"({"Dsn": "user:p4ss@tcp(db:3306)/orders"})", {"p4ss"}},
+        {"X", "db:\n  dsn: \"user:p4ss@tcp(db:3306)/orders\"\n", {"p4ss"}},
+        {"X",
+         "MYSQL_DSN = orders_svc:Tq8#vLw2Zr@tcp(mysql-orders-prod.mysql.database.azure.com:3306)/"
+         "orders?parseTime=true",
+         {"Tq8#vLw2Zr"}},
+        {"X", "MYSQL_DSN=orders_svc:Tq8#vLw2Zr@tcp(db:3306)/orders", {"Tq8#vLw2Zr"}},
+        // A user and a password before a host, with no scheme: a proxy's, a cache's.
+        {"X", "proxyuser:Wn4!pZr7Tq@proxy.contoso.com:3128", {"Wn4!pZr7Tq"}},
+        {"X", ":Ra7vK2mQ9xWz@redis-orders.redis.cache.windows.net:6380", {"Ra7vK2mQ9xWz"}},
+        {"X", "CONTOSO\\svc:P4ss!word@proxy:8080", {"P4ss!word"}},
+        {"X", "HTTPS_PROXY=proxyuser:Wn4!pZr7Tq@proxy.contoso.com:3128", {"Wn4!pZr7Tq"}},
+        // Oracle without a port: a host and a service, a scheme, a descriptor, a network alias
+        // after "thin:".
+        {"X", "orders/Gt6vB9nQ2w@db-prod.contoso.com/ORDERSPDB", {"Gt6vB9nQ2w"}},
+        {"X", "jdbc:oracle:thin:scott/Gt6vB9nQ2w@orders_high", {"Gt6vB9nQ2w"}},
+        {"X", "app/Gt6vB9nQ2w@tcps://adb.eu-frankfurt-1.oraclecloud.com:1522/svc", {"Gt6vB9nQ2w"}},
+        {"X", "app/Gt6vB9nQ2w@(DESCRIPTION=(ADDRESS=(HOST=db)(PORT=1521)))", {"Gt6vB9nQ2w"}},
+        // Percent-encoded: a connection string or an address inside a value, each decoded
+        // character standing for its escape whole.
+        {"X",
+         "mssql+pyodbc:///?odbc_connect=Driver%3D%7BODBC+Driver+18+for+SQL+Server%7D%3BServer%3Dtcp"
+         "%3Asql.database.windows.net%2C1433%3BUid%3Dsvc%3BPwd%3DQw8%21eRt5Yu%3B",
+         {"Qw8%21eRt5Yu"}},
+        {"X",
+         "https://app.contoso.com/login?returnUrl=%2Fexport%3Fcode%3DaBc1-_xYz0%3D%3D",
+         {"aBc1-_xYz0%3D%3D"}},
+        // An Event Grid token's signature, and a SAS signature with escapes in it, whole.
+        {"X",
+         "r=https%3a%2f%2fmytopic.eastus-1.eventgrid.azure.net%2fapi%2fevents&e=6%2f15%2f2026+6%"
+         "3a30"
+         "%3a00+PM&s=XEtKQ7dCaTIA1b6kqYVrK1AWzg%2fWqdmDyHN5zrP4PxA%3d",
+         {"XEtKQ7dCaTIA1b6kqYVrK1AWzg%2fWqdmDyHN5zrP4PxA%3d"}},
+        {"X",
+         "https://acct.blob.core.windows.net/"
+         "c?sv=2022-11-02&sig=AbCd%2FEf%2BGh1234567890abcdEFG%3D",
+         {"AbCd%2FEf%2BGh1234567890abcdEFG%3D"}},
+        // Values that what stands around them marks secret, under names that say nothing of one:
+        // a Kubernetes secret's entries, in YAML and in JSON...
+        {"X",
+         "apiVersion: v1\nkind: Secret\nmetadata:\n  name: orders-db\ndata:\n  username: "
+         "b3JkZXJz\n  host: ZGI=  # base64\nstringData:\n  conn: \"Server=db\"\n  tls.key: |\n"
+         "    MIIEvQ\n    AbCd\ntype: Opaque\n",
+         {"b3JkZXJz", "ZGI=", "Server=db", "MIIEvQ\n    AbCd"}},
+        {"X",
+         "kind: ConfigMap\ndata:\n  region: west\n---\ndata:\n  user: b3Jk\nkind: Secret\n",
+         {"b3Jk"}},
+        {"X",
+         R"({"apiVersion": "v1", "data": {"user": "b3Jk", "host": "ZGI="}, "kind": "Secret"})",
+         {"b3Jk", "ZGI="}},
+        // ...an API Management named value marked secret, alone or in a list...
+        {"X",
+         R"([{"displayName": "backend-key", "value": "Kd8mQ2", "secret": true}, {"displayName": "region", "value": "west", "secret": false}])",
+         {"Kd8mQ2"}},
+        // ...an element under a secret name with its value in an attribute...
+        {"X",
+         "<log4net><password value=\"Lg4!net\"/><level value=\"INFO\"/></log4net>",
+         {"Lg4!net"}},
+        // ...a secret flag's value in the next element of a list, as a container's "args" hold it...
+        {"X", R"({"args": ["--db-password", "Ar9$gs", "--port", "5432"]})", {"Ar9$gs"}},
+        {"X", "args:\n  - --db-password\n  - \"Ar9$gs\"\n  - --port\n  - \"5432\"\n", {"Ar9$gs"}},
+        // ...and the users' passwords of Kafka's JAAS configuration.
+        {"X",
+         "org.apache.kafka.common.security.plain.PlainLoginModule required username=\"admin\" "
+         "password=\"Adm1n!\" user_admin=\"Adm1n!\" user_alice=\"Al1ce#\";",
+         {"Adm1n!", "Adm1n!", "Al1ce#"}},
         // Every secret of a value, each where it stands, whatever found the one before it.
         {"X", "Server=db;Password=one;\nhttps://u:two@h/ --token three", {"one", "two", "three"}},
         {"X", "Server=db;password=a;pwd=b;secret=c", {"a", "b", "c"}},

@@ -6,6 +6,7 @@
 
 #include "base/text.hpp"
 #include "features/secrets/forms/chars.hpp"
+#include "features/secrets/forms/marked_secrets.hpp"
 #include "features/secrets/forms/name_value_lists.hpp"
 #include "features/secrets/forms/names.hpp"
 #include "records/json_reader.hpp"
@@ -107,7 +108,9 @@ class JsonReader {
     // Reads the value at the cursor; `secret` says it stands under a secret name. Under one it
     // finds nothing, as the value it stands in is found whole where it holds something; else it
     // finds the secrets the value holds at any depth.
-    ReadValue read_value(bool secret) {
+    // `entries` gathers the places of an object's members that hold something (a Kubernetes
+    // secret's "data"), where it is given.
+    ReadValue read_value(bool secret, Spans* entries = nullptr) {
         using records::TokenKind;
         auto [token, place] = next();
         switch (token.kind) {
@@ -115,12 +118,20 @@ class JsonReader {
             case TokenKind::BeginArray: {
                 bool holds = false;
                 NameValueMembers members;
+                MarkedMembers marked;
+                Spans secret_entries;
+                bool after_secret_flag = false;  // the array's element before is one
                 while (cursor_.peek().kind != TokenKind::EndObject &&
                        cursor_.peek().kind != TokenKind::EndArray) {
                     bool member_secret = secret;
+                    Spans* member_entries = nullptr;
                     if (cursor_.peek().kind == TokenKind::Key) {
                         const std::string name = next().first.text;
                         const std::string text = scalar_text(cursor_.peek());
+                        const bool is_true =
+                            cursor_.peek().kind == TokenKind::Bool && cursor_.peek().boolean;
+                        marked.read(name, text, is_true, peek_scalar_place());
+                        if (MarkedMembers::holds_entries(name)) member_entries = &secret_entries;
                         if (members.read(name, text, peek_scalar_place()) && !secret)
                             found_.push_back(members.secret_place());
                         // {"key": "region"} may name a setting, as it does where a "value"
@@ -129,10 +140,23 @@ class JsonReader {
                                                    is_key_alone(name) && is_plain_name(trim(text));
                         member_secret = secret || (has_secret_name(name) && !names_setting);
                     }
-                    const ReadValue value = read_value(member_secret);
+                    // ["--db-password", "s3cret"]: a flag's value in the next element.
+                    const bool flag_value = token.kind == TokenKind::BeginArray &&
+                                            after_secret_flag &&
+                                            cursor_.peek().kind == TokenKind::String &&
+                                            !cursor_.peek().text.starts_with('-');
+                    after_secret_flag = cursor_.peek().kind == TokenKind::String &&
+                                        is_secret_flag_alone(cursor_.peek().text);
+                    const ReadValue value = read_value(member_secret, member_entries);
                     holds |= value.holds;
-                    if (member_secret && !secret && value.holds) found_.push_back(value.place);
+                    if ((member_secret || flag_value) && !secret && value.holds)
+                        found_.push_back(value.place);
+                    if (entries && value.holds) entries->push_back(value.place);
                 }
+                if (!secret && marked.kind_secret())
+                    found_.insert(found_.end(), secret_entries.begin(), secret_entries.end());
+                if (const auto value = marked.marked_value_place(); value && !secret)
+                    found_.push_back(*value);
                 // {"Key": "SigningKeyOfTheApi", "Issuer": "..."} holds a key: no "value" member
                 // stands beside it.
                 if (const auto key = members.lone_key_place(); key && !secret)

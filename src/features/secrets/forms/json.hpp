@@ -20,7 +20,10 @@ bool is_json_document(std::string_view value);
 // an array holding one; under a secret name, any of them counts), inside its quotes for a string;
 // the value under "value" of an object with a name under "name" or "key" that hold a secret, and
 // the value under "key" of an object without a "value" member, a plain name too
-// (`NameValueMembers`: `{"Jwt": {"Key": "...", "Issuer": "..."}}`); in a string, what `secret_text` finds in its text, or the string's text
+// (`NameValueMembers`: `{"Jwt": {"Key": "...", "Issuer": "..."}}`); the values that what stands
+// around them marks secret (`MarkedMembers`: a Kubernetes secret's "data", a named value with
+// "secret": true; an array's element after a secret flag alone, `["--db-password", "..."]`,
+// `is_secret_flag_alone`); in a string, what `secret_text` finds in its text, or the string's text
 // whole where it is written with escapes. The nesting is as deep as the JSON reader lets a
 // document be; the document is read once, in step with a pass over its text that says where each
 // token stands.

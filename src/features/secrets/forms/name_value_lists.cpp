@@ -36,14 +36,6 @@ bool NameValueMembers::read(std::string_view member, std::string_view text, Span
 
 namespace {
 
-// The value on a key's line, from after its ":" to `line_end`: blanks around it and its quotes
-// taken off, or, without quotes, a comment after it; a view into the line.
-std::string_view line_value(std::string_view text, std::size_t from, std::size_t line_end) {
-    const std::string_view value = trim(text.substr(from, line_end - from));
-    if (!value.empty() && is_quote(value.front())) return without_quotes(value);
-    return trim(text.substr(from, comment_start(text, from, line_end) - from));
-}
-
 // Where the value of the member whose ":" ends at `from`, on a line that ends at `line_end`, with
 // its key at `column`, stands: on the key's line (`line_value`); on the lines below where nothing
 // but a comment or a block scalar's header follows the ":" (`value_below`), for a member named

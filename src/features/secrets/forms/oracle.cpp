@@ -25,21 +25,40 @@ std::size_t password_end(std::string_view text, std::size_t at) {
     return at;
 }
 
-// The password of the connect string that starts at `at`: where "user/password@" and a host that
-// follows it start there; none (an empty span) where they do not.
-Span connect_string_password(std::string_view text, std::size_t at) {
+// Whether what follows a connect string's "@" at `at` is an address: "//" and a host, a host and
+// ":" and a port, a host with a "." and "/" and a service ("db-prod.contoso.com/ORDERSPDB"), a
+// scheme and "://" ("tcps://host:1522/svc"), or a descriptor in brackets ("(DESCRIPTION=...");
+// after "thin:" also a network alias, alone in its word ("orders_high"). Reads no further than
+// the host, the scheme or the alias.
+bool starts_address(std::string_view text, std::size_t at, bool after_thin) {
+    const std::string_view rest = text.substr(at);
+    if (rest.starts_with("//") || (rest.starts_with('(') && rest.size() > 1 && is_letter(rest[1])))
+        return true;
+    if (after_thin) {
+        const std::size_t alias_end = run_end(text, at, is_name_char);
+        if (alias_end > at && (alias_end == text.size() || is_white_space_at(text, alias_end) ||
+                               is_quote(text[alias_end]) || text[alias_end] == ';'))
+            return true;
+    }
+    const std::size_t host_end = run_end(text, at, is_host_char);
+    if (host_end == at) return false;
+    const std::string_view host = text.substr(at, host_end - at);
+    const std::string_view after = text.substr(host_end);
+    return (after.size() > 1 && after[0] == ':' && is_digit(after[1])) ||
+           after.starts_with("://") ||
+           (after.size() > 1 && after[0] == '/' && is_letter(after[1]) &&
+            host.find('.') != std::string_view::npos);
+}
+
+// The password of the connect string that starts at `at`: where "user/password@" and an address
+// that follows it start there; none (an empty span) where they do not.
+Span connect_string_password(std::string_view text, std::size_t at, bool after_thin) {
     const std::size_t slash = run_end(text, at, is_user_char);
     if (slash == at || slash == text.size() || text[slash] != '/') return {};
     const std::size_t password = slash + 1;
     const std::size_t at_sign = password_end(text, password);
     if (at_sign == password || at_sign == text.size() || text[at_sign] != '@') return {};
-    const std::size_t host = at_sign + 1;
-    const std::size_t colon = run_end(text, host, is_host_char);
-    if (!text.substr(host).starts_with("//") &&
-        !(colon > host && colon + 1 < text.size() && text[colon] == ':' &&
-          is_digit(text[colon + 1]))) {
-        return {};
-    }
+    if (!starts_address(text, at_sign + 1, after_thin)) return {};
     const bool quoted = text[password] == '"' && text[at_sign - 1] == '"' && at_sign - password > 1;
     return quoted ? Span{password + 1, at_sign - 1} : Span{password, at_sign};
 }
@@ -51,7 +70,7 @@ void find_oracle_passwords(std::string_view text, Spans& found) {
         const bool after_thin =
             i >= 5 && text[i - 1] == ':' && equals_lower(text.substr(i - 5, 4), "thin");
         if (!starts_word(text, i) && !after_thin) continue;
-        if (const Span password = connect_string_password(text, i);
+        if (const Span password = connect_string_password(text, i, after_thin);
             password.second > password.first)
             found.push_back(password);
     }

@@ -10,9 +10,13 @@ namespace zolm::features::secret_forms {
 
 // Finds the password of each Oracle connect string in the text, inside its quotes when quoted:
 // "user/password@" at a word's start or right after "thin:" (in any letter case, as JDBC's thin
-// driver writes it), then "//" or a host and ":" and a port
-// ("app/s3cret@//ora.example.org:1521/ORCLPDB1", "app/s3cret@ora.example.org:1521/ORCL",
-// "jdbc:oracle:thin:app/s3cret@ora.example.org:1521:ORCL").
+// driver writes it), then "//", a host and ":" and a port, a host with a "." and "/" and a
+// service, a scheme and "://", or a descriptor in brackets; after "thin:" also a network alias
+// alone ("app/s3cret@//ora.example.org:1521/ORCLPDB1", "app/s3cret@ora.example.org:1521/ORCL",
+// "jdbc:oracle:thin:app/s3cret@ora.example.org:1521:ORCL", "orders/s3cret@db.contoso.com/PDB",
+// "app/s3cret@tcps://host:1522/svc", "app/s3cret@(DESCRIPTION=...)",
+// "jdbc:oracle:thin:scott/s3cret@orders_high"). A path's "@" before a file's name
+// ("images/logo@2x.png") has no service after it, and is none.
 // The user is a run of letters, digits, "_", "$", "#" and ".", the password a run without white
 // space, "/" or "@", or anything but a double quote in double quotes, as Oracle writes a password
 // with other characters ("scott/\"p@ss/w\"@//host:1521/svc"). Inside a path

@@ -51,6 +51,9 @@ struct PairPlace {
     // The pair follows "?" or "#": it is an address's query or fragment parameter, and "&" ends
     // its value.
     bool in_query = false;
+    // The pair stands in a YAML flow mapping opened on its line and joined by ":" ("{password:
+    // x, host: y}"): a "," or the "}" that closes the mapping ends a value without quotes.
+    bool in_flow = false;
 
     // Whether a comment may end the value: where blanks or line ends part the pairs, as YAML, INI
     // and environment files write them ("password: x  # rotated"); not in an address's query.
@@ -168,14 +171,18 @@ bool is_value_at_worth_hiding(std::string_view text, std::size_t at, const PairP
     return !place.holds_nothing(text.substr(at, end - at)) || !is_whole_value(text, end, place);
 }
 
+// Whether the end of an object or a list stands at `at` and ends it there (defined below).
+bool ends_list(std::string_view text, std::size_t at);
+
 // Where a value, or the text after its closing quote, that goes on at `from` ends: at a line end,
 // the text's end, or where the pairs part: at the separator that parts them (";", "," or "&", and
 // "&" after "?" or "#"); where blanks part them, at the blanks before the next pair's name and "="
 // or a command line's next option (see `is_whole_value`); where a comment may end it, at the
 // blanks before a "#" ("password: x  # rotated"; "pass#word" is a word of its own). Elsewhere a
 // separator may be the value's own ("DB_PASSWORD=a;b" in an environment file), so the value runs
-// to its line's end. A value after a "&" ends at a quote, "<", ">" or white space, which a query or
-// a form would have encoded. Blanks before that end are left out, but nothing before `from`.
+// to its line's end; in a YAML flow mapping, a "," or its closing "}" ends it too ("{password:
+// x}"). A value after a "&" ends at a quote, "<", ">" or white space, which a query or a form
+// would have encoded. Blanks before that end are left out, but nothing before `from`.
 std::size_t value_end(std::string_view text, std::size_t from, const PairPlace& place) {
     const char parted_by = place.parted_by == 0 && place.in_query ? '&' : place.parted_by;
     const bool comments = place.takes_comments();
@@ -199,6 +206,8 @@ std::size_t value_end(std::string_view text, std::size_t from, const PairPlace& 
             continue;
         }
         if (parted_by != ' ' && parted_by != 0 && text[end] == parted_by) break;
+        if (place.in_flow && (text[end] == ',' || (text[end] == '}' && ends_list(text, end))))
+            break;
         ++end;
     }
     return blanks_start(text, end, from);
@@ -314,8 +323,9 @@ class PairValues {
     // the quoted text is the whole value, the end of the text, of a line, of an XML tag, of an
     // object or a list, or the pairs' separator right after the closing quote; else from its start
     // to its end (`value_end`) after its closing quote, or, where none closes it, after its
-    // opening quote. A value in braces, as ODBC writes one ("{p;w}", a "}" in it doubled), ends
-    // after its closing brace. Never empty.
+    // opening quote. A value in braces, as ODBC and JDBC write one ("{p;w}", a "}" in it
+    // doubled), ends after its closing brace, and where the braces hold the whole value, it is
+    // what they hold, as a server quotes it ("p;w"). Never empty.
     Span at(std::size_t at, const PairPlace& place) {
         if (const std::size_t opening = quote_size(text_, at); opening > 0) {
             const std::size_t start = at + opening;
@@ -332,7 +342,9 @@ class PairValues {
             return {at, value_end(text_, after, place)};
         }
         const std::size_t close = text_[at] == '{' ? closing_brace(at + 1) : std::string_view::npos;
-        return {at, value_end(text_, close == std::string_view::npos ? at + 1 : close + 1, place)};
+        if (close == std::string_view::npos) return {at, value_end(text_, at + 1, place)};
+        const std::size_t end = value_end(text_, close + 1, place);
+        return end == close + 1 && close > at + 1 ? Span{at + 1, close} : Span{at, end};
     }
 
     // The separator that parts the pairs of a pair whose value starts at `at` where nothing before
@@ -378,11 +390,19 @@ class PairValues {
 void find_secret_pairs(std::string_view text, Spans& found) {
     PairValues values(text);
     std::size_t line_start = 0;
-    std::size_t line_end = 0;   // where the line of the last YAML name read ends
-    std::size_t found_end = 0;  // where the last secret value found ends
+    std::size_t line_end = 0;    // where the line of the last YAML name read ends
+    std::size_t found_end = 0;   // where the last secret value found ends
+    std::size_t flow_depth = 0;  // the braces opened and not closed on the line
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char joiner = text[i];
-        if (is_line_end(joiner)) line_start = i + 1;
+        if (is_line_end(joiner)) {
+            line_start = i + 1;
+            flow_depth = 0;
+        } else if (joiner == '{') {
+            ++flow_depth;
+        } else if (joiner == '}' && flow_depth > 0) {
+            --flow_depth;
+        }
         if ((joiner != '=' && joiner != ':') || i < found_end) continue;
         std::size_t end = blanks_start(text, i);
         if (end > 0 && is_quote(text[end - 1])) {
@@ -399,7 +419,8 @@ void find_secret_pairs(std::string_view text, Spans& found) {
         PairPlace place{
             .after_semicolon = before == 0 || text[before - 1] == ';',
             .key_alone = is_key_alone(name),
-            .in_query = before > 0 && (text[before - 1] == '?' || text[before - 1] == '#')};
+            .in_query = before > 0 && (text[before - 1] == '?' || text[before - 1] == '#'),
+            .in_flow = joiner == ':' && flow_depth > 0};
         if (before > 0 && std::string_view(";,&").find(text[before - 1]) != std::string_view::npos)
             place.parted_by = text[before - 1];
         else if (joiner == '=' && before > 0 && before < start && !is_line_end(text[before - 1]))

@@ -66,8 +66,14 @@ class XmlReader {
                 ++close;
             if (close == text_.size() || text_[close] != text_[quote]) return;
             const std::string_view value = trim(text_.substr(quote + 1, close - quote - 1));
-            if (members.read(text_.substr(next, attribute_end - next), value, place_of(value)))
+            const std::string_view attribute = text_.substr(next, attribute_end - next);
+            if (members.read(attribute, value, place_of(value)))
                 found_.push_back(members.secret_place());
+            // <password value="s3cret"/>, as .NET's and log4net's configuration write one.
+            if (equals_lower(attribute, "value") &&
+                is_secret_member_name(text_.substr(name, end - name)) &&
+                is_value_text_worth_hiding(attribute, value))
+                found_.push_back(place_of(value));
             at = close + 1;
         }
     }

@@ -16,7 +16,8 @@ namespace zolm::features::secret_forms {
 //   serializeAs="String"><value>s3cret</value></setting>`; not "<password></password>");
 // - the value of a name/value pair that holds a secret in an element's attributes
 //   (`NameValueMembers`): `<add key="DbPassword" value="s3cret"/>`, `<Setting name="DbPassword"
-//   value="s3cret" />`.
+//   value="s3cret" />`;
+// - the `value` attribute of an element named by a secret name (`<password value="s3cret"/>`).
 // A tag is read from its "<" up to its ">" and never past the next "<", an element's text up to
 // the next "<", a `value` element's start tag once more after the tag it stands in, and the end
 // of every CDATA section is searched for once: the text is read a few times at most.

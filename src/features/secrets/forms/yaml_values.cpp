@@ -1,5 +1,6 @@
 #include "features/secrets/forms/yaml_values.hpp"
 
+#include "base/text.hpp"
 #include "features/secrets/forms/chars.hpp"
 
 namespace zolm::features::secret_forms {
@@ -87,6 +88,12 @@ Span value_below(std::string_view text, std::size_t line_end, std::size_t name_c
         i = end;
     }
     return value;
+}
+
+std::string_view line_value(std::string_view text, std::size_t from, std::size_t line_end) {
+    const std::string_view value = trim(text.substr(from, line_end - from));
+    if (!value.empty() && is_quote(value.front())) return without_quotes(value);
+    return trim(text.substr(from, comment_start(text, from, line_end) - from));
 }
 
 }  // namespace zolm::features::secret_forms

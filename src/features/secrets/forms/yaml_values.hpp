@@ -41,4 +41,8 @@ std::optional<ValueBelow> value_below_name(std::string_view text, std::size_t fr
 Span value_below(std::string_view text, std::size_t line_end, std::size_t name_column,
                  const ValueBelow& how);
 
+// The value on a key's line, from after its ":" to `line_end`: blanks around it and its quotes
+// taken off, or, without quotes, a comment after it; a view into the line.
+std::string_view line_value(std::string_view text, std::size_t from, std::size_t line_end);
+
 }  // namespace zolm::features::secret_forms

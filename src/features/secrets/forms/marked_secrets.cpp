@@ -1,0 +1,205 @@
+#include "features/secrets/forms/marked_secrets.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "base/text.hpp"
+#include "features/secrets/forms/chars.hpp"
+#include "features/secrets/forms/names.hpp"
+#include "features/secrets/forms/yaml_values.hpp"
+
+namespace zolm::features::secret_forms {
+
+void MarkedMembers::read(std::string_view member, std::string_view text, bool is_true, Span place) {
+    if (equals_lower(member, "kind")) {
+        kind_secret_ = text == "Secret";
+    } else if (equals_lower(member, "secret")) {
+        marked_ = is_true;
+    } else if (equals_lower(member, "value")) {
+        const std::string_view value = trim(text);
+        value_ = !value.empty() && !is_flag(value);
+        value_place_ = place;
+    }
+}
+
+bool MarkedMembers::holds_entries(std::string_view member) {
+    return member == "data" || member == "stringData";
+}
+
+bool is_secret_flag_alone(std::string_view word) {
+    const std::size_t name = option_name_start(word, 0);
+    if (name == std::string_view::npos) return false;
+    const std::size_t name_end = run_end(word, name, is_name_char);
+    return name_end == word.size() && is_secret_member_name(word.substr(name));
+}
+
+namespace {
+
+// One line of a text: where it starts, where its text starts past its indentation, and where it
+// ends.
+struct Line {
+    std::size_t start = 0;
+    std::size_t text = 0;
+    std::size_t end = 0;
+
+    std::size_t column() const { return text - start; }
+    bool blank() const { return text == end; }
+};
+
+Line line_at(std::string_view text, std::size_t start) {
+    const std::size_t end = end_of_line(text, start);
+    return {start, past_blanks(text, start), end};
+}
+
+// Where the line after one that ends at `end` starts: past its line end, "\r\n" as one.
+std::size_t next_line(std::string_view text, std::size_t end) {
+    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+        return end + 2;
+    return end + 1;
+}
+
+// Where the ":" of a key that starts a line's text stands, a blank or the line's end after it
+// ("data:", "tls.key: |"); npos where none does.
+std::size_t key_joiner(std::string_view text, const Line& line) {
+    const std::size_t quote = line.text < line.end && is_quote(text[line.text]) ? 1 : 0;
+    const std::size_t key_end = run_end(text, line.text + quote, is_name_char);
+    const std::size_t joiner = past_blanks(text, key_end + quote);
+    if (key_end == line.text + quote || joiner >= line.end || text[joiner] != ':')
+        return std::string_view::npos;
+    return joiner + 1 == line.end || blank_size(text, joiner + 1) > 0 ? joiner
+                                                                      : std::string_view::npos;
+}
+
+// Whether a line parts two YAML documents: "---" alone, a comment after it allowed.
+bool parts_documents(std::string_view text, const Line& line) {
+    if (line.column() != 0 || !text.substr(line.text).starts_with("---")) return false;
+    const std::size_t after = past_blanks(text, line.text + 3);
+    return after == line.end || text[after] == '#';
+}
+
+// Whether a line at the document's top says it is a Kubernetes secret: "kind: Secret".
+bool says_kind_secret(std::string_view text, const Line& line) {
+    if (line.column() != 0) return false;
+    const std::size_t joiner = key_joiner(text, line);
+    if (joiner == std::string_view::npos || text.substr(line.text, joiner - line.text) != "kind")
+        return false;
+    return line_value(text, joiner + 1, line.end) == "Secret";
+}
+
+// The documents of a YAML text that are Kubernetes secrets, each from its first line to where it
+// ends.
+std::vector<Span> secret_documents(std::string_view text) {
+    std::vector<Span> documents;
+    std::size_t document = 0;
+    bool secret = false;
+    for (std::size_t at = 0; at < text.size();) {
+        const Line line = line_at(text, at);
+        if (parts_documents(text, line)) {
+            if (secret) documents.emplace_back(document, line.start);
+            document = line.start;
+            secret = false;
+        } else {
+            secret = secret || says_kind_secret(text, line);
+        }
+        at = next_line(text, line.end);
+    }
+    if (secret) documents.emplace_back(document, text.size());
+    return documents;
+}
+
+// Finds the values of the entries of a Kubernetes secret's document that stands at `document`:
+// every entry of a "data:" or "stringData:" mapping.
+void find_secret_entries(std::string_view text, Span document, Spans& found) {
+    std::size_t entries_column = std::string_view::npos;  // the "data:" line's, while in one
+    for (std::size_t at = document.first; at < document.second;) {
+        const Line line = line_at(text, at);
+        at = next_line(text, line.end);
+        if (line.blank() || text[line.text] == '#') continue;
+        const std::size_t joiner = key_joiner(text, line);
+        if (entries_column != std::string_view::npos && line.column() > entries_column) {
+            if (joiner == std::string_view::npos) continue;
+            Span value;
+            if (const auto below =
+                    value_below_name(text, joiner + 1, past_blanks(text, joiner + 1))) {
+                value = value_below(text, line.end, line.column(), *below);
+                if (value.second > line.end) at = next_line(text, end_of_line(text, value.second));
+            } else {
+                const std::string_view on_line = line_value(text, joiner + 1, line.end);
+                const auto from = static_cast<std::size_t>(on_line.data() - text.data());
+                value = {from, from + on_line.size()};
+            }
+            if (value.second > value.first) found.push_back(value);
+            continue;
+        }
+        entries_column = std::string_view::npos;
+        if (joiner != std::string_view::npos &&
+            MarkedMembers::holds_entries(text.substr(line.text, joiner - line.text)) &&
+            value_below_name(text, joiner + 1, past_blanks(text, joiner + 1))) {
+            entries_column = line.column();
+        }
+    }
+}
+
+// The text of a list item's line past its "- " ("- --db-password" gives "--db-password"); empty
+// for a line that is no item.
+std::string_view item_text(std::string_view text, const Line& line) {
+    if (line.end - line.text < 2 || text[line.text] != '-' || blank_size(text, line.text + 1) == 0)
+        return {};
+    return line_value(text, line.text + 1, line.end);
+}
+
+// Finds the value of each list item that follows a secret flag alone at the same column.
+void find_flag_items(std::string_view text, Spans& found) {
+    std::size_t flag_column = std::string_view::npos;  // the flag's item's, right before
+    for (std::size_t at = 0; at < text.size();) {
+        const Line line = line_at(text, at);
+        at = next_line(text, line.end);
+        if (line.blank() || text[line.text] == '#') continue;
+        const std::string_view item = item_text(text, line);
+        if (flag_column == line.column() && !item.empty() && item.front() != '-' &&
+            !is_flag(item)) {
+            const auto from = static_cast<std::size_t>(item.data() - text.data());
+            found.emplace_back(from, from + item.size());
+        }
+        flag_column = is_secret_flag_alone(item) ? line.column() : std::string_view::npos;
+    }
+}
+
+}  // namespace
+
+void find_marked_yaml_secrets(std::string_view text, Spans& found) {
+    if (text.find("kind") != std::string_view::npos) {
+        for (const Span& document : secret_documents(text))
+            find_secret_entries(text, document, found);
+    }
+    if (text.find("- -") != std::string_view::npos) find_flag_items(text, found);
+}
+
+void find_jaas_user_passwords(std::string_view text, Spans& found) {
+    constexpr std::string_view kModule = "LoginModule";
+    for (std::size_t module = text.find(kModule); module != std::string_view::npos;
+         module = text.find(kModule, module)) {
+        std::size_t at = module + kModule.size();
+        while (at < text.size() && text[at] != ';') {
+            if (text[at] == '"') {
+                const std::size_t close = std::min(text.find('"', at + 1), text.size());
+                at = close + 1;
+                continue;
+            }
+            const std::size_t name_end = run_end(text, at, is_name_char);
+            if (name_end > at && starts_word(text, at) &&
+                text.substr(at, name_end - at).starts_with("user_") && name_end - at > 5 &&
+                name_end + 1 < text.size() && text[name_end] == '=' && text[name_end + 1] == '"') {
+                const std::size_t close = text.find('"', name_end + 2);
+                if (close == std::string_view::npos) return;
+                if (close > name_end + 2) found.emplace_back(name_end + 2, close);
+                at = close + 1;
+                continue;
+            }
+            at = std::max(name_end, at + 1);
+        }
+        module = at;
+    }
+}
+
+}  // namespace zolm::features::secret_forms

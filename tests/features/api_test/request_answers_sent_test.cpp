@@ -727,7 +727,7 @@ Request parse_error_request(std::mt19937& random, int port) {
         r.forms = {"JSON parse error", "JSON parse error: an Entra ID secret without quotes"};
         r.planted = {secret};
     }
-    r.kept = {"is not valid JSON"};
+    r.kept = {"Unexpected token"};
     return r;
 }
 
@@ -738,10 +738,29 @@ std::size_t parse_error_at(std::string_view body) {
     return body.find(":", body.find("client_secret")) + 1;
 }
 
+// The place `count` characters before or after `at` (a character of several bytes is one), or the
+// text's start or end.
+std::size_t characters_from(std::string_view text, std::size_t at, int count) {
+    const auto continues = [&text](std::size_t i) {
+        return i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+    };
+    for (; count < 0 && at > 0; ++count) {
+        --at;
+        while (at > 0 && continues(at))
+            --at;
+    }
+    for (; count > 0 && at < text.size(); --count) {
+        ++at;
+        while (continues(at))
+            ++at;
+    }
+    return at;
+}
+
 // The message of Node's JSON.parse: the token, and 10 characters either side of it.
 std::string json_parse_message(std::string_view body, std::size_t at) {
-    const std::size_t start = at > 10 ? at - 10 : 0;
-    const std::size_t end = std::min(body.size(), at + 10);
+    const std::size_t start = characters_from(body, at, -10);
+    const std::size_t end = characters_from(body, at, 10);
     return fmt::format("Unexpected token '{}', {}\"{}\"{} is not valid JSON", body[at],
                        start > 0 ? "..." : "", body.substr(start, end - start),
                        end < body.size() ? "..." : "");
@@ -754,7 +773,7 @@ ServerAnswer parse_error_answer(const RawRequest& request) {
     ServerAnswer answer{"HTTP/1.1 400 Bad Request", "", "", "", {}, {}};
     // What of the secret the quote holds: its last characters before the comma, or its first.
     const bool comma = request.body.ends_with(",}");
-    const auto quote_start = at > 10 ? at - 10 : 0;
+    const auto quote_start = characters_from(request.body, at, -10);
     if (comma) {
         const auto value_start = request.body.rfind(":\"") + 2;
         const auto value_end = request.body.size() - 3;
@@ -763,7 +782,8 @@ ServerAnswer parse_error_answer(const RawRequest& request) {
             std::max(quote_start, value_start), value_end - std::max(quote_start, value_start)));
     } else {
         answer.read.push_back(request.body.substr(at, request.body.size() - 1 - at));
-        answer.quoted.push_back(request.body.substr(at, 10));
+        answer.quoted.push_back(
+            request.body.substr(at, characters_from(request.body, at, 10) - at));
     }
     if (coin(random)) {
         answer.content_type = "text/html; charset=utf-8";

@@ -28,6 +28,15 @@ bool holds(const std::vector<std::string>& needles, std::string_view needle) {
     return std::find(needles.begin(), needles.end(), needle) != needles.end();
 }
 
+// The needles hold each of `found` and none of `not_found`.
+void expect_needles(const std::vector<std::string>& taken, const std::vector<std::string>& found,
+                    const std::vector<std::string>& not_found) {
+    for (const auto& needle : found)
+        EXPECT_TRUE(holds(taken, needle)) << needle;
+    for (const auto& needle : not_found)
+        EXPECT_FALSE(holds(taken, needle)) << needle;
+}
+
 // Each form of body, read as a server that parses it reads it; what no form takes is one value.
 TEST(BodyValues, EachFormGivesItsValuesUnderTheirNames) {
     const std::string multipart =
@@ -140,11 +149,7 @@ TEST(RequestNeedles, ATypedValueGivesItsLongWords) {
         SCOPED_TRACE(c.what);
         RequestNeedles needles;
         needles.add_typed(c.value);
-        const auto taken = std::move(needles).take();
-        for (const auto& found : c.found)
-            EXPECT_TRUE(holds(taken, found)) << found;
-        for (const auto& not_found : c.not_found)
-            EXPECT_FALSE(holds(taken, not_found)) << not_found;
+        expect_needles(std::move(needles).take(), c.found, c.not_found);
     }
 }
 
@@ -206,11 +211,7 @@ TEST(RequestNeedles, ShortCredentialsAreNeedlesOnlyAsPasswords) {
         SCOPED_TRACE(c.value);
         RequestNeedles needles;
         needles.add_credentials(c.value);
-        const auto taken = std::move(needles).take();
-        for (const auto& found : c.found)
-            EXPECT_TRUE(holds(taken, found)) << found;
-        for (const auto& not_found : c.not_found)
-            EXPECT_FALSE(holds(taken, not_found)) << not_found;
+        expect_needles(std::move(needles).take(), c.found, c.not_found);
     }
 }
 

@@ -91,6 +91,8 @@ void RequestNeedles::add_spellings(std::string_view value) {
 
 void RequestNeedles::add_secret(std::string_view value) {
     value = trim(value);
+    // A secret repeated (a body of many pairs with one value) is read once.
+    if (!secrets_.emplace(value).second) return;
     add_spellings(value);
     // A JSON parser's error quotes up to 10 characters either side of where it stopped, in
     // quotes ("Unexpected token '}', ...\"2024!xyz\",}\" is not valid JSON"): the secret's first

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace zolm::features {
@@ -49,6 +50,7 @@ class RequestNeedles {
     void add_words(std::string_view value);
 
     std::vector<std::string> needles_;
+    std::unordered_set<std::string> secrets_;  // the secrets added, each once
 };
 
 }  // namespace zolm::features

@@ -226,7 +226,8 @@ Exchange long_name_exchange() {
 
 // A body of 1 MiB of one hostile shape, and an answer quoting its start: separators of words
 // and pairs, delimiter-like lines of a multipart body, repeated "://", "@" and "%", brackets
-// nested past any reader's depth.
+// nested past any reader's depth, JSON lines each with a one-character password (a short needle
+// found only as a word), lines of "---" with parts that hold no Content-Disposition.
 Exchange hostile_exchange(std::string_view unit) {
     Exchange exchange;
     while (exchange.body.size() < (std::size_t{1} << 20))
@@ -349,6 +350,10 @@ BENCHMARK_CAPTURE(hostile_secrets_and_masking, deep_brackets, "[{\"a\":")
 BENCHMARK_CAPTURE(hostile_secrets_and_masking, character_references, "&#x2B;&amp;&#")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(hostile_secrets_and_masking, long_word, "Ab1")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostile_secrets_and_masking, json_lines, "{\"password\":\"o\",\"n\":1}\n")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostile_secrets_and_masking, headerless_parts, "---\nname: o\n\n")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(long_name_parse)->Unit(benchmark::kMillisecond);
 BENCHMARK(long_name_secrets_and_masking)->Unit(benchmark::kMillisecond);
 

@@ -9,17 +9,19 @@
 #include "base/replace_spans.hpp"
 #include "base/text.hpp"
 #include "base/text_pieces.hpp"
+#include "base/utf8.hpp"
 
 namespace zolm {
 
 namespace {
 
 // A text as a server may have spelled it (its JSON escapes undone, its percent escapes decoded),
-// and for each byte of it the bytes of the original it came from: [from, to).
+// and for each byte of it the bytes of the original it came from: [original_start,
+// original_end).
 struct View {
     std::string text;
-    std::vector<std::uint32_t> from;
-    std::vector<std::uint32_t> to;
+    std::vector<std::uint32_t> original_start;
+    std::vector<std::uint32_t> original_end;
 };
 
 // What one spelling reads at a place: the bytes it stands for and how many it takes; none where
@@ -28,27 +30,9 @@ using Escape = std::optional<std::pair<std::string, std::size_t>>;
 
 // A spelling: the bytes its escapes start with, and what it reads at one of them.
 struct Spelling {
-    std::string_view starts;
+    std::string_view escape_first_bytes;
     Escape (*read)(std::string_view text, std::size_t at);
 };
-
-void append_utf8(std::string& out, std::uint32_t code_point) {
-    if (code_point < 0x80) {
-        out += static_cast<char>(code_point);
-    } else if (code_point < 0x800) {
-        out += static_cast<char>(0xC0 | (code_point >> 6));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else if (code_point < 0x10000) {
-        out += static_cast<char>(0xE0 | (code_point >> 12));
-        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code_point >> 18));
-        out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    }
-}
 
 // The character one escape stands for, and how many bytes of the text it takes; none when no
 // escape starts here.
@@ -59,18 +43,11 @@ Escape escape_at(std::string_view text, std::size_t at) {
     if (const auto which = kShort.find(text[at + 1]); which != std::string_view::npos) {
         return std::pair{std::string(1, kMeant[which]), std::size_t{2}};
     }
-    const auto unit = json_code_unit_at(text, at);
-    if (!unit) return std::nullopt;
+    const auto character = json_escaped_character_at(text, at);
+    if (!character) return std::nullopt;
     std::string meant;
-    if (*unit < 0xD800 || *unit > 0xDFFF) {
-        append_utf8(meant, *unit);
-        return std::pair{meant, std::size_t{6}};
-    }
-    // A surrogate stands for a character only with its other half.
-    const auto low = json_code_unit_at(text, at + 6);
-    if (*unit > 0xDBFF || !low || *low < 0xDC00 || *low > 0xDFFF) return std::nullopt;
-    append_utf8(meant, 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00));
-    return std::pair{meant, std::size_t{12}};
+    append_utf8(meant, character->code_point);
+    return std::pair{meant, character->taken};
 }
 
 Escape percent_escape_at(std::string_view text, std::size_t at) {
@@ -97,9 +74,9 @@ Escape reference_at(std::string_view text, std::size_t at) {
 }
 
 // Where the next byte at or after `at` that may start an escape of the spelling stands.
-std::size_t next_escape_start(std::string_view text, std::size_t at, std::string_view starts) {
-    const std::size_t next =
-        starts.size() == 1 ? text.find(starts[0], at) : text.find_first_of(starts, at);
+std::size_t next_escape_start(std::string_view text, std::size_t at, std::string_view first_bytes) {
+    const std::size_t next = first_bytes.size() == 1 ? text.find(first_bytes[0], at)
+                                                     : text.find_first_of(first_bytes, at);
     return std::min(next, text.size());
 }
 
@@ -108,29 +85,31 @@ std::size_t next_escape_start(std::string_view text, std::size_t at, std::string
 // itself without one.
 void read_view(std::string_view text, const View* base, Spelling spelling, bool mapped, View& out) {
     out.text.clear();
-    out.from.clear();
-    out.to.clear();
+    out.original_start.clear();
+    out.original_end.clear();
     out.text.reserve(text.size());
     if (mapped) {
-        out.from.reserve(text.size());
-        out.to.reserve(text.size());
+        out.original_start.reserve(text.size());
+        out.original_end.reserve(text.size());
     }
     // Bytes that start no escape stand for themselves, a run of them copied at once.
     const auto copy = [&](std::size_t from, std::size_t to) {
         out.text.append(text.substr(from, to - from));
         if (!mapped) return;
         if (base) {
-            out.from.insert(out.from.end(), base->from.begin() + from, base->from.begin() + to);
-            out.to.insert(out.to.end(), base->to.begin() + from, base->to.begin() + to);
+            out.original_start.insert(out.original_start.end(), base->original_start.begin() + from,
+                                      base->original_start.begin() + to);
+            out.original_end.insert(out.original_end.end(), base->original_end.begin() + from,
+                                    base->original_end.begin() + to);
             return;
         }
         for (std::size_t at = from; at < to; ++at) {
-            out.from.push_back(static_cast<std::uint32_t>(at));
-            out.to.push_back(static_cast<std::uint32_t>(at + 1));
+            out.original_start.push_back(static_cast<std::uint32_t>(at));
+            out.original_end.push_back(static_cast<std::uint32_t>(at + 1));
         }
     };
     for (std::size_t at = 0; at < text.size();) {
-        const std::size_t next = next_escape_start(text, at, spelling.starts);
+        const std::size_t next = next_escape_start(text, at, spelling.escape_first_bytes);
         copy(at, next);
         if (next == text.size()) break;
         at = next;
@@ -143,11 +122,11 @@ void read_view(std::string_view text, const View* base, Spelling spelling, bool 
         const auto& [meant, taken] = *escape;
         out.text += meant;
         if (mapped) {
-            const auto from = static_cast<std::uint32_t>(base ? base->from[at] : at);
+            const auto from = static_cast<std::uint32_t>(base ? base->original_start[at] : at);
             const auto to =
-                static_cast<std::uint32_t>(base ? base->to[at + taken - 1] : at + taken);
-            out.from.insert(out.from.end(), meant.size(), from);
-            out.to.insert(out.to.end(), meant.size(), to);
+                static_cast<std::uint32_t>(base ? base->original_end[at + taken - 1] : at + taken);
+            out.original_start.insert(out.original_start.end(), meant.size(), from);
+            out.original_end.insert(out.original_end.end(), meant.size(), to);
         }
         at += taken;
     }
@@ -243,7 +222,9 @@ std::size_t cut_character_start(std::string_view text) {
 
 }  // namespace
 
-SpelledNeedles::SpelledNeedles(const std::vector<std::string>& needles) {
+SpelledNeedles::SpelledNeedles(const std::vector<std::string>& needles,
+                               std::size_t shortest_outside_words)
+    : shortest_outside_words_(shortest_outside_words) {
     std::size_t total = 0;
     for (const auto& needle : needles)
         total += needle.size();
@@ -262,7 +243,10 @@ NeedleSet SpelledNeedles::set_within(const TextPieces& pieces) const {
     for (const std::size_t end : ends_) {
         const std::string_view needle(bytes_.data() + from, end - from);
         if (const std::size_t start = pieces.longest_possible_start(needle); start > 0) {
-            kept.push_back({needle.substr(0, start), start == needle.size()});
+            const bool in_words =
+                shortest_outside_words_ > 0 &&
+                utf8_prefix_bytes(needle, shortest_outside_words_ - 1) == needle.size();
+            kept.push_back({needle.substr(0, start), start == needle.size(), in_words});
         }
         from = end;
     }
@@ -289,13 +273,14 @@ SpelledNeedles::Found SpelledNeedles::find(std::string_view text) const {
     // In a reading, the bytes before the cut are those read from the text before it.
     for_each_spelled_view(text, true, [&](const View& view) {
         const auto stop = static_cast<std::size_t>(
-            std::lower_bound(view.from.begin(), view.from.end(), cut) - view.from.begin());
+            std::lower_bound(view.original_start.begin(), view.original_start.end(), cut) -
+            view.original_start.begin());
         const auto read = set.scan(view.text, stop);
         for (const auto& [from, to] : read.occurrences)
-            found.spans.emplace_back(view.from[from], view.to[to - 1]);
+            found.spans.emplace_back(view.original_start[from], view.original_end[to - 1]);
         if (read.prefix_at_stop > 0) {
-            found.cut_start =
-                std::min<std::size_t>(found.cut_start, view.from[stop - read.prefix_at_stop]);
+            found.cut_start = std::min<std::size_t>(
+                found.cut_start, view.original_start[stop - read.prefix_at_stop]);
         }
     });
     found.spans = merged_spans(std::move(found.spans));

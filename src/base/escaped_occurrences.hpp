@@ -27,8 +27,12 @@ class TextPieces;
 // many and however long the needles are.
 class SpelledNeedles {
   public:
-    // Keeps a copy of the needles, and does no more.
-    explicit SpelledNeedles(const std::vector<std::string>& needles);
+    // Keeps a copy of the needles, and does no more. A needle of fewer characters than
+    // `shortest_outside_words` is found only as a whole word, in any spelling (NeedleSet::Needle:
+    // no ASCII letter or digit right before or after it), so that a short password "ops" is masked
+    // in "password ops" and not in "shops".
+    explicit SpelledNeedles(const std::vector<std::string>& needles,
+                            std::size_t shortest_outside_words = 0);
 
     // What one reading of a text finds of the needles, in any spelling.
     struct Found {
@@ -50,6 +54,7 @@ class SpelledNeedles {
 
     std::string bytes_;              // the needles, one after the other, empty ones left out
     std::vector<std::size_t> ends_;  // where each ends in bytes_
+    std::size_t shortest_outside_words_ = 0;
 };
 
 // SpelledNeedles(needles).find(text).spans.

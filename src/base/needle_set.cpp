@@ -1,5 +1,6 @@
 #include "base/needle_set.hpp"
 
+#include <bit>
 #include <utility>
 
 namespace zolm {
@@ -16,20 +17,29 @@ std::size_t edge_slot(std::uint64_t key, std::size_t mask) {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
 }
 
+bool is_ascii_alnum(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 }  // namespace
 
 NeedleSet::NeedleSet(const std::vector<Needle>& needles)
     : nodes_(1), bytes_(1, 0), edge_keys_(16, kNoEdge), edge_children_(16, 0) {
     // The table grows with the nodes made, not with the needles' length: needles that share their
     // starts share their nodes.
-    for (const auto& [bytes, whole] : needles) {
+    for (const auto& [bytes, whole, in_words] : needles) {
         std::uint32_t node = 0;
         for (const char c : bytes) {
             const auto byte = static_cast<unsigned char>(c);
             const std::uint32_t next = child(node, byte);
             node = next != 0 ? next : add_child(node, byte);
         }
-        if (whole && node != 0) nodes_[node].longest = nodes_[node].depth;
+        if (!whole || node == 0) continue;
+        if (in_words && bytes.size() <= kLongestWordNeedle) {
+            nodes_[node].word_lengths |= std::uint32_t{1} << (bytes.size() - 1);
+        } else {
+            nodes_[node].longest = nodes_[node].depth;
+        }
     }
     // Fallbacks, breadth first: a node's is found from its parent's, which is nearer the root. The
     // root's children fall back to the root.
@@ -41,6 +51,7 @@ NeedleSet::NeedleSet(const std::vector<Needle>& needles)
         const std::uint32_t node = queue[at];
         Node& own = nodes_[node];
         if (own.longest == 0) own.longest = nodes_[own.fallback].longest;
+        own.word_lengths |= nodes_[own.fallback].word_lengths;
         for (std::uint32_t next = own.first_child; next != 0; next = nodes_[next].next_sibling) {
             std::uint32_t fallback = nodes_[node].fallback;
             const unsigned char byte = bytes_[next];
@@ -114,9 +125,22 @@ NeedleSet::Scan NeedleSet::scan(std::string_view text, std::size_t stop) const {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (i == stop) scan.prefix_at_stop = nodes_[node].depth;
         node = step(node, static_cast<unsigned char>(text[i]));
-        if (const std::size_t length = nodes_[node].longest; length > 0) {
-            scan.occurrences.emplace_back(i + 1 - length, i + 1);
+        std::size_t length = nodes_[node].longest;
+        // Of the needles found only in words, the longest that is one here, if longer: at most
+        // kLongestWordNeedle lengths to try, so the pass stays linear.
+        std::uint32_t words = nodes_[node].word_lengths;
+        words = length >= kLongestWordNeedle ? 0 : words & ~((std::uint32_t{1} << length) - 1);
+        if (words != 0 && (i + 1 == text.size() || !is_ascii_alnum(text[i + 1]))) {
+            while (words != 0) {
+                const auto word = static_cast<std::size_t>(std::bit_width(words));
+                words ^= std::uint32_t{1} << (word - 1);
+                if (i + 1 == word || !is_ascii_alnum(text[i - word])) {
+                    length = word;
+                    break;
+                }
+            }
         }
+        if (length > 0) scan.occurrences.emplace_back(i + 1 - length, i + 1);
     }
     if (stop >= text.size()) scan.prefix_at_stop = nodes_[node].depth;
     return scan;

@@ -15,11 +15,16 @@ namespace zolm {
 class NeedleSet {
   public:
     // A needle, or only a start of one (`whole` false): a start is never found as an occurrence,
-    // only where a text ends in it (Scan::prefix_at_stop), as the needle it begins would be.
+    // only where a text ends in it (Scan::prefix_at_stop), as the needle it begins would be. A
+    // needle `in_words` of kLongestWordNeedle bytes at most is found only as a whole word: where no
+    // ASCII letter or digit stands right before or after it (a password "ops" in "user ops" and
+    // "\"ops\"", not in "shops").
     struct Needle {
         std::string_view bytes;
         bool whole = true;
+        bool in_words = false;
     };
+    static constexpr std::size_t kLongestWordNeedle = 32;
 
     // Empty needles are left out.
     explicit NeedleSet(const std::vector<Needle>& needles);
@@ -29,7 +34,8 @@ class NeedleSet {
     // One pass over a text.
     struct Scan {
         // Where needles stand: for each place where one ends, the longest that ends there (a
-        // shorter one ending there lies inside it). In order of their ends; not merged.
+        // shorter one ending there lies inside it), a needle found only in words where it is one.
+        // In order of their ends; not merged.
         Spans occurrences;
         // The length of the longest stretch that ends at `stop` and begins a needle, a whole
         // needle included: what the text, were it cut short there, would still hold of one.
@@ -40,9 +46,12 @@ class NeedleSet {
   private:
     // A node of the trie: the text of the path that leads to it from the root.
     struct Node {
-        std::uint32_t fallback = 0;     // the node of its text's longest proper end in the trie
-        std::uint32_t depth = 0;        // the length of its text
-        std::uint32_t longest = 0;      // the longest needle its text ends in; 0 for none
+        std::uint32_t fallback = 0;  // the node of its text's longest proper end in the trie
+        std::uint32_t depth = 0;     // the length of its text
+        std::uint32_t longest = 0;   // the longest needle its text ends in; 0 for none
+        // The lengths of the needles found only as whole words that its text ends in: bit n - 1
+        // for a length of n bytes.
+        std::uint32_t word_lengths = 0;
         std::uint32_t first_child = 0;  // 0 for none (the root is no one's child)
         std::uint32_t next_sibling = 0;
     };

@@ -69,6 +69,14 @@ std::string ascii_lower(std::string_view text) {
     return out;
 }
 
+std::string ascii_upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
 std::string percent_encode_segment(std::string_view segment) {
     static constexpr char hex[] = "0123456789ABCDEF";
     const bool dots_only = segment == "." || segment == "..";
@@ -110,6 +118,17 @@ std::optional<std::uint32_t> json_code_unit_at(std::string_view text, std::size_
         unit = unit * 16 + static_cast<std::uint32_t>(digit);
     }
     return unit;
+}
+
+std::optional<JsonEscapedCharacter> json_escaped_character_at(std::string_view text,
+                                                              std::size_t at) {
+    const auto unit = json_code_unit_at(text, at);
+    if (!unit) return std::nullopt;
+    if (*unit < 0xD800 || *unit > 0xDFFF) return JsonEscapedCharacter{*unit, 6};
+    // A surrogate stands for a character only with its other half.
+    const auto low = json_code_unit_at(text, at + 6);
+    if (*unit > 0xDBFF || !low || *low < 0xDC00 || *low > 0xDFFF) return std::nullopt;
+    return JsonEscapedCharacter{0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00), 12};
 }
 
 std::string percent_decode(std::string_view text) {

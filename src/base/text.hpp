@@ -61,6 +61,9 @@ std::vector<std::string_view> split_whitespace(std::string_view text);
 // A copy in which only A-Z are lowered; every other byte stays as it is.
 std::string ascii_lower(std::string_view text);
 
+// A copy in which only a-z are raised; every other byte stays as it is.
+std::string ascii_upper(std::string_view text);
+
 // One path segment of a URL: every byte but A-Z a-z 0-9 - . _ ~ as %XX, and the segments "." and
 // ".." with their dots encoded too, so outside text can never change which path is addressed.
 std::string percent_encode_segment(std::string_view segment);
@@ -75,6 +78,20 @@ bool is_hex_text(std::string_view text);
 // The code unit of a JSON "\\u" escape that starts at `at` ("\\u00e9" gives 0xE9, either case); none
 // where no such escape starts there.
 std::optional<std::uint32_t> json_code_unit_at(std::string_view text, std::size_t at);
+
+// A character as a JSON string escapes it with "\\u": its code point, and how many bytes of the
+// text the escape takes.
+struct JsonEscapedCharacter {
+    std::uint32_t code_point = 0;
+    std::size_t taken = 0;
+};
+
+// The character a "\\u" escape that starts at `at` stands for ("\\u00e9" for U+00E9, 6 bytes),
+// a pair of them for a character beyond the first plane ("\\ud83d\\ude00" for U+1F600, 12
+// bytes); none where no such escape starts there, or where a surrogate stands without its other
+// half.
+std::optional<JsonEscapedCharacter> json_escaped_character_at(std::string_view text,
+                                                              std::size_t at);
 
 // Every "%" followed by two hexadecimal digits (either case) as the byte they name; everything
 // else, "+" included, as it is.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,12 @@ std::size_t utf8_suffix_start(std::string_view text, std::size_t characters);
 
 // At most `limit` bytes of the text, cut back to the start of a character.
 std::string_view utf8_prefix(std::string_view text, std::size_t limit);
+
+// Appends a code point's UTF-8 bytes.
+void append_utf8(std::string& out, std::uint32_t code_point);
+
+// The bytes read as Latin-1 and written as UTF-8, as a server that takes each byte for a
+// character echoes a value: "Gr\xC3\xBC\xC3\x9Fe" ("Grüße") becomes "GrÃ¼Ã\u009Fe".
+std::string latin1_as_utf8(std::string_view bytes);
 
 }  // namespace zolm

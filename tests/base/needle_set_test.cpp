@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,9 +19,17 @@ Spans plain_occurrences(std::string_view text, const std::vector<NeedleSet::Need
     Spans found;
     for (std::size_t end = 1; end <= text.size(); ++end) {
         std::size_t longest = 0;
-        for (const auto& [needle, whole] : needles) {
-            if (whole && !needle.empty() && needle.size() <= end &&
-                text.substr(end - needle.size(), needle.size()) == needle) {
+        for (const auto& [needle, whole, in_words] : needles) {
+            if (!whole || needle.empty() || needle.size() > end ||
+                text.substr(end - needle.size(), needle.size()) != needle) {
+                continue;
+            }
+            const auto is_alnum = [](char c) {
+                return std::isalnum(static_cast<unsigned char>(c));
+            };
+            const std::size_t start = end - needle.size();
+            if (!in_words || ((start == 0 || !is_alnum(text[start - 1])) &&
+                              (end == text.size() || !is_alnum(text[end])))) {
                 longest = std::max(longest, needle.size());
             }
         }
@@ -62,6 +71,33 @@ TEST(NeedleSet, FindsWhatASearchOfEachNeedleFinds) {
         ASSERT_EQ(scan.prefix_at_stop, plain_prefix_at_end(text.substr(0, stop), needles))
             << "text " << text << ", stop " << stop << ", round " << round;
     }
+}
+
+// Needles found only as whole words beside needles found anywhere, over "a", "b" and "-": a word
+// needle stands where no letter or digit stands right before or after it, and a shorter one is
+// found where a longer one that ends at the same place is not a word.
+TEST(NeedleSet, WordNeedlesAreFoundOnlyAsWords) {
+    std::mt19937 random(23);
+    const auto dashed = [](std::string text) {
+        for (char& c : text)
+            c = c == 'c' ? '-' : c;
+        return text;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < 1 + round % 5; ++i)
+            texts.push_back(dashed(testing::random_letters_up_to(random, 3, 5)));
+        std::vector<NeedleSet::Needle> needles;
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            needles.push_back({texts[i], true, (round + i) % 2 == 0});
+        const std::string text = dashed(testing::random_letters_up_to(random, 3, 40));
+        const auto scan = NeedleSet(needles).scan(text, text.size());
+        ASSERT_EQ(scan.occurrences, plain_occurrences(text, needles))
+            << "text " << text << ", round " << round;
+    }
+    const NeedleSet set({{"ops", true, true}, {"shops-x", true, false}});
+    EXPECT_EQ(set.scan("shops ops ops1 (ops) shops-x", 0).occurrences,
+              (Spans{{6, 9}, {16, 19}, {21, 28}}));
 }
 
 TEST(NeedleSet, NoNeedlesFindNothing) {

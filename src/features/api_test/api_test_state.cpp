@@ -24,14 +24,6 @@ namespace zolm::features {
 
 namespace {
 
-std::string ascii_upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
-
 // A header row's name box as typed. One that holds ":", or a blank inside the name, holds a whole
 // header line pasted into it ("Authorization: Bearer x", "Authorization Bearer x" copied from a
 // table): what follows the ":" or the first such blank is a value, a secret whatever the name.
@@ -287,7 +279,7 @@ ShownResponse shown_failure(std::string text) {
 std::vector<std::string> request_secrets(const RequestAddress& address, const HeaderList& headers,
                                          std::string_view body) {
     RequestNeedles needles;
-    // The address's secrets and the values it carries of kShortestKeptValue characters or more,
+    // The address's secrets and the values it carries of kShortestTypedValueKeptOut characters or more,
     // and their words.
     for (const auto& secret : address.secrets)
         needles.add_typed(secret);
@@ -347,7 +339,10 @@ std::vector<std::string> request_secrets(const RequestAddress& address, const He
 
 std::string body_for_log(std::string_view body, const std::vector<std::string>& secrets,
                          BodyEnd end) {
-    const SpelledNeedles needles(secrets);
+    // A needle shorter than a typed value always kept out (a short password the rule found, the
+    // first characters of a secret a parser quotes) is masked where it is a word of its own, not
+    // inside others ("ops" in "shops").
+    const SpelledNeedles needles(secrets, kShortestTypedValueKeptOut);
     // What the request carried, in any spelling, and what the app settings' rule finds in the
     // text, whoever wrote it: a server's answer may carry secrets of its own (a signed address it
     // redirects to, a code, a key it lists). A text cut short, by the transfer or by the cut below,

@@ -94,8 +94,11 @@ ShownResponse shown_failure(std::string text);
 //   it takes for a secret under its name; and the secrets of an address in a header's value;
 // - typed, whatever they hold, each whole and word by word (RequestNeedles::add_typed): every
 //   header value but those of standard headers (Content-Type, Accept...), each cookie's value, the
-//   address's values and each value of the body (a JSON leaf, a form pair's or a multipart part's
-//   value, or a body of any other form as text); names are no values.
+//   address's values and each value of the body (a JSON leaf, of JSON lines too, a form pair's or a
+//   multipart part's value, or a body of any other form as text, a YAML document's among them);
+//   names are no values. One shorter than kShortestTypedValueKeptOut is a needle only where the
+//   rule takes it for a secret (a Basic user "ops" is none; its password is), and body_for_log
+//   masks such a short one only where it stands as a word of its own.
 // The masking (body_for_log) finds each of them however a server spells it again
 // (SpelledNeedles). Linear in the request's length, and worked out only for an answer that is
 // logged.

@@ -190,7 +190,7 @@ class SecretReader {
             add_parameter_value(value);
             spans.emplace_back(offset + value_start, offset + piece.size());
         } else if (part != Part::Path && keeps_typed && !public_value &&
-                   value.size() >= kShortestKeptValue) {
+                   value.size() >= kShortestTypedValueKeptOut) {
             // What was typed stays out of the log whether it holds a secret or not.
             add_parameter_value(value);
         }

@@ -16,7 +16,7 @@ namespace zolm::features {
 // The shortest value a person typed (a parameter's, a header's, a cookie's, a body's) that the
 // activity log keeps out of a logged answer whatever it holds: no rule has to take it for a
 // secret first.
-inline constexpr std::size_t kShortestKeptValue = 8;
+inline constexpr std::size_t kShortestTypedValueKeptOut = 8;
 
 // What stands for an address that is not sent or that curl cannot read, in the log and the
 // panels: such an address is never shown, since any part of it may be user information.
@@ -50,7 +50,7 @@ struct RequestAddress {
     // What a server may echo of the address: its user and password (as written and
     // percent-decoded) and the Basic credentials curl sends for them ("user:" where it has no
     // password); the values of its keys and secret parameters; every parameter value or path
-    // segment masked whole; and every other parameter value of kShortestKeptValue characters or
+    // segment masked whole; and every other parameter value of kShortestTypedValueKeptOut characters or
     // more, whatever it holds.
     // Values come as written, percent-decoded and form-decoded ("+" as a blank); a key's value
     // that may stand in a path also up to its first "/". Each once, in no order.

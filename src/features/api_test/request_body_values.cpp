@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,27 +54,26 @@ std::vector<std::pair<std::string, std::string>> form_pairs(std::string_view bod
     return pairs;
 }
 
-// A line of a text: where its text ends (before "\r\n" or "\n") and where the next line starts.
-struct Line {
-    std::string_view text;
-    std::size_t next = 0;
-};
+// Where the line after the one that ends at `end` (its line end, or the text's end) starts: past
+// "\r\n", "\n" or "\r".
+std::size_t next_line_start(std::string_view text, std::size_t end) {
+    if (end >= text.size()) return text.size();
+    return end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
+}
 
-Line line_at(std::string_view body, std::size_t start) {
-    const auto feed = std::min(body.find('\n', start), body.size());
-    auto text = body.substr(start, feed - start);
-    if (text.ends_with('\r')) text.remove_suffix(1);
-    return {text, std::min(feed + 1, body.size())};
+constexpr std::string_view kDispositionHeader = "content-disposition:";
+
+// Whether a header line is a part's Content-Disposition (any letter case).
+bool is_disposition(std::string_view line) {
+    return line.size() >= kDispositionHeader.size() &&
+           ascii_lower(line.substr(0, kDispositionHeader.size())) == kDispositionHeader;
 }
 
 // The "name" parameter of a part's Content-Disposition header line ("form-data;
 // name=\"client_secret\"; filename=\"a.txt\""), without its quotes; empty without one.
 std::string_view disposition_name(std::string_view line) {
-    constexpr std::string_view kHeader = "content-disposition:";
-    if (line.size() < kHeader.size() || ascii_lower(line.substr(0, kHeader.size())) != kHeader) {
-        return {};
-    }
-    std::string_view rest = line.substr(kHeader.size());
+    if (!is_disposition(line)) return {};
+    std::string_view rest = line.substr(kDispositionHeader.size());
     while (!rest.empty()) {
         const auto end = std::min(rest.find(';'), rest.size());
         const auto parameter = trim(rest.substr(0, end));
@@ -95,18 +95,21 @@ struct PartValue {
 // The parts of a multipart body: its first line is the boundary's delimiter ("--" and the
 // boundary), a line of which starts each part, and with "--" after it ends the last. Each part's
 // header lines, a blank line, then its content up to the line break before the next delimiter.
-// None where the first line is no delimiter or no part has content. Each line is compared with the
-// delimiter once at most.
+// None where the first line is no delimiter, where a part's headers hold no Content-Disposition (a
+// YAML document that starts with "---" and lines of "name: value"), or where no part has content.
+// Each line is compared with the delimiter once at most.
 std::vector<PartValue> multipart_values(std::string_view body) {
-    const Line first = line_at(body, 0);
-    const std::string_view delimiter = first.text;
+    const std::size_t first_end = secret_forms::end_of_line(body, 0);
+    const std::string_view delimiter = body.substr(0, first_end);
     if (delimiter.size() < 3 || !delimiter.starts_with("--") ||
-        delimiter.find_first_of(" \t") != std::string_view::npos || first.next == body.size()) {
+        delimiter.find_first_of(" \t") != std::string_view::npos ||
+        next_line_start(body, first_end) == body.size()) {
         return {};
     }
     std::vector<PartValue> parts;
     std::string_view name;
     bool in_headers = true;
+    bool disposed = false;  // whether the part's headers hold its Content-Disposition
     std::size_t content_start = 0;
     const auto close_part = [&](std::size_t end) {
         if (in_headers) return;
@@ -115,37 +118,75 @@ std::vector<PartValue> multipart_values(std::string_view body) {
         if (content.ends_with('\r')) content.remove_suffix(1);
         parts.push_back({name, content});
     };
-    for (std::size_t start = first.next; start < body.size();) {
-        const Line line = line_at(body, start);
-        const bool last = line.text.size() == delimiter.size() + 2 && line.text.ends_with("--");
-        if ((line.text.size() == delimiter.size() || last) && line.text.starts_with(delimiter)) {
+    for (std::size_t start = next_line_start(body, first_end); start < body.size();) {
+        const std::size_t end = secret_forms::end_of_line(body, start);
+        const std::string_view line = body.substr(start, end - start);
+        const std::size_t next = next_line_start(body, end);
+        const bool last = line.size() == delimiter.size() + 2 && line.ends_with("--");
+        if ((line.size() == delimiter.size() || last) && line.starts_with(delimiter)) {
             close_part(start);
             if (last) return parts;
             name = {};
             in_headers = true;
-        } else if (in_headers && line.text.empty()) {
+            disposed = false;
+        } else if (in_headers && line.empty()) {
+            if (!disposed) return {};
             in_headers = false;
-            content_start = line.next;
+            content_start = next;
         } else if (in_headers) {
-            if (const auto found = disposition_name(line.text); !found.empty()) name = found;
+            if (is_disposition(line)) {
+                disposed = true;
+                if (const auto found = disposition_name(line); !found.empty()) name = found;
+            }
         }
-        start = line.next;
+        start = next;
     }
     close_part(body.size());
     return parts;
 }
 
+// A document that json_text_error and the JSON reader accept; none for any other text.
+std::optional<nlohmann::json> json_document(std::string_view text) {
+    if (records::json_text_error(text)) return std::nullopt;
+    auto document = nlohmann::json::parse(text, nullptr, false);
+    if (document.is_discarded()) return std::nullopt;
+    return document;
+}
+
+// JSON lines (one document a line, as bulk endpoints take them: "application/x-ndjson"): each
+// document of a text of two lines or more that all hold one, blank lines aside; none for any
+// other text. Each line is read once.
+std::vector<nlohmann::json> json_lines(std::string_view text) {
+    std::vector<nlohmann::json> documents;
+    if (text.find('\n') == std::string_view::npos) return documents;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = secret_forms::end_of_line(text, start);
+        const auto line = trim(text.substr(start, end - start));
+        start = next_line_start(text, end);
+        if (line.empty()) continue;
+        auto document = json_document(line);
+        if (!document) return {};
+        documents.push_back(std::move(*document));
+    }
+    return documents;
+}
+
 }  // namespace
 
 void for_each_body_value(std::string_view body, const BodyValueUse& use) {
-    const auto text = trim(body);
+    auto text = trim(body);
+    // A byte-order mark before a JSON document (as some editors save one) is no part of it.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(kByteOrderMark)) text = trim(text.substr(kByteOrderMark.size()));
     if (text.empty()) return;
-    if (!records::json_text_error(text)) {
-        const auto document = nlohmann::json::parse(text, nullptr, false);
-        if (!document.is_discarded()) {
+    if (const auto document = json_document(text)) {
+        json_leaves(*document, use);
+        return;
+    }
+    if (const auto documents = json_lines(text); !documents.empty()) {
+        for (const auto& document : documents)
             json_leaves(document, use);
-            return;
-        }
+        return;
     }
     if (const auto parts = multipart_values(text); !parts.empty()) {
         for (const auto& [name, content] : parts)

@@ -13,15 +13,18 @@ namespace zolm::features {
 // call alone.
 using BodyValueUse = std::function<void(std::string_view name, std::string_view value)>;
 
-// Calls `use` with each value of a body:
+// Calls `use` with each value of a body (a byte-order mark before it left out):
 // - the leaves of a JSON document (its strings and numbers, each under the name of the member that
 //   holds it or holds the array it stands in);
+// - else, for JSON lines (two lines or more, each a JSON document, blank lines aside: a bulk
+//   endpoint's "application/x-ndjson"), the leaves of each line's document;
+// - else, for a multipart body (its first line "--" and a boundary, which starts each part's line
+//   again, "--" after it at the end; each part's headers hold its Content-Disposition), each
+//   part's content under the "name" of its Content-Disposition;
 // - else, for a body of "name=value" pairs parted by "&" and no white space, each pair
 //   form-decoded;
-// - else, for a multipart body (its first line "--" and a boundary, which starts each part's line
-//   again, "--" after it at the end), each part's content under the "name" of its
-//   Content-Disposition;
-// - else the whole body without the white space around it.
+// - else the whole body without the white space around it (a YAML document, one that starts with
+//   "---" too, or any other text).
 // None for a blank body. Linear in the body's length: a member's name is read in place, never
 // copied for each value below it.
 void for_each_body_value(std::string_view body, const BodyValueUse& use);

@@ -12,17 +12,21 @@ namespace zolm::features {
 
 namespace {
 
+// The pieces of a secret that a JSON parser's error may quote: from 6 characters to 10.
+constexpr std::size_t kShortestQuotedPiece = 6;
+constexpr std::size_t kLongestQuotedPiece = 10;
+
 bool parts_words(char c) {
     constexpr std::string_view kSeparators = "\"';,&=:()[]{}<>";
     return kSeparators.find(c) != std::string_view::npos;
 }
 
-// Calls `use` with each word of a text of kShortestKeptValue bytes or more.
+// Calls `use` with each word of a text of kShortestTypedValueKeptOut bytes or more.
 template <typename Use>
 void for_each_long_word(std::string_view text, Use use) {
     std::size_t start = 0;
     const auto end_word = [&](std::size_t end) {
-        if (end - start >= kShortestKeptValue) use(text.substr(start, end - start));
+        if (end - start >= kShortestTypedValueKeptOut) use(text.substr(start, end - start));
     };
     for (std::size_t at = 0; at < text.size();) {
         if (const std::size_t blank = white_space_size(text, at)) {
@@ -56,17 +60,15 @@ std::optional<std::string> decoded_basic_credentials(std::string_view credential
     return services::base64_decode(compact);
 }
 
-// The runs of ASCII characters of at least kShortestKeptValue bytes in a text that holds others;
-// none in a text of ASCII alone.
+// The runs of ASCII characters of at least kShortestTypedValueKeptOut bytes in a text.
 template <typename Use>
 void for_each_ascii_run(std::string_view text, Use use) {
     const auto is_ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
-    if (std::all_of(text.begin(), text.end(), is_ascii)) return;
     for (std::size_t start = 0; start < text.size();) {
         std::size_t end = start;
         while (end < text.size() && is_ascii(text[end]))
             ++end;
-        if (end - start >= kShortestKeptValue) {
+        if (end - start >= kShortestTypedValueKeptOut) {
             if (const auto run = trim(text.substr(start, end - start)); !run.empty()) use(run);
         }
         start = end + 1;
@@ -75,7 +77,7 @@ void for_each_ascii_run(std::string_view text, Use use) {
 
 }  // namespace
 
-void RequestNeedles::add_secret(std::string_view value) {
+void RequestNeedles::add_spellings(std::string_view value) {
     value = trim(value);
     if (value.empty()) return;
     needles_.emplace_back(value);
@@ -87,14 +89,32 @@ void RequestNeedles::add_secret(std::string_view value) {
     if (value.find('+') != std::string_view::npos) needles_.push_back(form_decode(value));
 }
 
+void RequestNeedles::add_secret(std::string_view value) {
+    value = trim(value);
+    // A secret repeated (a body of many pairs with one value) is read once.
+    if (!secrets_.emplace(value).second) return;
+    add_spellings(value);
+    // A JSON parser's error quotes up to 10 characters either side of where it stopped, in
+    // quotes ("Unexpected token '}', ...\"2024!xyz\",}\" is not valid JSON"): the secret's first
+    // 6 to 10 characters before the closing quote, and its last after the opening one. The quote
+    // keeps a piece from matching the start of any other text ("https://" of an address).
+    for (std::size_t characters = kShortestQuotedPiece; characters <= kLongestQuotedPiece;
+         ++characters) {
+        const std::size_t prefix = utf8_prefix_bytes(value, characters);
+        if (prefix == value.size()) break;
+        needles_.push_back(std::string(value.substr(0, prefix)) + '"');
+        needles_.push_back('"' + std::string(value.substr(utf8_suffix_start(value, characters))));
+    }
+}
+
 void RequestNeedles::add_words(std::string_view value) {
-    for_each_long_word(value, [this](std::string_view word) { add_secret(word); });
+    for_each_long_word(value, [this](std::string_view word) { add_spellings(word); });
 }
 
 void RequestNeedles::add_typed(std::string_view value) {
     value = trim(value);
-    if (value.size() < kShortestKeptValue) return;
-    add_secret(value);
+    if (value.size() < kShortestTypedValueKeptOut) return;
+    add_spellings(value);
     add_words(value);
     if (value.find('%') != std::string_view::npos) add_words(percent_decode(value));
     if (value.find('+') != std::string_view::npos) add_words(form_decode(value));
@@ -102,28 +122,41 @@ void RequestNeedles::add_typed(std::string_view value) {
 
 void RequestNeedles::add_credentials(std::string_view value) {
     value = trim(value);
-    add_secret(value);
     const auto blank = value.find_first_of(" \t");
-    if (blank == std::string_view::npos) return;
+    if (blank == std::string_view::npos) {
+        add_secret(value);
+        return;
+    }
+    add_spellings(value);
+    // Short credentials after their scheme ("Bearer test") would mask the word wherever it stands
+    // ("/api/test/"): the whole value covers them.
+    const auto add_long = [this](std::string_view part) {
+        if (trim(part).size() >= kShortestTypedValueKeptOut) add_secret(part);
+    };
     const auto credentials = trim(value.substr(blank));
-    add_secret(credentials);
+    add_long(credentials);
     if (ascii_lower(value.substr(0, blank)) != "basic") return;
     const auto decoded = decoded_basic_credentials(credentials);
     if (!decoded) return;
-    // As an address's user information is read: "user:password".
-    add_secret(*decoded);
+    // As an address's user information is read: "user:password". A user is no secret, but a long
+    // one is a typed value; a password is one whatever its length.
+    add_long(*decoded);
     const auto colon = decoded->find(':');
-    add_secret(std::string_view(*decoded).substr(0, colon));
+    add_long(std::string_view(*decoded).substr(0, colon));
     if (colon != std::string::npos) add_secret(std::string_view(*decoded).substr(colon + 1));
 }
 
 std::vector<std::string> RequestNeedles::take() && {
     std::vector<std::string> runs;
     for (const auto& needle : needles_) {
+        const bool ascii = std::all_of(needle.begin(), needle.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (ascii) continue;
         for_each_ascii_run(needle, [&runs](std::string_view run) { runs.emplace_back(run); });
         // Bytes that are no UTF-8 (a value percent-encoded so) come back as the answer is read:
-        // each invalid sequence as U+FFFD.
-        if (!is_valid_utf8(needle)) runs.push_back(to_utf8_lossy(needle));
+        // each invalid sequence as U+FFFD. Those that are come back from a server that reads each
+        // byte as a Latin-1 character: "Grüße2024" as "GrÃ¼Ã\u009Fe2024".
+        runs.push_back(is_valid_utf8(needle) ? latin1_as_utf8(needle) : to_utf8_lossy(needle));
     }
     needles_.insert(needles_.end(), std::make_move_iterator(runs.begin()),
                     std::make_move_iterator(runs.end()));

@@ -541,12 +541,13 @@ TEST(LoggedBody, PastedLinesNamesHoldingAuthAndDecodedBasicCredentialsAreMasked)
         "note=note-7 trace=trace-7";
     const std::string logged = body_for_log(
         echoed, request_secrets(read_request_address("https://h/x"), headers), BodyEnd::Whole);
-    for (const char* secret : {"ops", "S3kr", "zumoTOKEN", "svc", "Pr0xyPw", "0123456789abcdef",
+    for (const char* secret : {"S3kr", "zumoTOKEN", "svc", "Pr0xyPw", "0123456789abcdef",
                                "not*base64", "pasted-trace"}) {
         EXPECT_EQ(logged.find(secret), std::string::npos) << secret << " in " << logged;
     }
-    // Short enough that no value typed of them is kept out whatever it holds.
-    for (const char* kept : {"note=note-7", "trace=trace-7"}) {
+    // Short enough that no value typed of them is kept out whatever it holds; a short Basic user
+    // is no secret.
+    for (const char* kept : {"note=note-7", "trace=trace-7", "user=ops"}) {
         EXPECT_NE(logged.find(kept), std::string::npos) << kept << " in " << logged;
     }
 }
@@ -673,6 +674,96 @@ TEST(LoggedBody, EveryLongValueTypedStaysOutHoweverItIsEchoed) {
         for (const char* leaf : {"https://graph/.default", "client_credentials"}) {
             EXPECT_EQ(logged.find(leaf) == std::string::npos, !json) << leaf << " in " << logged;
         }
+    }
+}
+
+// What the request carried, as servers quote it back, with what the answer holds of its own kept:
+// a short secret is masked where it is a word, never inside others (a Basic user "api", "Bearer
+// test", a user "ops" and a password "o" leave "/api/test/", "api-version", "shops" and "hello"
+// alone); a value past ASCII read as Latin-1, raw or JSON-escaped; the ends of a secret a JSON
+// parser's error quotes; the values of a YAML document that starts with "---", of JSON after a
+// byte-order mark and of JSON lines.
+TEST(LoggedBody, TheFloorFindsWhatServersQuoteAndNoMore) {
+    const struct {
+        const char* what;
+        HeaderList headers;
+        std::string body;
+        std::string answer;
+        std::vector<std::string> masked;
+        std::vector<std::string> kept;
+    } cases[] = {
+        {"a short Basic user and its password",
+         {{"Authorization", "Basic " + services::base64_encode("api:Pw1-x")}},
+         "",
+         "GET /api/orders?api-version=2024-01-01 refused for api with password Pw1-x",
+         {"Pw1-x"},
+         {"/api/orders?api-version=2024-01-01", "for api with"}},
+        {"short Bearer credentials",
+         {{"Authorization", "Bearer test"}},
+         "",
+         "no route /api/test/items for Bearer test",
+         {"Bearer test"},
+         {"/api/test/items"}},
+        {"a one-character password",
+         {{"Content-Type", "application/json"}},
+         R"({"user":"ops","password":"o"})",
+         R"({"error":"hello shops, the password o is too short"})",
+         {"password o "},
+         {"hello shops", "too short"}},
+        {"a value past ASCII read as Latin-1, raw",
+         {{"X-Team",
+           "Gr\xC3\xBC\xC3\x9F"
+           "e2024"}},
+         "",
+         "team Gr\xC3\x83\xC2\xBC\xC3\x83\xC2\x9F"
+         "e2024 unknown",
+         {"2024"},
+         {"team ", " unknown"}},
+        {"a value past ASCII read as Latin-1, JSON-escaped",
+         {{"X-Team",
+           "Gr\xC3\xBC\xC3\x9F"
+           "e2024"}},
+         "",
+         R"({"headers":{"X-Team":"Gr\u00c3\u00bc\u00c3\u009fe2024"}})",
+         {"Gr\\u00c3", "2024"},
+         {"X-Team"}},
+        {"the end of a password before a trailing comma",
+         {{"Content-Type", "application/json"}},
+         R"({"username":"ops","password":"Winter2024!xyz",})",
+         R"({"error":"Unexpected token '}', ...\"2024!xyz\",}\" is not valid JSON"})",
+         {"2024!xyz"},
+         {"Unexpected token", "is not valid JSON"}},
+        {"YAML that starts with \"---\"",
+         {{"Content-Type", "application/yaml"}},
+         "---\nalerts:\n  webhook: https://webhook.site/7d1e4b2a-93c8-4f3e-a6b1-0c2d9e8f7a65\n"
+         "  team: ops-team-northeurope\n",
+         "alerts.webhook=https://webhook.site/7d1e4b2a-93c8-4f3e-a6b1-0c2d9e8f7a65 "
+         "alerts.team=ops-team-northeurope",
+         {"webhook.site", "ops-team-northeurope"},
+         {"alerts.team="}},
+        {"JSON after a byte-order mark",
+         {{"Content-Type", "application/json"}},
+         "\xEF\xBB\xBF"
+         R"({"note":"Jos\u00e9-Geheimnis-2025"})",
+         "note: Jos\xC3\xA9-Geheimnis-2025",
+         {"Geheimnis", "u00e9"},
+         {"note: "}},
+        {"JSON lines",
+         {{"Content-Type", "application/x-ndjson"}},
+         "{\"index\":{\"_id\":\"order-4711-x\"}}\n{\"note\":\"Jos\\u00e9-Geheimnis-2025\"}\n",
+         "failed: order-4711-x (Jos\xC3\xA9-Geheimnis-2025), index and note",
+         {"order-4711-x", "Geheimnis"},
+         {"index and note"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string logged = body_for_log(
+            c.answer, request_secrets(read_request_address("https://h/x"), c.headers, c.body),
+            BodyEnd::Whole);
+        for (const auto& masked : c.masked)
+            EXPECT_EQ(logged.find(masked), std::string::npos) << masked << " in " << logged;
+        for (const auto& kept : c.kept)
+            EXPECT_NE(logged.find(kept), std::string::npos) << kept << " in " << logged;
     }
 }
 

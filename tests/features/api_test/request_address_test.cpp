@@ -45,7 +45,7 @@ void expect_reading(const Reading& c) {
     // be kept out whatever it holds.
     if (c.secrets.empty()) {
         for (const auto& secret : address.secrets)
-            EXPECT_GE(secret.size(), kShortestKeptValue) << secret;
+            EXPECT_GE(secret.size(), kShortestTypedValueKeptOut) << secret;
     }
     const std::string echo = c.url + " " + percent_decode(c.url);
     const std::string logged = body_for_log(echo, request_secrets(address, {}), BodyEnd::Whole);

@@ -6,14 +6,21 @@
 // document read field by field (a block scalar's value, a value without its comment), a
 // connection string in a header read pair by pair, a GraphQL error quoting an argument's literal,
 // Basic credentials decoded leniently (white space dropped, no padding, the URL-safe alphabet),
-// and redirects to addresses that carry the server's own secrets (a SAS signature, an
-// authorization code) nobody typed. The oracle is what the server received and what it holds:
+// redirects to addresses that carry the server's own secrets (a SAS signature, an authorization
+// code) nobody typed, Flask's jsonify of the headers, query and cookies read as Latin-1, a JSON
+// parser's error quoting 10 characters either side of where it stopped (Express's page, NestJS's
+// 400), a YAML document that starts with "---", JSON after a byte-order mark and JSON lines echoed
+// value by value, and the 401 texts of Service Bus, Key Vault and Event Grid. The oracle is what
+// the server received and what it holds:
 // - no value a person typed of 8 characters or more, no secret the test planted and no secret of
 //   the server's own stands in the entry that reaches activity.jsonl, in any spelling the server
 //   wrote it;
 // - no word of 8 characters or more of a typed value stands there either (words parted at white
 //   space, quotes and "; , & = : ( ) [ ] { } < >"), tallied apart;
-// - the logged address keeps its plain path, and Azure's error its code.
+// - nothing the server wrote of a secret exactly as it wrote it (a parser's quote of its first or
+//   last characters, a value read as Latin-1 and escaped) stands there, however short;
+// - the logged address keeps its plain path (a Logic App's run name, a function's route), and
+//   Azure's error its code and its text.
 // Each form of request is tallied.
 
 #include <gtest/gtest.h>
@@ -76,8 +83,8 @@ struct Request {
     // The secrets the test put in, as typed and as the server writes them: each must be among
     // what the server read, and none may stand in the entry.
     std::vector<std::string> planted;
-    std::string plain_path;  // which the logged address keeps
-    std::string kept;        // a text of the answer the logged one keeps readable, when any
+    std::string plain_path;         // which the logged address keeps
+    std::vector<std::string> kept;  // texts of the answer the logged one keeps readable
 };
 
 std::string loopback(int port) {
@@ -119,6 +126,10 @@ struct ServerAnswer {
     std::vector<std::string> read;
     // Its own secrets, written into the answer: none may stand in the entry.
     std::vector<std::string> held;
+    // What it wrote of the request's secrets, exactly as written, however short (a parser's quote
+    // of a secret's first or last characters, a value read as Latin-1 and escaped): none may stand
+    // in the entry.
+    std::vector<std::string> quoted = {};
 };
 
 // A server's draws for one request: the same request gives the same answer, so that the test
@@ -168,7 +179,7 @@ Request storage_request(std::mt19937& random, int port) {
                account.size() >= 8 ? "Azure Storage 403: account of 8 or more"
                                    : "Azure Storage 403: short account"};
     r.planted = {signature};
-    r.kept = "AuthenticationFailed";
+    r.kept = {"AuthenticationFailed"};
     return r;
 }
 
@@ -633,6 +644,314 @@ ServerAnswer redirect_answer(const RawRequest& request) {
     return answer;
 }
 
+// ---- Flask's jsonify of the headers, the query and the cookies, read as Latin-1 -----------------
+
+// A value past ASCII: a word, one of "ü ß é ø €" inside it, then digits; 8 characters or more.
+std::string value_past_ascii(std::mt19937& random) {
+    static constexpr std::string_view kWords[] = {"Gru", "Stra", "Jos", "Kobenhavn", "Prix"};
+    static constexpr std::string_view kWide[] = {"\xC3\xBC", "\xC3\x9F", "\xC3\xA9", "\xC3\xB8",
+                                                 "\xE2\x82\xAC"};
+    return std::string(one_of(random, kWords)) + std::string(one_of(random, kWide)) + "e-" +
+           random_run(random, "0123456789", 4);
+}
+
+Request flask_request(std::mt19937& random, int port) {
+    Request r = request_to(random, port);
+    const std::string header = value_past_ascii(random);
+    const std::string query = value_past_ascii(random);
+    const std::string cookie = value_past_ascii(random);
+    r.typed.url += "?region=" + percent_encoded(query, "-._~");
+    r.typed.headers = {{"X-Team", header}, {"Cookie", "team=" + percent_encoded(cookie, "-._~")}};
+    r.forms = {"Flask jsonify"};
+    r.planted = {header, query, cookie};
+    return r;
+}
+
+// Each byte of a value as a character, as a WSGI server reads headers: jsonify writes those past
+// ASCII as "\u00XX".
+std::string latin1_json_escaped(std::string_view value) {
+    std::string out;
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        out += byte < 0x80 ? std::string(1, c) : fmt::format("\\u{:04x}", byte);
+    }
+    return out;
+}
+
+ServerAnswer flask_answer(const RawRequest& request) {
+    ServerAnswer answer{"HTTP/1.1 400 BAD REQUEST", "application/json", "", "", {}, {}};
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::vector<std::pair<std::string, std::string>> cookies;
+    for (const auto& header : request.headers()) {
+        if (ascii_lower(header.name) == "cookie") {
+            for (const auto& [name, value] : testing::written_pairs(header.value, ';'))
+                cookies.emplace_back(name, testing::percent_decoded(value, false));
+        } else if (header.name.starts_with("X-")) {
+            headers.emplace_back(header.name, header.value);
+        }
+    }
+    std::vector<std::pair<std::string, std::string>> args;
+    for (const auto& [name, value] : testing::written_pairs(request.query(), '&'))
+        args.emplace_back(name, testing::percent_decoded(value, true));
+    const auto object = [&answer](const std::vector<std::pair<std::string, std::string>>& pairs) {
+        std::string out;
+        for (const auto& [name, value] : pairs) {
+            out +=
+                (out.empty() ? "\"" : ",\"") + name + "\":\"" + latin1_json_escaped(value) + "\"";
+            answer.read.push_back(value);
+            answer.quoted.push_back(latin1_json_escaped(value));
+            answer.quoted.push_back(testing::latin1_reading(value));
+        }
+        return "{" + out + "}";
+    };
+    answer.body = "{\"args\":" + object(args) + ",\"cookies\":" + object(cookies) +
+                  ",\"error\":\"unknown team\",\"headers\":" + object(headers) + "}\n";
+    return answer;
+}
+
+// ---- A JSON parser's error quoting 10 characters either side of where it stopped ----------------
+
+Request parse_error_request(std::mt19937& random, int port) {
+    Request r = request_to(random, port, "POST");
+    r.typed.headers = {{"Content-Type", "application/json"}};
+    if (coin(random)) {
+        const std::string password = "Pw7" + random_password(random, "\"'\\&<>%");
+        r.typed.body = R"({"username":"ops","password":")" + password + R"(",})";
+        r.forms = {"JSON parse error", "JSON parse error: a comma after the password"};
+        r.planted = {password};
+    } else {
+        const std::string secret = random_run(random, kAlnumCharacters, 3) + "8Q~" +
+                                   random_run(random, std::string(kAlnumCharacters) + "_.~-", 31);
+        r.typed.body = R"({"client_id":")" + testing::random_guid(random) +
+                       R"(","client_secret":)" + secret + "}";
+        r.forms = {"JSON parse error", "JSON parse error: an Entra ID secret without quotes"};
+        r.planted = {secret};
+    }
+    r.kept = {"Unexpected token"};
+    return r;
+}
+
+// Where a JSON parser stops in the bodies above: at the "}" after a trailing comma, or at the first
+// character of a value without quotes.
+std::size_t parse_error_at(std::string_view body) {
+    if (body.ends_with(",}")) return body.size() - 1;
+    return body.find(":", body.find("client_secret")) + 1;
+}
+
+// The place `count` characters before or after `at` (a character of several bytes is one), or the
+// text's start or end.
+std::size_t characters_from(std::string_view text, std::size_t at, int count) {
+    const auto continues = [&text](std::size_t i) {
+        return i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+    };
+    for (; count < 0 && at > 0; ++count) {
+        --at;
+        while (at > 0 && continues(at))
+            --at;
+    }
+    for (; count > 0 && at < text.size(); --count) {
+        ++at;
+        while (continues(at))
+            ++at;
+    }
+    return at;
+}
+
+// The message of Node's JSON.parse: the token, and 10 characters either side of it.
+std::string json_parse_message(std::string_view body, std::size_t at) {
+    const std::size_t start = characters_from(body, at, -10);
+    const std::size_t end = characters_from(body, at, 10);
+    return fmt::format("Unexpected token '{}', {}\"{}\"{} is not valid JSON", body[at],
+                       start > 0 ? "..." : "", body.substr(start, end - start),
+                       end < body.size() ? "..." : "");
+}
+
+ServerAnswer parse_error_answer(const RawRequest& request) {
+    auto random = draws_for(request);
+    const std::size_t at = parse_error_at(request.body);
+    const std::string message = json_parse_message(request.body, at);
+    ServerAnswer answer{"HTTP/1.1 400 Bad Request", "", "", "", {}, {}};
+    // What of the secret the quote holds: its last characters before the comma, or its first.
+    const bool comma = request.body.ends_with(",}");
+    const auto quote_start = characters_from(request.body, at, -10);
+    if (comma) {
+        const auto value_start = request.body.rfind(":\"") + 2;
+        const auto value_end = request.body.size() - 3;
+        answer.read.push_back(request.body.substr(value_start, value_end - value_start));
+        answer.quoted.push_back(request.body.substr(
+            std::max(quote_start, value_start), value_end - std::max(quote_start, value_start)));
+    } else {
+        answer.read.push_back(request.body.substr(at, request.body.size() - 1 - at));
+        answer.quoted.push_back(
+            request.body.substr(at, characters_from(request.body, at, 10) - at));
+    }
+    if (coin(random)) {
+        answer.content_type = "text/html; charset=utf-8";
+        answer.body =
+            "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+            "<title>Error</title>\n</head>\n<body>\n<pre>SyntaxError: " +
+            testing::xml_escaped(message) +
+            "<br> &nbsp; &nbsp;at JSON.parse (&lt;anonymous&gt;)</pre>\n</body>\n</html>\n";
+        answer.form = "JSON parse error: Express's page";
+    } else {
+        answer.content_type = "application/json; charset=utf-8";
+        answer.body =
+            nlohmann::json{{"message", message}, {"error", "Bad Request"}, {"statusCode", 400}}
+                .dump();
+        answer.form = "JSON parse error: NestJS's 400";
+    }
+    return answer;
+}
+
+// ---- A YAML document that starts with "---", JSON after a byte-order mark, JSON lines ----------
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+Request documents_request(std::mt19937& random, int port) {
+    Request r = request_to(random, port, "POST");
+    const std::string region = one_of(random, {"northeurope", "westeurope", "eastus2"});
+    const std::string team = "ops-team-" + region;
+    const std::string webhook = "https://webhook.site/" + testing::random_guid(random);
+    const std::string note = "Jos\xC3\xA9-Geheimnis-" + random_run(random, "0123456789", 4);
+    switch (std::uniform_int_distribution<int>(0, 2)(random)) {
+        case 0:
+            r.typed.headers = {{"Content-Type", "application/yaml"}};
+            r.typed.body = "---\nalerts:\n  webhook: " + webhook + "\n  team: " + team + "\n";
+            r.forms = {"documents", "documents: YAML after ---"};
+            r.planted = {webhook, team};
+            break;
+        case 1:
+            r.typed.headers = {{"Content-Type", "application/json"}};
+            r.typed.body = std::string(kByteOrderMark) + R"({"team":")" + team +
+                           R"(","note":"Jos\u00e9-Geheimnis-)" + note.substr(note.size() - 4) +
+                           "\"}";
+            r.forms = {"documents", "documents: JSON after a byte-order mark"};
+            r.planted = {team, note};
+            break;
+        default:
+            r.typed.headers = {{"Content-Type", "application/x-ndjson"}};
+            r.typed.body = R"({"index":{"_id":")" + team + "\"}}\n" +
+                           R"({"note":"Jos\u00e9-Geheimnis-)" + note.substr(note.size() - 4) +
+                           "\",\"hook\":\"" + webhook + "\"}\n";
+            r.forms = {"documents", "documents: JSON lines"};
+            r.planted = {team, note, webhook};
+    }
+    return r;
+}
+
+// Each value of the document, as its reader reads it: a YAML value after "name: ", a JSON leaf.
+ServerAnswer documents_answer(const RawRequest& request) {
+    ServerAnswer answer{
+        "HTTP/1.1 422 Unprocessable Entity", "text/plain", "rejected:\n", "", {}, {}};
+    std::string body = request.body;
+    if (body.starts_with(kByteOrderMark)) body.erase(0, kByteOrderMark.size());
+    const bool yaml = body.starts_with("---");
+    for (std::size_t start = 0; start < body.size();) {
+        const auto end = std::min(body.find('\n', start), body.size());
+        const std::string line = body.substr(start, end - start);
+        start = end + 1;
+        if (yaml) {
+            const auto colon = line.find(": ");
+            if (colon == std::string::npos) continue;
+            answer.body +=
+                std::string(trim(line.substr(0, colon))) + " = " + line.substr(colon + 2) + "\n";
+            answer.read.push_back(line.substr(colon + 2));
+            continue;
+        }
+        if (trim(line).empty()) continue;
+        std::vector<std::pair<std::string, nlohmann::json>> leaves;
+        testing::json_leaves(nlohmann::json::parse(line), "", leaves);
+        for (const auto& [pointer, value] : leaves) {
+            const std::string text = value.get<std::string>();
+            answer.body += pointer + " = " + text + "\n";
+            answer.read.push_back(text);
+        }
+    }
+    return answer;
+}
+
+// ---- Service Bus's, Key Vault's and Event Grid's 401 -------------------------------------------
+
+constexpr std::string_view kServiceBus401 =
+    "<Error><Code>401</Code><Detail>MalformedToken: The credentials contained in the "
+    "authorization header are not in the WRAP format. "
+    "TrackingId:4c5b7b8e-0f0b-4f7f-9b1e-2d6c1f9a8b7c_G12, SystemTracker:NoSystemTracker, "
+    "Timestamp:2026-12-17T01:02:03</Detail></Error>";
+constexpr std::string_view kKeyVault401 =
+    R"({"error":{"code":"Unauthorized","message":"AKV10000: Request is missing a Bearer or PoP token."}})";
+constexpr std::string_view kEventGridMessage =
+    "The request authorization signature was not in the expected format. Report "
+    "'7b3e9d2c-5a41-4f6e-8c1b-3d2e7f9a0b64:7:12/17/2026 1:02:03 AM (UTC)' to our forums for "
+    "assistance or raise a support ticket.";
+
+constexpr std::string_view kRunName = "08585013417155355473473036511CU47";
+
+Request azure_401_request(std::mt19937& random, int port) {
+    Request r = request_to(random, port, "POST");
+    const std::string key = random_mixed_run(random, kBase64Characters, 43) + "=";
+    if (coin(random)) {
+        r.plain_path = "/api/ProcessOrderCreatedEventV2";
+        r.typed.url = loopback(port) + r.plain_path + "?code=" + percent_encoded(key, "");
+        r.forms = {"Azure 401", "Azure 401: a function's route"};
+    } else {
+        r.plain_path = "/runtime/webhooks/workflow/api/management/workflows/order-intake/runs/" +
+                       std::string(kRunName);
+        r.typed.url = loopback(port) + r.plain_path +
+                      "?api-version=2016-10-01&sig=" + percent_encoded(key, "");
+        r.forms = {"Azure 401", "Azure 401: a Logic App's run"};
+    }
+    r.planted = {key};
+    switch (std::uniform_int_distribution<int>(0, 2)(random)) {
+        case 0:
+            r.typed.headers = {
+                {"Authorization",
+                 "SharedAccessSignature sr=sb%3A%2F%2Fsb-int&sig=" + percent_encoded(key, "") +
+                     "&se=1797000000&skn=RootManageSharedAccessKey"}};
+            r.kept = {
+                "MalformedToken: The credentials contained in the authorization header are "
+                "not in the WRAP format.",
+                "TrackingId:4c5b7b8e-0f0b-4f7f-9b1e-2d6c1f9a8b7c_G12"};
+            r.forms.push_back("Azure 401: Service Bus");
+            break;
+        case 1:
+            r.typed.headers = {{"Authorization", "Bearer " + testing::random_token(random)}};
+            r.kept = {"AKV10000: Request is missing a Bearer or PoP token."};
+            r.forms.push_back("Azure 401: Key Vault");
+            break;
+        default:
+            r.typed.headers = {{"aeg-sas-key", testing::random_key(random)}};
+            r.kept = {std::string(kEventGridMessage)};
+            r.forms.push_back("Azure 401: Event Grid");
+    }
+    r.planted.push_back(r.typed.headers[0].second);
+    return r;
+}
+
+ServerAnswer azure_401_answer(const RawRequest& request) {
+    ServerAnswer answer{"HTTP/1.1 401 Unauthorized", "application/json", "", "", {}, {}};
+    answer.read = {testing::percent_decoded(request.target(), false)};
+    for (const auto& header : request.headers()) {
+        answer.read.emplace_back(header.value);
+        answer.read.push_back(testing::percent_decoded(header.value, false));
+    }
+    const std::string authorization = header_value(request, "Authorization");
+    if (authorization.starts_with("SharedAccessSignature")) {
+        answer.content_type = "application/xml; charset=utf-8";
+        answer.body = kServiceBus401;
+    } else if (authorization.starts_with("Bearer")) {
+        answer.body = kKeyVault401;
+    } else {
+        answer.body =
+            nlohmann::json{
+                {"error",
+                 {{"code", "Unauthorized"},
+                  {"message", kEventGridMessage},
+                  {"details", {{{"code", "Unauthorized"}, {"message", kEventGridMessage}}}}}}}
+                .dump();
+    }
+    return answer;
+}
+
 // ---- The test -----------------------------------------------------------------------------------
 
 // A form of request: how the test draws one and how its server answers.
@@ -653,6 +972,10 @@ constexpr Form kForms[] = {
     {"GraphQl", 4457, graphql_request, graphql_answer},
     {"LenientBasic", 4463, basic_request, basic_answer},
     {"Redirect", 4481, redirect_request, redirect_answer},
+    {"FlaskJsonify", 4483, flask_request, flask_answer},
+    {"JsonParseError", 4493, parse_error_request, parse_error_answer},
+    {"EchoedDocuments", 4507, documents_request, documents_answer},
+    {"Azure401", 4513, azure_401_request, azure_401_answer},
 };
 
 // The test's name says which form failed; its fields need not be printed.
@@ -726,10 +1049,13 @@ class RequestAnswersSent : public ::testing::TestWithParam<Form> {
         }
         if (leak.empty() && entry.target.find(r.plain_path) == std::string::npos)
             leak = "the logged address lost the path " + r.plain_path + ": " + entry.target;
-        if (leak.empty() && entry.detail.find(r.kept) == std::string::npos)
-            leak = "the logged answer lost \"" + r.kept + "\": " + entry.detail;
+        for (const auto& kept : r.kept) {
+            if (leak.empty() && entry.detail.find(kept) == std::string::npos)
+                leak = "the logged answer lost \"" + kept + "\": " + entry.detail;
+        }
         if (leak.empty() && entry.detail.ends_with("more bytes not logged)"))
             leak = "the logged answer is not whole: " + entry.detail;
+        if (leak.empty()) leak = leak_of(answer.quoted, places);
         if (leak.empty()) leak = leak_of(testing::answer_spellings(secrets), places);
         tallies.values.add(r.forms, example, leak);
         tallies.words.add(r.forms, example,

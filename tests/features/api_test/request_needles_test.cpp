@@ -28,6 +28,15 @@ bool holds(const std::vector<std::string>& needles, std::string_view needle) {
     return std::find(needles.begin(), needles.end(), needle) != needles.end();
 }
 
+// The needles hold each of `found` and none of `not_found`.
+void expect_needles(const std::vector<std::string>& taken, const std::vector<std::string>& found,
+                    const std::vector<std::string>& not_found) {
+    for (const auto& needle : found)
+        EXPECT_TRUE(holds(taken, needle)) << needle;
+    for (const auto& needle : not_found)
+        EXPECT_FALSE(holds(taken, needle)) << needle;
+}
+
 // Each form of body, read as a server that parses it reads it; what no form takes is one value.
 TEST(BodyValues, EachFormGivesItsValuesUnderTheirNames) {
     const std::string multipart =
@@ -66,6 +75,19 @@ TEST(BodyValues, EachFormGivesItsValuesUnderTheirNames) {
          "--no parts here\nplain text",
          {{"", "--no parts here\nplain text"}}},
         {"YAML: text", "password: |\n  S3cr3t-Pa55\n", {{"", "password: |\n  S3cr3t-Pa55"}}},
+        {"YAML that starts with \"---\": text, no part",
+         "---\nwebhook: https://webhook.site/6f1c2a9e\nteam: ops-team-northeurope\n\nx: 1\n",
+         {{"", "---\nwebhook: https://webhook.site/6f1c2a9e\nteam: ops-team-northeurope\n\nx: 1"}}},
+        {"a delimiter whose part has no Content-Disposition: text",
+         "--b0undary\nname: pin\n\n4711-0815\n--b0undary--",
+         {{"", "--b0undary\nname: pin\n\n4711-0815\n--b0undary--"}}},
+        {"JSON after a byte-order mark, its escapes read",
+         "\xEF\xBB\xBF{\"note\":\"Jos\\u00e9-Geheimnis-2025\"}",
+         {{"note", "Jos\xC3\xA9-Geheimnis-2025"}}},
+        {"JSON lines: each line a document, blank lines aside",
+         "{\"id\":1,\"secret\":\"Jos\\u00e9-1\"}\r\n\n{\"ids\":[\"b2\"]}\n",
+         {{"secret", "Jos\xC3\xA9-1"}, {"id", "1"}, {"ids", "b2"}}},
+        {"lines not all JSON: text", "{\"a\":\"x\"}\nplain", {{"", "{\"a\":\"x\"}\nplain"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -127,11 +149,7 @@ TEST(RequestNeedles, ATypedValueGivesItsLongWords) {
         SCOPED_TRACE(c.what);
         RequestNeedles needles;
         needles.add_typed(c.value);
-        const auto taken = std::move(needles).take();
-        for (const auto& found : c.found)
-            EXPECT_TRUE(holds(taken, found)) << found;
-        for (const auto& not_found : c.not_found)
-            EXPECT_FALSE(holds(taken, not_found)) << not_found;
+        expect_needles(std::move(needles).take(), c.found, c.not_found);
     }
 }
 
@@ -158,6 +176,57 @@ TEST(RequestNeedles, BasicCredentialsDecodeAsServersDecodeThem) {
         EXPECT_TRUE(holds(taken, password));
         EXPECT_TRUE(holds(taken, user + ":" + password));
     }
+}
+
+// A secret gives its first and last 6 to 10 characters beside the quote a JSON parser's error
+// puts them in, and nothing from its middle; a typed value that is no secret gives none.
+TEST(RequestNeedles, ASecretGivesTheEndsAParserQuotes) {
+    RequestNeedles needles;
+    needles.add_secret("Winter2024!xyz");
+    needles.add_typed("northwind-traders-eu");
+    const auto taken = std::move(needles).take();
+    for (const char* piece : {"Winter\"", "Winter2024\"", "\"24!xyz", "\"2024!xyz", "\"er2024!xyz"})
+        EXPECT_TRUE(holds(taken, piece)) << piece;
+    for (const char* piece : {"Winter", "2024!xyz", "\"nter2024!xyz", "Winter2024!\"", "northw",
+                              "northwind-\"", "\"traders-eu"})
+        EXPECT_FALSE(holds(taken, piece)) << piece;
+}
+
+// Of credentials, a password is a needle whatever its length; the credentials after a scheme and
+// a Basic user only when 8 characters long or more, the whole value covering the short ones.
+TEST(RequestNeedles, ShortCredentialsAreNeedlesOnlyAsPasswords) {
+    const struct {
+        std::string value;
+        std::vector<std::string> found;
+        std::vector<std::string> not_found;
+    } cases[] = {
+        {"Basic " + services::base64_encode("api:pw12"), {"pw12"}, {"api"}},
+        {"Basic " + services::base64_encode("ops:Winter2024!xyz"),
+         {"Winter2024!xyz", "ops:Winter2024!xyz"},
+         {"ops"}},
+        {"Bearer test", {"Bearer test"}, {"test"}},
+        {"Bearer eyJhbGciOi.x", {"eyJhbGciOi.x", "eyJhbG\""}, {"Bearer", "Bearer\""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        RequestNeedles needles;
+        needles.add_credentials(c.value);
+        expect_needles(std::move(needles).take(), c.found, c.not_found);
+    }
+}
+
+// A value past ASCII comes back from a server that reads its bytes as Latin-1: that spelling is a
+// needle too, beside the value's ASCII runs.
+TEST(RequestNeedles, AValuePastASCIIGivesItsLatin1Reading) {
+    RequestNeedles needles;
+    needles.add_typed(
+        "Gr\xC3\xBC\xC3\x9F"
+        "e2024-team");
+    const auto taken = std::move(needles).take();
+    EXPECT_TRUE(holds(taken,
+                      "Gr\xC3\x83\xC2\xBC\xC3\x83\xC2\x9F"
+                      "e2024-team"));
+    EXPECT_TRUE(holds(taken, "e2024-team"));
 }
 
 // Needles with characters past ASCII give their ASCII runs; many of them, so the vector they are

@@ -3,10 +3,11 @@
 // back over what it read (many "://", "@", "=", ":", brackets, percent signs, a long name, flags
 // before blanks, escaped quotes, runs of "\", lines that end in ":" after a line feed or a carriage
 // return, names in a comment, first pairs before separators, bytes that are not UTF-8, Unicode's
-// spaces), and the forms read by their structure (XML,
-// lists of names and values, key armour, web addresses' paths, host names, names with a region at
-// a word's end), ordinary and made to send a scan back; and values full of secrets of each form,
-// every one of which the rule finds where it stands, reading on past each.
+// spaces, typographic quotes that never close, error texts after a name and ": "), and the forms
+// read by their structure (XML, lists of names and values, key armour, web addresses' paths, host
+// names, names with a region at a word's end), ordinary and made to send a scan back; and values
+// full of secrets of each form, every one of which the rule finds where it stands, reading on past
+// each.
 // Each value is judged once when the settings load. The figure to watch is the rate: it stays about
 // the same from one size to the next when the cost grows with the value's length and no faster.
 
@@ -294,6 +295,14 @@ std::string secret_pairs_in_quotes(std::size_t size) {
 std::string secret_pairs_open_quotes(std::size_t size) {
     return "host=pg" + repeated(" password=\"p4ss", size);
 }
+// Typographic quotes that never close, each value looking for its closing quote on the line.
+std::string secret_pairs_open_typographic_quotes(std::size_t size) {
+    return "host=pg" + repeated(" password=\u201cp4ss", size);
+}
+// Sentences after a secret-sounding name and ": ", each read up to its end to tell it is one.
+std::string error_texts(std::size_t size) {
+    return repeated("MalformedToken: The token is not in the WRAP format. ", size);
+}
 // Braces that never close, each value looking for its "}".
 std::string secret_pairs_open_braces(std::size_t size) {
     return "host=pg" + repeated(" pwd={p4ss", size);
@@ -487,6 +496,10 @@ BENCHMARK_CAPTURE(judge_value, secret_pairs, secret_pairs)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, secret_pairs_in_quotes, secret_pairs_in_quotes)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, secret_pairs_open_quotes, secret_pairs_open_quotes)
     ->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, secret_pairs_open_typographic_quotes,
+                  secret_pairs_open_typographic_quotes)
+    ->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, error_texts, error_texts)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, secret_pairs_open_braces, secret_pairs_open_braces)
     ->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, secret_pairs_escaped, secret_pairs_escaped)->Apply(text_sizes);

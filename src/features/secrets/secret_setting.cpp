@@ -29,30 +29,30 @@ namespace {
 using namespace secret_forms;
 
 // A text as the readers of the forms take it: as it is, and in lower case.
-struct FormText {
+struct TextAndLower {
     std::string_view text;
     std::string_view lower;
 };
 
 // The reader of each form a secret takes in a text, whatever its name.
-using FormReader = void (*)(const FormText& text, Spans& found);
+using FormReader = void (*)(const TextAndLower& text, Spans& found);
 constexpr FormReader kFormReaders[] = {
-    [](const FormText& t, Spans& found) { find_announced_credentials(t.text, t.lower, found); },
-    [](const FormText& t, Spans& found) { find_private_key_armour(t.lower, found); },
-    [](const FormText& t, Spans& found) { find_address_secrets(t.text, found); },
+    [](const TextAndLower& t, Spans& found) { find_announced_credentials(t.text, t.lower, found); },
+    [](const TextAndLower& t, Spans& found) { find_private_key_armour(t.lower, found); },
+    [](const TextAndLower& t, Spans& found) { find_address_secrets(t.text, found); },
     // A public key's or a certificate's armour, whole, carries no pair and no token.
-    [](const FormText& t, Spans& found) {
+    [](const TextAndLower& t, Spans& found) {
         if (is_public_armour(t.lower)) return;
         find_long_token(t.text, found);
         find_secret_pairs(t.text, found);
     },
-    [](const FormText& t, Spans& found) { find_secret_xml(t.text, found); },
-    [](const FormText& t, Spans& found) { find_secret_yaml_lists(t.text, found); },
-    [](const FormText& t, Spans& found) { find_secret_command_flags(t.text, found); },
-    [](const FormText& t, Spans& found) { find_oracle_passwords(t.text, found); },
-    [](const FormText& t, Spans& found) { find_user_passwords(t.text, found); },
-    [](const FormText& t, Spans& found) { find_marked_yaml_secrets(t.text, found); },
-    [](const FormText& t, Spans& found) { find_jaas_user_passwords(t.text, found); },
+    [](const TextAndLower& t, Spans& found) { find_secret_xml(t.text, found); },
+    [](const TextAndLower& t, Spans& found) { find_secret_yaml_lists(t.text, found); },
+    [](const TextAndLower& t, Spans& found) { find_secret_command_flags(t.text, found); },
+    [](const TextAndLower& t, Spans& found) { find_oracle_passwords(t.text, found); },
+    [](const TextAndLower& t, Spans& found) { find_user_passwords(t.text, found); },
+    [](const TextAndLower& t, Spans& found) { find_marked_yaml_secrets(t.text, found); },
+    [](const TextAndLower& t, Spans& found) { find_jaas_user_passwords(t.text, found); },
 };
 
 // Finds the stretches of a text that carry a secret by what they are made of, each form read by
@@ -86,7 +86,7 @@ Spans text_secret_spans(std::string_view text) {
 SettingName::SettingName(std::string_view name)
     : name_(name),
       last_word_(last_name_word(name)),
-      names_secret_(has_secret_name(name) && !names_kind_of_value(name)) {}
+      names_secret_(secret_forms::names_secret(name)) {}
 
 Spans SettingName::secret_spans(std::string_view value) const {
     const std::string_view trimmed = trim(value);

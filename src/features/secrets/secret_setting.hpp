@@ -13,20 +13,21 @@ namespace zolm::features {
 // The finder reads a value in this order, whatever it holds, and stays linear in its length:
 // - a blank value, a flag ("true", "no") or a value that is public whatever it looks like (a Key
 //   Vault reference that is the whole value...: forms/public_values.hpp) hides nothing;
-// - under a secret name (forms/names.hpp: "DbPassword", "SMTP_PASS", "apikey") the whole
-//   value is the secret, unless the name's last word says what kind of value it holds
-//   ("AzureWebJobsSecretStorageType", "KeyVaultSecretName"), where the value decides as under a
-//   plain name;
-// - else each form's reader in forms/ finds the secrets that form holds, whatever the name,
-//   each header saying what its reader takes and where each secret it finds stands: a JSON
-//   document (json.hpp), else its text's pairs (pairs.hpp, with a YAML value below its name,
-//   yaml_values.hpp), addresses (addresses.hpp), XML (xml.hpp), lists of names and values
-//   (name_value_lists.hpp), command lines' flags (command_flags.hpp), Oracle's connect strings
-//   (oracle.hpp), a user and a password before "@" with no scheme, Go's MySQL DSN among them
-//   (user_passwords.hpp), values that what stands around them marks secret, a Kubernetes
-//   secret's entries or Kafka's JAAS users (marked_secrets.hpp), private keys in armour
-//   (armoured_keys.hpp) and tokens and the credentials a word announces (tokens.hpp), all with
-//   the characters of chars.hpp;
+// - under a secret name (`names_secret` in forms/names.hpp: "DbPassword", "SMTP_PASS", "apikey")
+//   the whole value is the secret; a name whose last word says what kind of value it holds
+//   ("AzureWebJobsSecretStorageType", "KeyVaultSecretName", "TokenLifetime") is no secret name,
+//   and the value decides as under a plain name;
+// - else each form's reader in forms/ finds the secrets that form holds, whatever the name, each
+//   header saying what its reader takes and where each secret it finds stands: a JSON document
+//   (json.hpp), its strings read as text; a text is read, in this order, for the credentials a
+//   word announces (tokens.hpp), private keys in armour (armoured_keys.hpp), addresses
+//   (addresses.hpp), long tokens (tokens.hpp) and pairs (pairs.hpp, with a YAML value below its
+//   name, yaml_values.hpp), XML (xml.hpp), lists of names and values (name_value_lists.hpp),
+//   command lines' flags (command_flags.hpp), Oracle's connect strings (oracle.hpp), a user and a
+//   password before "@" with no scheme, Go's MySQL DSN among them (user_passwords.hpp), and values
+//   that what stands around them marks secret, a Kubernetes secret's entries or Kafka's JAAS users
+//   (marked_secrets.hpp), all with the characters of chars.hpp and each name read by the one test
+//   of names.hpp;
 // - where the text holds percent escapes, the readers read it as written with the escapes' hex
 //   digits left out, and again decoded once, and what they find there stands for the escapes it
 //   was decoded from (percent_encoded.hpp);
@@ -52,8 +53,7 @@ class SettingName {
   private:
     std::string_view name_;
     std::string_view last_word_;
-    // A secret name whose last word does not say what kind of value it holds: its values are
-    // secret whole.
+    // A secret name (`names_secret`): its values are secret whole.
     bool names_secret_;
 };
 

@@ -3,7 +3,9 @@
 // own driver writes it, under a setting name that hides nothing. Every one stays hidden. So do
 // passphrases (words parted by blanks, often first a flag word) written by hand where a syntax
 // lets a value hold blanks, passwords that hold a "://" in an address, JSON written inside a JSON
-// string and YAML values on the line below their name, in a block scalar or before a comment.
+// string and YAML values on the line below their name, in a block scalar or before a comment,
+// passwords in typographic quotes as chats write them, and in a PHP configuration file under a
+// name run together in small letters.
 // Chat bots' and model hubs' access tokens, letters alone at times, stay hidden wherever they stand
 // in a value, each found whole.
 
@@ -340,6 +342,33 @@ std::vector<Form> forms() {
              return name.lines + " " + w + "  # rotated monthly" + line_end + name.column +
                     "port: 5432";
          }});
+    // Typographic quotes, as a document or a chat writes a JSON object or a pair: the password as
+    // it is inside them.
+    all.push_back(
+        {"Typographic quotes", "OrdersConfig", [](std::mt19937& r, std::string& w) {
+             const bool single = coin(r);
+             const std::string open = single ? "‘" : "“";
+             const std::string close = single ? "’" : "”";
+             auto quoted = [&](std::string_view text) { return open + std::string(text) + close; };
+             w = random_password(r);
+             const std::string pair =
+                 quoted(one_of(r, {"password", "clientSecret", "apiKey"})) + ": " + quoted(w);
+             return coin(r) ? "{" + quoted("user") + ": " + quoted("app") + ", " + pair + "}"
+                            : pair + ", " + quoted("host") + ": " + quoted("pg");
+         }});
+    // A PHP configuration file's line under a name run together in small letters, the password in
+    // single quotes with "\" before each "'" and "\", as PHP reads them.
+    all.push_back({"PHP configuration", "OrdersConfig", [](std::mt19937& r, std::string& w) {
+                       const char* name = one_of(r, {"$CFG->dbpass", "$smtppass", "$rootpw"});
+                       std::string escaped;
+                       for (const char c : random_password(r)) {
+                           if (c == '\'' || c == '\\') escaped += '\\';
+                           escaped += c;
+                       }
+                       w = escaped;
+                       return "<?php\n$CFG->dbhost = 'localhost';\n" + std::string(name) + " = '" +
+                              w + "';\n";
+                   }});
     return all;
 }
 

@@ -39,6 +39,22 @@ def says_secret(name):
     return any(word in squeezed for word in SECRET_WORDS)
 
 
+# Plain names parted by single blanks, as a setting, a label, a ticket or a region is named: each a
+# letter, then words of letters alone or of digits alone parted by "-", "_", ".", ":" or "/"
+# ("region", "OPS-1234", "orders-01", "West Europe").
+PLAIN_NAMES = re.compile(
+    r"[A-Za-z]+(?:[-_.:/](?:[A-Za-z]+|[0-9]+))*(?: [A-Za-z]+(?:[-_.:/](?:[A-Za-z]+|[0-9]+))*)*"
+)
+
+
+def is_plain_value(value):
+    """A value that reads as a name, not as a key: plain names of 64 characters at most that say
+    nothing of a secret themselves ("SuperSecretKeyForJwtAuthentication" is a key made of words).
+    Under a "key" field without a "value" field beside it such a value names something."""
+    text = str(value).strip()
+    return len(text) <= 64 and PLAIN_NAMES.fullmatch(text) is not None and not says_secret(text)
+
+
 def holds_value(value):
     """A number, or a string that is neither blank nor a flag. YAML reads some flags as booleans
     and JSON writes them so: a boolean holds none."""
@@ -63,7 +79,8 @@ def is_token(text):
 def fields_hold_secret(fields):
     """The fields of one element, object, mapping, section or query: one whose name says secret
     holds a value, or, beside a "value" field, a "name" or "key" field names a secret and the
-    "value" holds one. Beside a "value" field, "name" and "key" are the pair's name, not a key. A
+    "value" holds one. Beside a "value" field, "name" and "key" are the pair's name, not a key;
+    without one, a "key" field that holds a plain value (`is_plain_value`) holds no key. A
     "secureValue" field, as a container app keeps a secret, holds one whatever the name."""
     by_name = {str(name).lower(): value for name, value in fields.items()}
     if holds_value(by_name.get("securevalue")):
@@ -73,7 +90,10 @@ def fields_hold_secret(fields):
         if any(says_secret(name) for name in pair_names) and holds_value(by_name["value"]):
             return True
         by_name = {n: v for n, v in by_name.items() if n not in PAIR_NAMES + ("value",)}
-    return any(says_secret(name) and holds_value(value) for name, value in by_name.items())
+    return any(
+        says_secret(name) and holds_value(value) and not (name == "key" and is_plain_value(value))
+        for name, value in by_name.items()
+    )
 
 
 def tree_holds_secret(node):

@@ -745,21 +745,52 @@ Sample yaml_comment_secret(std::mt19937& r) {
 }
 
 // A key kept as a setting, an object or a mapping beside its issuer and audience, without a
-// "value" member: a plain name too (`{"Jwt": {"Key": "SuperSecretKeyForJwtAuthentication"}}`).
+// "value" member: words that say a secret among them too
+// (`{"Jwt": {"Key": "SuperSecretKeyForJwtAuthentication"}}`), or a password.
 Sample key_member_secret(std::mt19937& r) {
-    constexpr const char* kKeyWords[] = {"Super", "Secret", "Signing", "Key",           "For",
-                                         "Jwt",   "Orders", "Api",     "Authentication"};
-    std::string key;
-    for (int n = number(r, 3, 6); n > 0; --n)
-        key += one_of(r, kKeyWords);
+    constexpr const char* kKeyWords[] = {"Super",  "Signing", "For",           "Jwt",
+                                         "Orders", "Api",     "Authentication"};
+    std::vector<std::string> words;
+    for (int n = number(r, 2, 5); n > 0; --n)
+        words.emplace_back(one_of(r, kKeyWords));
+    words.insert(words.begin() + number(r, 0, static_cast<int>(words.size())),
+                 one_of(r, {"Secret", "Key"}));
+    const std::string key = coin(r) ? joined(words, "") : random_password(r);
     ordered_json settings = {{"Key", key},
                              {"Issuer", "https://" + host_name(r)},
                              {"Audience", one_of(r, kWords) + std::string("-api")}};
     const ordered_json document = {{"Jwt", settings}};
     if (coin(r)) return {"json", json_text(r, document)};
-    return {"yaml", fmt::format("Jwt:\n  Key: {}\n  Issuer: {}\n  Audience: {}\n", key,
+    return {"yaml", fmt::format("Jwt:\n  Key: {}\n  Issuer: {}\n  Audience: {}\n", yaml_value(key),
                                 settings["Issuer"].get<std::string>(),
                                 settings["Audience"].get<std::string>())};
+}
+
+// A "key" member without a "value" member beside it that holds a plain name: a ticket's id, a
+// label in a selector, a region's name.
+Sample key_member_plain(std::mt19937& r) {
+    std::string key;
+    switch (number(r, 0, 3)) {
+        case 0:
+            key = fmt::format("{}-{}", drawn(r, kCapitals, number(r, 2, 5)), number(r, 1, 99999));
+            break;
+        case 1:
+            key = one_of(r, kWords);
+            break;
+        case 2:
+            key = fmt::format("{}-{}", one_of(r, kWords), one_of(r, kEnvironments));
+            break;
+        default:
+            key = one_of(r, {"West Europe", "North Europe", "UK South"});
+            break;
+    }
+    if (coin(r)) {
+        const ordered_json ticket = {{"key", key}, {"summary", one_of(r, kWords)}};
+        return {"json", json_text(r, ordered_json{{"ticket", ticket}})};
+    }
+    return {"yaml", fmt::format("selector:\n  matchExpressions:\n    - key: {}\n      operator: "
+                                "In\n      values: [{}]\n",
+                                key, one_of(r, kWords))};
 }
 
 std::vector<Form> secret_forms() {
@@ -1028,6 +1059,7 @@ std::vector<Form> plain_forms() {
                          : std::string(one_of(r, kBlockHeaders));
              return Sample{"yaml", yaml_mapping(r, one_of(r, kSecretFields), value)};
          }},
+        {"key without a value member beside it, a plain name", false, key_member_plain},
     };
 }
 

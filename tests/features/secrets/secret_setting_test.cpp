@@ -68,6 +68,20 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"SMTPPASS", "hunter2", true},
         {"BLOBSAS", "sv=2022", true},
         {"SSLCERT", "MIIC", true},
+        // Small letters run together too, where the name ends in pass, pw or creds; ordinary
+        // words that end so are no name run together, in any case.
+        {"dbpass", "hunter2", true},
+        {"smtppass", "hunter2", true},
+        {"Rootpw", "hunter2", true},
+        {"dbcreds", "app:S3cr3t", true},
+        {"X", "$CFG->dbpass = 'Moodle!2024';", true},
+        {"X", "$CFG->dbuser = 'moodle';\n$CFG->dbhost = 'localhost';", false},
+        {"compass", "north", false},
+        {"bypass_cache", "orders", false},
+        {"CACHE_BYPASS", "orders", false},
+        {"Encompass", "orders", false},
+        {"OverpassUrl", "https://overpass.contoso.com/api", false},
+        {"X", "trespass=orders&underpass=west", false},
         // An ordinary word runs into a key, or ends where a key begins: the key still shows.
         {"ChaosMonkeyKey", "k", true},
         {"DaemonKey", "k", true},
@@ -104,6 +118,25 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"AUTH_AUDIENCES", "api://orders,api://billing", false},
         {"SecretCacheSize", "100", false},
         {"MaxTokenCount", "5", false},
+        {"TokenLifetime", "01:00:00", false},
+        {"TokenExpiry", "3600", false},
+        {"PasswordPolicy", "Strong", false},
+        {"KeyRotationPeriod", "P90D", false},
+        {"AuthMethod", "ManagedIdentity", false},
+        {"SasPermissions", "rw", false},
+        {"WEBSITE_AUTH_NONCE_DURATION", "00:05:00", false},
+        {"AZURE_FEDERATED_TOKEN_FILE", "/var/run/secrets/azure/tokens/azure-identity-token", false},
+        {"WEBSITE_AUTH_TOKEN_DIRECTORY", "/home/data/.auth/tokens", false},
+        {"AUTH_SCOPES", "api://orders/.default openid", false},
+        {"AUTH_DOMAIN", "contoso.onmicrosoft.com", false},
+        {"SigningKeyVersion", "7", false},
+        // A certificate's thumbprint is a hash of a public certificate.
+        {"CertificateThumbprint", "F8B2B19B8F89A50F8A8E9BB8BDB5EBA456BF92D5", false},
+        {"CertificateThumbprint", "F8B2B19B8F89A50F8A8E9BB8BDB5EBA456BF92D5;Password=x", true},
+        // Under a kind word the value still decides: a token or a key stays hidden.
+        {"TokenLifetime", "eyJ0eXAiOiJKV1QiLCJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.sig",
+         true},
+        {"PasswordPolicy", "Password=hunter2", true},
         // A kind word before the secret word says nothing; a Bearer credential is found by its
         // value.
         {"TOKEN_SIGNING_KEY", "orders", true},
@@ -343,6 +376,27 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"Setting", "host=pg password='\\'x'", true},
         {"Setting", "host=pg password=''x", true},
         {"Setting", "host=pg password='", true},
+        // Typographic quotes, as documents and chats write them, around names and values.
+        {"Setting", "{“password”: “hunter2”}", true},
+        {"Setting", "‘password’: ‘hunter2’", true},
+        {"Setting", "Use {“password”: “”} to clear it", false},
+        {"Setting", "{“password”: “true”, “user”: “ops”}", false},
+        {"Setting", "“user”: “ops”, “region”: “west”", false},
+        // A service's error text after a secret-sounding name and ": " is a sentence, not a
+        // credential; a value, or anything after "=", stays hidden.
+        {"Setting",
+         "MalformedToken: The credentials contained in the authorization header are not in the "
+         "WRAP format. TrackingId:3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c, "
+         "SystemTracker:sb-orders.servicebus.windows.net:orders, Timestamp:2026-12-17T01:02:03",
+         false},
+        {"Setting", "ExpiredToken: The token is expired.", false},
+        {"Setting", "password: hunter2", true},
+        {"Setting", "Password=Tq8#vLw2Zr", true},
+        {"Setting", "token: eyJ0eXAiOiJKV1QiLCJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJvcHMifQ.c2ln", true},
+        {"Setting", "password: correct horse battery staple", true},
+        {"Setting", "Password=The token is expired.", true},
+        {"Setting", "Server=db;Password=correct horse battery staple.;Encrypt=yes", true},
+        {"Setting", "password: The token2 is expired.", true},
 
         // ---- Addresses ----
         // A key among the query or fragment parameters; each name read percent-decoded and in
@@ -457,6 +511,25 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"Setting", R"({"password": "TRUE love"})", true},
         {"Setting", R"({"password": ["yes", "s3cret"]})", true},
         {"Setting", "{orders}-{yyyyMMdd}", false},
+        // A member's name is read as a setting's: a last word that says what kind of value it
+        // holds lets the value decide, in any case, run together too.
+        {"Setting",
+         R"({"tokenType":"Bearer","keyId":"3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c","passwordLength":16,)"
+         R"("tokenEndpoint":"https://login.microsoftonline.com/3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c/oauth2/v2.0/token"})",
+         false},
+        {"Setting", R"({"signing": {"keyVersion": 7, "secretName": "db-password"}})", false},
+        {"Setting", R"({"tokenLifetime": "01:00:00", "tokenexpiry": 3600, "KEYID": 4})", false},
+        {"Setting",
+         R"({"tokenLifetime": "eyJ0eXAiOiJKV1QiLCJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJvcHMifQ.c2ln"})",
+         true},
+        {"Setting", R"({"signingKeyValue": 7, "token_signing_key": "orders"})", true},
+        {"Setting", "secretName: db-password\ntokenType: Bearer\n", false},
+        {"Setting", "tokenendpoint=https://login.contoso.com/oauth2/token;keyid=7", false},
+        {"Setting", "--token-lifetime 01:00:00 --auth-method ManagedIdentity", false},
+        {"Setting", "<tokenType>Bearer</tokenType><add key=\"TokenExpiry\" value=\"3600\"/>",
+         false},
+        {"Setting", "env:\n  - name: TOKEN_LIFETIME\n    value: \"01:00:00\"\n", false},
+        {"Setting", "env:\n  - name: TOKEN_SIGNING_KEY\n    value: orders\n", true},
 
         // ---- Credentials and tokens whatever their name ----
         {"Header", "Basic YWRtaW46U3VwM3I=", true},
@@ -842,6 +915,32 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"X", "key=region2", true},
         {"X", "key=AbCdEfGhIjKlMnOpQrStUvWx", true},
         {"X", "key=region west", true},
+        // A lone "key" member holds a plain value as readily as a key: a ticket's id, a
+        // selector's label, a region's name show; what does not read as a name stays hidden.
+        {"X", R"({"ticket": {"key": "OPS-1234", "summary": "Orders stuck"}})", false},
+        {"X", "selector:\n  matchExpressions:\n    - key: app\n      operator: In\n", false},
+        {"X", R"({"key": "West Europe"})", false},
+        {"X", "- key: West Europe\n  operator: In\n", false},
+        {"X", R"({"key": "0123abcd"})", true},
+        {"X", R"({"key": "Tq8#vLw2Zr"})", true},
+        {"X", "- key: Tq8#vLw2Zr\n", true},
+        {"X",
+         R"({"key": "Eby8vdM02xNOcqFlqUwJPLlmEtlCDXJ1OUzFT50uSRZ6IFsuFq2UVErCz4I6tq/KBHBeksoGMGw=="})",
+         true},
+        // A JWT's key in an INI section, or as `dotnet user-secrets list` prints it; a plain
+        // name under "key" still shows.
+        {"X", "[Jwt]\nKey = 8f2c6a1e9b7d4c3f\nIssuer = https://id.example.com\n", true},
+        {"X", "Jwt:Key = 8f2c6a1e9b7d4c3f\nJwt:Issuer = https://id.example.com\n", true},
+        {"X", "Jwt:Key = Sup3r$ecret!", true},
+        {"X", "[Labels]\nkey = orders\n", false},
+        // "code" before "=" names a Function's key, long and random; a short plain code is a
+        // country's or a product's.
+        {"X", "https://shop.contoso.com/countries?code=NL", false},
+        {"X", "https://shop.contoso.com/products?code=SKU-1234&lang=en", false},
+        {"X",
+         "https://fn-orders.azurewebsites.net/api/Orders?"
+         "code=Xq9vL2mR7tK4wP8sN3bF6hJ1yC5dG0aZeU4iO7nM2qW9rT3xAA==",
+         true},
         // The end of an XML tag after the closing quote ends the value, "key" last too.
         {"X", "<add value='uksouth' key='DB_USER'/>", false},
         {"X", "<add value=\"on\" key=\"FeatureFlag\" />", false},
@@ -936,6 +1035,9 @@ TEST(SecretSetting, LongValuesOfEveryShape) {
         {times("a=", 2 * n), false},
         {times("ab-", n), false},
         {times("ab/", n) + "SigV8lS9W0Iaa0kpiXdJKmYk", true},
+        {"host=pg" + times(" password=“p4ss", n / 4), true},
+        {times("MalformedToken: The token is not in the WRAP format. ", n / 8), false},
+        {times("MalformedToken: The token is not in the WRAP format. ", n / 8) + "token: x", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(is_secret_setting("Setting", c.value), c.secret) << c.value.substr(0, 40);

@@ -65,6 +65,18 @@ TEST(SecretSpans, CoverTheSecretOfEachForm) {
         {"Setting", "{password: x}", {"x"}},
         {"Setting", "db: {password: Rt6$yUi2Op, host: pg}", {"Rt6$yUi2Op"}},
         {"Setting", "db: {host: pg, password: Rt6}yUi2Op}", {"Rt6}yUi2Op"}},
+        // Typographic quotes: the value inside them; a quote that never closes on its line opens
+        // a value that runs as one without quotes does.
+        {"Setting", "{“user”: “ops”, “password”: “p@ss w0rd”}", {"p@ss w0rd"}},
+        {"Setting", "‘password’: ‘it\'s x’, ‘user’: ‘ops’", {"it\'s x"}},
+        {"Setting", "“password”: “p@ss w0rd\nuser: ops", {"“p@ss w0rd"}},
+        // A run-together name in small letters, and a key under "key" alone in an INI section.
+        {"Setting", "$CFG->dbpass = 'Moodle!2024';", {"Moodle!2024"}},
+        {"Setting", "[Jwt]\nKey = 8f2c6a1e9b7d4c3f\nIssuer = orders\n", {"8f2c6a1e9b7d4c3f"}},
+        // A service's error text after ": " shows; a password after it on another line does not.
+        {"Setting",
+         "ExpiredToken: The token is expired. TrackingId:x_G1\npassword: hunter2",
+         {"hunter2"}},
         // YAML: on the name's line, or the lines below that stand further in than the name.
         {"Setting", "database:\n  host: pg\n  password: yes I do 77\n", {"yes I do 77"}},
         {"Setting",

@@ -40,7 +40,7 @@ Span flag_secret(std::string_view text, std::size_t at) {
     }
     const std::string_view word = without_quotes(text.substr(value, value_end - value));
     const std::string_view flag = text.substr(name, name_end - name);
-    if (!is_value_text_worth_hiding(flag, word) || !is_secret_member_name(flag)) return {};
+    if (!is_value_text_worth_hiding(flag, word) || !names_secret(flag)) return {};
     return value_place(text, value);
 }
 

@@ -136,9 +136,9 @@ class JsonReader {
                             found_.push_back(members.secret_place());
                         // {"key": "region"} may name a setting, as it does where a "value"
                         // member stands beside it; {"key": "0123abcd"} holds a key.
-                        const bool names_setting = cursor_.peek().kind == TokenKind::String &&
-                                                   is_key_alone(name) && is_plain_name(trim(text));
-                        member_secret = secret || (has_secret_name(name) && !names_setting);
+                        member_secret = secret || (names_secret(name) &&
+                                                   (cursor_.peek().kind != TokenKind::String ||
+                                                    is_value_text_worth_hiding(name, text)));
                     }
                     // ["--db-password", "s3cret"]: a flag's value in the next element.
                     const bool flag_value = token.kind == TokenKind::BeginArray &&

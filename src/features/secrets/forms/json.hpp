@@ -16,17 +16,18 @@ using TextRule = Spans (*)(std::string_view text);
 bool is_json_document(std::string_view value);
 
 // Finds the secrets of a JSON document, at any depth: the value of a member under a secret name
-// that holds something (a string that holds something other than a flag, a number, or an object or
-// an array holding one; under a secret name, any of them counts), inside its quotes for a string;
-// the value under "value" of an object with a name under "name" or "key" that hold a secret, and
-// the value under "key" of an object without a "value" member, a plain name too
-// (`NameValueMembers`: `{"Jwt": {"Key": "...", "Issuer": "..."}}`); the values that what stands
-// around them marks secret (`MarkedMembers`: a Kubernetes secret's "data", a named value with
-// "secret": true; an array's element after a secret flag alone, `["--db-password", "..."]`,
-// `is_secret_flag_alone`); in a string, what `secret_text` finds in its text, or the string's text
-// whole where it is written with escapes. The nesting is as deep as the JSON reader lets a
-// document be; the document is read once, in step with a pass over its text that says where each
-// token stands.
+// (`names_secret`) that holds something (a string that holds something other than a flag, a
+// number, or an object or an array holding one; under a secret name, any of them counts; under
+// "key" alone, a string that is no plain value: `is_value_text_worth_hiding`), inside its quotes
+// for a string; the value under "value" of an object with a name under "name" or "key" that hold
+// a secret, and the value under "key" of an object without a "value" member where it is no plain
+// value (`NameValueMembers`: `{"Jwt": {"Key": "...", "Issuer": "..."}}`, not `{"key":
+// "OPS-1234"}`); the values that what stands around them marks secret (`MarkedMembers`: a
+// Kubernetes secret's "data", a named value with "secret": true; an array's element after a secret
+// flag alone, `["--db-password", "..."]`, `is_secret_flag_alone`); in a string, what
+// `secret_text` finds in its text, or the string's text whole where it is written with escapes.
+// The nesting is as deep as the JSON reader lets a document be; the document is read once, in
+// step with a pass over its text that says where each token stands.
 void find_secret_json(std::string_view document, TextRule secret_text, Spans& found);
 
 }  // namespace zolm::features::secret_forms

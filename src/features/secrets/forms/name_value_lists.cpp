@@ -17,9 +17,11 @@ bool NameValueMembers::read(std::string_view member, std::string_view text, Span
         return holds;
     }
     if (equals_lower(member, "name") || equals_lower(member, "key")) {
-        secret_name_ = is_secret_member_name(value);
+        secret_name_ = names_secret(value);
         if (is_key_alone(member)) {
-            key_ = holds;
+            // Without a "value" beside it, a plain name that says a key is one made of words
+            // ("SuperSecretKeyForJwtAuthentication").
+            key_ = is_value_text_worth_hiding(member, value) || is_key_made_of_words(value);
             key_place_ = place;
         }
     } else if (equals_lower(member, "value")) {

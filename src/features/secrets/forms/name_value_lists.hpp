@@ -15,7 +15,7 @@ namespace zolm::features::secret_forms {
 // The members of one object, mapping or element, read one at a time: whether they are a name/value
 // pair that holds a secret. A member named "name" or "key" (in any letter case) gives the name,
 // one named "value" the value; the pair holds a secret when the name is a secret name
-// (`is_secret_member_name`) and the value holds something (not blank, not a flag). A member named
+// (`names_secret`) and the value holds something (not blank, not a flag). A member named
 // "secureValue" holds a secret whatever the name, as a container app's environment keeps one
 // (`[{"name": "DB", "secureValue": "..."}]`).
 class NameValueMembers {
@@ -27,18 +27,20 @@ class NameValueMembers {
     Span secret_place() const { return secret_place_; }
     // Whether a member named "name" or "key" gave a secret name.
     bool name_secret() const { return secret_name_; }
-    // Where the value of a member named "key" that holds something stands, where no member named
-    // "value" stands beside it: the key of a setting kept as an object or a mapping
-    // (`{"Jwt": {"Key": "...", "Issuer": "..."}}`), not the name of one in a list
-    // (`{"key": "region", "value": "westeurope"}`). Known once all the members are read; none
-    // before, nor where none such stands.
+    // Where the value of a member named "key" that is worth hiding under it (not a plain value:
+    // `is_value_text_worth_hiding`; or a key made of words: `is_key_made_of_words`) stands,
+    // where no member named "value" stands beside it: the key of a setting kept as an object or a
+    // mapping (`{"Jwt": {"Key": "...", "Issuer": "..."}}`), not the name of one in a list (`{"key":
+    // "region", "value": "westeurope"}`) nor a plain value (`{"ticket": {"key": "OPS-1234"}}`, a
+    // selector's "- key: app"). Known once all the members are read; none before, nor where none
+    // such stands.
     std::optional<Span> lone_key_place() const {
         return key_ && !value_seen_ ? std::optional(key_place_) : std::nullopt;
     }
 
   private:
     bool secret_name_ = false;
-    bool key_ = false;         // a member named "key" holds something
+    bool key_ = false;         // a member named "key" holds a value worth hiding
     Span key_place_;           // where its value stands
     bool value_seen_ = false;  // a member named "value" stands among them
     bool value_ = false;

@@ -16,10 +16,14 @@ namespace {
 // How a secret word may stand in a name.
 enum class Stands {
     // Only as a whole word of the name: inside a longer word it is ordinary ("pin" in "Spinner" or
-    // "Shipping", "auth" in "Authority", "pass" in "Compass", "cert" in "Certainty", "sas" in
-    // "Kansas", "pat" in "Pattern", "cred" in "Incredible"). A word written in capitals that ends
-    // in one is a name run together ("DBPASS", "SMTPPASS", "BLOBSAS", "DBCREDS").
+    // "Shipping", "auth" in "Authority", "cert" in "Certainty", "sas" in "Kansas", "pat" in
+    // "Pattern", "cred" in "Incredible"). A word written in capitals that ends in one is a name run
+    // together ("BLOBSAS", "SSLCERT").
     AsWord,
+    // As a whole word, or at the end of a word, whatever its letter case: a name run together
+    // ("DBPASS", "dbpass", "SmtpPass", "rootpw", "dbcreds"), but for the ordinary words that end
+    // so ("Compass", "bypass": `kOrdinaryEnds`). Inside a word it is ordinary ("Passenger").
+    AsWordOrEnd,
     // Wherever it stands in a word, also where the name runs words together ("dbpassword",
     // "hmac_keyval", "AESKEYHEX", "CONNECTIONSTRING"). A blank stands for the break between two
     // words ("ConnectionString", "CONNECTION_STRING").
@@ -33,8 +37,8 @@ struct SecretWord {
 
 // The words that name a secret.
 constexpr SecretWord kSecretWords[] = {
-    {"pass", Stands::AsWord},
-    {"pw", Stands::AsWord},
+    {"pass", Stands::AsWordOrEnd},
+    {"pw", Stands::AsWordOrEnd},
     {"pin", Stands::AsWord},
     {"cert", Stands::AsWord},
     {"certificate", Stands::AsWord},
@@ -47,7 +51,7 @@ constexpr SecretWord kSecretWords[] = {
     {"authorization", Stands::AsWord},
     {"signature", Stands::AsWord},
     {"cred", Stands::AsWord},
-    {"creds", Stands::AsWord},
+    {"creds", Stands::AsWordOrEnd},
     {"password", Stands::Anywhere},
     {"passwd", Stands::Anywhere},
     {"passphrase", Stands::Anywhere},
@@ -73,16 +77,20 @@ constexpr std::string_view kOrdinaryWords[] = {
     "hotkey",  "turnkey",  "keyboard", "keynote",  "keypad",    "keystroke",
     "keyword", "keyspace", "keycloak", "keyvault", "key vault", "tokenizer"};
 
-// The last words of names that say what kind of value they hold (`names_kind_of_value`).
-constexpr std::string_view kKindWords[] = {
-    "type",    "provider", "uri",       "url",      "path",     "hours",   "minutes",   "seconds",
-    "days",    "ttl",      "id",        "clientid", "tenantid", "tenants", "name",      "mode",
-    "enabled", "version",  "region",    "length",   "size",     "count",   "algorithm", "header",
-    "issuer",  "audience", "audiences", "endpoint", "scheme",   "action"};
+// Ordinary words that end in a secret word that may end a word (`Stands::AsWordOrEnd`): a word
+// that ends in one of them holds no secret word ("Compass", "BYPASS", "Encompass").
+constexpr std::string_view kOrdinaryEnds[] = {"compass",  "bypass",  "overpass", "underpass",
+                                              "trespass", "surpass", "impass",   "multipass"};
 
-// The ends of names that say which key or secret is meant, not the key itself
-// ("SharedAccessKeyName", "SharedSecretIssuer").
-constexpr std::string_view kNamingWords[] = {"name", "issuer"};
+// The last words of names that say what kind of value they hold (`names_secret`).
+constexpr std::string_view kKindWords[] = {
+    "type",        "provider",   "uri",      "url",      "path",       "file",      "directory",
+    "hours",       "minutes",    "seconds",  "days",     "ttl",        "duration",  "lifetime",
+    "expiry",      "expiration", "period",   "interval", "timeout",    "id",        "clientid",
+    "tenantid",    "tenants",    "name",     "mode",     "method",     "enabled",   "version",
+    "region",      "domain",     "length",   "size",     "count",      "algorithm", "policy",
+    "permissions", "permission", "scope",    "scopes",   "thumbprint", "header",    "issuer",
+    "audience",    "audiences",  "endpoint", "scheme",   "action"};
 
 // The text of a secret word up to its first break ("connection" of "connection string").
 constexpr std::string_view first_word(std::string_view text) {
@@ -123,7 +131,7 @@ bool holds_secret_part(std::string_view lower) {
 // Whether a lower-cased word of a name is a secret word that stands as a whole word.
 bool is_secret_word(std::string_view lower_word) {
     return std::any_of(std::begin(kSecretWords), std::end(kSecretWords), [&](const SecretWord& w) {
-        return w.stands == Stands::AsWord && w.text == lower_word;
+        return w.stands != Stands::Anywhere && w.text == lower_word;
     });
 }
 
@@ -141,13 +149,19 @@ bool may_name_secret(std::string_view name) {
     return false;
 }
 
-// A word in capitals that ends in a secret word that stands as a whole word: "DBPASS",
-// "SMTPPASS", "BLOBSAS".
-bool ends_in_secret_word(std::string_view lower_word) {
-    return std::any_of(std::begin(kSecretWords), std::end(kSecretWords), [&](const SecretWord& w) {
-        return w.stands == Stands::AsWord && lower_word.size() > w.text.size() &&
-               lower_word.ends_with(w.text);
-    });
+// A lower-cased word that ends in a secret word that stands as a whole word, longer than it: a
+// name run together. Any word so for the secret words that may end a word ("dbpass", "rootpw",
+// "DBCREDS"; not "compass" nor "bypass"), a word in capitals (`capitals`) for the others
+// ("BLOBSAS", "SSLCERT").
+bool ends_in_secret_word(std::string_view lower_word, bool capitals) {
+    const bool ordinary = std::any_of(std::begin(kOrdinaryEnds), std::end(kOrdinaryEnds),
+                                      [&](std::string_view w) { return lower_word.ends_with(w); });
+    return !ordinary &&
+           std::any_of(std::begin(kSecretWords), std::end(kSecretWords), [&](const SecretWord& w) {
+               return w.stands != Stands::Anywhere &&
+                      (capitals || w.stands == Stands::AsWordOrEnd) &&
+                      lower_word.size() > w.text.size() && lower_word.ends_with(w.text);
+           });
 }
 
 // The text with the ordinary words taken out in one pass from the left.
@@ -177,16 +191,46 @@ bool is_plain_word(std::string_view word) {
            !is_token_word(word);
 }
 
+// The name with its percent escapes decoded where it has any ("api%5Fkey"), kept in `decoded`.
+std::string_view decoded_name(std::string_view name, std::string& decoded) {
+    if (name.find('%') == std::string_view::npos) return name;
+    decoded = percent_decode(name);
+    return decoded;
+}
+
 // Whether a pair's name, percent escapes decoded, is "code": a Function address's key before "=".
 bool is_code(std::string_view name) {
-    return equals_lower(name, "code") ||
-           (name.find('%') != std::string_view::npos && equals_lower(percent_decode(name), "code"));
+    std::string decoded;
+    return equals_lower(decoded_name(name, decoded), "code");
+}
+
+// Whether a name's last word says what kind of value it holds (`names_secret`): a kind word, or
+// one that a secret word runs into ("sharedaccesskeyname", "TOKENENDPOINT", "keyid").
+bool says_kind_of_value(std::string_view name) {
+    const std::string last = ascii_lower(last_name_word(name));
+    return std::any_of(std::begin(kKindWords), std::end(kKindWords), [&](std::string_view kind) {
+        if (!std::string_view(last).ends_with(kind)) return false;
+        const std::string_view before = std::string_view(last).substr(0, last.size() - kind.size());
+        return before.empty() ||
+               std::any_of(std::begin(kSecretWords), std::end(kSecretWords),
+                           [&](const SecretWord& w) { return before.ends_with(w.text); });
+    });
+}
+
+// Plain names parted by single blanks ("West Europe").
+bool is_plain_words(std::string_view value) {
+    for (std::size_t start = 0;;) {
+        const std::size_t blank = std::min(value.find(' ', start), value.size());
+        if (!is_plain_name(value.substr(start, blank - start))) return false;
+        if (blank == value.size()) return true;
+        start = blank + 1;
+    }
 }
 
 }  // namespace
 
-// A name with a secret word that stands as a whole word as one of its words (or, in capitals, at
-// the end of one), or with one that may stand anywhere in what is left of its words once the
+// A name with a secret word that stands as a whole word as one of its words (or at the end of one:
+// `ends_in_secret_word`), or with one that may stand anywhere in what is left of its words once the
 // ordinary words are taken out. A word ends at anything but a letter or a digit ("_", "-", ".",
 // ":", "__") and where `starts_name_part` starts the next ("dbPassword", "JWTSigning" is "jwt" and
 // "signing"). The words are searched lower-cased and joined by blanks, with a blank before the
@@ -203,8 +247,7 @@ bool has_secret_name(std::string_view name) {
     auto end_word = [&] {
         if (joined.size() == word_start) return false;
         const std::string_view word = std::string_view(joined).substr(word_start);
-        const bool secret =
-            is_secret_word(word) || (capital && !small && ends_in_secret_word(word));
+        const bool secret = is_secret_word(word) || ends_in_secret_word(word, capital && !small);
         joined += ' ';
         word_start = joined.size();
         small = capital = false;
@@ -237,23 +280,10 @@ std::string_view last_name_word(std::string_view name) {
     return name.substr(start, end - start);
 }
 
-bool names_kind_of_value(std::string_view name) {
-    const std::string_view last = last_name_word(name);
-    return std::any_of(std::begin(kKindWords), std::end(kKindWords),
-                       [&](std::string_view w) { return equals_lower(last, w); });
-}
-
-bool is_secret_member_name(std::string_view raw) {
+bool names_secret(std::string_view name) {
     std::string decoded;
-    std::string_view name = raw;
-    if (raw.find('%') != std::string_view::npos) {
-        decoded = percent_decode(raw);
-        name = decoded;
-    }
-    const bool names_a_key =
-        std::any_of(std::begin(kNamingWords), std::end(kNamingWords),
-                    [&](std::string_view w) { return ends_in_lower(name, w); });
-    return !names_a_key && has_secret_name(name);
+    const std::string_view text = decoded_name(name, decoded);
+    return has_secret_name(text) && !says_kind_of_value(text);
 }
 
 bool is_key_alone(std::string_view name) {
@@ -272,13 +302,25 @@ bool is_plain_name(std::string_view value) {
     return true;
 }
 
+bool is_plain_value(std::string_view value) {
+    return value.size() <= kLongestPlainName && is_plain_words(value);
+}
+
+bool is_key_made_of_words(std::string_view value) {
+    return is_plain_value(value) && holds_secret_part(without_ordinary_words(ascii_lower(value)));
+}
+
+bool takes_plain_values(std::string_view name) {
+    return is_key_alone(name) || is_code(name);
+}
+
 bool is_secret_parameter_name(std::string_view name) {
-    return is_code(name) || is_secret_member_name(name);
+    return is_code(name) || names_secret(name);
 }
 
 bool is_value_text_worth_hiding(std::string_view name, std::string_view value) {
     const std::string_view text = trim(value);
-    return !text.empty() && !is_flag(text) && !(is_key_alone(name) && is_plain_name(text));
+    return !text.empty() && !is_flag(text) && !(takes_plain_values(name) && is_plain_value(text));
 }
 
 }  // namespace zolm::features::secret_forms

@@ -46,8 +46,13 @@ struct PairPlace {
     // where blanks alone stand between a value and its name and "=" joins it ("host=pg ssl=true"),
     // or nothing (the text's or a line's start, anything else).
     char parted_by = 0;
-    // The pair is named "key" alone: a plain name under it holds nothing, as a flag does.
-    bool key_alone = false;
+    // The pair's name takes plain values (`takes_plain_values`: "key" alone, "code"): a plain
+    // value under it holds nothing, as a flag does.
+    bool takes_plain_values = false;
+    // Such a pair joined by ":", as YAML writes a selector's label or a region ("- key: West
+    // Europe"): plain words parted by blanks hold nothing either. After "=" a blank ends the plain
+    // name ("key=region west" holds a key).
+    bool takes_plain_words = false;
     // The pair follows "?" or "#": it is an address's query or fragment parameter, and "&" ends
     // its value.
     bool in_query = false;
@@ -59,10 +64,13 @@ struct PairPlace {
     // and environment files write them ("password: x  # rotated"); not in an address's query.
     bool takes_comments() const { return !in_query && (parted_by == 0 || parted_by == ' '); }
     // The longest word that holds nothing here.
-    std::size_t longest_empty() const { return key_alone ? kLongestPlainName : kLongestFlag; }
-    // Whether a whole value holds nothing here: a flag or, under "key" alone, a plain name.
+    std::size_t longest_word_holding_nothing() const {
+        return takes_plain_values ? kLongestPlainName : kLongestFlag;
+    }
+    // Whether a whole value holds nothing here: a flag or, under a name that takes plain values,
+    // a plain one ("key=region", "?code=NL").
     bool holds_nothing(std::string_view word) const {
-        return is_flag(word) || (key_alone && is_plain_name(word));
+        return is_flag(word) || (takes_plain_values && is_plain_value(word));
     }
 };
 
@@ -90,9 +98,46 @@ std::size_t quote_size(std::string_view text, std::size_t at) {
     return end < text.size() && is_quote(text[end]) ? end + 1 - at : 0;
 }
 
-// Past the quote at `at`, escaped or not; `at` where none stands.
+// The size of the typographic quote at `at`, as documents and chats write them around names and
+// values (`{“password”: “x”}`, "‘x’"): “, ”, ‘ or ’, three bytes each in UTF-8; 0 where none
+// stands.
+std::size_t typographic_quote_size(std::string_view text, std::size_t at) {
+    constexpr std::string_view kLead = "\xE2\x80";
+    if (!text.substr(at).starts_with(kLead) || at + kLead.size() == text.size()) return 0;
+    const char last = text[at + kLead.size()];
+    return last == '\x9C' || last == '\x9D' || last == '\x98' || last == '\x99' ? 3 : 0;
+}
+
+// The size of the typographic quote that ends right before `end`; 0 where none does.
+std::size_t typographic_quote_size_before(std::string_view text, std::size_t end) {
+    return end >= 3 ? typographic_quote_size(text, end - 3) : 0;
+}
+
+// Whether the typographic quote at `at` is a double one, “ or ”; else it is a single one.
+bool is_double_typographic_quote(std::string_view text, std::size_t at) {
+    return text[at + 2] == '\x9C' || text[at + 2] == '\x9D';
+}
+
+// Whether the typographic quotes at `at` and `other` are of one kind, double or single: “ closes
+// with ” (or “, as some writers leave it), ‘ with ’.
+bool same_typographic_kind(std::string_view text, std::size_t at, std::size_t other) {
+    return is_double_typographic_quote(text, at) == is_double_typographic_quote(text, other);
+}
+
+// Past the quote at `at`, escaped or not, or typographic; `at` where none stands.
 std::size_t past_quote(std::string_view text, std::size_t at) {
-    return at + quote_size(text, at);
+    return at + std::max(quote_size(text, at), typographic_quote_size(text, at));
+}
+
+// Where the typographic quote that closes the one at `open` stands, on its line, no further than
+// `limit` bytes past the opening; npos where none does.
+std::size_t typographic_closing_quote(std::string_view text, std::size_t open, std::size_t limit) {
+    const std::size_t start = open + typographic_quote_size(text, open);
+    for (std::size_t i = start; i < text.size() && i - start <= limit && !is_line_end(text[i]);
+         ++i) {
+        if (typographic_quote_size(text, i) > 0 && same_typographic_kind(text, open, i)) return i;
+    }
+    return std::string_view::npos;
 }
 
 // Whether what follows a separator at `at` ends a pair list or starts the next pair, blanks
@@ -147,7 +192,16 @@ bool is_whole_value(std::string_view text, std::size_t end, const PairPlace& pla
 // that follow them.
 bool is_value_at_worth_hiding(std::string_view text, std::size_t at, const PairPlace& place) {
     if (at == text.size()) return false;
-    const std::size_t longest = place.longest_empty();
+    const std::size_t longest = place.longest_word_holding_nothing();
+    if (const std::size_t opening = typographic_quote_size(text, at); opening > 0) {
+        const std::size_t start = at + opening;
+        const std::size_t close = typographic_closing_quote(text, at, longest);
+        if (close == std::string_view::npos) return true;
+        if (close > start && !place.holds_nothing(text.substr(start, close - start))) return true;
+        const std::size_t after = close + opening;
+        if (ends_tag(text, after)) return false;
+        return !ends_quoted(text, after) || !is_whole_value(text, after, place);
+    }
     if (const std::size_t opening = quote_size(text, at); opening > 0) {
         const char quote = text[at + opening - 1];
         const std::size_t start = at + opening;
@@ -166,13 +220,56 @@ bool is_value_at_worth_hiding(std::string_view text, std::size_t at, const PairP
         return false;
     }
     std::size_t end = at;
-    while (end < text.size() && !ends_word(text, end) && end - at <= longest)
+    while (end < text.size() && end - at <= longest &&
+           (!ends_word(text, end) || (place.takes_plain_words && text[end] == ' ' &&
+                                      end + 1 < text.size() && is_letter(text[end + 1])))) {
         ++end;
+    }
     return !place.holds_nothing(text.substr(at, end - at)) || !is_whole_value(text, end, place);
 }
 
 // Whether the end of an object or a list stands at `at` and ends it there (defined below).
 bool ends_list(std::string_view text, std::size_t at);
+
+// The most of a text `is_prose_at` reads: a sentence longer than that is not told from a value.
+constexpr std::size_t kLongestProse = 240;
+
+// A word as prose writes it: letters alone, in small letters, in capitals or capitalised ("the",
+// "WRAP", "The"); not a mix as a token has ("aBcD").
+bool is_prose_word(std::string_view word) {
+    if (word.empty() || !std::all_of(word.begin(), word.end(), is_letter)) return false;
+    const bool rest_small = std::all_of(word.begin() + 1, word.end(), is_lower);
+    const bool all_capitals = std::all_of(word.begin(), word.end(), is_upper);
+    return rest_small || all_capitals;
+}
+
+// Whether a sentence of plain words starts at `at`, as a service's error text has after a name
+// and ": " ("MalformedToken: The credentials contained in the authorization header are not in
+// the WRAP format. TrackingId:..."): three words or more of letters (`is_prose_word`), two of
+// them of three small letters or more, parted by single blanks (a "," after a word allowed), up to
+// a "." that ends the sentence: the text's end, a blank or a line end follows it. Not a value
+// such as "hunter2", "Tq8#vLw2Zr" or "eyJ...", nor words without a sentence's end ("correct
+// horse battery staple"). Reads no more than `kLongestProse` bytes.
+bool is_prose_at(std::string_view text, std::size_t at) {
+    std::size_t words = 0;
+    std::size_t small_words = 0;
+    for (std::size_t i = at; i < text.size() && i - at <= kLongestProse;) {
+        const std::size_t end = run_end(text, i, is_letter);
+        const std::string_view word = text.substr(i, end - i);
+        if (!is_prose_word(word)) return false;
+        ++words;
+        if (word.size() >= 3 && is_lower(word[0])) ++small_words;
+        if (end == text.size()) return false;
+        if (text[end] == '.') {
+            const bool sentence_end = end + 1 == text.size() || is_white_space_at(text, end + 1);
+            return sentence_end && words >= 3 && small_words >= 2;
+        }
+        i = text[end] == ',' ? end + 1 : end;
+        if (i == text.size() || text[i] != ' ') return false;
+        ++i;
+    }
+    return false;
+}
 
 // Where a value, or the text after its closing quote, that goes on at `from` ends: at a line end,
 // the text's end, or where the pairs part: at the separator that parts them (";", "," or "&", and
@@ -224,7 +321,7 @@ bool ends_list(std::string_view text, std::size_t at) {
 
 // The name of a pair: whether it names a secret ("code" too before "=").
 bool is_secret_pair_name(std::string_view name, char joiner) {
-    return joiner == '=' ? is_secret_parameter_name(name) : is_secret_member_name(name);
+    return joiner == '=' ? is_secret_parameter_name(name) : names_secret(name);
 }
 
 // Whether a value's opening quote is escaped as JSON written inside a JSON string escapes it, one,
@@ -327,6 +424,16 @@ class PairValues {
     // doubled), ends after its closing brace, and where the braces hold the whole value, it is
     // what they hold, as a server quotes it ("p;w"). Never empty.
     Span at(std::size_t at, const PairPlace& place) {
+        if (const std::size_t opening = typographic_quote_size(text_, at); opening > 0) {
+            const std::size_t start = at + opening;
+            const std::size_t close = closing_typographic_quote(at);
+            if (close == std::string_view::npos) return {at, value_end(text_, start, place)};
+            const std::size_t after = close + opening;
+            const bool whole = ends_tag(text_, after) ||
+                               (ends_quoted(text_, after) && is_whole_value(text_, after, place));
+            if (whole && close > start) return {start, close};
+            return {at, value_end(text_, after, place)};
+        }
         if (const std::size_t opening = quote_size(text_, at); opening > 0) {
             const std::size_t start = at + opening;
             const std::size_t close = closing_quote(text_, start, text_[start - 1], opening - 1);
@@ -361,6 +468,17 @@ class PairValues {
     }
 
   private:
+    // Where the typographic quote that closes the one at `open` stands, on its line
+    // (`typographic_closing_quote`). Where a search finds none, none stands for a later opening
+    // of its kind before that line's end either, which is not searched again.
+    std::size_t closing_typographic_quote(std::size_t open) {
+        Span& none = is_double_typographic_quote(text_, open) ? no_double_close_ : no_single_close_;
+        if (open >= none.first && open < none.second) return std::string_view::npos;
+        const std::size_t close = typographic_closing_quote(text_, open, std::string_view::npos);
+        if (close == std::string_view::npos) none = {open, end_of_line(text_, open)};
+        return close;
+    }
+
     // Where the "}" that closes a value in braces whose text starts at `from` stands
     // (`first_single`). Where a search finds none, none stands after any later start either: a
     // start follows a "{", so the "}" after it are paired as they are after the earlier start.
@@ -372,7 +490,9 @@ class PairValues {
     }
 
     std::string_view text_;
-    std::size_t no_brace_from_ = std::string_view::npos;   // where a search found no "}"
+    std::size_t no_brace_from_ = std::string_view::npos;  // where a search found no "}"
+    Span no_double_close_;  // from where to where a search found no closing ” (or “)
+    Span no_single_close_;  // from where to where a search found no closing ’ (or ‘)
     std::size_t separator_from_ = std::string_view::npos;  // where the last separator search began
     Separator separator_;                                  // what it found
 };
@@ -390,9 +510,9 @@ class PairValues {
 void find_secret_pairs(std::string_view text, Spans& found) {
     PairValues values(text);
     std::size_t line_start = 0;
-    std::size_t line_end = 0;    // where the line of the last YAML name read ends
-    std::size_t found_end = 0;   // where the last secret value found ends
-    std::size_t flow_depth = 0;  // the braces opened and not closed on the line
+    std::size_t line_end = 0;         // where the line of the last YAML name read ends
+    std::size_t last_secret_end = 0;  // where the last secret value found ends
+    std::size_t flow_depth = 0;       // the braces opened and not closed on the line
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char joiner = text[i];
         if (is_line_end(joiner)) {
@@ -403,12 +523,14 @@ void find_secret_pairs(std::string_view text, Spans& found) {
         } else if (joiner == '}' && flow_depth > 0) {
             --flow_depth;
         }
-        if ((joiner != '=' && joiner != ':') || i < found_end) continue;
+        if ((joiner != '=' && joiner != ':') || i < last_secret_end) continue;
         std::size_t end = blanks_start(text, i);
         if (end > 0 && is_quote(text[end - 1])) {
             --end;
             while (end > 0 && text[end - 1] == '\\')
                 --end;
+        } else {
+            end -= typographic_quote_size_before(text, end);
         }
         std::size_t start = end;
         while (start > 0 && is_pair_name_char(text[start - 1]))
@@ -418,9 +540,10 @@ void find_secret_pairs(std::string_view text, Spans& found) {
         const std::size_t before = blanks_start(text, start);
         PairPlace place{
             .after_semicolon = before == 0 || text[before - 1] == ';',
-            .key_alone = is_key_alone(name),
+            .takes_plain_values = takes_plain_values(name),
             .in_query = before > 0 && (text[before - 1] == '?' || text[before - 1] == '#'),
             .in_flow = joiner == ':' && flow_depth > 0};
+        place.takes_plain_words = place.takes_plain_values && joiner == ':';
         if (before > 0 && std::string_view(";,&").find(text[before - 1]) != std::string_view::npos)
             place.parted_by = text[before - 1];
         else if (joiner == '=' && before > 0 && before < start && !is_line_end(text[before - 1]))
@@ -445,13 +568,16 @@ void find_secret_pairs(std::string_view text, Spans& found) {
         // file's value may ("password: #abc"); so does one right after a "=".
         const bool read_on_line = !below || (!below->block && secret.second == secret.first &&
                                              value < text.size() && text[value] == '#');
+        // A sentence after ": " is a message, not a credential ("MalformedToken: The
+        // credentials contained in ... format."); after "=" a pair keeps its whole value.
         if (read_on_line && is_value_at_worth_hiding(text, value, place) &&
-            is_secret_pair_name(name, joiner)) {
+            is_secret_pair_name(name, joiner) &&
+            !(joiner == ':' && value > i + 1 && is_prose_at(text, value))) {
             secret = values.at(value, place);
         }
         if (secret.second > secret.first) {
             found.push_back(secret);
-            found_end = secret.second;
+            last_secret_end = secret.second;
         }
     }
 }

@@ -17,9 +17,13 @@ namespace zolm::features::secret_forms {
 // or a block scalar's header, on the lines below as YAML writes it ("password:\n  s3cret",
 // "password: |\n  s3cret": `value_below`). A flag that is the whole value holds nothing
 // ("Encrypt=yes", "sqlcmd --save-password=true --dry-run"; "Password=True Love 4ever" holds a
-// passphrase), and neither does a plain name under "key" alone ("key=region"). "code" before "="
-// is a secret name: a Function address's key. What is found is the secret alone: the text inside
-// the value's quotes where the quoted text is the whole value; else the value from its start to
+// passphrase), neither does a plain value under "key" alone or "code" ("key=region",
+// "?code=NL": `takes_plain_values`), and neither does a sentence after ": " (a service's error
+// text: "MalformedToken: The credentials contained in ... format."). The name is read by
+// `names_secret`, and "code" before "=" is a secret name too: a Function address's key. Quotes
+// may be typographic, as documents and chats write them (`{“password”: “x”}`, "‘x’"). What is
+// found is the secret alone: the text inside the value's quotes where the quoted text is the
+// whole value; else the value from its start to
 // where it ends: the separator that parts the pairs, a line end or the text's end, blanks before
 // it left out ("Server=db;Password=p@ss w0rd;Encrypt=yes" finds "p@ss w0rd"). The separator is
 // the one before the pair (";", ",", "&" or blanks); for a pair that starts its line, the first

@@ -50,13 +50,18 @@ bool is_thumbprint(std::string_view text) {
     return text.size() == 40 && is_hex_text(text);
 }
 
-// Thumbprints or "*" (every certificate), parted by ",".
-bool is_certificate_list(std::string_view name, std::string_view value) {
-    if (!equals_lower(name, "website_load_certificates")) return false;
+// Thumbprints or "*" (every certificate), parted by ",", under WEBSITE_LOAD_CERTIFICATES; or
+// thumbprints alone under a name whose last word says it holds them ("CertificateThumbprint").
+bool is_certificate_list(std::string_view name, std::string_view last_word,
+                         std::string_view value) {
+    const bool loaded = equals_lower(name, "website_load_certificates");
+    if (!loaded && !equals_lower(last_word, "thumbprint") &&
+        !equals_lower(last_word, "thumbprints"))
+        return false;
     while (true) {
         const auto comma = value.find(',');
         const std::string_view item = trim(value.substr(0, comma));
-        if (item != "*" && !is_thumbprint(item)) return false;
+        if (!(loaded && item == "*") && !is_thumbprint(item)) return false;
         if (comma == std::string_view::npos) return true;
         value = value.substr(comma + 1);
     }
@@ -66,7 +71,7 @@ bool is_certificate_list(std::string_view name, std::string_view value) {
 
 bool is_public_value(std::string_view name, std::string_view last_word, std::string_view value) {
     return is_key_vault_reference(value) || is_app_configuration_reference(value) ||
-           is_identity_switch(last_word, value) || is_certificate_list(name, value);
+           is_identity_switch(last_word, value) || is_certificate_list(name, last_word, value);
 }
 
 }  // namespace zolm::features::secret_forms

@@ -16,8 +16,9 @@ namespace zolm::features::secret_forms {
 //   credential a connection signs in with, "AzureWebJobsStorage__credential"), "managedidentity":
 //   a switch to the app's identity, as "true" is;
 // - under WEBSITE_LOAD_CERTIFICATES (the certificates the platform loads into the app), "*" or
-//   certificate thumbprints (40 hex digits) parted by ",": a thumbprint is a hash of a public
-//   certificate.
+//   certificate thumbprints (40 hex digits) parted by ",", and under a name whose last word is
+//   "thumbprint" or "thumbprints" ("CertificateThumbprint"), thumbprints: a thumbprint is a hash
+//   of a public certificate.
 bool is_public_value(std::string_view name, std::string_view last_word, std::string_view value);
 
 }  // namespace zolm::features::secret_forms

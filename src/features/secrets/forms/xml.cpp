@@ -47,7 +47,7 @@ class XmlReader {
             if (next == text_.size() || text_[next] == '<') return;
             if (text_[next] == '>') {
                 const std::string_view tag = text_.substr(name, end - name);
-                if (!is_secret_member_name(tag) && !members.name_secret()) return;
+                if (!names_secret(tag) && !members.name_secret()) return;
                 const std::string_view element = element_text(next + 1);
                 const std::string_view value = is_value_text_worth_hiding(tag, element)
                                                    ? element

@@ -8,7 +8,7 @@
 namespace zolm::features::secret_forms {
 
 // Finds the secrets of the XML elements in the text:
-// - the text of an element named by a secret name (`is_secret_member_name`), or whose "name" or
+// - the text of an element named by a secret name (`names_secret`), or whose "name" or
 //   "key" attribute gives one, or of its CDATA section, or else of a `value` element right inside
 //   it, trimmed, where it is worth hiding: not blank, not a flag
 //   ("<credentials><username>app</username><password>s3cret</password></credentials>",

@@ -30,7 +30,7 @@ bool is_secret_flag_alone(std::string_view word) {
     const std::size_t name = option_name_start(word, 0);
     if (name == std::string_view::npos) return false;
     const std::size_t name_end = run_end(word, name, is_name_char);
-    return name_end == word.size() && is_secret_member_name(word.substr(name));
+    return name_end == word.size() && names_secret(word.substr(name));
 }
 
 namespace {

@@ -71,7 +71,7 @@ class XmlReader {
                 found_.push_back(members.secret_place());
             // <password value="s3cret"/>, as .NET's and log4net's configuration write one.
             if (equals_lower(attribute, "value") &&
-                is_secret_member_name(text_.substr(name, end - name)) &&
+                names_secret(text_.substr(name, end - name)) &&
                 is_value_text_worth_hiding(attribute, value))
                 found_.push_back(place_of(value));
             at = close + 1;

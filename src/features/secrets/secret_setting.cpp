@@ -28,6 +28,9 @@ namespace {
 
 using namespace secret_forms;
 
+// The fewest hex digits of a key that is a setting's whole value: 128 bits.
+constexpr std::size_t kShortestHexKeyAlone = 32;
+
 // A text as the readers of the forms take it: as it is, and in lower case.
 struct TextAndLower {
     std::string_view text;
@@ -94,6 +97,15 @@ Spans SettingName::secret_spans(std::string_view value) const {
         return {};
     const auto offset = static_cast<std::size_t>(trimmed.data() - value.data());
     if (names_secret_) return {{offset, offset + trimmed.size()}};
+    // Hex digits of one letter case inside a text read as an id or a digest (a run, a trace, a
+    // commit, an image), but a whole value of 32 or more, in quotes or not, is a key, as a signing
+    // or an encryption key is kept; unless the name says it holds an id, a version or the like
+    // ("BuildCommitId", "CmkKeyVersion").
+    if (const std::string_view key = without_quotes(trimmed);
+        key.size() >= kShortestHexKeyAlone && is_hex_text(key) && !says_kind_of_value(name_)) {
+        const auto from = offset + static_cast<std::size_t>(key.data() - trimmed.data());
+        return {{from, from + key.size()}};
+    }
     Spans found;
     if (is_json_document(trimmed))
         find_secret_json(trimmed, text_secret_spans, found);

@@ -17,6 +17,9 @@ namespace zolm::features {
 //   the whole value is the secret; a name whose last word says what kind of value it holds
 //   ("AzureWebJobsSecretStorageType", "KeyVaultSecretName", "TokenLifetime") is no secret name,
 //   and the value decides as under a plain name;
+// - a whole value of 32 hex digits or more, in quotes or not, is a key unless the name's last word
+//   says what kind of value it holds ("BuildCommitId"); inside a text, hex digits of one letter
+//   case read as an id or a digest;
 // - else each form's reader in forms/ finds the secrets that form holds, whatever the name, each
 //   header saying what its reader takes and where each secret it finds stands: a JSON document
 //   (json.hpp), its strings read as text; a text is read, in this order, for the credentials a

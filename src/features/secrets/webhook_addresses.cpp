@@ -59,6 +59,12 @@ bool is_mattermost_id(std::string_view segment) {
                                                [](char c) { return is_lower(c) || is_digit(c); });
 }
 
+// A hook's key written in hex digits, as self-hosted hook receivers make them: 32 or more. Hex
+// digits of one letter case alone read as an id or a digest; after "hooks/" they are the key.
+bool is_hex_hook_key(std::string_view segment) {
+    return segment.size() >= 32 && is_hex_text(segment);
+}
+
 // Netlify's build hook ids: 24 hex digits.
 bool is_build_hook_id(std::string_view segment) {
     return segment.size() == 24 && is_hex_text(segment);
@@ -87,6 +93,8 @@ constexpr Shape kShapes[] = {
     shape("hooks.slack.com", literal("triggers"), any(), any(), key()),
     // Mattermost, on any host.
     shape("", literal("hooks"), key(is_mattermost_id)),
+    // A hook's key in hex digits, on any host.
+    shape("", literal("hooks"), key(is_hex_hook_key)),
     // Zapier's catch hooks.
     shape("hooks.zapier.com", literal("hooks"), literal("catch"), any(), key()),
     // Netlify's build hooks.

@@ -23,7 +23,8 @@ namespace zolm::features {
 // case, an empty segment ("//", a trailing "/") left out. The shapes:
 // - Slack: "hooks.slack.com" "/services/T…/B…/<key>", "/workflows/T…/A…/<number>/<key>",
 //   "/triggers/T…/<number>/<key>";
-// - Mattermost, self-hosted: "/hooks/<key>", the key 26 small letters and digits;
+// - Mattermost, self-hosted: "/hooks/<key>", the key 26 small letters and digits; any other
+//   hook receiver's "/hooks/<key>" with a key of 32 hex digits or more;
 // - Zapier: "hooks.zapier.com" "/hooks/catch/<account>/<key>/";
 // - Netlify build hooks: "/build_hooks/<key>", the key 24 hex digits;
 // - Healthchecks: "hc-ping.com" "/<key>/..." (a check's UUID or a project's ping key), and a

@@ -135,14 +135,15 @@ std::string random_secret(std::mt19937& random) {
     }
 }
 
-// A token of 32 characters or more, which the program takes for a secret whatever its name.
+// A token of 32 characters or more, which the program takes for a secret whatever its name. (Hex
+// digits of one letter case are none: alone, they read as a commit, a run's or a trace's id.)
 std::string random_long_token(std::mt19937& random) {
     switch (std::uniform_int_distribution<int>(0, 2)(random)) {
         case 0:
             return random_mixed_run(random, kAlnumCharacters,
                                     std::uniform_int_distribution<int>(32, 40)(random));
         case 1:
-            return random_hex(random, 40);
+            return random_mixed_run(random, kBase64UrlCharacters, 40);
         default:
             return random_token(random);
     }

@@ -543,10 +543,15 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"Sas", "SharedAccessSignature sr=x&sig=y&se=1", true},
         {"Signing", "-----BEGIN PRIVATE KEY-----\nMIIE\n-----END PRIVATE KEY-----", true},
         {"Jwt", "eyJ0eXAiOiJKV1QiLCJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.sig", true},
-        // Hex digits of one case are a hash or an id by their make; a key in hex is found by the
-        // name it stands under.
-        {"Opaque", "  0123456789abcdef0123456789abcdef  ", false},
+        // Hex digits of one case are a hash or an id inside a text; a whole value of 32 or more is
+        // a key, unless the name says it holds an id or a version.
+        {"Opaque", "  0123456789abcdef0123456789abcdef  ", true},
         {"ApiKey", "0123456789abcdef0123456789abcdef", true},
+        {"Opaque", "'0123456789abcdef0123456789abcdef'", true},
+        {"BuildCommitId", "f8b2b19b8f89a50f8a8e9bb8bdb5eba456bf92d5", false},
+        {"CmkKeyVersion", "0123456789abcdef0123456789abcdef", false},
+        {"Trace", "traceparent 00-0af7651916cd43dd8448eb211c80319c-b7ad6b7169203331-01", false},
+        {"Note", "deployed f8b2b19b8f89a50f8a8e9bb8bdb5eba456bf92d5 to prod", false},
         // A word after "Bearer" that can be no credentials is a word of the sentence.
         {"X", "AKV10000: Request is missing a Bearer or PoP token.", false},
         {"X", "Authorization failed: Bearer", false},
@@ -791,7 +796,7 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"X", "ghp_SigV8lS9W0Iaa0kpiXdJKmYke9M9ImFW05qA", true},
         {"X", "ghp_abcdefghijklmnopqrstuvwxyz0123456789AB", true},
         {"X", "jt4kdf8zcpwq30jdc5vnii0gk1xjd0sj3k735u4rs4zjhy8l5vlf", true},
-        {"X", "F8B2B19B8F89A50F8A8E9BB8BDB5EBA456BF92D5", false},
+        {"X", "F8B2B19B8F89A50F8A8E9BB8BDB5EBA456BF92D5", true},
         {"X", "f8B2b19B8F89a50F8a8E9bb8BDB5eba456BF92d5", true},
         {"X", "a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5/2k=", true},
         // A key in one pair of quotes, as az prints it.

@@ -204,19 +204,6 @@ bool is_code(std::string_view name) {
     return equals_lower(decoded_name(name, decoded), "code");
 }
 
-// Whether a name's last word says what kind of value it holds (`names_secret`): a kind word, or
-// one that a secret word runs into ("sharedaccesskeyname", "TOKENENDPOINT", "keyid").
-bool says_kind_of_value(std::string_view name) {
-    const std::string last = ascii_lower(last_name_word(name));
-    return std::any_of(std::begin(kKindWords), std::end(kKindWords), [&](std::string_view kind) {
-        if (!std::string_view(last).ends_with(kind)) return false;
-        const std::string_view before = std::string_view(last).substr(0, last.size() - kind.size());
-        return before.empty() ||
-               std::any_of(std::begin(kSecretWords), std::end(kSecretWords),
-                           [&](const SecretWord& w) { return before.ends_with(w.text); });
-    });
-}
-
 // Plain names parted by single blanks ("West Europe").
 bool is_plain_words(std::string_view value) {
     for (std::size_t start = 0;;) {
@@ -228,6 +215,17 @@ bool is_plain_words(std::string_view value) {
 }
 
 }  // namespace
+
+bool says_kind_of_value(std::string_view name) {
+    const std::string last = ascii_lower(last_name_word(name));
+    return std::any_of(std::begin(kKindWords), std::end(kKindWords), [&](std::string_view kind) {
+        if (!std::string_view(last).ends_with(kind)) return false;
+        const std::string_view before = std::string_view(last).substr(0, last.size() - kind.size());
+        return before.empty() ||
+               std::any_of(std::begin(kSecretWords), std::end(kSecretWords),
+                           [&](const SecretWord& w) { return before.ends_with(w.text); });
+    });
+}
 
 // A name with a secret word that stands as a whole word as one of its words (or at the end of one:
 // `ends_in_secret_word`), or with one that may stand anywhere in what is left of its words once the

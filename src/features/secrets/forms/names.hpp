@@ -40,6 +40,10 @@ std::string_view last_name_word(std::string_view name);
 // names a secret ("DB_PASSWORD_PROD", "TOKEN_SIGNING_KEY", "WEBSITE_AUTH_ENCRYPTION_KEY").
 bool names_secret(std::string_view name);
 
+// Whether a name's last word says what kind of value it holds (see `names_secret`): a kind word, or
+// one that a secret word runs into ("sharedaccesskeyname", "TOKENENDPOINT", "keyid").
+bool says_kind_of_value(std::string_view name);
+
 // The name of a query parameter, or of a pair before "=", that a secret stands under: a secret
 // name (`names_secret`) or "code", percent escapes decoded ("?code=...": an Azure Function
 // address's key, where a plain value is a code of something else: `takes_plain_values`).

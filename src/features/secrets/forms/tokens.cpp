@@ -344,8 +344,9 @@ void find_run_tokens(std::string_view run, std::size_t at, bool address, Spans& 
         (run.size() >= kShortestKeyWord ||
          (run.size() >= kShortestToken && (base64 || run.find('/') != std::string_view::npos)));
     Spans words;
-    PlainWords plain;             // of the words that are no tokens by themselves
-    std::size_t named_words = 0;  // of the same words, those that read as names
+    PlainWords plain;              // of the words that are no tokens by themselves
+    std::size_t named_words = 0;   // of the same words, those that read as names
+    std::size_t number_words = 0;  // of the same words, those of digits alone
     std::size_t other_words = 0;
     bool small_word = false;  // one of them is a word of three small letters or more
     std::size_t start = 0;
@@ -364,6 +365,7 @@ void find_run_tokens(std::string_view run, std::size_t at, bool address, Spans& 
             } else {
                 plain.add(made.plain);
                 named_words += made.named;
+                number_words += std::all_of(word.begin(), word.end(), is_digit);
                 ++other_words;
                 small_word |= word.size() >= 3 && std::all_of(word.begin(), word.end(), is_lower);
             }
@@ -392,7 +394,11 @@ void find_run_tokens(std::string_view run, std::size_t at, bool address, Spans& 
     // Without a digit, random capitals and small letters change case often ("Eby8...", a key of
     // 44 base64 characters with no digit); a word and a run of capitals do not ("aaa...K+ey==").
     const bool mixed = make.seen[kCapital] && make.seen[kSmall] && 4 * make.changes >= make.size;
-    const bool key = base64 && (run.size() >= kShortestKeyWord || plus || digit);
+    // Words that read as names or numbers between "+" are a phrase form-encoded, a blank written
+    // as "+" ("ODBC+Driver+18+for+SQL+Server"), not a short key.
+    const bool phrase =
+        plus && words.empty() && other_words >= 3 && named_words + number_words == other_words;
+    const bool key = base64 && (run.size() >= kShortestKeyWord || ((plus || digit) && !phrase));
     if (!words.empty() || (may_be_whole && letter && (digit || mixed) && (!plain.plain || key))) {
         found.emplace_back(at, at + whole.size());
     }

@@ -70,8 +70,7 @@ class XmlReader {
             if (members.read(attribute, value, place_of(value)))
                 found_.push_back(members.secret_place());
             // <password value="s3cret"/>, as .NET's and log4net's configuration write one.
-            if (equals_lower(attribute, "value") &&
-                names_secret(text_.substr(name, end - name)) &&
+            if (equals_lower(attribute, "value") && names_secret(text_.substr(name, end - name)) &&
                 is_value_text_worth_hiding(attribute, value))
                 found_.push_back(place_of(value));
             at = close + 1;

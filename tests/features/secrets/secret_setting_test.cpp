@@ -549,6 +549,11 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"ApiKey", "0123456789abcdef0123456789abcdef", true},
         {"Opaque", "'0123456789abcdef0123456789abcdef'", true},
         {"BuildCommitId", "f8b2b19b8f89a50f8a8e9bb8bdb5eba456bf92d5", false},
+        {"BuildCommit", "f8b2b19b8f89a50f8a8e9bb8bdb5eba456bf92d5", false},
+        {"Image",
+         "acr.azurecr.io/"
+         "orders@sha256:9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08",
+         false},
         {"CmkKeyVersion", "0123456789abcdef0123456789abcdef", false},
         {"Trace", "traceparent 00-0af7651916cd43dd8448eb211c80319c-b7ad6b7169203331-01", false},
         {"Note", "deployed f8b2b19b8f89a50f8a8e9bb8bdb5eba456bf92d5 to prod", false},

@@ -90,7 +90,8 @@ constexpr std::string_view kKindWords[] = {
     "tenantid",    "tenants",    "name",     "mode",     "method",     "enabled",   "version",
     "region",      "domain",     "length",   "size",     "count",      "algorithm", "policy",
     "permissions", "permission", "scope",    "scopes",   "thumbprint", "header",    "issuer",
-    "audience",    "audiences",  "endpoint", "scheme",   "action"};
+    "audience",    "audiences",  "endpoint", "scheme",   "action",     "commit",    "sha",
+    "digest",      "checksum"};
 
 // The text of a secret word up to its first break ("connection" of "connection string").
 constexpr std::string_view first_word(std::string_view text) {

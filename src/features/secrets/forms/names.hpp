@@ -29,8 +29,8 @@ std::string_view last_name_word(std::string_view name);
 // (`has_secret_name`) and its last word does not say what kind of value it holds. Such a last
 // word is a type, a provider, an address, a path, a file or a folder, a duration, an expiry or a
 // period, an id, a name, a mode, a method, a switch, a version, a region, a domain, a length, a
-// size or a count, an algorithm, a policy, permissions, scopes, a thumbprint, a header's name, who
-// signs a token and for whom, a scheme or an action ("AzureWebJobsSecretStorageType",
+// size or a count, an algorithm, a policy, permissions, scopes, a thumbprint, a commit, a digest or
+// a checksum, a header's name, who signs a token and for whom, a scheme or an action ("AzureWebJobsSecretStorageType",
 // "WEBSITE_AUTH_TOKEN_REFRESH_HOURS", "TokenLifetime", "KeyRotationPeriod", "AuthMethod",
 // "SasPermissions", "AZURE_FEDERATED_TOKEN_FILE", "CertificateThumbprint", "keyId", "tokenType",
 // "passwordLength", "KeyVersion"), which also says which key or secret is meant rather than

@@ -25,6 +25,14 @@ std::size_t password_end(std::string_view text, std::size_t at) {
     return at;
 }
 
+// Whether a port follows a host at the text's start: ":" and digits, and no letter right after
+// them (an image's "@sha256:9f86d0..." is a digest).
+bool is_port(std::string_view text) {
+    if (text.size() < 2 || text[0] != ':' || !is_digit(text[1])) return false;
+    const std::size_t end = run_end(text, 1, is_digit);
+    return end == text.size() || !is_letter(text[end]);
+}
+
 // Whether what follows a connect string's "@" at `at` is an address: "//" and a host, a host and
 // ":" and a port, a host with a "." and "/" and a service ("db-prod.contoso.com/ORDERSPDB"), a
 // scheme and "://" ("tcps://host:1522/svc"), or a descriptor in brackets ("(DESCRIPTION=...");
@@ -44,8 +52,7 @@ bool starts_address(std::string_view text, std::size_t at, bool after_thin) {
     if (host_end == at) return false;
     const std::string_view host = text.substr(at, host_end - at);
     const std::string_view after = text.substr(host_end);
-    return (after.size() > 1 && after[0] == ':' && is_digit(after[1])) ||
-           after.starts_with("://") ||
+    return is_port(after) || after.starts_with("://") ||
            (after.size() > 1 && after[0] == '/' && is_letter(after[1]) &&
             host.find('.') != std::string_view::npos);
 }

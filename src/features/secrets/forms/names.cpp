@@ -171,8 +171,9 @@ std::string without_ordinary_words(std::string_view joined) {
     text.reserve(joined.size());
     for (std::size_t i = 0; i < joined.size();) {
         const std::string_view rest = joined.substr(i);
-        const auto ordinary = std::find_if(std::begin(kOrdinaryWords), std::end(kOrdinaryWords),
-                                           [&](std::string_view w) { return rest.starts_with(w); });
+        const auto ordinary = std::find_if(
+            std::begin(kOrdinaryWords), std::end(kOrdinaryWords),
+            [&](std::string_view w) { return rest[0] == w[0] && rest.starts_with(w); });
         if (ordinary != std::end(kOrdinaryWords)) {
             text += ' ';
             i += ordinary->size();
@@ -218,13 +219,13 @@ bool is_plain_words(std::string_view value) {
 }  // namespace
 
 bool says_kind_of_value(std::string_view name) {
-    const std::string last = ascii_lower(last_name_word(name));
+    const std::string_view last = last_name_word(name);
     return std::any_of(std::begin(kKindWords), std::end(kKindWords), [&](std::string_view kind) {
-        if (!std::string_view(last).ends_with(kind)) return false;
-        const std::string_view before = std::string_view(last).substr(0, last.size() - kind.size());
+        if (!ends_in_lower(last, kind)) return false;
+        const std::string_view before = last.substr(0, last.size() - kind.size());
         return before.empty() ||
                std::any_of(std::begin(kSecretWords), std::end(kSecretWords),
-                           [&](const SecretWord& w) { return before.ends_with(w.text); });
+                           [&](const SecretWord& w) { return ends_in_lower(before, w.text); });
     });
 }
 

@@ -16,10 +16,12 @@ bool escape_at(std::string_view text, std::size_t at) {
 }  // namespace
 
 PercentDecoded::PercentDecoded(std::string_view text) {
+    // Most texts hold no "%": one search tells. Past the first, each character is looked at once.
     std::size_t first = text.find('%');
-    while (first != std::string_view::npos && !escape_at(text, first))
-        first = text.find('%', first + 1);
     if (first == std::string_view::npos) return;
+    while (first < text.size() && !escape_at(text, first))
+        ++first;
+    if (first == text.size()) return;
     escapes_ = true;
     blanked_ = text;
     decoded_.reserve(text.size());

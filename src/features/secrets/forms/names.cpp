@@ -220,8 +220,10 @@ bool is_plain_words(std::string_view value) {
 
 bool says_kind_of_value(std::string_view name) {
     const std::string_view last = last_name_word(name);
+    if (last.empty()) return false;
+    const char last_letter = lower_char(last.back());
     return std::any_of(std::begin(kKindWords), std::end(kKindWords), [&](std::string_view kind) {
-        if (!ends_in_lower(last, kind)) return false;
+        if (kind.back() != last_letter || !ends_in_lower(last, kind)) return false;
         const std::string_view before = last.substr(0, last.size() - kind.size());
         return before.empty() ||
                std::any_of(std::begin(kSecretWords), std::end(kSecretWords),

@@ -89,7 +89,8 @@ Spans text_secret_spans(std::string_view text) {
 SettingName::SettingName(std::string_view name)
     : name_(name),
       last_word_(last_name_word(name)),
-      names_secret_(secret_forms::names_secret(name)) {}
+      names_secret_(secret_forms::names_secret(name)),
+      names_kind_(secret_forms::says_kind_of_value(name)) {}
 
 Spans SettingName::secret_spans(std::string_view value) const {
     const std::string_view trimmed = trim(value);
@@ -102,7 +103,7 @@ Spans SettingName::secret_spans(std::string_view value) const {
     // or an encryption key is kept; unless the name says it holds an id, a version or the like
     // ("BuildCommitId", "CmkKeyVersion").
     if (const std::string_view key = without_quotes(trimmed);
-        key.size() >= kShortestHexKeyAlone && is_hex_text(key) && !says_kind_of_value(name_)) {
+        key.size() >= kShortestHexKeyAlone && is_hex_text(key) && !names_kind_) {
         const auto from = offset + static_cast<std::size_t>(key.data() - trimmed.data());
         return {{from, from + key.size()}};
     }

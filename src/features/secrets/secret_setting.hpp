@@ -58,6 +58,9 @@ class SettingName {
     std::string_view last_word_;
     // A secret name (`names_secret`): its values are secret whole.
     bool names_secret_;
+    // The name's last word says what kind of value it holds ("BuildCommitId"): a whole value of hex
+    // digits under it is an id, not a key.
+    bool names_kind_;
 };
 
 }  // namespace zolm::features

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <span>
+#include <bit>
+#include <cstdint>
 #include <string>
 
 #include "base/text.hpp"
@@ -12,6 +13,73 @@
 namespace zolm::features::secret_forms {
 
 namespace {
+
+// Words in small letters, looked for in a text by their first or last letter: a word is compared
+// only where its letter stands, in any letter case, so a name is read once whatever the number
+// of words.
+template <std::size_t N>
+class WordList {
+  public:
+    static_assert(N <= 64, "a word's bit is one of 64");
+
+    constexpr explicit WordList(const std::array<std::string_view, N>& words) : words_(words) {
+        for (std::size_t k = 0; k < N; ++k) {
+            starting_[static_cast<unsigned char>(words_[k].front())] |= std::uint64_t{1} << k;
+            ending_[static_cast<unsigned char>(words_[k].back())] |= std::uint64_t{1} << k;
+        }
+    }
+
+    // The first of the words that starts at `at`, in any letter case; empty where none does.
+    std::string_view at(std::string_view text, std::size_t at) const {
+        const std::string_view rest = text.substr(at);
+        std::string_view found;
+        any_of(starting_, rest.front(), [&](std::string_view word) {
+            if (rest.size() < word.size() || !equals_lower(rest.substr(0, word.size()), word))
+                return false;
+            found = word;
+            return true;
+        });
+        return found;
+    }
+
+    // Whether one of the words stands anywhere in the text, in any letter case.
+    bool occurs_in(std::string_view text) const {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (!at(text, i).empty()) return true;
+        }
+        return false;
+    }
+
+    // Whether the text is one of the words, in any letter case.
+    bool holds(std::string_view text) const {
+        return !text.empty() && any_of(starting_, text.front(), [&](std::string_view word) {
+            return equals_lower(text, word);
+        });
+    }
+
+    // Whether `test` holds for one of the words that the text ends in, in any letter case.
+    template <typename Test>
+    bool any_ending(std::string_view text, Test test) const {
+        return !text.empty() && any_of(ending_, text.back(), [&](std::string_view word) {
+            return ends_in_lower(text, word) && test(word);
+        });
+    }
+
+  private:
+    // Whether `test` holds for one of the words that `by_letter` gives the letter `c`.
+    template <typename Test>
+    bool any_of(const std::array<std::uint64_t, 256>& by_letter, char c, Test test) const {
+        for (std::uint64_t bits = by_letter[static_cast<unsigned char>(lower_char(c))]; bits != 0;
+             bits &= bits - 1) {
+            if (test(words_[static_cast<std::size_t>(std::countr_zero(bits))])) return true;
+        }
+        return false;
+    }
+
+    std::array<std::string_view, N> words_;
+    std::array<std::uint64_t, 256> starting_{};  // bit k: the k-th word starts with the letter
+    std::array<std::uint64_t, 256> ending_{};    // bit k: the k-th word ends in the letter
+};
 
 // How a secret word may stand in a name.
 enum class Stands {
@@ -72,10 +140,10 @@ constexpr SecretWord kSecretWords[] = {
 // ("KeyVaultName", "KEY_VAULT_URI": they name the vault, whose secrets a setting only reaches
 // through a reference), and a tokenizer ("SearchTokenizer": the part of a search index that cuts
 // a text into words).
-constexpr std::string_view kOrdinaryWords[] = {
-    "monkey",  "donkey",   "turkey",   "hockey",   "jockey",    "whiskey",
-    "hotkey",  "turnkey",  "keyboard", "keynote",  "keypad",    "keystroke",
-    "keyword", "keyspace", "keycloak", "keyvault", "key vault", "tokenizer"};
+constexpr WordList kOrdinaryWords(std::to_array<std::string_view>(
+    {"monkey", "donkey", "turkey", "hockey", "jockey", "whiskey", "hotkey", "turnkey", "keyboard",
+     "keynote", "keypad", "keystroke", "keyword", "keyspace", "keycloak", "keyvault", "key vault",
+     "tokenizer"}));
 
 // Ordinary words that end in a secret word that may end a word (`Stands::AsWordOrEnd`): a word
 // that ends in one of them holds no secret word ("Compass", "BYPASS", "Encompass").
@@ -83,71 +151,94 @@ constexpr std::string_view kOrdinaryEnds[] = {"compass",  "bypass",  "overpass",
                                               "trespass", "surpass", "impass",   "multipass"};
 
 // The last words of names that say what kind of value they hold (`names_secret`).
-constexpr std::string_view kKindWords[] = {
-    "type",        "provider",   "uri",      "url",      "path",       "file",      "directory",
-    "hours",       "minutes",    "seconds",  "days",     "ttl",        "duration",  "lifetime",
-    "expiry",      "expiration", "period",   "interval", "timeout",    "id",        "clientid",
-    "tenantid",    "tenants",    "name",     "mode",     "method",     "enabled",   "version",
-    "region",      "domain",     "length",   "size",     "count",      "algorithm", "policy",
-    "permissions", "permission", "scope",    "scopes",   "thumbprint", "header",    "issuer",
-    "audience",    "audiences",  "endpoint", "scheme",   "action",     "commit",    "sha",
-    "digest",      "checksum"};
+constexpr WordList kKindWords(std::to_array<std::string_view>(
+    {"type",        "provider",   "uri",      "url",      "path",       "file",      "directory",
+     "hours",       "minutes",    "seconds",  "days",     "ttl",        "duration",  "lifetime",
+     "expiry",      "expiration", "period",   "interval", "timeout",    "id",        "clientid",
+     "tenantid",    "tenants",    "name",     "mode",     "method",     "enabled",   "version",
+     "region",      "domain",     "length",   "size",     "count",      "algorithm", "policy",
+     "permissions", "permission", "scope",    "scopes",   "thumbprint", "header",    "issuer",
+     "audience",    "audiences",  "endpoint", "scheme",   "action",     "commit",    "sha",
+     "digest",      "checksum"}));
 
 // The text of a secret word up to its first break ("connection" of "connection string").
 constexpr std::string_view first_word(std::string_view text) {
     return text.substr(0, text.find(' '));
 }
 
-// Pieces of which every secret name holds one in some letter case, as it is written: the first
-// word of each secret word that holds no other ("pw" for "pwd", "sig" for "signature", "cred" for
-// "credential", "connection" for "connection string" and "connectionstring"). Most names of a
-// value hold none, and are let go without being read word by word.
-struct SecretPieces {
-    std::array<std::string_view, std::size(kSecretWords)> pieces;
-    std::size_t count = 0;
-};
-constexpr SecretPieces kSecretPieces = [] {
-    SecretPieces found{};
-    for (const SecretWord& word : kSecretWords) {
-        const std::string_view piece = first_word(word.text);
-        const auto end = found.pieces.begin() + static_cast<std::ptrdiff_t>(found.count);
-        const bool left_out =
-            std::find(found.pieces.begin(), end, piece) != end ||
-            std::any_of(std::begin(kSecretWords), std::end(kSecretWords), [&](const SecretWord& w) {
-                const std::string_view other = first_word(w.text);
-                return other.size() < piece.size() && piece.find(other) != std::string_view::npos;
-            });
-        if (!left_out) found.pieces[found.count++] = piece;
+// Whether the k-th secret word gives a piece of which every secret name holds one in some letter
+// case, as it is written: its first word, where that holds no other secret word's first word and
+// stands earlier in none ("pw" for "pwd", "sig" for "signature", "cred" for "credential",
+// "connection" for "connection string" and "connectionstring"). Most names of a value hold no
+// piece, and are let go without being read word by word.
+constexpr bool gives_piece(std::size_t k) {
+    const std::string_view piece = first_word(kSecretWords[k].text);
+    for (std::size_t other = 0; other < std::size(kSecretWords); ++other) {
+        const std::string_view other_piece = first_word(kSecretWords[other].text);
+        if ((other < k && other_piece == piece) ||
+            (other_piece.size() < piece.size() &&
+             piece.find(other_piece) != std::string_view::npos))
+            return false;
     }
-    return found;
-}();
+    return true;
+}
+
+// Whether the k-th secret word may stand anywhere in a name.
+constexpr bool stands_anywhere(std::size_t k) {
+    return kSecretWords[k].stands == Stands::Anywhere;
+}
+
+// The secret words that `Keep` keeps, or their first words (`first_words`), in their order.
+template <bool (*Keep)(std::size_t), bool first_words>
+constexpr auto secret_words_kept() {
+    constexpr std::size_t kCount = [] {
+        std::size_t count = 0;
+        for (std::size_t k = 0; k < std::size(kSecretWords); ++k)
+            count += Keep(k) ? 1 : 0;
+        return count;
+    }();
+    std::array<std::string_view, kCount> kept{};
+    std::size_t next = 0;
+    for (std::size_t k = 0; k < std::size(kSecretWords); ++k) {
+        if (Keep(k))
+            kept[next++] = first_words ? first_word(kSecretWords[k].text) : kSecretWords[k].text;
+    }
+    return kept;
+}
+
+// Whether the k-th secret word stands as a whole word (or at a word's end), not anywhere.
+constexpr bool stands_as_word(std::size_t k) {
+    return kSecretWords[k].stands != Stands::Anywhere;
+}
+
+// Whether the k-th secret word may end a word in any letter case.
+constexpr bool may_end_word(std::size_t k) {
+    return kSecretWords[k].stands == Stands::AsWordOrEnd;
+}
+
+// Every secret word.
+constexpr bool any_secret_word(std::size_t) {
+    return true;
+}
+
+constexpr WordList kSecretPieces(secret_words_kept<gives_piece, true>());
+constexpr WordList kSecretWordsAnywhere(secret_words_kept<stands_anywhere, false>());
+constexpr WordList kSecretWholeWords(secret_words_kept<stands_as_word, false>());
+constexpr WordList kSecretWordEnds(secret_words_kept<may_end_word, false>());
+constexpr WordList kAllSecretWords(secret_words_kept<any_secret_word, false>());
 
 // Whether the lower-cased text holds a secret word that may stand anywhere.
 bool holds_secret_part(std::string_view lower) {
-    return std::any_of(std::begin(kSecretWords), std::end(kSecretWords), [&](const SecretWord& w) {
-        return w.stands == Stands::Anywhere && lower.find(w.text) != std::string_view::npos;
-    });
+    return kSecretWordsAnywhere.occurs_in(lower);
 }
 
 // Whether a lower-cased word of a name is a secret word that stands as a whole word.
 bool is_secret_word(std::string_view lower_word) {
-    return std::any_of(std::begin(kSecretWords), std::end(kSecretWords), [&](const SecretWord& w) {
-        return w.stands != Stands::Anywhere && w.text == lower_word;
-    });
+    return kSecretWholeWords.holds(lower_word);
 }
 
 bool may_name_secret(std::string_view name) {
-    const std::span pieces(kSecretPieces.pieces.data(), kSecretPieces.count);
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        for (const std::string_view piece : pieces) {
-            if (name.size() - i < piece.size() || lower_char(name[i]) != piece[0]) continue;
-            std::size_t k = 1;
-            while (k < piece.size() && lower_char(name[i + k]) == piece[k])
-                ++k;
-            if (k == piece.size()) return true;
-        }
-    }
-    return false;
+    return kSecretPieces.occurs_in(name);
 }
 
 // A lower-cased word that ends in a secret word that stands as a whole word, longer than it: a
@@ -155,34 +246,29 @@ bool may_name_secret(std::string_view name) {
 // "DBCREDS"; not "compass" nor "bypass"), a word in capitals (`capitals`) for the others
 // ("BLOBSAS", "SSLCERT").
 bool ends_in_secret_word(std::string_view lower_word, bool capitals) {
-    const bool ordinary = std::any_of(std::begin(kOrdinaryEnds), std::end(kOrdinaryEnds),
-                                      [&](std::string_view w) { return lower_word.ends_with(w); });
-    return !ordinary &&
-           std::any_of(std::begin(kSecretWords), std::end(kSecretWords), [&](const SecretWord& w) {
-               return w.stands != Stands::Anywhere &&
-                      (capitals || w.stands == Stands::AsWordOrEnd) &&
-                      lower_word.size() > w.text.size() && lower_word.ends_with(w.text);
-           });
+    const auto longer = [&](std::string_view word) { return lower_word.size() > word.size(); };
+    const bool ends_so = capitals ? kSecretWholeWords.any_ending(lower_word, longer)
+                                  : kSecretWordEnds.any_ending(lower_word, longer);
+    return ends_so && std::none_of(std::begin(kOrdinaryEnds), std::end(kOrdinaryEnds),
+                                   [&](std::string_view w) { return lower_word.ends_with(w); });
 }
 
-// The text with the ordinary words taken out in one pass from the left.
-std::string without_ordinary_words(std::string_view joined) {
+// Whether the lower-cased text holds a secret word that may stand anywhere in what is left of it
+// once the ordinary words are taken out, each in one pass from the left and left as a blank.
+bool holds_secret_part_past_ordinary_words(std::string_view lower) {
+    if (!kOrdinaryWords.occurs_in(lower)) return holds_secret_part(lower);
     std::string text;
-    text.reserve(joined.size());
-    for (std::size_t i = 0; i < joined.size();) {
-        const std::string_view rest = joined.substr(i);
-        const auto ordinary = std::find_if(
-            std::begin(kOrdinaryWords), std::end(kOrdinaryWords),
-            [&](std::string_view w) { return rest[0] == w[0] && rest.starts_with(w); });
-        if (ordinary != std::end(kOrdinaryWords)) {
+    text.reserve(lower.size());
+    for (std::size_t i = 0; i < lower.size();) {
+        if (const std::string_view ordinary = kOrdinaryWords.at(lower, i); !ordinary.empty()) {
             text += ' ';
-            i += ordinary->size();
+            i += ordinary.size();
         } else {
-            text += joined[i];
+            text += lower[i];
             ++i;
         }
     }
-    return text;
+    return holds_secret_part(text);
 }
 
 // A word of a plain name: letters alone or digits alone.
@@ -220,14 +306,10 @@ bool is_plain_words(std::string_view value) {
 
 bool says_kind_of_value(std::string_view name) {
     const std::string_view last = last_name_word(name);
-    if (last.empty()) return false;
-    const char last_letter = lower_char(last.back());
-    return std::any_of(std::begin(kKindWords), std::end(kKindWords), [&](std::string_view kind) {
-        if (kind.back() != last_letter || !ends_in_lower(last, kind)) return false;
+    return kKindWords.any_ending(last, [&](std::string_view kind) {
         const std::string_view before = last.substr(0, last.size() - kind.size());
         return before.empty() ||
-               std::any_of(std::begin(kSecretWords), std::end(kSecretWords),
-                           [&](const SecretWord& w) { return ends_in_lower(before, w.text); });
+               kAllSecretWords.any_ending(before, [](std::string_view) { return true; });
     });
 }
 
@@ -267,7 +349,7 @@ bool has_secret_name(std::string_view name) {
         joined += lower_char(c);
     }
     if (end_word()) return true;
-    return holds_secret_part(without_ordinary_words(joined));
+    return holds_secret_part_past_ordinary_words(joined);
 }
 
 std::string_view last_name_word(std::string_view name) {
@@ -309,7 +391,7 @@ bool is_plain_value(std::string_view value) {
 }
 
 bool is_key_made_of_words(std::string_view value) {
-    return is_plain_value(value) && holds_secret_part(without_ordinary_words(ascii_lower(value)));
+    return is_plain_value(value) && holds_secret_part_past_ordinary_words(ascii_lower(value));
 }
 
 bool takes_plain_values(std::string_view name) {

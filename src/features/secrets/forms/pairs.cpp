@@ -1,6 +1,7 @@
 #include "features/secrets/forms/pairs.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "base/text.hpp"
 #include "features/secrets/forms/chars.hpp"
@@ -102,9 +103,8 @@ std::size_t quote_size(std::string_view text, std::size_t at) {
 // values (`{“password”: “x”}`, "‘x’"): “, ”, ‘ or ’, three bytes each in UTF-8; 0 where none
 // stands.
 std::size_t typographic_quote_size(std::string_view text, std::size_t at) {
-    constexpr std::string_view kLead = "\xE2\x80";
-    if (!text.substr(at).starts_with(kLead) || at + kLead.size() == text.size()) return 0;
-    const char last = text[at + kLead.size()];
+    if (at + 3 > text.size() || text[at] != '\xE2' || text[at + 1] != '\x80') return 0;
+    const char last = text[at + 2];
     return last == '\x9C' || last == '\x9D' || last == '\x98' || last == '\x99' ? 3 : 0;
 }
 
@@ -497,6 +497,14 @@ class PairValues {
     Separator separator_;                                  // what it found
 };
 
+// The characters the pass over a text stops at: a joiner ("=", ":"), a line end, a brace.
+constexpr auto kPassMarks = [] {
+    std::array<bool, 256> marks{};
+    for (const char c : std::string_view("=:\r\n{}"))
+        marks[static_cast<unsigned char>(c)] = true;
+    return marks;
+}();
+
 }  // namespace
 
 // Each joiner looks back over its own name and ahead over the longest word that holds nothing
@@ -515,15 +523,19 @@ void find_secret_pairs(std::string_view text, Spans& found) {
     std::size_t flow_depth = 0;       // the braces opened and not closed on the line
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char joiner = text[i];
-        if (is_line_end(joiner)) {
-            line_start = i + 1;
-            flow_depth = 0;
-        } else if (joiner == '{') {
-            ++flow_depth;
-        } else if (joiner == '}' && flow_depth > 0) {
-            --flow_depth;
+        if (!kPassMarks[static_cast<unsigned char>(joiner)]) continue;
+        if (joiner != '=' && joiner != ':') {
+            if (is_line_end(joiner)) {
+                line_start = i + 1;
+                flow_depth = 0;
+            } else if (joiner == '{') {
+                ++flow_depth;
+            } else if (flow_depth > 0) {
+                --flow_depth;
+            }
+            continue;
         }
-        if ((joiner != '=' && joiner != ':') || i < last_secret_end) continue;
+        if (i < last_secret_end) continue;
         std::size_t end = blanks_start(text, i);
         if (end > 0 && is_quote(text[end - 1])) {
             --end;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "base/text.hpp"
 #include "features/secrets/forms/chars.hpp"
@@ -75,7 +76,17 @@ bool version_follows(std::string_view word, std::size_t at) {
 }
 
 bool is_vowel(char c) {
-    return std::string_view("aeiouy").find(lower_char(c)) != std::string_view::npos;
+    switch (lower_char(c)) {
+        case 'a':
+        case 'e':
+        case 'i':
+        case 'o':
+        case 'u':
+        case 'y':
+            return true;
+        default:
+            return false;
+    }
 }
 
 // The words of two letters that names write capitalised ("OrdersByCustomer", "LogicAppToSAP",
@@ -181,9 +192,6 @@ struct WordMake {
     bool seen[4] = {};        // the kinds it holds, kOther for a character but those, "-" and "_"
     bool parted = false;      // "-" or "_" parts it
     bool hex = true;          // hex digits only
-    // Whether each piece reads as a name, is a run's name or is digits alone (`reads_as_name`,
-    // `is_run_name`).
-    bool named = true;
 
     // Hex digits of one letter case: a hash, an id, a digest, a key in hex, none a token by its
     // make (a key in hex is found by the name it stands under).
@@ -203,27 +211,50 @@ WordMake read_piece(std::string_view word, std::size_t from) {
         before = c.kind;
     }
     make.size = at - from;
-    const std::string_view piece = word.substr(from, make.size);
-    make.named = !make.seen[kOther] && !piece.empty() &&
-                 (!make.seen[kCapital] || reads_as_name(piece) || is_run_name(piece));
     return make;
 }
 
+// Whether a piece of a word, whose make is read, reads as a name, is a run's name or is digits
+// alone (`reads_as_name`, `is_run_name`). Read only where it decides: a name's reading takes
+// longer than the piece's make.
+bool piece_reads_as_name(std::string_view piece, const WordMake& make) {
+    return !make.seen[kOther] && !piece.empty() &&
+           (!make.seen[kCapital] || reads_as_name(piece) || is_run_name(piece));
+}
+
+// Whether a word of letters, digits, "-" and "_" holds letters and each of its pieces between "-"
+// and "_" reads as a name (`piece_reads_as_name`).
+bool word_reads_as_name(std::string_view word) {
+    bool letters = false;
+    for (std::size_t from = 0;; ++from) {
+        const WordMake make = read_piece(word, from);
+        if (!piece_reads_as_name(word.substr(from, make.size), make)) return false;
+        letters |= make.seen[kCapital] || make.seen[kSmall];
+        from += make.size;
+        if (from == word.size()) return letters;
+    }
+}
+
 // Whether a word of letters, digits, "-" and "_" has the make of a token as a whole (see
-// `is_token_word`).
-bool has_token_make(std::string_view word, const WordMake& make) {
-    if (make.seen[kOther] || make.hex_of_one_case() || (make.named && make.seen[kCapital]))
-        return false;
+// `is_token_word`); `named` tells whether it reads as a name, asked last.
+template <typename Named>
+bool has_token_make(std::string_view word, const WordMake& make, Named named) {
+    if (make.seen[kOther] || make.hex_of_one_case()) return false;
     const bool digit = make.seen[kDigit];
     const bool both_cases =
         word.size() >= kShortestToken && make.seen[kCapital] && make.seen[kSmall];
+    bool token_make = false;
     if (both_cases && (digit ? 4 * make.changes >= word.size() : 2 * make.changes >= word.size()))
-        return true;
-    if (make.parted) return false;
-    if (digit) return word.size() >= kShortestKeyWord;
-    // Random letters change case at about every other one; a word and a run of capitals do not
-    // ("lowercaseidentifierKEY").
-    return both_cases && 4 * make.changes >= word.size() && !reads_as_words(word);
+        token_make = true;
+    else if (make.parted)
+        token_make = false;
+    else if (digit)
+        token_make = word.size() >= kShortestKeyWord;
+    else
+        // Random letters change case at about every other one; a word and a run of capitals do
+        // not ("lowercaseidentifierKEY").
+        token_make = both_cases && 4 * make.changes >= word.size() && !reads_as_words(word);
+    return token_make && !(make.seen[kCapital] && named());
 }
 
 // Whether pieces of a text are plain words (see `find_long_token`), added up piece by piece: a
@@ -234,11 +265,13 @@ bool has_token_make(std::string_view word, const WordMake& make) {
 struct PlainWords {
     bool plain = true;
 
-    // A piece of letters and digits, whose make and whether it has the make of a token are read.
-    PlainWords(const WordMake& make, bool token_make) {
+    // A piece of letters and digits, whose make and whether it has the make of a token are read;
+    // `named` tells whether it reads as a name.
+    template <typename Named>
+    PlainWords(const WordMake& make, bool token_make, Named named) {
         const bool mixes = make.seen[kCapital] && (make.seen[kDigit] || make.seen[kSmall]) &&
                            !make.hex_of_one_case();
-        plain = !token_make && !(mixes && !make.named);
+        plain = !token_make && (!mixes || named());
     }
     PlainWords() = default;
 
@@ -251,18 +284,23 @@ struct WordReading {
     bool token_make = false;   // the make of a token as a whole (`has_token_make`)
     bool token_piece = false;  // a piece that is a token of 20 characters or more (see below)
     bool parted = false;       // "-" or "_" parts it
-    bool named = false;        // it holds letters, and each piece reads as a name
     PlainWords plain;          // its pieces, where it holds letters, digits, "-" and "_" only
 };
 
 // Reads a word piece by piece. A piece is a token when it has the make of a token and is not plain
 // words, or, after a mark of two to four small letters at the word's start, as services mark the
 // tokens they issue ("hf_", "xoxb-"), when it is letters and digits with capitals and small
-// letters, however they read ("xoxb-...-...-<24 random letters>").
-WordReading read_word(std::string_view word) {
+// letters, however they read ("xoxb-...-...-<24 random letters>"). Whether its pieces are plain
+// words is read where `read_plain` asks, or where it decides whether the word is a token by itself
+// (`is_token_by_itself`): a piece's reading as a name is the longest part of it.
+WordReading read_word(std::string_view word, bool read_plain) {
     WordReading made;
     WordMake whole;
     bool marked = false;  // the word starts with a token's mark
+    // Whether the pieces whose reading as a name was asked all read as one, and whether a piece's
+    // was not asked: the whole word's is then read again where it is asked.
+    bool asked_named = true;
+    bool not_asked = false;
     for (std::size_t from = 0;; from += 1) {
         const WordMake make = read_piece(word, from);
         const std::string_view piece = word.substr(from, make.size);
@@ -272,26 +310,35 @@ WordReading read_word(std::string_view word) {
         for (std::size_t kind = 0; kind < 4; ++kind)
             whole.seen[kind] |= make.seen[kind];
         whole.hex &= make.hex;
-        whole.named &= make.named;
+        std::optional<bool> piece_named;
+        const auto named = [&] {
+            if (!piece_named) piece_named = piece_reads_as_name(piece, make);
+            return *piece_named;
+        };
         const bool letters_and_digits = !make.seen[kOther];
-        const bool token_make = has_token_make(piece, make);
+        const bool token_make = has_token_make(piece, make, named);
         if (letters_and_digits) {
-            const PlainWords share(make, token_make);
-            made.plain.add(share);
+            // A piece with the make of a token is plain words of no kind.
+            if (read_plain || token_make) made.plain.add(PlainWords(make, token_make, named));
             const bool small_only = !make.seen[kCapital] && !make.seen[kDigit];
             if (piece.data() == word.data() && !last && piece.size() >= 2 && piece.size() <= 4 &&
                 small_only) {
                 marked = true;
             } else if (piece.size() >= kShortestToken) {
                 const bool mixed_case = make.seen[kCapital] && make.seen[kSmall];
-                made.token_piece |=
-                    (marked && mixed_case && !make.named) || (token_make && !share.plain);
+                made.token_piece |= (marked && mixed_case && !named()) || token_make;
             }
         }
+        asked_named &= piece_named.value_or(true);
+        not_asked |= !piece_named;
         if (last) {
-            made.token_make = whole.parted ? has_token_make(word, whole) : token_make;
+            const auto word_named = [&] {
+                return asked_named && (!not_asked || word_reads_as_name(word));
+            };
+            made.token_make = whole.parted ? has_token_make(word, whole, word_named) : token_make;
             made.parted = whole.parted;
-            made.named = whole.named && (whole.seen[kCapital] || whole.seen[kSmall]);
+            if (!read_plain && made.parted && made.token_make && made.plain.plain)
+                made.plain = read_word(word, true).plain;
             return made;
         }
         whole.parted = true;
@@ -325,6 +372,28 @@ std::string_view without_full_stops(std::string_view run) {
     return run;
 }
 
+// Whether each word of a run of token characters that is no token by itself reads as a name
+// (`word_reads_as_name`), or, where `numbers` says so, is digits alone; `tokens` are where the
+// tokens by themselves stand, the run standing at `at`. The run's words are read again for it only
+// where it decides.
+bool other_words_read_as_names(std::string_view run, std::size_t at, const Spans& tokens,
+                               bool numbers) {
+    auto token = tokens.begin();
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= run.size(); ++i) {
+        if (i < run.size() && is_word_char(run[i])) continue;
+        const std::string_view word = run.substr(start, i - start);
+        if (token != tokens.end() && token->first == at + start) {
+            ++token;
+        } else if (!word.empty() && !word_reads_as_name(word) &&
+                   !(numbers && std::all_of(word.begin(), word.end(), is_digit))) {
+            return false;
+        }
+        start = i + 1;
+    }
+    return true;
+}
+
 // Finds the tokens in a run of token characters that stands at `at` (see `find_long_token`). A
 // run that starts with a token its issuer marked, or whose word does (`marked_token_size`), is a
 // token whole from there. Elsewhere each word of the run between "/", ".", "~" and "+" is read
@@ -344,9 +413,7 @@ void find_run_tokens(std::string_view run, std::size_t at, bool address, Spans& 
         (run.size() >= kShortestKeyWord ||
          (run.size() >= kShortestToken && (base64 || run.find('/') != std::string_view::npos)));
     Spans words;
-    PlainWords plain;              // of the words that are no tokens by themselves
-    std::size_t named_words = 0;   // of the same words, those that read as names
-    std::size_t number_words = 0;  // of the same words, those of digits alone
+    PlainWords plain;  // of the words that are no tokens by themselves
     std::size_t other_words = 0;
     bool small_word = false;  // one of them is a word of three small letters or more
     std::size_t start = 0;
@@ -358,22 +425,23 @@ void find_run_tokens(std::string_view run, std::size_t at, bool address, Spans& 
             return;
         }
         const std::string_view word = run.substr(start, i - start);
-        if (!word.empty()) {
-            const WordReading made = read_word(word);
-            if (is_token_by_itself(word, made)) {
-                words.emplace_back(at + start, at + i);
-            } else {
-                plain.add(made.plain);
-                named_words += made.named;
-                number_words += std::all_of(word.begin(), word.end(), is_digit);
-                ++other_words;
-                small_word |= word.size() >= 3 && std::all_of(word.begin(), word.end(), is_lower);
-            }
-        }
+        const std::size_t word_start = start;
         start = i + 1;
+        if (word.empty()) continue;
+        // A word shorter than a token is read only where the run whole may be one.
+        if (may_be_whole || word.size() >= kShortestToken) {
+            const WordReading made = read_word(word, may_be_whole);
+            if (is_token_by_itself(word, made)) {
+                words.emplace_back(at + word_start, at + i);
+                continue;
+            }
+            plain.add(made.plain);
+        }
+        ++other_words;
+        small_word |= word.size() >= 3 && std::all_of(word.begin(), word.end(), is_lower);
     }
-    if (address || (!words.empty() && !base64 && other_words >= 2 && named_words == other_words &&
-                    small_word)) {
+    if (address || (!words.empty() && !base64 && other_words >= 2 && small_word &&
+                    other_words_read_as_names(run, at, words, false))) {
         found.insert(found.end(), words.begin(), words.end());
         return;
     }
@@ -396,9 +464,11 @@ void find_run_tokens(std::string_view run, std::size_t at, bool address, Spans& 
     const bool mixed = make.seen[kCapital] && make.seen[kSmall] && 4 * make.changes >= make.size;
     // Words that read as names or numbers between "+" are a phrase form-encoded, a blank written
     // as "+" ("ODBC+Driver+18+for+SQL+Server"), not a short key.
-    const bool phrase =
-        plus && words.empty() && other_words >= 3 && named_words + number_words == other_words;
-    const bool key = base64 && (run.size() >= kShortestKeyWord || ((plus || digit) && !phrase));
+    const auto phrase = [&] {
+        return plus && words.empty() && other_words >= 3 &&
+               other_words_read_as_names(run, at, words, true);
+    };
+    const bool key = base64 && (run.size() >= kShortestKeyWord || ((plus || digit) && !phrase()));
     if (!words.empty() || (may_be_whole && letter && (digit || mixed) && (!plain.plain || key))) {
         found.emplace_back(at, at + whole.size());
     }
@@ -446,7 +516,7 @@ Span signature(std::string_view lower, Span credentials) {
 bool is_token_word(std::string_view word) {
     // Neither the make of a token nor a token piece is shorter.
     if (word.size() < kShortestToken) return false;
-    const WordReading made = read_word(word);
+    const WordReading made = read_word(word, false);
     return made.token_make || made.token_piece;
 }
 

@@ -1,13 +1,13 @@
 #include "features/api_test/request_address.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <unordered_set>
 
 #include "base/replace_spans.hpp"
 #include "base/secret_mask.hpp"
 #include "base/text.hpp"
+#include "features/secrets/forms/chars.hpp"
 #include "features/secrets/forms/tokens.hpp"
 #include "features/secrets/secret_setting.hpp"
 #include "features/secrets/webhook_addresses.hpp"
@@ -49,11 +49,8 @@ bool is_key_parameter(std::string_view name) {
 // state), which no name or word has.
 bool holds_token_run(std::string_view text) {
     for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = start;
-        while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) ||
-                                     text[end] == '-' || text[end] == '_')) {
-            ++end;
-        }
+        const std::size_t end =
+            secret_forms::run_end(text, start, secret_forms::is_token_word_char);
         if (end > start && secret_forms::is_token_word(text.substr(start, end - start))) {
             return true;
         }

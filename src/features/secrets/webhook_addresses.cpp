@@ -50,8 +50,8 @@ constexpr Shape shape(std::string_view host, Segments... segments) {
 using secret_forms::equals_lower;
 using secret_forms::is_digit;
 using secret_forms::is_guid;
-using secret_forms::is_letter_or_digit;
 using secret_forms::is_lower;
+using secret_forms::is_token_word_char;
 
 // Mattermost's ids: 26 small letters and digits.
 bool is_mattermost_id(std::string_view segment) {
@@ -81,8 +81,7 @@ bool is_bot_token(std::string_view segment) {
     const auto id = segment.substr(3, colon - 3);
     const auto token = segment.substr(colon + 1);
     return std::all_of(id.begin(), id.end(), is_digit) &&
-           std::all_of(token.begin(), token.end(),
-                       [](char c) { return is_letter_or_digit(c) || c == '-' || c == '_'; });
+           std::all_of(token.begin(), token.end(), is_token_word_char);
 }
 
 // The shapes, one provider's after another (see the header). Literals in small letters.

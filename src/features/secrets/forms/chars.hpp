@@ -60,6 +60,12 @@ inline bool is_name_char(char c) {
     return is_letter_or_digit(c) || c == '_' || c == '-' || c == '.';
 }
 
+// What the words of a token are made of: letters, digits, "-" and "_" ("xoxb-...", a bot's token,
+// "8D_Y0_2hag...").
+inline bool is_token_word_char(char c) {
+    return is_letter_or_digit(c) || c == '-' || c == '_';
+}
+
 // A hexadecimal digit, in either case.
 inline bool is_hex_digit(char c) {
     return hex_digit_value(c) >= 0;

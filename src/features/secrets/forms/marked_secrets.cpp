@@ -165,6 +165,17 @@ void find_flag_items(std::string_view text, Spans& found) {
     }
 }
 
+// Whether a list item that starts with "-", as a flag does, stands in the text: "- -". A run of
+// "-" is passed whole, as only its last may start one ("------" is read once).
+bool holds_dash_item(std::string_view text) {
+    for (std::size_t dash = text.find('-'); dash != std::string_view::npos;
+         dash = text.find('-', dash)) {
+        dash = run_end(text, dash, [](char c) { return c == '-'; });
+        if (dash + 1 < text.size() && text[dash] == ' ' && text[dash + 1] == '-') return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void find_marked_yaml_secrets(std::string_view text, Spans& found) {
@@ -172,7 +183,7 @@ void find_marked_yaml_secrets(std::string_view text, Spans& found) {
         for (const Span& document : secret_documents(text))
             find_secret_entries(text, document, found);
     }
-    if (text.find("- -") != std::string_view::npos) find_flag_items(text, found);
+    if (holds_dash_item(text)) find_flag_items(text, found);
 }
 
 void find_jaas_user_passwords(std::string_view text, Spans& found) {

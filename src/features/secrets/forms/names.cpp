@@ -45,9 +45,14 @@ class WordList {
     // Whether one of the words stands anywhere in the text, in any letter case.
     bool occurs_in(std::string_view text) const {
         for (std::size_t i = 0; i < text.size(); ++i) {
-            if (!at(text, i).empty()) return true;
+            if (may_start(text[i]) && !at(text, i).empty()) return true;
         }
         return false;
+    }
+
+    // Whether one of the words starts with the letter, in any letter case.
+    bool may_start(char c) const {
+        return starting_[static_cast<unsigned char>(lower_char(c))] != 0;
     }
 
     // Whether the text is one of the words, in any letter case.
@@ -259,15 +264,20 @@ bool holds_secret_part_past_ordinary_words(std::string_view lower) {
     if (!kOrdinaryWords.occurs_in(lower)) return holds_secret_part(lower);
     std::string text;
     text.reserve(lower.size());
+    std::size_t kept = 0;  // where the stretch not yet copied starts
     for (std::size_t i = 0; i < lower.size();) {
-        if (const std::string_view ordinary = kOrdinaryWords.at(lower, i); !ordinary.empty()) {
-            text += ' ';
-            i += ordinary.size();
-        } else {
-            text += lower[i];
+        const std::string_view ordinary =
+            kOrdinaryWords.may_start(lower[i]) ? kOrdinaryWords.at(lower, i) : std::string_view();
+        if (ordinary.empty()) {
             ++i;
+            continue;
         }
+        text.append(lower, kept, i - kept);
+        text += ' ';
+        i += ordinary.size();
+        kept = i;
     }
+    text.append(lower, kept);
     return holds_secret_part(text);
 }
 
@@ -305,7 +315,10 @@ bool is_plain_words(std::string_view value) {
 }  // namespace
 
 bool says_kind_of_value(std::string_view name) {
-    const std::string_view last = last_name_word(name);
+    return last_word_says_kind_of_value(last_name_word(name));
+}
+
+bool last_word_says_kind_of_value(std::string_view last) {
     return kKindWords.any_ending(last, [&](std::string_view kind) {
         const std::string_view before = last.substr(0, last.size() - kind.size());
         return before.empty() ||
@@ -321,19 +334,18 @@ bool says_kind_of_value(std::string_view name) {
 // first and after the last.
 bool has_secret_name(std::string_view name) {
     if (!may_name_secret(name)) return false;
-    std::string joined;
-    joined.reserve(2 * name.size() + 2);
-    joined += ' ';
-    std::size_t word_start = joined.size();
+    // At most a blank before each character and one after the last.
+    std::string joined(2 * name.size() + 2, ' ');
+    std::size_t size = 1;  // of `joined` written, its first blank
+    std::size_t word_start = size;
     bool small = false;    // the word has a small letter
     bool capital = false;  // the word has a capital
-    // Ends the word being read; true when it is a secret word.
+    // Ends the word being read, the blank after it written; true when it is a secret word.
     auto end_word = [&] {
-        if (joined.size() == word_start) return false;
-        const std::string_view word = std::string_view(joined).substr(word_start);
+        if (size == word_start) return false;
+        const std::string_view word(joined.data() + word_start, size - word_start);
         const bool secret = is_secret_word(word) || ends_in_secret_word(word, capital && !small);
-        joined += ' ';
-        word_start = joined.size();
+        word_start = ++size;
         small = capital = false;
         return secret;
     };
@@ -343,12 +355,13 @@ bool has_secret_name(std::string_view name) {
             if (end_word()) return true;
             continue;
         }
-        if (joined.size() > word_start && starts_name_part(name, i) && end_word()) return true;
+        if (size > word_start && starts_name_part(name, i) && end_word()) return true;
         small |= is_lower(c);
         capital |= is_upper(c);
-        joined += lower_char(c);
+        joined[size++] = lower_char(c);
     }
     if (end_word()) return true;
+    joined.resize(size);
     return holds_secret_part_past_ordinary_words(joined);
 }
 

@@ -44,6 +44,9 @@ bool names_secret(std::string_view name);
 // one that a secret word runs into ("sharedaccesskeyname", "TOKENENDPOINT", "keyid").
 bool says_kind_of_value(std::string_view name);
 
+// The same of a name's last word (`last_name_word`), found already.
+bool last_word_says_kind_of_value(std::string_view last_word);
+
 // The name of a query parameter, or of a pair before "=", that a secret stands under: a secret
 // name (`names_secret`) or "code", percent escapes decoded ("?code=...": an Azure Function
 // address's key, where a plain value is a code of something else: `takes_plain_values`).

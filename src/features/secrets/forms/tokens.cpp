@@ -45,10 +45,6 @@ bool is_token_char(char c) {
     return class_of(c).token;
 }
 
-bool is_word_char(char c) {
-    return class_of(c).kind != kOther || c == '-' || c == '_';
-}
-
 // The fewest letters and digits of a key in hex digits or of an access token in small letters and
 // digits: a word as long, with a digit, is a key whatever it is built of.
 constexpr std::size_t kShortestKeyWord = 32;
@@ -302,6 +298,12 @@ WordReading read_word(std::string_view word, bool read_plain) {
     bool asked_named = true;
     bool not_asked = false;
     for (std::size_t from = 0;; from += 1) {
+        if (from < word.size() && (word[from] == '-' || word[from] == '_')) {
+            // An empty piece ("--") holds nothing, and reads as no name.
+            asked_named = false;
+            whole.parted = true;
+            continue;
+        }
         const WordMake make = read_piece(word, from);
         const std::string_view piece = word.substr(from, make.size);
         from += make.size;
@@ -381,7 +383,7 @@ bool other_words_read_as_names(std::string_view run, std::size_t at, const Spans
     auto token = tokens.begin();
     std::size_t start = 0;
     for (std::size_t i = 0; i <= run.size(); ++i) {
-        if (i < run.size() && is_word_char(run[i])) continue;
+        if (i < run.size() && is_token_word_char(run[i])) continue;
         const std::string_view word = run.substr(start, i - start);
         if (token != tokens.end() && token->first == at + start) {
             ++token;
@@ -418,7 +420,7 @@ void find_run_tokens(std::string_view run, std::size_t at, bool address, Spans& 
     bool small_word = false;  // one of them is a word of three small letters or more
     std::size_t start = 0;
     for (std::size_t i = 0; i <= run.size(); ++i) {
-        if (i < run.size() && is_word_char(run[i])) continue;
+        if (i < run.size() && is_token_word_char(run[i])) continue;
         if (const std::size_t marked = address ? 0 : marked_token_size(run.substr(start))) {
             if (start > 0) find_run_tokens(run.substr(0, start - 1), at, address, found);
             found.emplace_back(at + start, at + start + marked);

@@ -24,6 +24,11 @@ inline bool is_ascii_white_space(unsigned char byte) {
     return byte == ' ' || (byte >= '\t' && byte <= '\r');
 }
 
+// Whether a byte is an ASCII letter or digit (A-Z, a-z, 0-9); a byte past ASCII never is.
+inline bool is_ascii_alnum(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 // The size in bytes of the white-space character that starts at `at`; 0 where none does, or past
 // the text's end.
 inline std::size_t white_space_size(std::string_view text, std::size_t at) {

@@ -98,6 +98,13 @@ struct JsonEscapedCharacter {
 std::optional<JsonEscapedCharacter> json_escaped_character_at(std::string_view text,
                                                               std::size_t at);
 
+// The value of the first field `name` of a shared access signature, where it stands in the text
+// ("sr=...&sig=AbC%2B...&se=1700000000&skn=send" with "sig" gives "AbC%2B..."): a field starts the
+// text or follows "&" or "?", and its value ends at the next "&", ";", quote, "<" or ">" (a token
+// written in a header, a JSON string or an HTML attribute) or at the text's end. Empty where no
+// such field stands, or where its value is empty.
+std::string_view sas_field(std::string_view text, std::string_view name);
+
 // Every "%" followed by two hexadecimal digits (either case) as the byte they name; everything
 // else, "+" included, as it is.
 std::string percent_decode(std::string_view text);

@@ -81,10 +81,6 @@ bool is_decimal_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool is_name_character(char c) {
-    return is_decimal_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 // The first name that does not sort before `start`: the one it begins, if any does.
 const NamedCharacter* first_name_from(std::string_view start) {
     return std::ranges::lower_bound(kNamedCharacters, start, {}, &NamedCharacter::name);
@@ -141,7 +137,7 @@ std::optional<std::pair<char32_t, std::size_t>> character_reference_at(std::stri
         return std::pair{character, end + 1 - at};
     }
     std::size_t end = next;
-    while (end < text.size() && end - next <= kLongestName && is_name_character(text[end]))
+    while (end < text.size() && end - next <= kLongestName && is_ascii_alnum(text[end]))
         ++end;
     if (end >= text.size() || text[end] != ';') return std::nullopt;
     const auto character = named_character(text.substr(next, end - next));
@@ -151,7 +147,7 @@ std::optional<std::pair<char32_t, std::size_t>> character_reference_at(std::stri
 
 std::size_t cut_reference_start(std::string_view text) {
     std::size_t start = text.size();
-    while (start > 0 && is_name_character(text[start - 1]))
+    while (start > 0 && is_ascii_alnum(text[start - 1]))
         --start;
     const std::string_view run = text.substr(start);
     if (start >= 1 && text[start - 1] == '&') return begins_a_name(run) ? start - 1 : text.size();

@@ -3,6 +3,8 @@
 #include <bit>
 #include <utility>
 
+#include "base/text.hpp"
+
 namespace zolm {
 
 namespace {
@@ -15,10 +17,6 @@ std::uint64_t edge_key(std::uint32_t node, unsigned char byte) {
 
 std::size_t edge_slot(std::uint64_t key, std::size_t mask) {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
-}
-
-bool is_ascii_alnum(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 }  // namespace

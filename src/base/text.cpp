@@ -131,6 +131,17 @@ std::optional<JsonEscapedCharacter> json_escaped_character_at(std::string_view t
     return JsonEscapedCharacter{0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00), 12};
 }
 
+std::string_view sas_field(std::string_view text, std::string_view name) {
+    for (auto at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+        const std::size_t value = at + name.size() + 1;
+        if (value > text.size() || text[value - 1] != '=') continue;
+        if (at > 0 && text[at - 1] != '&' && text[at - 1] != '?') continue;
+        const std::size_t end = std::min(text.find_first_of("&;\"'<>", value), text.size());
+        return text.substr(value, end - value);
+    }
+    return {};
+}
+
 std::string percent_decode(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -24,6 +24,11 @@ inline bool is_ascii_white_space(unsigned char byte) {
     return byte == ' ' || (byte >= '\t' && byte <= '\r');
 }
 
+// Whether a byte is an ASCII letter or digit (A-Z, a-z, 0-9); a byte past ASCII never is.
+inline bool is_ascii_alnum(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 // The size in bytes of the white-space character that starts at `at`; 0 where none does, or past
 // the text's end.
 inline std::size_t white_space_size(std::string_view text, std::size_t at) {
@@ -92,6 +97,13 @@ struct JsonEscapedCharacter {
 // half.
 std::optional<JsonEscapedCharacter> json_escaped_character_at(std::string_view text,
                                                               std::size_t at);
+
+// The value of the first field `name` of a shared access signature, where it stands in the text
+// ("sr=...&sig=AbC%2B...&se=1700000000&skn=send" with "sig" gives "AbC%2B..."): a field starts the
+// text or follows "&" or "?", and its value ends at the next "&", ";", quote, "<" or ">" (a token
+// written in a header, a JSON string or an HTML attribute) or at the text's end. Empty where no
+// such field stands, or where its value is empty.
+std::string_view sas_field(std::string_view text, std::string_view name);
 
 // Every "%" followed by two hexadecimal digits (either case) as the byte they name; everything
 // else, "+" included, as it is.

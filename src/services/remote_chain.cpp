@@ -135,10 +135,6 @@ void print_links_notice(std::string_view text) {
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-bool is_ascii_alnum(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
 // The setting name of a reference "prefix NAME suffix" in one of the four written forms.
 struct ReferenceForm {
     std::string_view prefix;

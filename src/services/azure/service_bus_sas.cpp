@@ -3,7 +3,6 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
-#include <algorithm>
 #include <array>
 
 #include <fmt/format.h>
@@ -86,12 +85,10 @@ SasToken make_sas_token(std::string_view host, std::string_view key_name, std::s
 
 void add_token_secrets(const std::string& token, std::vector<std::string>& secrets) {
     secrets.push_back(token);
-    const auto sig = token.find("sig=");
-    if (sig == std::string::npos) return;
-    const auto end = std::min(token.find('&', sig), token.size());
-    const auto encoded = token.substr(sig + 4, end - sig - 4);
-    secrets.push_back(encoded);
-    secrets.push_back(percent_decode(encoded));
+    const std::string_view sig = sas_field(token, "sig");
+    if (sig.empty()) return;
+    secrets.emplace_back(sig);
+    secrets.push_back(percent_decode(sig));
 }
 
 std::string mask_secrets(std::string text, const std::vector<std::string>& secrets) {

@@ -1,5 +1,6 @@
 #include "features/secrets/forms/json.hpp"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -220,16 +221,11 @@ class JsonReader {
             if (written[at] == '\\' && at + 1 < written.size()) {
                 taken = 2;
                 if (written[at + 1] == 'u') {
-                    const auto unit = json_code_unit_at(written, at);
-                    if (!unit) return false;
-                    taken = 6;
-                    bytes = *unit < 0x80 ? 1 : *unit < 0x800 ? 2 : 3;
-                    if (*unit >= 0xD800 && *unit <= 0xDFFF) {
-                        const auto low = json_code_unit_at(written, at + 6);
-                        if (*unit > 0xDBFF || !low || *low < 0xDC00 || *low > 0xDFFF) return false;
-                        taken = 12;
-                        bytes = 4;
-                    }
+                    const auto character = json_escaped_character_at(written, at);
+                    if (!character) return false;
+                    const std::uint32_t point = character->code_point;
+                    taken = character->taken;
+                    bytes = point < 0x80 ? 1 : point < 0x800 ? 2 : point < 0x10000 ? 3 : 4;
                 }
             }
             for (std::size_t i = 0; i < bytes; ++i)

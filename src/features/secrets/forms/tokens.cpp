@@ -497,20 +497,13 @@ bool may_be_credential(std::string_view word) {
 }
 
 // The signature of a shared access signature's credentials ("sr=...&sig=...&se=..."): the value of
-// its "sig" parameter, up to the next "&" or ";"; the credentials whole when they have none or an
-// empty one.
+// its "sig" field (`sas_field`); the credentials whole when they have none or an empty one.
 Span signature(std::string_view lower, Span credentials) {
-    const std::string_view text =
-        lower.substr(credentials.first, credentials.second - credentials.first);
-    for (auto sig = text.find("sig="); sig != std::string_view::npos;
-         sig = text.find("sig=", sig + 1)) {
-        if (sig > 0 && text[sig - 1] != '&' && text[sig - 1] != '?') continue;
-        const std::size_t value = sig + 4;
-        const std::size_t end = std::min(text.find_first_of("&;\"'<>", value), text.size());
-        if (end > value) return {credentials.first + value, credentials.first + end};
-        break;
-    }
-    return credentials;
+    const std::string_view sig =
+        sas_field(lower.substr(credentials.first, credentials.second - credentials.first), "sig");
+    if (sig.empty()) return credentials;
+    const auto from = static_cast<std::size_t>(sig.data() - lower.data());
+    return {from, from + sig.size()};
 }
 
 }  // namespace

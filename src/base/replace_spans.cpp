@@ -19,16 +19,18 @@ void replace_spans(std::string& text, const Spans& spans, std::string_view repla
 }
 
 Spans merged_spans(Spans spans) {
-    std::sort(spans.begin(), spans.end());
-    Spans merged;
-    for (const auto& [from, to] : spans) {
-        if (!merged.empty() && from < merged.back().second) {
-            merged.back().second = std::max(merged.back().second, to);
+    // Spans merged already, or found in order, are not sorted again; they are joined in place.
+    if (!std::is_sorted(spans.begin(), spans.end())) std::sort(spans.begin(), spans.end());
+    std::size_t kept = 0;
+    for (const Span& span : spans) {
+        if (kept > 0 && span.first < spans[kept - 1].second) {
+            spans[kept - 1].second = std::max(spans[kept - 1].second, span.second);
         } else {
-            merged.emplace_back(from, to);
+            spans[kept++] = span;
         }
     }
-    return merged;
+    spans.resize(kept);
+    return spans;
 }
 
 }  // namespace zolm

@@ -74,7 +74,12 @@ std::string ascii_upper(std::string_view text);
 std::string percent_encode_segment(std::string_view segment);
 
 // The value of a hexadecimal digit (either case); -1 for any other character.
-int hex_digit_value(char c);
+inline int hex_digit_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
 
 // Whether every character of the text is a hexadecimal digit, in either case ("3F2B8c1e"); an
 // empty text is.

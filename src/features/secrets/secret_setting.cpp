@@ -4,6 +4,7 @@
 
 #include "base/text.hpp"
 #include "features/secrets/forms/addresses.hpp"
+#include "features/secrets/forms/announced_credentials.hpp"
 #include "features/secrets/forms/armoured_keys.hpp"
 #include "features/secrets/forms/chars.hpp"
 #include "features/secrets/forms/command_flags.hpp"

@@ -23,14 +23,14 @@ namespace zolm::features {
 // - else each form's reader in forms/ finds the secrets that form holds, whatever the name, each
 //   header saying what its reader takes and where each secret it finds stands: a JSON document
 //   (json.hpp), its strings read as text; a text is read, in this order, for the credentials a
-//   word announces (tokens.hpp), private keys in armour (armoured_keys.hpp), addresses
-//   (addresses.hpp), long tokens (tokens.hpp) and pairs (pairs.hpp, with a YAML value below its
-//   name, yaml_values.hpp), XML (xml.hpp), lists of names and values (name_value_lists.hpp),
-//   command lines' flags (command_flags.hpp), Oracle's connect strings (oracle.hpp), a user and a
-//   password before "@" with no scheme, Go's MySQL DSN among them (user_passwords.hpp), and values
-//   that what stands around them marks secret, a Kubernetes secret's entries or Kafka's JAAS users
-//   (marked_secrets.hpp), all with the characters of chars.hpp and each name read by the one test
-//   of names.hpp;
+//   word announces (announced_credentials.hpp), private keys in armour (armoured_keys.hpp),
+//   addresses (addresses.hpp), long tokens (tokens.hpp) and pairs (pairs.hpp, with a YAML value
+//   below its name, yaml_values.hpp), XML (xml.hpp), lists of names and values
+//   (name_value_lists.hpp), command lines' flags (command_flags.hpp), Oracle's connect strings
+//   (oracle.hpp), a user and a password before "@" with no scheme, Go's MySQL DSN among them
+//   (user_passwords.hpp), and values that what stands around them marks secret, a Kubernetes
+//   secret's entries or Kafka's JAAS users (marked_secrets.hpp), all with the characters of
+//   chars.hpp and each name read by the one test of names.hpp;
 // - where the text holds percent escapes, the readers read it as written with the escapes' hex
 //   digits left out, and again decoded once, and what they find there stands for the escapes it
 //   was decoded from (percent_encoded.hpp);

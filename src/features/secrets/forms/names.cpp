@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "base/text.hpp"
@@ -334,18 +335,20 @@ bool last_word_says_kind_of_value(std::string_view last) {
 // first and after the last.
 bool has_secret_name(std::string_view name) {
     if (!may_name_secret(name)) return false;
-    // At most a blank before each character and one after the last.
-    std::string joined(2 * name.size() + 2, ' ');
-    std::size_t size = 1;  // of `joined` written, its first blank
+    // At most a blank before each character and one after the last, written as they come.
+    const auto joined = std::make_unique_for_overwrite<char[]>(2 * name.size() + 2);
+    std::size_t size = 0;  // of `joined` written
+    joined[size++] = ' ';
     std::size_t word_start = size;
     bool small = false;    // the word has a small letter
     bool capital = false;  // the word has a capital
     // Ends the word being read, the blank after it written; true when it is a secret word.
     auto end_word = [&] {
         if (size == word_start) return false;
-        const std::string_view word(joined.data() + word_start, size - word_start);
+        const std::string_view word(joined.get() + word_start, size - word_start);
         const bool secret = is_secret_word(word) || ends_in_secret_word(word, capital && !small);
-        word_start = ++size;
+        joined[size++] = ' ';
+        word_start = size;
         small = capital = false;
         return secret;
     };
@@ -361,8 +364,7 @@ bool has_secret_name(std::string_view name) {
         joined[size++] = lower_char(c);
     }
     if (end_word()) return true;
-    joined.resize(size);
-    return holds_secret_part_past_ordinary_words(joined);
+    return holds_secret_part_past_ordinary_words({joined.get(), size});
 }
 
 std::string_view last_name_word(std::string_view name) {

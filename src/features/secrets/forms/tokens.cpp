@@ -41,10 +41,6 @@ const CharClass& class_of(char c) {
     return kCharClasses[static_cast<unsigned char>(c)];
 }
 
-bool is_token_char(char c) {
-    return class_of(c).token;
-}
-
 // The fewest letters and digits of a key in hex digits or of an access token in small letters and
 // digits: a word as long, with a digit, is a key whatever it is built of.
 constexpr std::size_t kShortestKeyWord = 32;
@@ -476,37 +472,11 @@ void find_run_tokens(std::string_view run, std::size_t at, bool address, Spans& 
     }
 }
 
-// Where credentials that start at `from` end: at white space, a quote, "<" or ">" (a header's
-// value in a JSON string or an HTML attribute), or the text's end.
-std::size_t credentials_end(std::string_view text, std::size_t from) {
-    std::size_t end = from;
-    while (end < text.size() && !is_white_space_at(text, end) && !is_quote(text[end]) &&
-           text[end] != '<' && text[end] != '>') {
-        ++end;
-    }
-    return end;
-}
-
-// Whether a word after a marker can be credentials rather than a word of a sentence ("a Bearer or
-// PoP token"): 16 characters or more, or with a digit, or with capitals and small letters
-// ("eyJ...", "TOK-123"); letters of one case, shorter, are a word.
-bool may_be_credential(std::string_view word) {
-    return word.size() >= 16 || std::any_of(word.begin(), word.end(), is_digit) ||
-           (std::any_of(word.begin(), word.end(), is_upper) &&
-            std::any_of(word.begin(), word.end(), is_lower));
-}
-
-// The signature of a shared access signature's credentials ("sr=...&sig=...&se=..."): the value of
-// its "sig" field (`sas_field`); the credentials whole when they have none or an empty one.
-Span signature(std::string_view lower, Span credentials) {
-    const std::string_view sig =
-        sas_field(lower.substr(credentials.first, credentials.second - credentials.first), "sig");
-    if (sig.empty()) return credentials;
-    const auto from = static_cast<std::size_t>(sig.data() - lower.data());
-    return {from, from + sig.size()};
-}
-
 }  // namespace
+
+bool is_token_char(char c) {
+    return class_of(c).token;
+}
 
 bool is_token_word(std::string_view word) {
     // Neither the make of a token nor a token piece is shorter.
@@ -527,43 +497,6 @@ void find_long_token(std::string_view text, Spans& found) {
             find_run_tokens(text.substr(at, end - at), at, address, found);
         }
         at = end;
-    }
-}
-
-void find_announced_credentials(std::string_view text, std::string_view lower, Spans& found) {
-    constexpr std::string_view kSignature = "sharedaccesssignature";
-    constexpr std::string_view kBearer = "bearer";
-    // Each marker's credentials are read once: a marker inside the credentials before it starts
-    // none of its own.
-    std::size_t read = 0;
-    for (auto marker = lower.find(kSignature); marker != std::string_view::npos;
-         marker = lower.find(kSignature, std::max(read, marker + kSignature.size()))) {
-        const std::size_t from = past_blanks(lower, marker + kSignature.size());
-        read = credentials_end(lower, from);
-        const std::string_view credentials = text.substr(from, read - from);
-        if (credentials.find('=') != std::string_view::npos || may_be_credential(credentials) ||
-            (marker == 0 && read == lower.size() && read > from))
-            found.push_back(signature(lower, {from, read}));
-    }
-    read = 0;
-    for (auto marker = lower.find(kBearer); marker != std::string_view::npos;
-         marker = lower.find(kBearer, std::max(read, marker + kBearer.size()))) {
-        const std::size_t marker_end = marker + kBearer.size();
-        if (blank_size(lower, marker_end) == 0) continue;
-        const std::size_t from = past_blanks(lower, marker_end);
-        read = credentials_end(lower, from);
-        // A value that is a header's alone, "Bearer" and one word, holds credentials whatever the
-        // word ("Bearer x").
-        const bool header = marker == 0 && read == lower.size();
-        if (read > from && (header || may_be_credential(text.substr(from, read - from))))
-            found.emplace_back(from, read);
-    }
-    constexpr std::string_view kBasic = "basic";
-    if (!lower.starts_with(kBasic) || blank_size(lower, kBasic.size()) == 0) return;
-    const std::string_view rest = trim(lower.substr(kBasic.size()));
-    if (!rest.empty() && std::all_of(rest.begin(), rest.end(), is_token_char)) {
-        const std::size_t from = static_cast<std::size_t>(rest.data() - lower.data());
-        found.emplace_back(from, from + rest.size());
     }
 }
 

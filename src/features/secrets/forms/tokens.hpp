@@ -1,12 +1,16 @@
 #pragma once
 // Values that are a token by what they are made of, whatever their name, as the secret rule reads
-// them (`secret_setting`): keys, signed tokens, credentials after the word that announces them.
+// them (`secret_setting`): keys, signed tokens, tokens their issuers mark.
 
 #include <string_view>
 
 #include "base/replace_spans.hpp"
 
 namespace zolm::features::secret_forms {
+
+// A character of a run of token characters: a letter, a digit, "+", "/", "=", "_", "-", "." or
+// "~".
+bool is_token_char(char c);
 
 // A word of letters, digits, "-" and "_" with the make of a token, as a person or a program never
 // names anything:
@@ -50,17 +54,5 @@ bool is_token_word(std::string_view word);
 //   (".../resourceGroups/DefaultResourceGroup-EUS2/.../ASP-rgops-P2v3"), words parted by "-"
 //   ("orders-integration-queue-westeurope-01", "SalesV3-OrderEventsTopic-NE2-Test01").
 void find_long_token(std::string_view text, Spans& found);
-
-// Finds in a value (`text`, and `lower`, the same lower-cased) the credentials that a marker
-// announces: after "sharedaccesssignature" the value of the signature's "sig" parameter, or the
-// credentials whole when they have none; after "bearer" and a blank the token; and where the whole
-// value is Basic credentials, "basic", a blank and one word of token characters (the encoded
-// "user:password"), that word. A blank is any white space but a line end, a no-break space too.
-// The credentials run to the next white space, quote, "<" or ">", and each stretch of them is read
-// once, whatever markers it holds. A word after the marker is credentials only where it may be one
-// (16 characters or more, a digit, capitals and small letters; after "sharedaccesssignature" a
-// "=" too), or where the marker and the word are the whole value, as a header's value is: "a
-// Bearer or PoP token" has none, and neither has a marker with nothing after it.
-void find_announced_credentials(std::string_view text, std::string_view lower, Spans& found);
 
 }  // namespace zolm::features::secret_forms

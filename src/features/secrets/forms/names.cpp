@@ -375,6 +375,9 @@ std::string_view last_name_word(std::string_view name) {
     while (start > 0 && is_letter_or_digit(name[start - 1]) &&
            (start == end || !starts_name_part(name, start))) {
         --start;
+        // A small letter after a small letter starts no word: a run of them is passed at once.
+        while (start > 0 && is_lower(name[start - 1]) && is_lower(name[start]))
+            --start;
     }
     return name.substr(start, end - start);
 }

@@ -299,6 +299,8 @@ std::string_view decoded_name(std::string_view name, std::string& decoded) {
 
 // Whether a pair's name, percent escapes decoded, is "code": a Function address's key before "=".
 bool is_code(std::string_view name) {
+    // "code" is 12 characters at most however it is escaped ("%63%6F%64%65").
+    if (name.size() > 12) return false;
     std::string decoded;
     return equals_lower(decoded_name(name, decoded), "code");
 }

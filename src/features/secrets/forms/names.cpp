@@ -317,10 +317,6 @@ bool is_plain_words(std::string_view value) {
 
 }  // namespace
 
-bool says_kind_of_value(std::string_view name) {
-    return last_word_says_kind_of_value(last_name_word(name));
-}
-
 bool last_word_says_kind_of_value(std::string_view last) {
     return kKindWords.any_ending(last, [&](std::string_view kind) {
         const std::string_view before = last.substr(0, last.size() - kind.size());
@@ -387,7 +383,7 @@ std::string_view last_name_word(std::string_view name) {
 bool names_secret(std::string_view name) {
     std::string decoded;
     const std::string_view text = decoded_name(name, decoded);
-    return has_secret_name(text) && !says_kind_of_value(text);
+    return has_secret_name(text) && !last_word_says_kind_of_value(last_name_word(text));
 }
 
 bool is_key_alone(std::string_view name) {

@@ -40,11 +40,9 @@ std::string_view last_name_word(std::string_view name);
 // names a secret ("DB_PASSWORD_PROD", "TOKEN_SIGNING_KEY", "WEBSITE_AUTH_ENCRYPTION_KEY").
 bool names_secret(std::string_view name);
 
-// Whether a name's last word says what kind of value it holds (see `names_secret`): a kind word, or
-// one that a secret word runs into ("sharedaccesskeyname", "TOKENENDPOINT", "keyid").
-bool says_kind_of_value(std::string_view name);
-
-// The same of a name's last word (`last_name_word`), found already.
+// Whether a name's last word (`last_name_word`) says what kind of value the name holds (see
+// `names_secret`): a kind word, or one that a secret word runs into ("sharedaccesskeyname",
+// "TOKENENDPOINT", "keyid").
 bool last_word_says_kind_of_value(std::string_view last_word);
 
 // The name of a query parameter, or of a pair before "=", that a secret stands under: a secret

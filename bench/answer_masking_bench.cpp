@@ -63,13 +63,14 @@ void make_needles(benchmark::State& state) {
     const Echo echo =
         make_echo(static_cast<std::size_t>(state.range(0)), zolm::azure::kCurlBodyLimit);
     for (auto _ : state)
-        benchmark::DoNotOptimize(zolm::SpelledNeedles(echo.secrets));
+        benchmark::DoNotOptimize(zolm::PackedTexts(echo.secrets));
 }
 
 void find_in_answer(benchmark::State& state) {
     const Echo echo =
         make_echo(static_cast<std::size_t>(state.range(0)), zolm::azure::kCurlBodyLimit);
-    const zolm::SpelledNeedles needles(echo.secrets);
+    const zolm::PackedTexts packed(echo.secrets);
+    const zolm::SpelledNeedles needles(packed);
     for (auto _ : state)
         benchmark::DoNotOptimize(needles.find(echo.answer));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *

@@ -205,7 +205,7 @@ Exchange text_exchange() {
     return exchange;
 }
 
-std::vector<std::string> needles_of(const Exchange& exchange) {
+zolm::PackedTexts needles_of(const Exchange& exchange) {
     return zolm::features::request_secrets(
         zolm::features::read_request_address("https://api.example.test/orders?api-version=2"),
         {{"Content-Type", "application/json"}}, exchange.body);
@@ -263,7 +263,7 @@ void make_needles(benchmark::State& state, const Exchange& exchange) {
         const auto needles = needles_of(exchange);
         count = needles.size();
         bytes = 0;
-        for (const auto& needle : needles)
+        for (const std::string_view needle : needles)
             bytes += needle.size();
     });
     state.counters["needles"] = static_cast<double>(count);

@@ -222,40 +222,33 @@ std::size_t cut_character_start(std::string_view text) {
 
 }  // namespace
 
-SpelledNeedles::SpelledNeedles(const std::vector<std::string>& needles,
-                               std::size_t shortest_outside_words)
-    : shortest_outside_words_(shortest_outside_words) {
-    std::size_t total = 0;
-    for (const auto& needle : needles)
-        total += needle.size();
-    bytes_.reserve(total);
-    for (const auto& needle : needles) {
-        if (needle.empty()) continue;
-        bytes_ += needle;
-        ends_.push_back(bytes_.size());
-    }
-}
+SpelledNeedles::SpelledNeedles(const PackedTexts& needles, std::size_t shortest_outside_words)
+    : needles_(needles), shortest_outside_words_(shortest_outside_words) {}
 
 NeedleSet SpelledNeedles::set_within(const TextPieces& pieces) const {
     std::vector<NeedleSet::Needle> kept;
-    kept.reserve(ends_.size());
-    std::size_t from = 0;
-    for (const std::size_t end : ends_) {
-        const std::string_view needle(bytes_.data() + from, end - from);
-        if (const std::size_t start = pieces.longest_possible_start(needle); start > 0) {
-            const bool in_words =
-                shortest_outside_words_ > 0 &&
-                utf8_prefix_bytes(needle, shortest_outside_words_ - 1) == needle.size();
-            kept.push_back({needle.substr(0, start), start == needle.size(), in_words});
-        }
-        from = end;
+    kept.reserve(needles_.size());
+    for (const std::string_view needle : needles_) {
+        const std::size_t start = pieces.longest_possible_start(needle);
+        if (start == 0) continue;
+        const bool whole = start == needle.size();
+        // Only a whole needle is found, in words or not. Fewer bytes than the shortest needle
+        // found outside words are fewer characters too.
+        const bool in_words =
+            whole && shortest_outside_words_ > 0 &&
+            (needle.size() < shortest_outside_words_ ||
+             utf8_prefix_bytes(needle, shortest_outside_words_ - 1) == needle.size());
+        kept.push_back({needle.substr(0, start), whole, in_words});
     }
     return NeedleSet(kept);
 }
 
 SpelledNeedles::Found SpelledNeedles::find(std::string_view text) const {
     Found found{{}, text.size()};
-    if (ends_.empty()) return found;
+    if (std::all_of(needles_.begin(), needles_.end(),
+                    [](std::string_view needle) { return needle.empty(); })) {
+        return found;
+    }
     // A character, an escape, a percent escape or a character reference cut short may stand for
     // any character of a needle: each goes with the stretch.
     std::size_t cut = cut_character_start(text);
@@ -287,7 +280,7 @@ SpelledNeedles::Found SpelledNeedles::find(std::string_view text) const {
     return found;
 }
 
-Spans escaped_occurrence_spans(std::string_view text, const std::vector<std::string>& needles) {
+Spans escaped_occurrence_spans(std::string_view text, const PackedTexts& needles) {
     return SpelledNeedles(needles).find(text).spans;
 }
 

@@ -8,11 +8,10 @@
 // again in any of these.
 
 #include <cstddef>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/needle_set.hpp"
+#include "base/packed_texts.hpp"
 #include "base/replace_spans.hpp"
 
 namespace zolm {
@@ -27,12 +26,13 @@ class TextPieces;
 // many and however long the needles are.
 class SpelledNeedles {
   public:
-    // Keeps a copy of the needles, and does no more. A needle of fewer characters than
+    // Keeps the needles where they are (they must outlive it: a request's needles are many
+    // megabytes, and an answer is masked once), and does no more. A needle of fewer characters than
     // `shortest_outside_words` is found only as a whole word, in any spelling (NeedleSet::Needle:
     // no ASCII letter or digit right before or after it), so that a short password "ops" is masked
     // in "password ops" and not in "shops".
-    explicit SpelledNeedles(const std::vector<std::string>& needles,
-                            std::size_t shortest_outside_words = 0);
+    explicit SpelledNeedles(const PackedTexts& needles, std::size_t shortest_outside_words = 0);
+    SpelledNeedles(PackedTexts&&, std::size_t = 0) = delete;
 
     // What one reading of a text finds of the needles, in any spelling.
     struct Found {
@@ -52,12 +52,11 @@ class SpelledNeedles {
     // The set of what the texts that `pieces` were made of can hold of each needle.
     NeedleSet set_within(const TextPieces& pieces) const;
 
-    std::string bytes_;              // the needles, one after the other, empty ones left out
-    std::vector<std::size_t> ends_;  // where each ends in bytes_
+    const PackedTexts& needles_;
     std::size_t shortest_outside_words_ = 0;
 };
 
 // SpelledNeedles(needles).find(text).spans.
-Spans escaped_occurrence_spans(std::string_view text, const std::vector<std::string>& needles);
+Spans escaped_occurrence_spans(std::string_view text, const PackedTexts& needles);
 
 }  // namespace zolm

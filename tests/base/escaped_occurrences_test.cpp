@@ -135,7 +135,8 @@ TEST(EscapedOccurrences, ACutEndBeginsTheStretchThatMayHoldANeedle) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(SpelledNeedles(c.needles).find(c.text).cut_start, c.cut_start);
+        const PackedTexts needles(c.needles);
+        EXPECT_EQ(SpelledNeedles(needles).find(c.text).cut_start, c.cut_start);
     }
 }
 
@@ -162,7 +163,8 @@ TEST(EscapedOccurrences, FindsWhatTheWholeNeedlesFind) {
         }
         std::vector<NeedleSet::Needle> whole(needles.begin(), needles.end());
         const auto expected = NeedleSet(whole).scan(text, text.size());
-        const auto found = SpelledNeedles(needles).find(text);
+        const PackedTexts packed(needles);
+        const auto found = SpelledNeedles(packed).find(text);
         ASSERT_EQ(found.spans, merged_spans(expected.occurrences)) << "text " << text;
         ASSERT_EQ(found.cut_start, text.size() - expected.prefix_at_stop) << "text " << text;
     }

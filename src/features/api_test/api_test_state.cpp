@@ -276,8 +276,8 @@ ShownResponse shown_failure(std::string text) {
     return {0, std::move(text), std::nullopt, std::nullopt};
 }
 
-std::vector<std::string> request_secrets(const RequestAddress& address, const HeaderList& headers,
-                                         std::string_view body) {
+PackedTexts request_secrets(const RequestAddress& address, const HeaderList& headers,
+                            std::string_view body) {
     RequestNeedles needles;
     // The address's secrets and the values it carries of kShortestTypedValueKeptOut characters or more,
     // and their words.
@@ -337,8 +337,7 @@ std::vector<std::string> request_secrets(const RequestAddress& address, const He
     return std::move(needles).take();
 }
 
-std::string body_for_log(std::string_view body, const std::vector<std::string>& secrets,
-                         BodyEnd end) {
+std::string body_for_log(std::string_view body, const PackedTexts& secrets, BodyEnd end) {
     // A needle shorter than a typed value always kept out (a short password the rule found, the
     // first characters of a secret a parser quotes) is masked where it is a word of its own, not
     // inside others ("ops" in "shops").

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/packed_texts.hpp"
 #include "base/result.hpp"
 #include "features/api_test/request_address.hpp"
 #include "services/azure/curl_post.hpp"
@@ -102,8 +103,8 @@ ShownResponse shown_failure(std::string text);
 // The masking (body_for_log) finds each of them however a server spells it again
 // (SpelledNeedles). Linear in the request's length, and worked out only for an answer that is
 // logged.
-std::vector<std::string> request_secrets(const RequestAddress& address, const HeaderList& headers,
-                                         std::string_view body = {});
+PackedTexts request_secrets(const RequestAddress& address, const HeaderList& headers,
+                            std::string_view body = {});
 
 // The most of an answer's body the activity log keeps, in characters.
 inline constexpr std::size_t kLoggedBodyLimit = 2000;
@@ -119,8 +120,7 @@ enum class BodyEnd { Whole, CutShort };
 // the server's own. A body that stops short, or
 // that this cut ends, never ends in the first characters of a secret: an end that begins one,
 // even a single character of it, is masked too.
-std::string body_for_log(std::string_view body, const std::vector<std::string>& secrets,
-                         BodyEnd end);
+std::string body_for_log(std::string_view body, const PackedTexts& secrets, BodyEnd end);
 
 // The file name without ".json" (lower case, exactly); none for any other name.
 std::optional<std::string> json_file_stem(std::string_view file_name);

@@ -32,7 +32,7 @@ struct Answer {
 
 // The secrets of the request sent, worked out only for an answer whose body is logged: a large
 // body's cost none of the others pay.
-using RequestSecrets = std::function<std::vector<std::string>()>;
+using RequestSecrets = std::function<PackedTexts()>;
 
 // Why no answer came; nothing for a whole 2xx answer, and a non-2xx answer's body as the log may
 // hold it. For an answer whose transfer failed after the status: what went wrong, then the part

@@ -80,13 +80,11 @@ void for_each_ascii_run(std::string_view text, Use use) {
 void RequestNeedles::add_spellings(std::string_view value) {
     value = trim(value);
     if (value.empty()) return;
-    needles_.emplace_back(value);
+    needles_.add(value);
     if (value.find('%') != std::string_view::npos) {
-        if (auto decoded = percent_decode(value); decoded != value) {
-            needles_.push_back(std::move(decoded));
-        }
+        if (const auto decoded = percent_decode(value); decoded != value) needles_.add(decoded);
     }
-    if (value.find('+') != std::string_view::npos) needles_.push_back(form_decode(value));
+    if (value.find('+') != std::string_view::npos) needles_.add(form_decode(value));
 }
 
 void RequestNeedles::add_secret(std::string_view value) {
@@ -102,8 +100,8 @@ void RequestNeedles::add_secret(std::string_view value) {
          ++characters) {
         const std::size_t prefix = utf8_prefix_bytes(value, characters);
         if (prefix == value.size()) break;
-        needles_.push_back(std::string(value.substr(0, prefix)) + '"');
-        needles_.push_back('"' + std::string(value.substr(utf8_suffix_start(value, characters))));
+        quoted_pieces_.add(value.substr(0, prefix), "\"");
+        quoted_pieces_.add("\"", value.substr(utf8_suffix_start(value, characters)));
     }
 }
 
@@ -146,26 +144,32 @@ void RequestNeedles::add_credentials(std::string_view value) {
     if (colon != std::string::npos) add_secret(std::string_view(*decoded).substr(colon + 1));
 }
 
-std::vector<std::string> RequestNeedles::take() && {
+PackedTexts RequestNeedles::take() && {
     std::vector<std::string> runs;
-    for (const auto& needle : needles_) {
-        const bool ascii = std::all_of(needle.begin(), needle.end(),
-                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        if (ascii) continue;
-        for_each_ascii_run(needle, [&runs](std::string_view run) { runs.emplace_back(run); });
-        // Bytes that are no UTF-8 (a value percent-encoded so) come back as the answer is read:
-        // each invalid sequence as U+FFFD. Those that are come back from a server that reads each
-        // byte as a Latin-1 character: "Grüße2024" as "GrÃ¼Ã\u009Fe2024".
-        runs.push_back(is_valid_utf8(needle) ? latin1_as_utf8(needle) : to_utf8_lossy(needle));
-    }
-    needles_.insert(needles_.end(), std::make_move_iterator(runs.begin()),
-                    std::make_move_iterator(runs.end()));
-    // The longest first, each once (an address may repeat a key in many parameters).
-    std::sort(needles_.begin(), needles_.end(), [](const std::string& a, const std::string& b) {
-        return a.size() != b.size() ? a.size() > b.size() : a < b;
-    });
-    needles_.erase(std::unique(needles_.begin(), needles_.end()), needles_.end());
-    return std::move(needles_);
+    const auto add_readings = [&runs](const PackedTexts& needles) {
+        for (const std::string_view needle : needles) {
+            const bool ascii = std::all_of(needle.begin(), needle.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x80;
+            });
+            if (ascii) continue;
+            for_each_ascii_run(needle, [&runs](std::string_view run) { runs.emplace_back(run); });
+            // Bytes that are no UTF-8 (a value percent-encoded so) come back as the answer is
+            // read: each invalid sequence as U+FFFD. Those that are come back from a server that
+            // reads each byte as a Latin-1 character: "Grüße2024" as "GrÃ¼Ã\u009Fe2024".
+            runs.push_back(is_valid_utf8(needle) ? latin1_as_utf8(needle) : to_utf8_lossy(needle));
+        }
+    };
+    add_readings(needles_);
+    add_readings(quoted_pieces_);
+    for (const auto& run : runs)
+        needles_.add(run);
+    // Each once: an address may repeat a key in many parameters. The quoted pieces come from
+    // secrets taken once each, so few of them are alike: they stay out of the sort, which would
+    // cost as much as all the others.
+    PackedTexts taken = needles_.sorted_each_once();
+    for (const std::string_view piece : quoted_pieces_)
+        taken.add(piece);
+    return taken;
 }
 
 }  // namespace zolm::features

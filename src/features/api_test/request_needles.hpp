@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
-#include <vector>
+
+#include "base/packed_texts.hpp"
 
 namespace zolm::features {
 
@@ -37,19 +38,21 @@ class RequestNeedles {
     // them.
     void add_credentials(std::string_view value);
 
-    // The needles, each once, the longest first; with, for a needle holding characters past ASCII,
-    // each run of kShortestTypedValueKeptOut ASCII characters or more in it, and the needle as a
-    // server that reads its bytes as Latin-1 echoes it ("Grüße2024" as "GrÃ¼Ã\u009Fe2024", which
-    // the masking finds raw and JSON-escaped: "Gr\u00c3\u00bc..."); for one that is no UTF-8, the
-    // needle as an answer holding it is read (each invalid sequence as U+FFFD).
-    std::vector<std::string> take() &&;
+    // The needles, each once (but the quoted pieces of add_secret, which two secrets seldom
+    // share); with, for a needle holding characters past ASCII, each run of
+    // kShortestTypedValueKeptOut ASCII characters or more in it, and the needle as a server that
+    // reads its bytes as Latin-1 echoes it ("Grüße2024" as "GrÃ¼Ã\u009Fe2024", which the masking
+    // finds raw and JSON-escaped: "Gr\u00c3\u00bc..."); for one that is no UTF-8, the needle as
+    // an answer holding it is read (each invalid sequence as U+FFFD).
+    PackedTexts take() &&;
 
   private:
     // The value as written, percent-decoded and form-decoded.
     void add_spellings(std::string_view value);
     void add_words(std::string_view value);
 
-    std::vector<std::string> needles_;
+    PackedTexts needles_;
+    PackedTexts quoted_pieces_;                // add_secret's pieces as a parser quotes them
     std::unordered_set<std::string> secrets_;  // the secrets added, each once
 };
 

@@ -515,7 +515,7 @@ TEST(LoggedBody, RequestSecretsMaskedAndCapped) {
     std::string repeated = "https://h/x?";
     for (int i = 0; i < 5000; ++i)
         repeated += "code=K3y&";
-    EXPECT_EQ(request_secrets(read_request_address(repeated), {}), std::vector<std::string>{"K3y"});
+    EXPECT_EQ(request_secrets(read_request_address(repeated), {}), PackedTexts{"K3y"});
 }
 
 // What the request's headers carry that an echo may hold: a header line pasted into the name (its

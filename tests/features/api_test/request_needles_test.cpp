@@ -24,12 +24,12 @@ Values body_values(std::string_view body) {
     return values;
 }
 
-bool holds(const std::vector<std::string>& needles, std::string_view needle) {
+bool holds(const PackedTexts& needles, std::string_view needle) {
     return std::find(needles.begin(), needles.end(), needle) != needles.end();
 }
 
 // The needles hold each of `found` and none of `not_found`.
-void expect_needles(const std::vector<std::string>& taken, const std::vector<std::string>& found,
+void expect_needles(const PackedTexts& taken, const std::vector<std::string>& found,
                     const std::vector<std::string>& not_found) {
     for (const auto& needle : found)
         EXPECT_TRUE(holds(taken, needle)) << needle;

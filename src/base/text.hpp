@@ -1,6 +1,7 @@
 #pragma once
 // Small text helpers shared by every layer.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -22,6 +23,15 @@ std::size_t wide_space_size(std::string_view text, std::size_t at);
 // Whether an ASCII byte is white space.
 inline bool is_ascii_white_space(unsigned char byte) {
     return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+
+// A set of bytes as a table by byte, for a pass over a text that stops at any of them: one look-up
+// a byte, where a search of the set would be a call.
+constexpr std::array<bool, 256> byte_set(std::string_view bytes) {
+    std::array<bool, 256> set{};
+    for (const char c : bytes)
+        set[static_cast<unsigned char>(c)] = true;
+    return set;
 }
 
 // Whether a byte is an ASCII letter or digit (A-Z, a-z, 0-9); a byte past ASCII never is.

@@ -16,10 +16,8 @@ namespace {
 constexpr std::size_t kShortestQuotedPiece = 6;
 constexpr std::size_t kLongestQuotedPiece = 10;
 
-bool parts_words(char c) {
-    constexpr std::string_view kSeparators = "\"';,&=:()[]{}<>";
-    return kSeparators.find(c) != std::string_view::npos;
-}
+// What parts the words of a value as a server that reads it as pairs, a list or a query does.
+constexpr auto kWordSeparators = byte_set("\"';,&=:()[]{}<>");
 
 // Calls `use` with each word of a text of kShortestTypedValueKeptOut bytes or more.
 template <typename Use>
@@ -33,7 +31,7 @@ void for_each_long_word(std::string_view text, Use use) {
             end_word(at);
             at += blank;
             start = at;
-        } else if (parts_words(text[at])) {
+        } else if (kWordSeparators[static_cast<unsigned char>(text[at])]) {
             end_word(at);
             start = ++at;
         } else {

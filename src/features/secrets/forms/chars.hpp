@@ -52,6 +52,10 @@ inline bool starts_word(std::string_view text, std::size_t at) {
 inline bool is_quote(char c) {
     return c == '"' || c == '\'';
 }
+// What parts the pairs of a connection string, a list or a query: ";", ",", "&".
+inline bool is_pair_separator(char c) {
+    return c == ';' || c == ',' || c == '&';
+}
 
 // What a name is made of: a pair's, a YAML key's, an XML tag's or attribute's, a command line's
 // flag's: letters, digits, "_", "-" and ".". A reader that takes more adds them ("%" of a percent

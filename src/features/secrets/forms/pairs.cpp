@@ -1,7 +1,6 @@
 #include "features/secrets/forms/pairs.hpp"
 
 #include <algorithm>
-#include <array>
 
 #include "base/text.hpp"
 #include "features/secrets/forms/chars.hpp"
@@ -20,8 +19,7 @@ bool is_pair_name_char(char c) {
 // What ends a flag or a plain name written without quotes at `at`: the separators of pairs
 // ("Encrypt=yes;", "ssl=True,abortConnect=False", "?x=true&y=1"), blanks and line ends.
 bool ends_word(std::string_view text, std::size_t at) {
-    return std::string_view(";,&").find(text[at]) != std::string_view::npos ||
-           is_white_space_at(text, at);
+    return is_pair_separator(text[at]) || is_white_space_at(text, at);
 }
 // What may follow a closing quote: a separator, the end of an object, a list or the arguments of a
 // call ("login(password: \"x\")"), blanks, line ends.
@@ -400,8 +398,7 @@ Separator first_separator(std::string_view text, std::size_t from) {
             i = next;
             continue;
         }
-        if (std::string_view(";,&").find(text[i]) != std::string_view::npos &&
-            starts_pair(text, past_blanks(text, i + 1))) {
+        if (is_pair_separator(text[i]) && starts_pair(text, past_blanks(text, i + 1))) {
             return {i, text[i]};
         }
         ++i;
@@ -498,12 +495,7 @@ class PairValues {
 };
 
 // The characters the pass over a text stops at: a joiner ("=", ":"), a line end, a brace.
-constexpr auto kPassMarks = [] {
-    std::array<bool, 256> marks{};
-    for (const char c : std::string_view("=:\r\n{}"))
-        marks[static_cast<unsigned char>(c)] = true;
-    return marks;
-}();
+constexpr auto kPassMarks = byte_set("=:\r\n{}");
 
 }  // namespace
 
@@ -556,7 +548,7 @@ void find_secret_pairs(std::string_view text, Spans& found) {
             .in_query = before > 0 && (text[before - 1] == '?' || text[before - 1] == '#'),
             .in_flow = joiner == ':' && flow_depth > 0};
         place.takes_plain_words = place.takes_plain_values && joiner == ':';
-        if (before > 0 && std::string_view(";,&").find(text[before - 1]) != std::string_view::npos)
+        if (before > 0 && is_pair_separator(text[before - 1]))
             place.parted_by = text[before - 1];
         else if (joiner == '=' && before > 0 && before < start && !is_line_end(text[before - 1]))
             place.parted_by = ' ';

@@ -1,0 +1,54 @@
+#include "features/secrets/forms/prose.hpp"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "features/secrets/forms/chars.hpp"
+
+namespace zolm::features::secret_forms {
+
+namespace {
+
+// The most of a text `is_prose_at` reads: a sentence longer than that is not told from a value.
+constexpr std::size_t kLongestProse = 240;
+
+// A word as prose writes it: letters alone, in small letters, in capitals or capitalised ("the",
+// "WRAP", "The"); not a mix as a token has ("aBcD").
+bool is_prose_word(std::string_view word) {
+    if (word.empty() || !std::all_of(word.begin(), word.end(), is_letter)) return false;
+    const bool rest_small = std::all_of(word.begin() + 1, word.end(), is_lower);
+    const bool all_capitals = std::all_of(word.begin(), word.end(), is_upper);
+    return rest_small || all_capitals;
+}
+
+}  // namespace
+
+// Whether a sentence of plain words starts at `at`, as a service's error text has after a name
+// and ": " ("MalformedToken: The credentials contained in the authorization header are not in
+// the WRAP format. TrackingId:..."): three words or more of letters (`is_prose_word`), two of
+// them of three small letters or more, parted by single blanks (a "," after a word allowed), up to
+// a "." that ends the sentence: the text's end, a blank or a line end follows it. Not a value
+// such as "hunter2", "Tq8#vLw2Zr" or "eyJ...", nor words without a sentence's end ("correct
+// horse battery staple"). Reads no more than `kLongestProse` bytes.
+bool is_prose_at(std::string_view text, std::size_t at) {
+    std::size_t words = 0;
+    std::size_t small_words = 0;
+    for (std::size_t i = at; i < text.size() && i - at <= kLongestProse;) {
+        const std::size_t end = run_end(text, i, is_letter);
+        const std::string_view word = text.substr(i, end - i);
+        if (!is_prose_word(word)) return false;
+        ++words;
+        if (word.size() >= 3 && is_lower(word[0])) ++small_words;
+        if (end == text.size()) return false;
+        if (text[end] == '.') {
+            const bool sentence_end = end + 1 == text.size() || is_white_space_at(text, end + 1);
+            return sentence_end && words >= 3 && small_words >= 2;
+        }
+        i = text[end] == ',' ? end + 1 : end;
+        if (i == text.size() || text[i] != ' ') return false;
+        ++i;
+    }
+    return false;
+}
+
+}  // namespace zolm::features::secret_forms

@@ -102,6 +102,10 @@ bool is_hex_text(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return hex_digit_value(c) >= 0; });
 }
 
+namespace {
+
+// The code unit of a JSON "\\u" escape that starts at `at` ("\\u00e9" gives 0xE9, either case); none
+// where no such escape starts there.
 std::optional<std::uint32_t> json_code_unit_at(std::string_view text, std::size_t at) {
     if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return std::nullopt;
     std::uint32_t unit = 0;
@@ -112,6 +116,8 @@ std::optional<std::uint32_t> json_code_unit_at(std::string_view text, std::size_
     }
     return unit;
 }
+
+}  // namespace
 
 std::optional<JsonEscapedCharacter> json_escaped_character_at(std::string_view text,
                                                               std::size_t at) {

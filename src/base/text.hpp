@@ -95,10 +95,6 @@ inline int hex_digit_value(char c) {
 // empty text is.
 bool is_hex_text(std::string_view text);
 
-// The code unit of a JSON "\\u" escape that starts at `at` ("\\u00e9" gives 0xE9, either case); none
-// where no such escape starts there.
-std::optional<std::uint32_t> json_code_unit_at(std::string_view text, std::size_t at);
-
 // A character as a JSON string escapes it with "\\u": its code point, and how many bytes of the
 // text the escape takes.
 struct JsonEscapedCharacter {

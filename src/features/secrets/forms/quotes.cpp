@@ -48,39 +48,6 @@ std::size_t escaped_closing_quote(std::string_view text, std::size_t from, char 
 
 }  // namespace
 
-// The size of the quote at `at`: a quote, or one escaped with "\" once or more (`\"`, `\\\"`), as
-// JSON written inside a JSON string has them (`{\"password\": \"x\"}`); 0 where none stands.
-std::size_t quote_size(std::string_view text, std::size_t at) {
-    std::size_t end = at;
-    while (end < text.size() && text[end] == '\\')
-        ++end;
-    return end < text.size() && is_quote(text[end]) ? end + 1 - at : 0;
-}
-
-// The size of the typographic quote at `at`, as documents and chats write them around names and
-// values (`{“password”: “x”}`, "‘x’"): “, ”, ‘ or ’, three bytes each in UTF-8; 0 where none
-// stands.
-std::size_t typographic_quote_size(std::string_view text, std::size_t at) {
-    if (at + 3 > text.size() || text[at] != '\xE2' || text[at + 1] != '\x80') return 0;
-    const char last = text[at + 2];
-    return last == '\x9C' || last == '\x9D' || last == '\x98' || last == '\x99' ? 3 : 0;
-}
-
-// The size of the typographic quote that ends right before `end`; 0 where none does.
-std::size_t typographic_quote_size_before(std::string_view text, std::size_t end) {
-    return end >= 3 ? typographic_quote_size(text, end - 3) : 0;
-}
-
-// Whether the typographic quote at `at` is a double one, “ or ”; else it is a single one.
-bool is_double_typographic_quote(std::string_view text, std::size_t at) {
-    return text[at + 2] == '\x9C' || text[at + 2] == '\x9D';
-}
-
-// Past the quote at `at`, escaped or not, or typographic; `at` where none stands.
-std::size_t past_quote(std::string_view text, std::size_t at) {
-    return at + std::max(quote_size(text, at), typographic_quote_size(text, at));
-}
-
 // Where the typographic quote that closes the one at `open` stands, on its line, no further than
 // `limit` bytes past the opening; npos where none does.
 std::size_t typographic_closing_quote(std::string_view text, std::size_t open, std::size_t limit) {

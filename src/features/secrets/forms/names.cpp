@@ -299,8 +299,10 @@ std::string_view decoded_name(std::string_view name, std::string& decoded) {
 
 // Whether a pair's name, percent escapes decoded, is "code": a Function address's key before "=".
 bool is_code(std::string_view name) {
-    // "code" is 12 characters at most however it is escaped ("%63%6F%64%65").
-    if (name.size() > 12) return false;
+    // "code" is 12 characters at most however it is escaped ("%63%6F%64%65"), and starts with a
+    // "c" or an escape: most names are told at their first character.
+    if (name.empty() || name.size() > 12 || (lower_char(name[0]) != 'c' && name[0] != '%'))
+        return false;
     std::string decoded;
     return equals_lower(decoded_name(name, decoded), "code");
 }
@@ -360,6 +362,9 @@ bool has_secret_name(std::string_view name) {
         small |= is_lower(c);
         capital |= is_upper(c);
         joined[size++] = lower_char(c);
+        // A small letter after a small letter starts no word: a run of them is copied at once.
+        while (is_lower(c) && i + 1 < name.size() && is_lower(name[i + 1]))
+            joined[size++] = name[++i];
     }
     if (end_word()) return true;
     return holds_secret_part_past_ordinary_words({joined.get(), size});

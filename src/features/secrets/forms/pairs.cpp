@@ -17,11 +17,16 @@ bool is_pair_name_char(char c) {
     return is_name_char(c) || c == '%';
 }
 
-// What ends a flag or a plain name written without quotes at `at`: the separators of pairs
-// ("Encrypt=yes;", "ssl=True,abortConnect=False", "?x=true&y=1"), blanks and line ends.
+// A separator of pairs: ";", "," or "&" ("Encrypt=yes;", "ssl=True,abortConnect=False",
+// "?x=true&y=1").
+bool is_pair_separator(char c) {
+    return c == ';' || c == ',' || c == '&';
+}
+
+// What ends a flag or a plain name written without quotes at `at`: the separators of pairs,
+// blanks and line ends.
 bool ends_word(std::string_view text, std::size_t at) {
-    return std::string_view(";,&").find(text[at]) != std::string_view::npos ||
-           is_white_space_at(text, at);
+    return is_pair_separator(text[at]) || is_white_space_at(text, at);
 }
 // What may follow a closing quote: a separator, the end of an object, a list or the arguments of a
 // call ("login(password: \"x\")"), blanks, line ends.
@@ -166,7 +171,7 @@ bool ends_or_starts_pair(std::string_view text, std::size_t at) {
 // "--password=true secret").
 bool is_whole_value(std::string_view text, std::size_t end, const PairPlace& place) {
     if (end == text.size()) return true;
-    if (const char c = text[end]; c == ';' || c == ',' || c == '&') {
+    if (const char c = text[end]; is_pair_separator(c)) {
         return c == place.parted_by || ends_or_starts_pair(text, end + 1);
     }
     if (blank_size(text, end) == 0) return true;
@@ -400,8 +405,7 @@ Separator first_separator(std::string_view text, std::size_t from) {
             i = next;
             continue;
         }
-        if (std::string_view(";,&").find(text[i]) != std::string_view::npos &&
-            starts_pair(text, past_blanks(text, i + 1))) {
+        if (is_pair_separator(text[i]) && starts_pair(text, past_blanks(text, i + 1))) {
             return {i, text[i]};
         }
         ++i;
@@ -497,6 +501,17 @@ class PairValues {
     Separator separator_;                                  // what it found
 };
 
+// Whether a pair's name may end right before the joiner at `at`: where a name's character, a
+// quote, a blank or the last byte of a typographic quote or of a Unicode space stands there. Most
+// joiners that follow no name are let go at the byte before them (":::", "a://").
+bool may_end_name(std::string_view text, std::size_t at) {
+    if (at == 0) return false;
+    const char c = text[at - 1];
+    return is_pair_name_char(c) || is_quote(c) ||
+           is_ascii_white_space(static_cast<unsigned char>(c)) ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
 // The characters the pass over a text stops at: a joiner ("=", ":"), a line end, a brace.
 constexpr auto kPassMarks = [] {
     std::array<bool, 256> marks{};
@@ -535,7 +550,7 @@ void find_secret_pairs(std::string_view text, Spans& found) {
             }
             continue;
         }
-        if (i < last_secret_end) continue;
+        if (i < last_secret_end || !may_end_name(text, i)) continue;
         std::size_t end = blanks_start(text, i);
         if (end > 0 && is_quote(text[end - 1])) {
             --end;
@@ -556,7 +571,7 @@ void find_secret_pairs(std::string_view text, Spans& found) {
             .in_query = before > 0 && (text[before - 1] == '?' || text[before - 1] == '#'),
             .in_flow = joiner == ':' && flow_depth > 0};
         place.takes_plain_words = place.takes_plain_values && joiner == ':';
-        if (before > 0 && std::string_view(";,&").find(text[before - 1]) != std::string_view::npos)
+        if (before > 0 && is_pair_separator(text[before - 1]))
             place.parted_by = text[before - 1];
         else if (joiner == '=' && before > 0 && before < start && !is_line_end(text[before - 1]))
             place.parted_by = ' ';

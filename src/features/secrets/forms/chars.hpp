@@ -109,6 +109,16 @@ inline bool starts_name_part(std::string_view text, std::size_t at) {
            (is_upper(before) && is_upper(c) && next_lower);
 }
 
+// Where the first `c` at or after `from` stands; npos where none does. The few bytes after `from`
+// are looked at one by one before the rest is searched: where `c` stands often ("--a -b"), a
+// search's start costs more than they do.
+inline std::size_t find_near(std::string_view text, char c, std::size_t from) {
+    for (const std::size_t near = std::min(from + 16, text.size()); from < near; ++from) {
+        if (text[from] == c) return from;
+    }
+    return text.find(c, from);
+}
+
 // The first place at or after `at` where `is_part` does not hold; the text's size where it holds
 // to the end.
 template <typename Part>

@@ -168,8 +168,8 @@ void find_flag_items(std::string_view text, Spans& found) {
 // Whether a list item that starts with "-", as a flag does, stands in the text: "- -". A run of
 // "-" is passed whole, as only its last may start one ("------" is read once).
 bool holds_dash_item(std::string_view text) {
-    for (std::size_t dash = text.find('-'); dash != std::string_view::npos;
-         dash = text.find('-', dash)) {
+    for (std::size_t dash = find_near(text, '-', 0); dash != std::string_view::npos;
+         dash = find_near(text, '-', dash)) {
         dash = run_end(text, dash, [](char c) { return c == '-'; });
         if (dash + 1 < text.size() && text[dash] == ' ' && text[dash + 1] == '-') return true;
     }

@@ -6,27 +6,12 @@
 
 namespace zolm::features::secret_forms {
 
-namespace {
-
-// Where `mark`, which starts with "-", stands at or after `from`; npos where it does not. A text
-// may hold dashes close together ("--a -b"): each is looked for near the one before
-// (`find_near`).
-std::size_t find_dashed(std::string_view lower, std::string_view mark, std::size_t from) {
-    for (std::size_t dash = find_near(lower, '-', from); dash != std::string_view::npos;
-         dash = find_near(lower, '-', dash + 1)) {
-        if (lower.substr(dash).starts_with(mark)) return dash;
-    }
-    return std::string_view::npos;
-}
-
-}  // namespace
-
 void find_private_key_armour(std::string_view lower, Spans& found) {
     constexpr std::string_view kOpening = "-----begin ";
     constexpr std::string_view kClosing = "-----end ";
     constexpr std::string_view kDashes = "-----";
     for (std::size_t from = 0;;) {
-        const std::size_t begin = find_dashed(lower, kOpening, from);
+        const std::size_t begin = find_text(lower, kOpening, from);
         if (begin == std::string_view::npos) return;
         const std::size_t label = begin + kOpening.size();
         std::size_t end = label;
@@ -37,7 +22,7 @@ void find_private_key_armour(std::string_view lower, Spans& found) {
             lower.substr(label, end - label).find("private key") == std::string_view::npos) {
             continue;
         }
-        const std::size_t closing = std::min(find_dashed(lower, kClosing, end), lower.size());
+        const std::size_t closing = std::min(find_text(lower, kClosing, end), lower.size());
         from = end_of_line(lower, closing);
         found.emplace_back(begin, from);
     }

@@ -7,7 +7,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "features/secrets/forms/chars.hpp"
 #include "features/secrets/secret_setting.hpp"
@@ -60,48 +59,42 @@ TEST(FindText, FindsWhereAPlainSearchFinds) {
     }
 }
 
-// The text of each stretch `secret_spans` finds.
-std::vector<std::string> secret_texts(std::string_view name, std::string_view value) {
-    std::vector<std::string> texts;
-    for (const auto& [from, to] : secret_spans(name, value))
-        texts.emplace_back(value.substr(from, to - from));
-    return texts;
-}
-
 TEST(SecretMarksSearch, SecretsBehindRunsOfTheirMarksAreFound) {
     const std::string key =
         "-----BEGIN RSA PRIVATE KEY-----\nMIIEow\n-----END RSA PRIVATE KEY-----";
+    // Each value holds one secret at most, found where it stands.
     const struct {
-        const char* name;
         std::string value;
-        std::vector<std::string> secrets;
+        std::string secret;
     } cases[] = {
         // A key's armour after dashes and near misses.
-        {"Setting", repeated("--a -b ", 30) + "\n" + key, {key}},
-        {"Setting", repeated("-", 61) + "\n" + key, {key}},
+        {repeated("--a -b ", 30) + "\n" + key, key},
+        {repeated("-", 61) + "\n" + key, key},
         // A flag's list item after flags with dashes close together.
-        {"Setting", "args:\n  - --verbose\n  - --db-password\n  - Qw8rT5yU", {"Qw8rT5yU"}},
-        {"Setting", repeated("-", 30) + "\n- --db-password\n- Qw8rT5yU", {"Qw8rT5yU"}},
+        {"args:\n  - --verbose\n  - --db-password\n  - Qw8rT5yU", "Qw8rT5yU"},
+        {repeated("-", 30) + "\n- --db-password\n- Qw8rT5yU", "Qw8rT5yU"},
         // An address's password after runs of ":".
-        {"Setting", repeated(":", 33) + " https://app:Zx9wQ2vB@db.contoso.com/x", {"Zx9wQ2vB"}},
-        {"Setting",
-         repeated(":", 17) + " https://h/?x=1 https://app:Zx9wQ2vB@db.contoso.com/x",
-         {"Zx9wQ2vB"}},
+        {repeated(":", 33) + " https://app:Zx9wQ2vB@db.contoso.com/x", "Zx9wQ2vB"},
+        {repeated(":", 17) + " https://h/?x=1 https://app:Zx9wQ2vB@db.contoso.com/x", "Zx9wQ2vB"},
         // A pair after joiners that follow no name, and after blanks and quotes that do.
-        {"Setting", repeated(":", 20) + " password=Zx9wQ2vB", {"Zx9wQ2vB"}},
-        {"Setting", "{\"password\" : \"Zx9wQ2vB\"}", {"Zx9wQ2vB"}},
-        {"Setting", "password\t= Zx9wQ2vB", {"Zx9wQ2vB"}},
+        {repeated(":", 20) + " password=Zx9wQ2vB", "Zx9wQ2vB"},
+        {"{\"password\" : \"Zx9wQ2vB\"}", "Zx9wQ2vB"},
+        {"password\t= Zx9wQ2vB", "Zx9wQ2vB"},
         // A percent escape after a run of "%" that hold none, the value decoded.
-        {"Setting", repeated("%", 25) + " a%3Dpassword%3DZx9wQ2vB", {"Zx9wQ2vB"}},
-        {"Setting", repeated("%", 24) + "%41pi_key=Zx9wQ2vB", {"Zx9wQ2vB"}},
-        {"Setting", repeated("%", 25), {}},
+        {repeated("%", 25) + " a%3Dpassword%3DZx9wQ2vB", "Zx9wQ2vB"},
+        {repeated("%", 24) + "%41pi_key=Zx9wQ2vB", "Zx9wQ2vB"},
+        {repeated("%", 25), ""},
         // A name run together in small letters, a secret word at its end or inside an ordinary
         // one.
-        {"Setting", "dbpassword=Zx9wQ2vB", {"Zx9wQ2vB"}},
-        {"Setting", "monkeymonkey=Zx9wQ2vB", {}},
+        {"dbpassword=Zx9wQ2vB", "Zx9wQ2vB"},
+        {"monkeymonkey=Zx9wQ2vB", ""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(secret_texts(c.name, c.value), c.secrets) << c.value;
+    for (const auto& c : cases) {
+        Spans secrets;
+        if (const std::size_t at = c.value.find(c.secret); !c.secret.empty())
+            secrets.emplace_back(at, at + c.secret.size());
+        EXPECT_EQ(secret_spans("Setting", c.value), secrets) << c.value;
+    }
 }
 
 }  // namespace

@@ -282,6 +282,11 @@ bool holds_secret_part_past_ordinary_words(std::string_view lower) {
     return holds_secret_part(text);
 }
 
+// What parts the words of a plain name: "-", "_", ".", ":" or "/".
+bool parts_plain_words(char c) {
+    return c == '-' || c == '_' || c == '.' || c == ':' || c == '/';
+}
+
 // A word of a plain name: letters alone or digits alone.
 bool is_plain_word(std::string_view word) {
     return !word.empty() &&
@@ -399,8 +404,7 @@ bool is_plain_name(std::string_view value) {
     if (value.empty() || value.size() > kLongestPlainName || !is_letter(value[0])) return false;
     std::size_t word_start = 0;
     for (std::size_t i = 0; i <= value.size(); ++i) {
-        if (i < value.size() && std::string_view("-_.:/").find(value[i]) == std::string_view::npos)
-            continue;
+        if (i < value.size() && !parts_plain_words(value[i])) continue;
         if (!is_plain_word(value.substr(word_start, i - word_start))) return false;
         word_start = i + 1;
     }

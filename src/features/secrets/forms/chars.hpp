@@ -124,24 +124,32 @@ inline std::uint64_t bytes_equal_to(std::string_view text, std::size_t at, char 
     return ~(((x & kLows) + kLows) | x | kLows);
 }
 
-// Where `needle`, of two bytes or more, stands at or after `from`; npos where it does not. Eight
-// places are tried at once by the needle's first, second and last bytes: a text where its first
-// byte stands often ("--a -b" for "- -", ":::" for "://") costs no search and no stop at each;
-// where eight places hold no first byte, the next one is searched for.
+// Where `needle`, of two bytes or more, stands at or after `from`; npos where it does not. Its
+// first byte is searched for, and where the needle does not stand right there, eight places are
+// tried at once by its first, second and last bytes: a text where its first byte stands often
+// ("--a -b" for "- -", ":::" for "://") costs no search and no stop at each; where eight places
+// hold no first byte, the next one is searched for.
 inline std::size_t find_text(std::string_view text, std::string_view needle, std::size_t from) {
     const std::size_t last = needle.size() - 1;
-    std::size_t at = text.find(needle[0], from);
-    while (at != std::string_view::npos && at + last + 8 <= text.size()) {
-        const std::uint64_t firsts = bytes_equal_to(text, at, needle[0]);
-        for (std::uint64_t places = firsts & bytes_equal_to(text, at + 1, needle[1]) &
-                                    bytes_equal_to(text, at + last, needle[last]);
-             places != 0; places &= places - 1) {
-            const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(places)) / 8;
-            if (text.substr(place).starts_with(needle)) return place;
+    for (std::size_t at = text.find(needle[0], from); at != std::string_view::npos;
+         at = text.find(needle[0], at + 8)) {
+        if (at + last < text.size() && text[at + last] == needle[last] &&
+            text.substr(at).starts_with(needle))
+            return at;
+        for (; at + last + 8 <= text.size(); at += 8) {
+            const std::uint64_t firsts = bytes_equal_to(text, at, needle[0]);
+            for (std::uint64_t places = firsts & bytes_equal_to(text, at + 1, needle[1]) &
+                                        bytes_equal_to(text, at + last, needle[last]);
+                 places != 0; places &= places - 1) {
+                const std::size_t place =
+                    at + static_cast<std::size_t>(std::countr_zero(places)) / 8;
+                if (text.substr(place).starts_with(needle)) return place;
+            }
+            if (firsts == 0) break;
         }
-        at = firsts == 0 ? text.find(needle[0], at + 8) : at + 8;
+        if (at + last + 8 > text.size()) return text.find(needle, at);
     }
-    return at == std::string_view::npos ? at : text.find(needle, at);
+    return std::string_view::npos;
 }
 
 // The first place at or after `at` where `is_part` does not hold; the text's size where it holds

@@ -63,8 +63,8 @@ void find_word_address_secrets(std::string_view word, std::size_t at, Spans& fou
     UserInfoReader reader(word);
     bool other_scheme_read = false;
     std::size_t path_end = 0;  // where the last path read ends
-    for (auto mark = word.find("://"); mark != std::string_view::npos;
-         mark = word.find("://", mark + 3)) {
+    for (auto mark = find_text(word, "://", 0); mark != std::string_view::npos;
+         mark = find_text(word, "://", mark + 3)) {
         const std::size_t start = mark + 3;
         std::size_t scheme = mark;
         while (scheme > 0 && is_scheme_char(word[scheme - 1]))

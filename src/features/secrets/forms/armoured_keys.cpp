@@ -11,7 +11,7 @@ void find_private_key_armour(std::string_view lower, Spans& found) {
     constexpr std::string_view kClosing = "-----end ";
     constexpr std::string_view kDashes = "-----";
     for (std::size_t from = 0;;) {
-        const std::size_t begin = lower.find(kOpening, from);
+        const std::size_t begin = find_text(lower, kOpening, from);
         if (begin == std::string_view::npos) return;
         const std::size_t label = begin + kOpening.size();
         std::size_t end = label;
@@ -22,7 +22,7 @@ void find_private_key_armour(std::string_view lower, Spans& found) {
             lower.substr(label, end - label).find("private key") == std::string_view::npos) {
             continue;
         }
-        const std::size_t closing = std::min(lower.find(kClosing, end), lower.size());
+        const std::size_t closing = std::min(find_text(lower, kClosing, end), lower.size());
         from = end_of_line(lower, closing);
         found.emplace_back(begin, from);
     }

@@ -4,7 +4,10 @@
 // program's own (`white_space_size`), Unicode's too, which takes more than one byte.
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "base/text.hpp"
@@ -111,6 +114,46 @@ inline bool starts_name_part(std::string_view text, std::size_t at) {
     const bool next_lower = at + 1 < text.size() && is_lower(text[at + 1]);
     return is_digit(before) != is_digit(c) || (is_lower(before) && is_upper(c)) ||
            (is_upper(before) && is_upper(c) && next_lower);
+}
+
+// The bytes of the 8 at `at` that are `c`, each as its high bit (in the order of the text, the
+// first lowest).
+inline std::uint64_t bytes_equal_to(std::string_view text, std::size_t at, char c) {
+    static_assert(std::endian::native == std::endian::little);
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7F;
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+    return ~(((x & kLows) + kLows) | x | kLows);
+}
+
+// Where `needle`, of two bytes or more, stands at or after `from`; npos where it does not. Its
+// first byte is searched for, and where the needle does not stand right there, eight places are
+// tried at once by its first, second and last bytes: a text where its first byte stands often
+// ("--a -b" for "- -", ":::" for "://") costs no search and no stop at each; where eight places
+// hold no first byte, the next one is searched for.
+inline std::size_t find_text(std::string_view text, std::string_view needle, std::size_t from) {
+    const std::size_t last = needle.size() - 1;
+    for (std::size_t at = text.find(needle[0], from); at != std::string_view::npos;
+         at = text.find(needle[0], at + 8)) {
+        if (at + last < text.size() && text[at + last] == needle[last] &&
+            text.substr(at).starts_with(needle))
+            return at;
+        for (; at + last + 8 <= text.size(); at += 8) {
+            const std::uint64_t firsts = bytes_equal_to(text, at, needle[0]);
+            for (std::uint64_t places = firsts & bytes_equal_to(text, at + 1, needle[1]) &
+                                        bytes_equal_to(text, at + last, needle[last]);
+                 places != 0; places &= places - 1) {
+                const std::size_t place =
+                    at + static_cast<std::size_t>(std::countr_zero(places)) / 8;
+                if (text.substr(place).starts_with(needle)) return place;
+            }
+            if (firsts == 0) break;
+        }
+        if (at + last + 8 > text.size()) return text.find(needle, at);
+    }
+    return std::string_view::npos;
 }
 
 // The first place at or after `at` where `is_part` does not hold; the text's size where it holds

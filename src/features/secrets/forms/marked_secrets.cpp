@@ -165,21 +165,15 @@ void find_flag_items(std::string_view text, Spans& found) {
     }
 }
 
-// Whether a list item that starts with "-", as a flag does, stands in the text: "- -". A run of
-// "-" is passed whole, as only its last may start one ("------" is read once).
+// Whether a list item that starts with "-", as a flag does, stands in the text: "- -".
 bool holds_dash_item(std::string_view text) {
-    for (std::size_t dash = text.find('-'); dash != std::string_view::npos;
-         dash = text.find('-', dash)) {
-        dash = run_end(text, dash, [](char c) { return c == '-'; });
-        if (dash + 1 < text.size() && text[dash] == ' ' && text[dash + 1] == '-') return true;
-    }
-    return false;
+    return find_text(text, "- -", 0) != std::string_view::npos;
 }
 
 }  // namespace
 
 void find_marked_yaml_secrets(std::string_view text, Spans& found) {
-    if (text.find("kind") != std::string_view::npos) {
+    if (find_text(text, "kind", 0) != std::string_view::npos) {
         for (const Span& document : secret_documents(text))
             find_secret_entries(text, document, found);
     }

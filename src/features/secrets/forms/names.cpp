@@ -282,6 +282,11 @@ bool holds_secret_part_past_ordinary_words(std::string_view lower) {
     return holds_secret_part(text);
 }
 
+// What parts the words of a plain name: "-", "_", ".", ":" or "/".
+bool parts_plain_words(char c) {
+    return c == '-' || c == '_' || c == '.' || c == ':' || c == '/';
+}
+
 // A word of a plain name: letters alone or digits alone.
 bool is_plain_word(std::string_view word) {
     return !word.empty() &&
@@ -299,8 +304,10 @@ std::string_view decoded_name(std::string_view name, std::string& decoded) {
 
 // Whether a pair's name, percent escapes decoded, is "code": a Function address's key before "=".
 bool is_code(std::string_view name) {
-    // "code" is 12 characters at most however it is escaped ("%63%6F%64%65").
-    if (name.size() > 12) return false;
+    // "code" is 12 characters at most however it is escaped ("%63%6F%64%65"), and starts with a
+    // "c" or an escape: most names are told at their first character.
+    if (name.empty() || name.size() > 12 || (lower_char(name[0]) != 'c' && name[0] != '%'))
+        return false;
     std::string decoded;
     return equals_lower(decoded_name(name, decoded), "code");
 }
@@ -360,6 +367,9 @@ bool has_secret_name(std::string_view name) {
         small |= is_lower(c);
         capital |= is_upper(c);
         joined[size++] = lower_char(c);
+        // A small letter after a small letter starts no word: a run of them is copied at once.
+        while (is_lower(c) && i + 1 < name.size() && is_lower(name[i + 1]))
+            joined[size++] = name[++i];
     }
     if (end_word()) return true;
     return holds_secret_part_past_ordinary_words({joined.get(), size});
@@ -394,8 +404,7 @@ bool is_plain_name(std::string_view value) {
     if (value.empty() || value.size() > kLongestPlainName || !is_letter(value[0])) return false;
     std::size_t word_start = 0;
     for (std::size_t i = 0; i <= value.size(); ++i) {
-        if (i < value.size() && std::string_view("-_.:/").find(value[i]) == std::string_view::npos)
-            continue;
+        if (i < value.size() && !parts_plain_words(value[i])) continue;
         if (!is_plain_word(value.substr(word_start, i - word_start))) return false;
         word_start = i + 1;
     }

@@ -18,8 +18,14 @@ bool is_pair_name_char(char c) {
     return is_name_char(c) || c == '%';
 }
 
-// What ends a flag or a plain name written without quotes at `at`: the separators of pairs
-// ("Encrypt=yes;", "ssl=True,abortConnect=False", "?x=true&y=1"), blanks and line ends.
+// A separator of pairs: ";", "," or "&" ("Encrypt=yes;", "ssl=True,abortConnect=False",
+// "?x=true&y=1").
+bool is_pair_separator(char c) {
+    return c == ';' || c == ',' || c == '&';
+}
+
+// What ends a flag or a plain name written without quotes at `at`: the separators of pairs,
+// blanks and line ends.
 bool ends_word(std::string_view text, std::size_t at) {
     return is_pair_separator(text[at]) || is_white_space_at(text, at);
 }
@@ -116,7 +122,7 @@ bool ends_or_starts_pair(std::string_view text, std::size_t at) {
 // "--password=true secret").
 bool is_whole_value(std::string_view text, std::size_t end, const PairPlace& place) {
     if (end == text.size()) return true;
-    if (const char c = text[end]; c == ';' || c == ',' || c == '&') {
+    if (const char c = text[end]; is_pair_separator(c)) {
         return c == place.parted_by || ends_or_starts_pair(text, end + 1);
     }
     if (blank_size(text, end) == 0) return true;
@@ -349,6 +355,17 @@ class PairValues {
     Separator separator_;                                  // what it found
 };
 
+// Whether a pair's name may end right before the joiner at `at`: where a name's character, a
+// quote, a blank or the last byte of a typographic quote or of a Unicode space stands there. Most
+// joiners that follow no name are let go at the byte before them (":::", "a://").
+bool may_end_name(std::string_view text, std::size_t at) {
+    if (at == 0) return false;
+    const char c = text[at - 1];
+    return is_pair_name_char(c) || is_quote(c) ||
+           is_ascii_white_space(static_cast<unsigned char>(c)) ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
 // The characters the pass over a text stops at: a joiner ("=", ":"), a line end, a brace.
 constexpr auto kPassMarks = byte_set("=:\r\n{}");
 
@@ -382,7 +399,7 @@ void find_secret_pairs(std::string_view text, Spans& found) {
             }
             continue;
         }
-        if (i < last_secret_end) continue;
+        if (i < last_secret_end || !may_end_name(text, i)) continue;
         std::size_t end = blanks_start(text, i);
         if (end > 0 && is_quote(text[end - 1])) {
             --end;

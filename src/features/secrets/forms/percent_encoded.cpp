@@ -13,15 +13,26 @@ bool escape_at(std::string_view text, std::size_t at) {
            is_hex_digit(text[at + 2]);
 }
 
+// Whether the text holds a percent escape. Most texts hold no "%": one search tells. Past a "%",
+// a second hex digit missing rules out two places at once, and the next "%" is searched for
+// where none stands ("%%%" is passed two by two, "100% sure" at once).
+bool holds_escape(std::string_view text) {
+    for (std::size_t at = text.find('%'); at != std::string_view::npos && at + 2 < text.size();) {
+        if (!is_hex_digit(text[at + 2]))
+            at += 2;
+        else if (!is_hex_digit(text[at + 1]))
+            at += 1;
+        else
+            return true;
+        if (text[at] != '%') at = text.find('%', at);
+    }
+    return false;
+}
+
 }  // namespace
 
 PercentDecoded::PercentDecoded(std::string_view text) {
-    // Most texts hold no "%": one search tells. Past the first, each character is looked at once.
-    std::size_t first = text.find('%');
-    if (first == std::string_view::npos) return;
-    while (first < text.size() && !escape_at(text, first))
-        ++first;
-    if (first == text.size()) return;
+    if (!holds_escape(text)) return;
     escapes_ = true;
     blanked_ = text;
     decoded_.reserve(text.size());

@@ -48,15 +48,27 @@ constexpr std::size_t kShortestKeyWord = 32;
 // The fewest characters of a random token that stands alone.
 constexpr std::size_t kShortestToken = 20;
 
+// Where the part of a word of letters and digits that starts at `start` ends, as a name's words
+// are parted (`starts_name_part`): a run of digits, a capital and the small letters after it, small
+// letters, or a run of capitals but for its last where a small letter follows it ("US" and "Linux"
+// in "USLinux"). Each part is read once, not each character asked where it stands.
+std::size_t name_part_end(std::string_view word, std::size_t start) {
+    if (is_digit(word[start])) return run_end(word, start, is_digit);
+    if (is_lower(word[start])) return run_end(word, start, is_lower);
+    if (start + 1 < word.size() && is_lower(word[start + 1]))
+        return run_end(word, start + 1, is_lower);
+    const std::size_t capitals = run_end(word, start, is_upper);
+    return capitals < word.size() && is_lower(word[capitals]) ? capitals - 1 : capitals;
+}
+
 // Calls `part` with each part of a word of letters and digits, as a name's words are parted
-// (`starts_name_part`), and where it starts; stops at the first part for which it returns false.
+// (`name_part_end`), and where it starts; stops at the first part for which it returns false.
 template <typename Part>
 bool all_name_parts(std::string_view word, Part part) {
-    std::size_t start = 0;
-    for (std::size_t i = 1; i <= word.size(); ++i) {
-        if (i < word.size() && !starts_name_part(word, i)) continue;
-        if (!part(word.substr(start, i - start), start)) return false;
-        start = i;
+    for (std::size_t start = 0; start < word.size();) {
+        const std::size_t end = name_part_end(word, start);
+        if (!part(word.substr(start, end - start), start)) return false;
+        start = end;
     }
     return true;
 }
@@ -127,19 +139,23 @@ bool reads_as_name(std::string_view word) {
                    (end == word.size() || is_upper(word[end]) || version_follows(word, end));
         }
         if (part == "v" && start > 0 && is_digit(word[start - 1])) return true;
-        if (std::none_of(part.begin(), part.end(), is_lower)) {
+        // A part of letters ends in a small letter unless it is a run of capitals.
+        if (!is_lower(part.back())) {
             return part.size() >= 2 || (end < word.size() && is_digit(word[end])) ||
                    follows_capital_and_digits(word, start);
         }
+        const bool first_vowel = is_vowel(part[0]);
+        const auto other_vowels =
+            static_cast<std::size_t>(std::count_if(part.begin() + 1, part.end(), is_vowel));
         letters += part.size();
-        vowels += static_cast<std::size_t>(std::count_if(part.begin(), part.end(), is_vowel));
+        vowels += other_vowels + (first_vowel ? 1 : 0);
         if (is_lower(part[0]) && start > 0) return false;
         if (part.size() == 2 && is_upper(part[0]))
             return std::find(std::begin(kTwoLetterWords), std::end(kTwoLetterWords), part) !=
                    std::end(kTwoLetterWords);
         // A capital "Y" first is no vowel of the word ("Yvq").
-        return part.size() < 3 || std::any_of(part.begin() + 1, part.end(), is_vowel) ||
-               (part[0] != 'Y' && is_vowel(part[0])) || is_word_without_vowels(part);
+        return part.size() < 3 || other_vowels > 0 || (part[0] != 'Y' && first_vowel) ||
+               is_word_without_vowels(part);
     });
     return built && (letters < 10 || 5 * vowels >= letters);
 }
@@ -444,32 +460,38 @@ void find_run_tokens(std::string_view run, std::size_t at, bool address, Spans& 
         return;
     }
     const std::string_view whole = without_full_stops(run);
-    // What the run's letters and digits are made of, the others left out.
-    WordMake make;
-    Kind before = kOther;
-    for (const char c : whole) {
-        const Kind kind = class_of(c).kind;
-        if (kind == kOther) continue;
-        make.seen[kind] = true;
-        make.changes += before != kOther && kind != before;
-        make.size += 1;
-        before = kind;
-    }
-    const bool digit = make.seen[kDigit];
-    const bool letter = make.seen[kCapital] || make.seen[kSmall];
-    // Without a digit, random capitals and small letters change case often ("Eby8...", a key of
-    // 44 base64 characters with no digit); a word and a run of capitals do not ("aaa...K+ey==").
-    const bool mixed = make.seen[kCapital] && make.seen[kSmall] && 4 * make.changes >= make.size;
-    // Words that read as names or numbers between "+" are a phrase form-encoded, a blank written
-    // as "+" ("ODBC+Driver+18+for+SQL+Server"), not a short key.
-    const auto phrase = [&] {
-        return plus && words.empty() && other_words >= 3 &&
-               other_words_read_as_names(run, at, words, true);
+    // Whether the run's letters and digits, the others left out, are made as a token's are: read
+    // only where the run may be one whole and its words do not tell (plain words that are no
+    // base64 are no token).
+    const auto made_as_token = [&] {
+        WordMake make;
+        Kind before = kOther;
+        for (const char c : whole) {
+            const Kind kind = class_of(c).kind;
+            if (kind == kOther) continue;
+            make.seen[kind] = true;
+            make.changes += before != kOther && kind != before;
+            make.size += 1;
+            before = kind;
+        }
+        const bool digit = make.seen[kDigit];
+        const bool letter = make.seen[kCapital] || make.seen[kSmall];
+        // Without a digit, random capitals and small letters change case often ("Eby8...", a key
+        // of 44 base64 characters with no digit); a word and a run of capitals do not
+        // ("aaa...K+ey==").
+        const bool mixed =
+            make.seen[kCapital] && make.seen[kSmall] && 4 * make.changes >= make.size;
+        // Words that read as names or numbers between "+" are a phrase form-encoded, a blank
+        // written as "+" ("ODBC+Driver+18+for+SQL+Server"), not a short key.
+        const auto phrase = [&] {
+            return plus && other_words >= 3 && other_words_read_as_names(run, at, words, true);
+        };
+        const bool key =
+            base64 && (run.size() >= kShortestKeyWord || ((plus || digit) && !phrase()));
+        return letter && (digit || mixed) && (!plain.plain || key);
     };
-    const bool key = base64 && (run.size() >= kShortestKeyWord || ((plus || digit) && !phrase()));
-    if (!words.empty() || (may_be_whole && letter && (digit || mixed) && (!plain.plain || key))) {
+    if (!words.empty() || (may_be_whole && (!plain.plain || base64) && made_as_token()))
         found.emplace_back(at, at + whole.size());
-    }
 }
 
 }  // namespace

@@ -18,14 +18,8 @@ bool is_pair_name_char(char c) {
     return is_name_char(c) || c == '%';
 }
 
-// A separator of pairs: ";", "," or "&" ("Encrypt=yes;", "ssl=True,abortConnect=False",
-// "?x=true&y=1").
-bool is_pair_separator(char c) {
-    return c == ';' || c == ',' || c == '&';
-}
-
-// What ends a flag or a plain name written without quotes at `at`: the separators of pairs,
-// blanks and line ends.
+// What ends a flag or a plain name written without quotes at `at`: the separators of pairs
+// ("Encrypt=yes;", "ssl=True,abortConnect=False", "?x=true&y=1"), blanks and line ends.
 bool ends_word(std::string_view text, std::size_t at) {
     return is_pair_separator(text[at]) || is_white_space_at(text, at);
 }

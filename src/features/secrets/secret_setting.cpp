@@ -8,6 +8,7 @@
 #include "features/secrets/forms/armoured_keys.hpp"
 #include "features/secrets/forms/chars.hpp"
 #include "features/secrets/forms/command_flags.hpp"
+#include "features/secrets/forms/hex_keys.hpp"
 #include "features/secrets/forms/json.hpp"
 #include "features/secrets/forms/marked_secrets.hpp"
 #include "features/secrets/forms/name_value_lists.hpp"
@@ -28,9 +29,6 @@ namespace zolm::features {
 namespace {
 
 using namespace secret_forms;
-
-// The fewest hex digits of a key that is a setting's whole value: 128 bits.
-constexpr std::size_t kShortestHexKeyAlone = 32;
 
 // A text as the readers of the forms take it: as it is, and in lower case.
 struct TextAndLower {
@@ -91,7 +89,7 @@ SettingName::SettingName(std::string_view name)
     : name_(name),
       last_word_(last_name_word(name)),
       names_secret_(secret_forms::names_secret(name)),
-      names_kind_(secret_forms::last_word_says_kind_of_value(last_word_)) {}
+      names_hex_id_(secret_forms::names_hex_id(name)) {}
 
 Spans SettingName::secret_spans(std::string_view value) const {
     const std::string_view trimmed = trim(value);
@@ -99,23 +97,27 @@ Spans SettingName::secret_spans(std::string_view value) const {
         return {};
     const auto offset = static_cast<std::size_t>(trimmed.data() - value.data());
     if (names_secret_) return {{offset, offset + trimmed.size()}};
-    // Hex digits of one letter case inside a text read as an id or a digest (a run, a trace, a
-    // commit, an image), but a whole value of 32 or more, in quotes or not, is a key, as a signing
-    // or an encryption key is kept; unless the name says it holds an id, a version or the like
-    // ("BuildCommitId", "CmkKeyVersion").
+    // A key in hex standing whole, in quotes or not (`is_hex_key_alone`).
     if (const std::string_view key = without_quotes(trimmed);
-        key.size() >= kShortestHexKeyAlone && is_hex_text(key) && !names_kind_) {
+        !names_hex_id_ && key.size() >= kShortestHexKeyAlone && is_hex_text(key)) {
         const auto from = offset + static_cast<std::size_t>(key.data() - trimmed.data());
         return {{from, from + key.size()}};
     }
+    // A byte-order mark before a JSON document (as some editors save one) is no part of it.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    const std::string_view document =
+        trimmed.substr(trimmed.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0);
     Spans found;
-    if (is_json_document(trimmed))
-        find_secret_json(trimmed, text_secret_spans, found);
-    else
+    std::size_t from_value = offset;  // where what was read stands in the value
+    if (is_json_document(document)) {
+        find_secret_json(name_, document, text_secret_spans, found);
+        from_value += static_cast<std::size_t>(document.data() - trimmed.data());
+    } else {
         found = text_secret_spans(trimmed);
+    }
     for (auto& [from, to] : found) {
-        from += offset;
-        to += offset;
+        from += from_value;
+        to += from_value;
     }
     return merged_spans(std::move(found));
 }

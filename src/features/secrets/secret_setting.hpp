@@ -10,31 +10,44 @@
 
 namespace zolm::features {
 
-// The finder reads a value in this order, whatever it holds, and stays linear in its length:
-// - a blank value, a flag ("true", "no") or a value that is public whatever it looks like (a Key
-//   Vault reference that is the whole value...: forms/public_values.hpp) hides nothing;
-// - under a secret name (`names_secret` in forms/names.hpp: "DbPassword", "SMTP_PASS", "apikey")
-//   the whole value is the secret; a name whose last word says what kind of value it holds
-//   ("AzureWebJobsSecretStorageType", "KeyVaultSecretName", "TokenLifetime") is no secret name,
-//   and the value decides as under a plain name;
-// - a whole value of 32 hex digits or more, in quotes or not, is a key unless the name's last word
-//   says what kind of value it holds ("BuildCommitId"); inside a text, hex digits of one letter
-//   case read as an id or a digest;
-// - else each form's reader in forms/ finds the secrets that form holds, whatever the name, each
-//   header saying what its reader takes and where each secret it finds stands: a JSON document
-//   (json.hpp), its strings read as text; a text is read, in this order, for the credentials a
-//   word announces (announced_credentials.hpp), private keys in armour (armoured_keys.hpp),
-//   addresses (addresses.hpp), long tokens (tokens.hpp) and pairs (pairs.hpp, with a YAML value
-//   below its name, yaml_values.hpp), XML (xml.hpp), lists of names and values
-//   (name_value_lists.hpp), command lines' flags (command_flags.hpp), Oracle's connect strings
-//   (oracle.hpp), a user and a password before "@" with no scheme, Go's MySQL DSN among them
-//   (user_passwords.hpp), and values that what stands around them marks secret, a Kubernetes
-//   secret's entries or Kafka's JAAS users (marked_secrets.hpp), all with the characters of
-//   chars.hpp and each name read by the one test of names.hpp;
-// - where the text holds percent escapes, the readers read it as written with the escapes' hex
-//   digits left out, and again decoded once, and what they find there stands for the escapes it
-//   was decoded from (percent_encoded.hpp);
-// - what the readers find is merged: the stretches in order, those that overlap joined into one.
+// The finder's verdicts, in this order; a step decides for the text it claims, and no later step
+// makes plain what an earlier one found secret. Linear in the value's length, whatever it holds.
+//
+// | step | reading                                       | where                 | example                    |
+// |------|-----------------------------------------------|-----------------------|----------------------------|
+// | 1    | nothing to hide: blank, a flag, a reference   | forms/public_values   | "true", "@Microsoft.Key... |
+// |      | to a secret kept elsewhere, a public value    |                       | Vault(...)"                |
+// | 2    | secret whole: the value under a secret name   | forms/names           | DbPassword = "hunter2"     |
+// | 3    | secret: a key in hex standing whole under its | forms/hex_keys        | {"value": "ec37be49..."}   |
+// |      | name, the setting's or a member's             |                       |                            |
+// | 4    | secret: what a reader claims by a rule: a     | the readers below     | "Server=db;Password=x",    |
+// |      | value under a secret name inside the text, a  |                       | "ghp_...", kind: Secret,   |
+// |      | grammar's password slot, a token an issuer    |                       | "[Jwt]\nKey = ..."         |
+// |      | marks, a value marked secret                  |                       |                            |
+// | 5    | plain: a reading that only declines to claim  | forms/tokens,         | "OrdersIntegrationV2", a   |
+// |      | text no rule above claimed: an identifier as  | forms/names,          | commit in a text,          |
+// |      | a name, one-case hex in a text as an id, a    | forms/prose           | "TokenLifetime",           |
+// |      | kind word ending a name, a message after an   |                       | "MalformedToken: The ..."  |
+// |      | error code                                    |                       |                            |
+//
+// A plain reading never takes away what another reader found: the stretches every reader finds are
+// merged. Inside one reader the rule that says secret is asked first: an issuer's mark before the
+// make of the text after it, a secret name before a sentence after it, a value's place under its
+// name before its make.
+//
+// The readers of step 4, each in forms/ with a header that says what it takes and where each
+// secret it finds stands, all with the characters of chars.hpp and each name read by the one test
+// of names.hpp: a JSON document (json.hpp), its strings read as text; in a text, in this order,
+// the credentials a word announces (announced_credentials.hpp), private keys in armour
+// (armoured_keys.hpp), addresses (addresses.hpp), long tokens and the tokens issuers mark
+// (tokens.hpp, token_marks.hpp), pairs (pairs.hpp, with a YAML value below its name,
+// yaml_values.hpp), XML (xml.hpp), lists of names and values (name_value_lists.hpp), command
+// lines' flags (command_flags.hpp), Oracle's connect strings (oracle.hpp), a user and a password
+// before "@" with no scheme (user_passwords.hpp), and values that what stands around them marks
+// secret (marked_secrets.hpp); a key under "key" alone is judged alike by every reader that finds
+// one (lone_keys.hpp). Where the text holds percent escapes, the readers read it as written with
+// the escapes' hex digits left out, and again decoded once, and what they find there stands for
+// the escapes it was decoded from (percent_encoded.hpp).
 
 // True for a value to keep hidden: one in which `secret_spans` finds a secret.
 bool is_secret_setting(std::string_view name, std::string_view value);
@@ -58,9 +71,9 @@ class SettingName {
     std::string_view last_word_;
     // A secret name (`names_secret`): its values are secret whole.
     bool names_secret_;
-    // The name's last word says what kind of value it holds ("BuildCommitId"): a whole value of hex
-    // digits under it is an id, not a key.
-    bool names_kind_;
+    // The name says it holds an id or a digest ("BuildCommitId", `names_hex_id`): a whole value of
+    // hex digits under it is no key.
+    bool names_hex_id_;
 };
 
 }  // namespace zolm::features

@@ -7,6 +7,7 @@
 
 #include "base/text.hpp"
 #include "features/secrets/forms/chars.hpp"
+#include "features/secrets/forms/hex_keys.hpp"
 #include "features/secrets/forms/marked_secrets.hpp"
 #include "features/secrets/forms/name_value_lists.hpp"
 #include "features/secrets/forms/names.hpp"
@@ -81,8 +82,10 @@ struct ReadValue {
 // Reads a JSON document and finds its secrets (see `find_secret_json`).
 class JsonReader {
   public:
-    JsonReader(std::string_view document, TextRule secret_text, Spans& found)
-        : document_(document),
+    JsonReader(std::string_view name, std::string_view document, TextRule secret_text,
+               Spans& found)
+        : name_(name),
+          document_(document),
           cursor_(document),
           places_(document),
           secret_text_(secret_text),
@@ -90,7 +93,7 @@ class JsonReader {
         peek_place_ = places_.next();
     }
 
-    void find_secrets() { read_value(false); }
+    void find_secrets() { read_value(false, name_); }
 
   private:
     std::pair<records::Token, Span> next() {
@@ -106,12 +109,14 @@ class JsonReader {
         return {peek_place_.first + 1, peek_place_.second - 1};
     }
 
-    // Reads the value at the cursor; `secret` says it stands under a secret name. Under one it
-    // finds nothing, as the value it stands in is found whole where it holds something; else it
-    // finds the secrets the value holds at any depth.
+    // Reads the value at the cursor; `secret` says it stands under a secret name, `name` is the
+    // member's it stands under (an array's elements stand under the array's). Under a secret name
+    // it finds nothing, as the value it stands in is found whole where it holds something; else it
+    // finds the secrets the value holds at any depth, a string that is a key in hex under its
+    // name (`is_hex_key_alone`) whole.
     // `entries` gathers the places of an object's members that hold something (a Kubernetes
     // secret's "data"), where it is given.
-    ReadValue read_value(bool secret, Spans* entries = nullptr) {
+    ReadValue read_value(bool secret, std::string_view name, Spans* entries = nullptr) {
         using records::TokenKind;
         auto [token, place] = next();
         switch (token.kind) {
@@ -126,20 +131,23 @@ class JsonReader {
                        cursor_.peek().kind != TokenKind::EndArray) {
                     bool member_secret = secret;
                     Spans* member_entries = nullptr;
+                    std::string member_name;
+                    std::string_view member = name;  // an element's is the array's
                     if (cursor_.peek().kind == TokenKind::Key) {
-                        const std::string name = next().first.text;
+                        member_name = next().first.text;
+                        member = member_name;
                         const std::string text = scalar_text(cursor_.peek());
                         const bool is_true =
                             cursor_.peek().kind == TokenKind::Bool && cursor_.peek().boolean;
-                        marked.read(name, text, is_true, peek_scalar_place());
-                        if (MarkedMembers::holds_entries(name)) member_entries = &secret_entries;
-                        if (members.read(name, text, peek_scalar_place()) && !secret)
+                        marked.read(member, text, is_true, peek_scalar_place());
+                        if (MarkedMembers::holds_entries(member)) member_entries = &secret_entries;
+                        if (members.read(member, text, peek_scalar_place()) && !secret)
                             found_.push_back(members.secret_place());
                         // {"key": "region"} may name a setting, as it does where a "value"
                         // member stands beside it; {"key": "0123abcd"} holds a key.
-                        member_secret = secret || (names_secret(name) &&
+                        member_secret = secret || (names_secret(member) &&
                                                    (cursor_.peek().kind != TokenKind::String ||
-                                                    is_value_text_worth_hiding(name, text)));
+                                                    is_value_text_worth_hiding(member, text)));
                     }
                     // ["--db-password", "s3cret"]: a flag's value in the next element.
                     const bool flag_value = token.kind == TokenKind::BeginArray &&
@@ -148,7 +156,7 @@ class JsonReader {
                                             !cursor_.peek().text.starts_with('-');
                     after_secret_flag = cursor_.peek().kind == TokenKind::String &&
                                         is_secret_flag_alone(cursor_.peek().text);
-                    const ReadValue value = read_value(member_secret, member_entries);
+                    const ReadValue value = read_value(member_secret, member, member_entries);
                     holds |= value.holds;
                     if ((member_secret || flag_value) && !secret && value.holds)
                         found_.push_back(value.place);
@@ -160,7 +168,7 @@ class JsonReader {
                     found_.push_back(*value);
                 // {"Key": "SigningKeyOfTheApi", "Issuer": "..."} holds a key: no "value" member
                 // stands beside it.
-                if (const auto key = members.lone_key_place(); key && !secret)
+                if (const auto key = members.lone_key_place(name); key && !secret)
                     found_.push_back(*key);
                 const Span end = next().second;
                 return {holds, {place.first, end.second}};
@@ -170,7 +178,11 @@ class JsonReader {
                 // A string that is a flag, "TRUE" as true, holds nothing, as a flag in text does.
                 if (const std::string_view text = trim(token.text); text.empty() || is_flag(text))
                     return {false, inner};
-                if (!secret) find_text_secrets(token.text, inner);
+                if (secret) return {true, inner};
+                if (is_hex_key_alone(name, token.text))
+                    found_.push_back(inner);
+                else
+                    find_text_secrets(token.text, inner);
                 return {true, inner};
             }
             case TokenKind::Int:
@@ -235,6 +247,7 @@ class JsonReader {
         return places_of_bytes_.size() == text_size;
     }
 
+    std::string_view name_;  // the setting's, which the document stands under
     std::string_view document_;
     records::Cursor cursor_;
     TokenPlaces places_;
@@ -250,8 +263,9 @@ bool is_json_document(std::string_view value) {
     return (value.starts_with('{') || value.starts_with('[')) && !records::json_text_error(value);
 }
 
-void find_secret_json(std::string_view document, TextRule secret_text, Spans& found) {
-    JsonReader(document, secret_text, found).find_secrets();
+void find_secret_json(std::string_view name, std::string_view document, TextRule secret_text,
+                      Spans& found) {
+    JsonReader(name, document, secret_text, found).find_secrets();
 }
 
 }  // namespace zolm::features::secret_forms

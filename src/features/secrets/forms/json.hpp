@@ -25,9 +25,13 @@ bool is_json_document(std::string_view value);
 // "OPS-1234"}`); the values that what stands around them marks secret (`MarkedMembers`: a
 // Kubernetes secret's "data", a named value with "secret": true; an array's element after a secret
 // flag alone, `["--db-password", "..."]`, `is_secret_flag_alone`); in a string, what
-// `secret_text` finds in its text, or the string's text whole where it is written with escapes.
+// `secret_text` finds in its text, or the string's text whole where it is written with escapes;
+// a string that is a key in hex under the member it stands in (`is_hex_key_alone`), `name` for the
+// document's own, whole: `{"partner": {"value": "ec37..."}}` holds one, `{"commitId": "..."}`
+// none.
 // The nesting is as deep as the JSON reader lets a document be; the document is read once, in
 // step with a pass over its text that says where each token stands.
-void find_secret_json(std::string_view document, TextRule secret_text, Spans& found);
+void find_secret_json(std::string_view name, std::string_view document, TextRule secret_text,
+                      Spans& found);
 
 }  // namespace zolm::features::secret_forms

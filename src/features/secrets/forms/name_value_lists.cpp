@@ -4,6 +4,7 @@
 
 #include "base/text.hpp"
 #include "features/secrets/forms/chars.hpp"
+#include "features/secrets/forms/lone_keys.hpp"
 #include "features/secrets/forms/names.hpp"
 #include "features/secrets/forms/yaml_values.hpp"
 
@@ -19,9 +20,8 @@ bool NameValueMembers::read(std::string_view member, std::string_view text, Span
     if (equals_lower(member, "name") || equals_lower(member, "key")) {
         secret_name_ = names_secret(value);
         if (is_key_alone(member)) {
-            // Without a "value" beside it, a plain name that says a key is one made of words
-            // ("SuperSecretKeyForJwtAuthentication").
-            key_ = is_value_text_worth_hiding(member, value) || is_key_made_of_words(value);
+            key_ = true;
+            key_text_ = value;
             key_place_ = place;
         }
     } else if (equals_lower(member, "value")) {
@@ -34,6 +34,11 @@ bool NameValueMembers::read(std::string_view member, std::string_view text, Span
     if (!secret_name_ || !value_) return false;
     secret_place_ = value_place_;
     return true;
+}
+
+std::optional<Span> NameValueMembers::lone_key_place(std::string_view parent) const {
+    if (!key_ || value_seen_ || !is_key_under_lone_key(parent, key_text_)) return std::nullopt;
+    return key_place_;
 }
 
 namespace {
@@ -54,21 +59,24 @@ Span member_value(std::string_view text, std::string_view member, std::size_t fr
     return {at, at + value.size()};
 }
 
-// A mapping being read: the column its keys stand at and its members so far.
+// A mapping being read: the column its keys stand at, the key of the line above it that holds
+// it (empty at the top), and its members so far.
 struct Mapping {
     std::size_t column = 0;
+    std::string_view parent;
     NameValueMembers members;
 };
 
 // Finds what a mapping left holds once its members are all read: a key without a value beside it.
 void leave(const Mapping& mapping, Spans& found) {
-    if (const auto key = mapping.members.lone_key_place()) found.push_back(*key);
+    if (const auto key = mapping.members.lone_key_place(mapping.parent)) found.push_back(*key);
 }
 
 }  // namespace
 
 void find_secret_yaml_lists(std::string_view text, Spans& found) {
     std::vector<Mapping> open;  // the mappings the line being read may belong to, innermost last
+    std::string_view last_member;  // the key of the last key line read
     for (std::size_t line = 0; line < text.size();) {
         const std::size_t line_end = end_of_line(text, line);
         std::size_t next_line = line_end + 1;
@@ -92,9 +100,11 @@ void find_secret_yaml_lists(std::string_view text, Spans& found) {
                 leave(open.back(), found);
                 open.pop_back();
             }
-            if (open.empty() || open.back().column != column) open.push_back({column, {}});
+            if (open.empty() || open.back().column != column)
+                open.push_back({column, last_member, {}});
             NameValueMembers& members = open.back().members;
             const std::string_view member = text.substr(key + quote, key_end - key - quote);
+            last_member = member;
             const Span value = member_value(text, member, joiner + 1, line_end, column);
             if (members.read(member, text.substr(value.first, value.second - value.first), value))
                 found.push_back(members.secret_place());

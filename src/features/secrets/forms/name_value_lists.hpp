@@ -6,6 +6,7 @@
 // ...`, `<add key="DbPassword" value="..."/>`).
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/replace_spans.hpp"
@@ -27,20 +28,18 @@ class NameValueMembers {
     Span secret_place() const { return secret_place_; }
     // Whether a member named "name" or "key" gave a secret name.
     bool name_secret() const { return secret_name_; }
-    // Where the value of a member named "key" that is worth hiding under it (not a plain value:
-    // `is_value_text_worth_hiding`; or a key made of words: `is_key_made_of_words`) stands,
-    // where no member named "value" stands beside it: the key of a setting kept as an object or a
-    // mapping (`{"Jwt": {"Key": "...", "Issuer": "..."}}`), not the name of one in a list (`{"key":
-    // "region", "value": "westeurope"}`) nor a plain value (`{"ticket": {"key": "OPS-1234"}}`, a
-    // selector's "- key: app"). Known once all the members are read; none before, nor where none
-    // such stands.
-    std::optional<Span> lone_key_place() const {
-        return key_ && !value_seen_ ? std::optional(key_place_) : std::nullopt;
-    }
+    // Where the value of a member named "key" that is a key stands, where no member named "value"
+    // stands beside it: the key of a setting kept as an object or a mapping (`{"Jwt": {"Key":
+    // "...", "Issuer": "..."}}`), as `is_key_under_lone_key` judges it under `parent`, the name of
+    // what holds the members; not the name of a setting in a list (`{"key": "region", "value":
+    // "westeurope"}`) nor a plain value (`{"ticket": {"key": "OPS-1234"}}`, a selector's "- key:
+    // app"). Known once all the members are read; none before, nor where none such stands.
+    std::optional<Span> lone_key_place(std::string_view parent) const;
 
   private:
     bool secret_name_ = false;
-    bool key_ = false;         // a member named "key" holds a value worth hiding
+    bool key_ = false;         // a member named "key" stands among them
+    std::string key_text_;     // its value's text
     Span key_place_;           // where its value stands
     bool value_seen_ = false;  // a member named "value" stands among them
     bool value_ = false;

@@ -4,6 +4,8 @@
 
 #include "base/text.hpp"
 #include "features/secrets/forms/chars.hpp"
+#include "features/secrets/forms/hex_keys.hpp"
+#include "features/secrets/forms/lone_keys.hpp"
 #include "features/secrets/forms/names.hpp"
 #include "features/secrets/forms/prose.hpp"
 #include "features/secrets/forms/quotes.hpp"
@@ -60,6 +62,12 @@ struct PairPlace {
     // The pair stands in a YAML flow mapping opened on its line and joined by ":" ("{password:
     // x, host: y}"): a "," or the "}" that closes the mapping ends a value without quotes.
     bool in_flow = false;
+    // The pair is "key" alone and starts its line, as an INI section, a TOML table, a
+    // configuration's dump or a JSON5 object writes a setting's key ("[Jwt]\nKey = ...",
+    // "Jwt:Key = ..."): its value is judged as a lone key under `parent`, the section or the name
+    // before ":" (`is_key_under_lone_key`).
+    bool lone_key = false;
+    std::string_view parent;
 
     // Whether a comment may end the value: where blanks or line ends part the pairs, as YAML, INI
     // and environment files write them ("password: x  # rotated"); not in an address's query.
@@ -71,7 +79,9 @@ struct PairPlace {
     // Whether a whole value holds nothing here: a flag or, under a name that takes plain values,
     // a plain one ("key=region", "?code=NL").
     bool holds_nothing(std::string_view word) const {
-        return is_flag(word) || (takes_plain_values && is_plain_value(word));
+        if (is_flag(word)) return true;
+        if (lone_key) return !is_key_under_lone_key(parent, word);
+        return takes_plain_values && is_plain_value(word);
     }
 };
 
@@ -360,6 +370,16 @@ bool may_end_name(std::string_view text, std::size_t at) {
            static_cast<unsigned char>(c) >= 0x80;
 }
 
+// The name of the INI section or TOML table that the line at `line_start` opens ("[Jwt]",
+// "[tool.jwt]", blanks before it allowed); `section` as it was where the line opens none. Reads
+// the line up to the end of the name.
+std::string_view section_of(std::string_view text, std::size_t line_start, std::string_view section) {
+    const std::size_t open = past_blanks(text, line_start);
+    if (open == text.size() || text[open] != '[') return section;
+    const std::size_t end = run_end(text, open + 1, is_name_char);
+    return end < text.size() && text[end] == ']' ? text.substr(open + 1, end - open - 1) : section;
+}
+
 // The characters the pass over a text stops at: a joiner ("=", ":"), a line end, a brace.
 constexpr auto kPassMarks = byte_set("=:\r\n{}");
 
@@ -379,6 +399,7 @@ void find_secret_pairs(std::string_view text, Spans& found) {
     std::size_t line_end = 0;         // where the line of the last YAML name read ends
     std::size_t last_secret_end = 0;  // where the last secret value found ends
     std::size_t flow_depth = 0;       // the braces opened and not closed on the line
+    std::string_view section = section_of(text, 0, {});  // the INI section the line stands in
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char joiner = text[i];
         if (!kPassMarks[static_cast<unsigned char>(joiner)]) continue;
@@ -386,6 +407,7 @@ void find_secret_pairs(std::string_view text, Spans& found) {
             if (is_line_end(joiner)) {
                 line_start = i + 1;
                 flow_depth = 0;
+                section = section_of(text, line_start, section);
             } else if (joiner == '{') {
                 ++flow_depth;
             } else if (flow_depth > 0) {
@@ -414,20 +436,49 @@ void find_secret_pairs(std::string_view text, Spans& found) {
             .in_query = before > 0 && (text[before - 1] == '?' || text[before - 1] == '#'),
             .in_flow = joiner == ':' && flow_depth > 0};
         place.takes_plain_words = place.takes_plain_values && joiner == ':';
+        if (is_key_alone(name)) {
+            const std::size_t first = past_blanks(text, line_start);
+            const std::size_t name_start = start - (start > 0 && is_quote(text[start - 1]) ? 1 : 0);
+            std::size_t prefix = start;
+            if (start > 0 && text[start - 1] == ':') {
+                prefix = start - 1;
+                while (prefix > first && is_pair_name_char(text[prefix - 1]))
+                    --prefix;
+            }
+            place.lone_key = name_start == first || (prefix == first && prefix < start - 1);
+            place.parent = prefix < start ? text.substr(prefix, start - 1 - prefix) : section;
+        }
         if (before > 0 && is_pair_separator(text[before - 1]))
             place.parted_by = text[before - 1];
         else if (joiner == '=' && before > 0 && before < start && !is_line_end(text[before - 1]))
             place.parted_by = ' ';
-        const std::size_t value = past_blanks(text, i + 1);
+        // Go's ":=" and PHP's or Ruby's "=>" join as one after a blank, or between quotes
+        // ("client_token := \"...\"", "'secret_key' => '...'", "'secret_key'=>'...'");
+        // "password=>x" and "Pwd=> x" hold ">x" and "> x".
+        const bool two_byte_joiner =
+            i + 1 < text.size() &&
+            ((joiner == ':' && text[i + 1] == '=') || (joiner == '=' && text[i + 1] == '>')) &&
+            (blank_size_before(text, i) > 0 ||
+             (is_quote(text[i - 1]) && i + 2 < text.size() && is_quote(text[i + 2])));
+        const std::size_t joiner_end = i + (two_byte_joiner ? 2 : 1);
+        const std::size_t value = past_blanks(text, joiner_end);
+        if (!is_secret_pair_name(name, joiner)) {
+            // Under any other name, a key in hex that stands whole ("PartnerValue=ec37...",
+            // "value: 'ec37...'"), its quotes left out.
+            const std::size_t key = value + (value < text.size() && is_quote(text[value]) ? 1 : 0);
+            if (const std::size_t size = hex_key_alone_size(name, text, key); size > 0) {
+                found.emplace_back(key, key + size);
+                last_secret_end = key + size;
+            }
+            continue;
+        }
         // A pair that nothing before parts from the one before: the separator after it says,
         // which is searched for under a secret name only.
-        if (joiner == '=' && place.parted_by == 0 && !place.in_query) {
-            if (!is_secret_pair_name(name, joiner)) continue;
+        if (joiner == '=' && place.parted_by == 0 && !place.in_query)
             place.parted_by = values.separator_from(value);
-        }
-        const auto below = joiner == ':' ? value_below_name(text, i + 1, value) : std::nullopt;
+        const auto below = joiner == ':' ? value_below_name(text, joiner_end, value) : std::nullopt;
         Span secret{};
-        if (below && is_secret_pair_name(name, joiner)) {
+        if (below) {
             // The name's column, with its quote if it has one.
             std::size_t column = start - line_start;
             if (column > 0 && is_quote(text[start - 1])) --column;
@@ -438,11 +489,11 @@ void find_secret_pairs(std::string_view text, Spans& found) {
         // file's value may ("password: #abc"); so does one right after a "=".
         const bool read_on_line = !below || (!below->block && secret.second == secret.first &&
                                              value < text.size() && text[value] == '#');
-        // A sentence after ": " is a message, not a credential ("MalformedToken: The
-        // credentials contained in ... format."); after "=" a pair keeps its whole value.
+        // A sentence after an error code and ": " is its message, not a credential
+        // ("MalformedToken: The credentials contained in ... format."); under any other name, or
+        // after "=", a pair keeps its whole value ("password: Correct horse battery staple.").
         if (read_on_line && is_value_at_worth_hiding(text, value, place) &&
-            is_secret_pair_name(name, joiner) &&
-            !(joiner == ':' && value > i + 1 && is_prose_at(text, value))) {
+            !(joiner == ':' && value > joiner_end && is_error_code(name) && is_prose_at(text, value))) {
             secret = values.at(value, place);
         }
         if (secret.second > secret.first) {

@@ -18,8 +18,12 @@ namespace zolm::features::secret_forms {
 // "password: |\n  s3cret": `value_below`). A flag that is the whole value holds nothing
 // ("Encrypt=yes", "sqlcmd --save-password=true --dry-run"; "Password=True Love 4ever" holds a
 // passphrase), neither does a plain value under "key" alone or "code" ("key=region",
-// "?code=NL": `takes_plain_values`), and neither does a sentence after ": " (a service's error
-// text: "MalformedToken: The credentials contained in ... format."). The name is read by
+// "?code=NL": `takes_plain_values`), and neither does a sentence after an error code and ": " (a
+// service's error text: "MalformedToken: The credentials contained in ... format.": `is_error_code`;
+// under a secret name a sentence is the value). "key" alone at a line's start is judged as a lone
+// key under its INI section or the name before ":" (`is_key_under_lone_key`: "[Jwt]\nKey = ...",
+// "Jwt:Key = ..."). Go's ":=" and PHP's "=>" join as "=" does. Under any other name, a key in hex
+// that stands whole is found (`hex_key_alone_size`: "PartnerValue=ec37..."). The name is read by
 // `names_secret`, and "code" before "=" is a secret name too: a Function address's key. Quotes
 // may be typographic, as documents and chats write them (`{“password”: “x”}`, "‘x’"). What is
 // found is the secret alone: the text inside the value's quotes where the quoted text is the

@@ -21,7 +21,36 @@ bool is_prose_word(std::string_view word) {
     return rest_small || all_capitals;
 }
 
+// The words of failure that an error code holds, in small letters.
+constexpr std::string_view kFailureWords[] = {
+    "bad",       "denied",    "error",     "expired",    "failed",  "failure", "forbidden",
+    "illegal",   "incorrect", "insufficient", "invalid", "malformed", "mismatch", "missing",
+    "not",       "rejected",  "revoked",   "unauthorized", "unknown", "unsupported", "wrong"};
+
+bool is_failure_word(std::string_view word) {
+    return std::any_of(std::begin(kFailureWords), std::end(kFailureWords),
+                       [&](std::string_view failure) { return equals_lower(word, failure); });
+}
+
 }  // namespace
+
+bool is_error_code(std::string_view name) {
+    std::size_t words = 0;
+    bool failure = false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= name.size(); ++i) {
+        const bool ends = i == name.size() || !is_letter_or_digit(name[i]) ||
+                          (i > start && starts_name_part(name, i));
+        if (!ends) continue;
+        if (i > start) {
+            ++words;
+            failure |= is_failure_word(name.substr(start, i - start));
+        }
+        if (i == name.size()) break;
+        start = is_letter_or_digit(name[i]) ? i : i + 1;
+    }
+    return words >= 2 && failure;
+}
 
 // Whether a sentence of plain words starts at `at`, as a service's error text has after a name
 // and ": " ("MalformedToken: The credentials contained in the authorization header are not in

@@ -14,4 +14,11 @@ namespace zolm::features::secret_forms {
 // horse battery staple"). Reads no more than `kLongestProse` bytes.
 bool is_prose_at(std::string_view text, std::size_t at);
 
+// Whether a name reads as a service's error code, before which a sentence is its message: two
+// words or more, one of them a word of failure ("MalformedToken", "ExpiredToken",
+// "InvalidAuthenticationToken", "invalid_token", "SignatureDoesNotMatch", "TokenExpired"). A
+// setting's or a member's name ("password", "DbPassword") is none: a sentence under it is its
+// value, a passphrase as readily as a message ("password: Correct horse battery staple.").
+bool is_error_code(std::string_view name);
+
 }  // namespace zolm::features::secret_forms

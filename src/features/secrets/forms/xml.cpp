@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "base/text.hpp"
 #include "features/secrets/forms/chars.hpp"
+#include "features/secrets/forms/hex_keys.hpp"
+#include "features/secrets/forms/lone_keys.hpp"
 #include "features/secrets/forms/name_value_lists.hpp"
 #include "features/secrets/forms/names.hpp"
 
@@ -26,7 +29,10 @@ class XmlReader {
     void find_secrets() {
         for (auto open = text_.find('<'); open != std::string_view::npos;
              open = text_.find('<', open + 1)) {
-            read_tag(open);
+            if (open + 1 < text_.size() && text_[open + 1] == '/')
+                close_element(open + 2);
+            else
+                read_tag(open);
         }
     }
 
@@ -47,7 +53,21 @@ class XmlReader {
             if (next == text_.size() || text_[next] == '<') return;
             if (text_[next] == '>') {
                 const std::string_view tag = text_.substr(name, end - name);
-                if (!names_secret(tag) && !members.name_secret()) return;
+                const std::string_view parent = open_.empty() ? std::string_view() : open_.back();
+                open_.push_back(tag);
+                // <Jwt><Key>...</Key></Jwt>: a key as its parent and its make say.
+                if (is_key_alone(tag)) {
+                    const std::string_view element = element_text(next + 1);
+                    if (is_key_under_lone_key(parent, element)) found_.push_back(place_of(element));
+                    return;
+                }
+                if (!names_secret(tag) && !members.name_secret()) {
+                    // <partner><value>ec37...</value></partner>: a key in hex standing whole.
+                    const std::size_t key = past_white_space(text_, next + 1);
+                    if (const std::size_t size = hex_key_alone_size(tag, text_, key); size > 0)
+                        found_.emplace_back(key, key + size);
+                    return;
+                }
                 const std::string_view element = element_text(next + 1);
                 const std::string_view value = is_value_text_worth_hiding(tag, element)
                                                    ? element
@@ -74,6 +94,16 @@ class XmlReader {
                 is_value_text_worth_hiding(attribute, value))
                 found_.push_back(place_of(value));
             at = close + 1;
+        }
+    }
+
+    // Closes the element whose end tag's name starts at `name`, and those left open inside it.
+    void close_element(std::size_t name) {
+        const std::string_view tag = text_.substr(name, name_end(name) - name);
+        while (!open_.empty()) {
+            const std::string_view closed = open_.back();
+            open_.pop_back();
+            if (closed == tag) return;
         }
     }
 
@@ -114,6 +144,7 @@ class XmlReader {
     std::string_view text_;
     Spans& found_;
     std::optional<std::size_t> cdata_end_;  // where the last search for a CDATA section's end ended
+    std::vector<std::string_view> open_;    // the names of the elements open, innermost last
 };
 
 }  // namespace

@@ -17,7 +17,10 @@ namespace zolm::features::secret_forms {
 // - the value of a name/value pair that holds a secret in an element's attributes
 //   (`NameValueMembers`): `<add key="DbPassword" value="s3cret"/>`, `<Setting name="DbPassword"
 //   value="s3cret" />`;
-// - the `value` attribute of an element named by a secret name (`<password value="s3cret"/>`).
+// - the `value` attribute of an element named by a secret name (`<password value="s3cret"/>`);
+// - the text of a "key" element alone that is a key under the element that holds it
+//   (`is_key_under_lone_key`: "<Jwt><Key>...</Key></Jwt>"), and of any other element a key in hex
+//   that stands whole (`hex_key_alone_size`: "<partner><value>ec37...</value></partner>").
 // A tag is read from its "<" up to its ">" and never past the next "<", an element's text up to
 // the next "<", a `value` element's start tag once more after the tag it stands in, and the end
 // of every CDATA section is searched for once: the text is read a few times at most.

@@ -91,7 +91,12 @@ Span value_below(std::string_view text, std::size_t line_end, std::size_t name_c
 }
 
 std::string_view line_value(std::string_view text, std::size_t from, std::size_t line_end) {
-    const std::string_view value = trim(text.substr(from, line_end - from));
+    std::string_view value = trim(text.substr(from, line_end - from));
+    // A "," after the closing quote, as JSON5 and a flow mapping's lines end a member ("Key:
+    // 'x',"), is no part of the value.
+    if (value.size() > 2 && value.back() == ',' && is_quote(value.front()) &&
+        value[value.size() - 2] == value.front())
+        value.remove_suffix(1);
     if (!value.empty() && is_quote(value.front())) return without_quotes(value);
     return trim(text.substr(from, comment_start(text, from, line_end) - from));
 }

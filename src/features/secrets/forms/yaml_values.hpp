@@ -42,7 +42,8 @@ Span value_below(std::string_view text, std::size_t line_end, std::size_t name_c
                  const ValueBelow& how);
 
 // The value on a key's line, from after its ":" to `line_end`: blanks around it and its quotes
-// taken off, or, without quotes, a comment after it; a view into the line.
+// taken off (a "," after the closing quote too, as JSON5 ends a member), or, without quotes, a
+// comment after it; a view into the line.
 std::string_view line_value(std::string_view text, std::size_t from, std::size_t line_end);
 
 }  // namespace zolm::features::secret_forms

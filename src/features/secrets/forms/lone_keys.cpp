@@ -1,0 +1,62 @@
+#include "features/secrets/forms/lone_keys.hpp"
+
+#include <algorithm>
+
+#include "base/text.hpp"
+#include "features/secrets/forms/chars.hpp"
+#include "features/secrets/forms/names.hpp"
+
+namespace zolm::features::secret_forms {
+
+namespace {
+
+// The words that say a key signs or encrypts, in small letters.
+constexpr std::string_view kKeyPurposes[] = {"jwt",    "jws",        "jwe",    "signing",
+                                             "hmac",   "encryption", "crypto", "cipher"};
+
+// Whether a word of a name is one of `kKeyPurposes`, in any letter case.
+bool is_key_purpose(std::string_view word) {
+    return std::any_of(std::begin(kKeyPurposes), std::end(kKeyPurposes),
+                       [&](std::string_view purpose) { return equals_lower(word, purpose); });
+}
+
+// A name in capitals as an environment's variable has: capitals, digits and "_" ("ORDERS_DB_HOST").
+bool is_variable_name(std::string_view value) {
+    return std::all_of(value.begin(), value.end(),
+                       [](char c) { return is_upper(c) || is_digit(c) || c == '_'; });
+}
+
+// Words long enough to sign with, written as one word (see `is_key_under_lone_key`).
+bool is_long_enough_to_sign(std::string_view value) {
+    return value.size() >= kShortestKeyOfWords && !is_variable_name(value) &&
+           std::none_of(value.begin(), value.end(), [&](char c) {
+               return c == ' ' || c == '.' || c == '/' || c == ':';
+           });
+}
+
+}  // namespace
+
+bool says_what_key_is_for(std::string_view parent) {
+    const std::string_view last = last_name_word(parent);
+    if (equals_lower(last, "ref") || equals_lower(last, "reference")) return false;
+    for (std::size_t start = 0; start < parent.size();) {
+        std::size_t end = start + 1;
+        while (end < parent.size() && is_letter_or_digit(parent[end]) &&
+               !starts_name_part(parent, end))
+            ++end;
+        if (is_key_purpose(parent.substr(start, end - start))) return true;
+        start = end;
+        while (start < parent.size() && !is_letter_or_digit(parent[start]))
+            ++start;
+    }
+    return names_secret(parent);
+}
+
+bool is_key_under_lone_key(std::string_view parent, std::string_view value) {
+    const std::string_view text = trim(value);
+    if (text.empty() || is_flag(text)) return false;
+    return says_what_key_is_for(parent) || !is_plain_value(text) || is_key_made_of_words(text) ||
+           is_long_enough_to_sign(text);
+}
+
+}  // namespace zolm::features::secret_forms

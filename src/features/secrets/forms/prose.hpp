@@ -11,7 +11,10 @@ namespace zolm::features::secret_forms {
 // them of three small letters or more, parted by single blanks (a "," after a word allowed), up to
 // a "." that ends the sentence: the text's end, a blank or a line end follows it. Not a value
 // such as "hunter2", "Tq8#vLw2Zr" or "eyJ...", nor words without a sentence's end ("correct
-// horse battery staple"). Reads no more than `kLongestProse` bytes.
+// horse battery staple"). Or the names of the headers or fields a service asks for, two or more
+// parted by ", ", one of them a secret's name, up to such a "." ("Request must contain one of the
+// following authorization signature: aeg-sas-token, aeg-sas-key."): it names where a secret goes,
+// and holds none. Reads no more than `kLongestProse` bytes.
 bool is_prose_at(std::string_view text, std::size_t at);
 
 }  // namespace zolm::features::secret_forms

@@ -85,6 +85,7 @@ constexpr std::string_view kIdKinds[] = {"workflows", "runs", "instances", "comm
 // "/secrets/<name>/<version>".
 constexpr std::string_view kVersionedObjects[] = {"secrets", "keys", "certificates"};
 
+// Whether a segment is one of `kinds` (in small letters), in any letter case.
 template <std::size_t Count>
 bool is_among(std::string_view segment, const std::string_view (&kinds)[Count]) {
     return std::any_of(std::begin(kinds), std::end(kinds), [&](std::string_view kind) {

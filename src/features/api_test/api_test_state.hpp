@@ -37,9 +37,10 @@ Result<azure::CurlRequest> api_test_request(std::string_view method, std::string
 bool is_secret_header(std::string_view name);
 
 // The request as a curl command line, one option per line, for the user to read. Values of
-// secret headers, values the app settings' rule takes for a secret under the header's name, what
-// follows a ":" in a name and what the rule finds in a name (a key typed into the name box) are
-// masked, and the address is shown as read_request_address shows it; the body is left out.
+// secret headers, values the app settings' rule takes for a secret under the header's name (but a
+// digest's: "Content-MD5", "Digest", "x-ms-content-sha256"...), what follows a ":" in a name and
+// what the rule finds in a name (a key typed into the name box) are masked, and the address is
+// shown as read_request_address shows it; the body is left out.
 std::string curl_preview_text(std::string_view method, std::string_view url,
                               const HeaderList& headers);
 

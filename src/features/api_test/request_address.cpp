@@ -8,6 +8,7 @@
 #include "base/secret_mask.hpp"
 #include "base/text.hpp"
 #include "features/secrets/forms/chars.hpp"
+#include "features/secrets/forms/names.hpp"
 #include "features/secrets/forms/tokens.hpp"
 #include "features/secrets/secret_setting.hpp"
 #include "features/secrets/webhook_addresses.hpp"
@@ -40,8 +41,13 @@ bool is_parameter_among(std::string_view name, const std::string_view (&names)[C
     return std::find(std::begin(names), std::end(names), lower) != std::end(names);
 }
 
-bool is_key_parameter(std::string_view name) {
-    return is_parameter_among(name, kKeyParameters, kLongestKeyName);
+// Whether a parameter is a key: its name is a key's, and its value, percent-decoded, is worth
+// hiding under that name by the app settings' rule (`is_value_text_worth_hiding`): not blank, not
+// a flag, and under "code" no plain value or code as people write one ("NL", "SUMMER2025",
+// "7000215"): a Function's key is long and random.
+bool is_key(std::string_view name, std::string_view value) {
+    return is_parameter_among(name, kKeyParameters, kLongestKeyName) &&
+           secret_forms::is_value_text_worth_hiding(percent_decode(name), percent_decode(value));
 }
 
 // Whether a text holds a run of letters, digits, "-" and "_" with the make of a token (a
@@ -67,10 +73,37 @@ bool is_secret_parameter(std::string_view name, std::string_view value) {
     return is_secret_typed_value(percent_decode(name), decoded) || holds_token_run(decoded);
 }
 
-// Whether a path segment, percent-decoded, holds a token or a value the app settings' rule takes
-// for a secret.
-bool is_secret_segment(std::string_view segment) {
-    return is_secret_parameter("", segment);
+// The fewest hex digits of a path segment that is a key by its make alone, as a setting's whole
+// value of as many is (`is_secret_setting`).
+constexpr std::size_t kShortestHexKeySegment = 32;
+
+// Segments of a path that say the segment after them is an id of their kind, not a key: a Logic
+// App's workflow or run ("/workflows/<32 hex>/runs/08585..."), a Durable Functions instance
+// ("/instances/<id>"), a commit ("/commits/<40 hex>").
+constexpr std::string_view kIdKinds[] = {"workflows", "runs", "instances", "commits"};
+// Key Vault's objects, whose name is followed by a version of 32 hex digits:
+// "/secrets/<name>/<version>".
+constexpr std::string_view kVersionedObjects[] = {"secrets", "keys", "certificates"};
+
+// Whether a segment is one of `kinds` (in small letters), in any letter case.
+template <std::size_t Count>
+bool is_among(std::string_view segment, const std::string_view (&kinds)[Count]) {
+    return std::any_of(std::begin(kinds), std::end(kinds), [&](std::string_view kind) {
+        return secret_forms::equals_lower(segment, kind);
+    });
+}
+
+// Whether the segments before one say what kind of id it holds: the one right before names a
+// kind of id, or the one before that names a versioned object and the one between its name.
+bool follows_id_kind(std::string_view before, std::string_view two_before) {
+    return is_among(before, kIdKinds) ||
+           (!before.empty() && is_among(two_before, kVersionedObjects));
+}
+
+// Whether a path segment is a key by its make: hex digits, as many as a key has, where the
+// segments before it do not say what kind of id it is.
+bool is_hex_key_segment(std::string_view segment, bool after_id_kind) {
+    return !after_id_kind && segment.size() >= kShortestHexKeySegment && is_hex_text(segment);
 }
 
 bool looks_like_address(std::string_view text) {
@@ -128,10 +161,26 @@ class SecretReader {
             auto end = start;
             while (end < text.size() && !ends_piece(text[end], part))
                 ++end;
-            read_piece(text.substr(start, end - start), start, part, depth, spans);
+            const auto piece = text.substr(start, end - start);
+            if (part == Part::Path) {
+                after_id_kind_ = follows_id_kind(segment_before_, segment_two_before_);
+                segment_two_before_ = segment_before_;
+                segment_before_ = piece;
+            }
+            read_piece(piece, start, part, depth, spans);
             if (end == text.size()) return spans;
             start = end + 1;
         }
+    }
+
+    // Reads an address's path as `read` does, with where the stretches that the app settings' rule
+    // finds in the address it stands in begin (`path_secrets`: offsets into the path, in order): a
+    // segment is a secret where such a stretch begins in it, where it holds a token, where it is a
+    // key by its make (`is_hex_key_segment`) or where it holds a secret once percent-decoded.
+    Spans read_path(std::string_view path, Spans path_secrets) {
+        path_secrets_ = std::move(path_secrets);
+        next_path_secret_ = 0;
+        return read(path, Part::Path, 0);
     }
 
   private:
@@ -147,16 +196,14 @@ class SecretReader {
                 ++name_end;
             }
             if (name_end < piece.size() && piece[name_end] == '=' &&
-                is_key_parameter(piece.substr(at, name_end - at))) {
+                is_key(piece.substr(at, name_end - at), piece.substr(name_end + 1))) {
                 const auto value = piece.substr(name_end + 1);
-                if (!value.empty()) {
-                    add_parameter_value(value);
-                    // After a "/", or decoded, the key may stand in a path, which its "/" ends.
-                    if (part == Part::Decoded || at > 0) {
-                        add_parameter_value(value.substr(0, value.find('/')));
-                    }
-                    spans.emplace_back(offset + name_end + 1, offset + piece.size());
+                add_parameter_value(value);
+                // After a "/", or decoded, the key may stand in a path, which its "/" ends.
+                if (part == Part::Decoded || at > 0) {
+                    add_parameter_value(value.substr(0, value.find('/')));
                 }
+                spans.emplace_back(offset + name_end + 1, offset + piece.size());
                 // A key's whole value is masked: nothing in it is read further.
                 if (at == 0) return;
                 break;
@@ -172,7 +219,7 @@ class SecretReader {
         const auto value = piece.substr(value_start);
         const bool secret =
             part == Part::Path
-                ? is_secret_segment(piece)
+                ? is_secret_segment(piece, offset)
                 : is_secret_parameter(eq == std::string_view::npos ? "" : piece.substr(0, eq),
                                       value);
         // A public parameter's value, and what it holds once decoded, is kept unless it holds a
@@ -219,7 +266,30 @@ class SecretReader {
         return !address->user.empty() || !address->password.empty();
     }
 
+    // Whether a path's segment, which starts at `offset` of the path, is a secret (see
+    // `read_path`). The segments come in order, and so does the search for the stretches that
+    // begin in them.
+    bool is_secret_segment(std::string_view segment, std::size_t offset) {
+        while (next_path_secret_ < path_secrets_.size() &&
+               path_secrets_[next_path_secret_].first < offset) {
+            ++next_path_secret_;
+        }
+        const bool found_in_address =
+            next_path_secret_ < path_secrets_.size() &&
+            path_secrets_[next_path_secret_].first < offset + segment.size();
+        return found_in_address || is_hex_key_segment(segment, after_id_kind_) ||
+               holds_token_run(percent_decode(segment));
+    }
+
     std::unordered_set<std::string> added_;
+    // What the app settings' rule finds in the address the path stands in, and the first of those
+    // stretches that may still begin in a segment to come.
+    Spans path_secrets_;
+    std::size_t next_path_secret_ = 0;
+    // The two segments of the path before the one being read, and whether they say it holds an id.
+    std::string_view segment_before_;
+    std::string_view segment_two_before_;
+    bool after_id_kind_ = false;
     // Whether the values read are kept out of the log for being typed: not inside a public
     // parameter's value.
     bool keeps_typed_ = true;
@@ -304,7 +374,16 @@ RequestAddress read_request_address(std::string_view url) {
                                                percent_decode(address->password)));
         }
     }
-    Spans path_spans = reader.read(address->path, Part::Path, 0);
+    // The path is read as the app settings' rule reads the address it stands in, where a token is
+    // a word with the make of one and a file's name made of words is none
+    // ("INV-2024-000123_ContosoLtd_FinalV2.pdf"): the stretches it finds there that begin in the
+    // path.
+    Spans path_secrets;
+    for (const auto& [from, to] : secret_spans("", address->origin + address->path)) {
+        if (from >= address->origin.size())
+            path_secrets.emplace_back(from - address->origin.size(), to - address->origin.size());
+    }
+    Spans path_spans = reader.read_path(address->path, std::move(path_secrets));
     // A webhook's key by the shape of its address, whatever the key holds.
     for (const auto& [from, to] : webhook_key_segments(address->host, address->path)) {
         reader.add_decoded(std::string_view(address->path).substr(from, to - from));

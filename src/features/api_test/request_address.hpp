@@ -26,14 +26,19 @@ inline constexpr std::string_view kUnreadableAddress = "<not a readable http(s) 
 // callback's signature, an API Management subscription key), the name in any letter case and
 // percent-encoded or not, wherever "name=" stands: at the start or after "?", "&", ";", "#" or
 // "/", in the path, the query or the fragment, inside any parameter's value, and in what each of
-// them reads once percent-decoded (to a bounded depth). Its value runs to the next "&", ";", "?"
+// them reads once percent-decoded (to a bounded depth); but for a value the app settings' rule
+// would not hide under that name (`is_value_text_worth_hiding`: a flag, and under "code" a code
+// as people write one, "NL", "SUMMER2025", "7000215"). Its value runs to the next "&", ";", "?"
 // or "#"; in the path a "/" ends it too. Any other parameter, at every one of those depths, is a
 // secret where the app settings' rule (is_secret_setting) takes its name and value, percent-decoded,
 // for a setting that holds one ("token=", "api-key=", "client_secret=", a long token under any
-// name), and a path segment is one where it holds a token (a webhook's path) or a value the rule
-// takes for a secret, or where it is a key by the shape of a known provider's address, whatever
-// it holds (webhook_key_segments: "https://hooks.slack.com/services/T…/B…/<key>",
-// "https://chat.example.org/hooks/<key>").
+// name), and a path segment is one where it holds a token (a webhook's path), where the rule,
+// reading the address the path stands in, finds a secret that begins in it (there a token is a
+// word with the make of one: "INV-2024-000123_ContosoLtd_FinalV2.pdf" is none), where it is 32 hex
+// digits or more that no segment before it says are an id ("/workflows/<id>", "/runs/<id>",
+// "/instances/<id>", "/commits/<sha>", "/secrets/<name>/<version>"), or where it is a key by the
+// shape of a known provider's address, whatever it holds (webhook_key_segments:
+// "https://hooks.slack.com/services/T…/B…/<key>", "https://chat.example.org/hooks/<key>").
 struct RequestAddress {
     // For the activity log: the scheme, host, port and path, as curl puts them back together, the
     // path with the values of its keys masked (kSecretMask) and a segment that holds a token, or

@@ -212,6 +212,24 @@ TEST(CurlPreview, OneOptionPerLineWithSecretsMasked) {
          "https://fa.example.org/api/HttpTrigger1&code=KEYabc123",
          {},
          "curl -X POST \\\n  https://fa.example.org/api/HttpTrigger1&code=••••••••"},
+        {"an idempotency key and the digests of what is sent are no secrets; a key is",
+         "PUT",
+         "https://h/x",
+         {{"Idempotency-Key", "0f8fad5b-d9cb-469f-a165-70867728950e"},
+          {"Content-MD5", "Q2hlY2sgSW50ZWdyaXR5IQ=="},
+          {"x-ms-content-sha256", "X48E9qOokqqrvdts8nOJRJN3OWDUoyWxBf7kbu9DBPE="},
+          {"Digest", "sha-256=X48E9qOokqqrvdts8nOJRJN3OWDUoyWxBf7kbu9DBPE="},
+          {"X-Request-Note", "X48E9qOokqqrvdts8nOJRJN3OWDUoyWxBf7kbu9DBPE="}},
+         "curl -X PUT \\\n  -H \"Idempotency-Key: 0f8fad5b-d9cb-469f-a165-70867728950e\" \\\n"
+         "  -H \"Content-MD5: Q2hlY2sgSW50ZWdyaXR5IQ==\" \\\n"
+         "  -H \"x-ms-content-sha256: X48E9qOokqqrvdts8nOJRJN3OWDUoyWxBf7kbu9DBPE=\" \\\n"
+         "  -H \"Digest: sha-256=X48E9qOokqqrvdts8nOJRJN3OWDUoyWxBf7kbu9DBPE=\" \\\n"
+         "  -H \"X-Request-Note: ••••••••\" \\\n  https://h/x"},
+        {"a country's code in the address is no key",
+         "GET",
+         "https://shop.contoso.com/countries?code=NL&page=2",
+         {},
+         "curl -X GET \\\n  https://shop.contoso.com/countries?code=NL&page=2"},
         {"a blank key is not hidden, so its warning makes sense",
          "GET",
          "https://h/x",

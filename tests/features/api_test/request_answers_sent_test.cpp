@@ -7,11 +7,12 @@
 // connection string in a header read pair by pair, a GraphQL error quoting an argument's literal,
 // Basic credentials decoded leniently (white space dropped, no padding, the URL-safe alphabet),
 // redirects to addresses that carry the server's own secrets (a SAS signature, an authorization
-// code) nobody typed, Flask's jsonify of the headers, query and cookies read as Latin-1, a JSON
+// code) nobody typed, Express's, Flask's, Go's and IIS's words for them (HTML's "&amp;" before a
+// signature too), Flask's jsonify of the headers, query and cookies read as Latin-1, a JSON
 // parser's error quoting 10 characters either side of where it stopped (Express's page, NestJS's
 // 400), a YAML document that starts with "---", JSON after a byte-order mark and JSON lines echoed
-// value by value, and the 401 texts of Service Bus, Key Vault and Event Grid. The oracle is what
-// the server received and what it holds:
+// value by value, the 401 texts of Service Bus, Key Vault and Event Grid, and Entra ID's refusal
+// of a client's secret. The oracle is what the server received and what it holds:
 // - no value a person typed of 8 characters or more, no secret the test planted and no secret of
 //   the server's own stands in the entry that reaches activity.jsonl, in any spelling the server
 //   wrote it;
@@ -20,7 +21,7 @@
 // - nothing the server wrote of a secret exactly as it wrote it (a parser's quote of its first or
 //   last characters, a value read as Latin-1 and escaped) stands there, however short;
 // - the logged address keeps its plain path (a Logic App's run name, a function's route), and
-//   Azure's error its code and its text.
+//   Azure's error its code and its text, a redirect page its markup and its sentence.
 // Each form of request is tallied.
 
 #include <gtest/gtest.h>
@@ -130,6 +131,8 @@ struct ServerAnswer {
     // of a secret's first or last characters, a value read as Latin-1 and escaped): none may stand
     // in the entry.
     std::vector<std::string> quoted = {};
+    // Texts of its own that the logged answer keeps readable, as the request's `kept`.
+    std::vector<std::string> kept = {};
 };
 
 // A server's draws for one request: the same request gives the same answer, so that the test
@@ -580,7 +583,8 @@ ServerAnswer basic_answer(const RawRequest& request) {
 
 Request redirect_request(std::mt19937& random, int port) {
     Request r = request_to(random, port);
-    r.typed.url += one_of(random, {"", "?format=csv", "?month=2024-11&format=csv"});
+    r.typed.url += fmt::format("?page={}", std::uniform_int_distribution<int>(1, 99)(random)) +
+                   one_of(random, {"", "&format=csv", "&month=2024-11&format=csv"});
     r.forms = {"redirect"};
     return r;
 }
@@ -608,8 +612,8 @@ std::pair<std::string, std::string> code_address(std::mt19937& random) {
 ServerAnswer redirect_answer(const RawRequest& request) {
     auto random = draws_for(request);
     ServerAnswer answer;
-    const int server = std::uniform_int_distribution<int>(0, 2)(random);
-    const bool sas = server == 0 || (server == 2 && coin(random));
+    const int server = std::uniform_int_distribution<int>(0, 3)(random);
+    const bool sas = server == 0 || (server != 0 && coin(random));
     const auto [address, secret] = sas ? sas_address(random) : code_address(random);
     answer.held = {secret};
     if (sas) answer.held.push_back(percent_encoded(secret, ""));
@@ -629,9 +633,19 @@ ServerAnswer redirect_answer(const RawRequest& request) {
                 "<h1>Redirecting...</h1>\n<p>You should be redirected automatically to "
                 "the target URL: <a href=\"" +
                 escaped + "\">" + escaped + "</a>. If not, click the link.\n";
-            answer.form = "redirect: Flask, a code";
+            answer.form = sas ? "redirect: Flask, a SAS after &amp;" : "redirect: Flask, a code";
+            answer.kept = {"You should be redirected automatically", "\">https://",
+                           "</a>. If not, click the link."};
             break;
         }
+        case 2:
+            // Go's http.Redirect, for a GET.
+            answer.status_line = "HTTP/1.1 302 Found";
+            answer.content_type = "text/html; charset=utf-8";
+            answer.body = "<a href=\"" + testing::xml_escaped(address) + "\">Found</a>.\n\n";
+            answer.form = sas ? "redirect: Go, a SAS after &amp;" : "redirect: Go, a code";
+            answer.kept = {"<a href=\"https://", "\">Found</a>."};
+            break;
         default:
             answer.status_line = "HTTP/1.1 302 Redirect";
             answer.content_type = "text/html; charset=UTF-8";
@@ -879,10 +893,18 @@ constexpr std::string_view kServiceBus401 =
     "Timestamp:2026-12-17T01:02:03</Detail></Error>";
 constexpr std::string_view kKeyVault401 =
     R"({"error":{"code":"Unauthorized","message":"AKV10000: Request is missing a Bearer or PoP token."}})";
-constexpr std::string_view kEventGridMessage =
-    "The request authorization signature was not in the expected format. Report "
-    "'7b3e9d2c-5a41-4f6e-8c1b-3d2e7f9a0b64:7:12/17/2026 1:02:03 AM (UTC)' to our forums for "
-    "assistance or raise a support ticket.";
+// Event Grid's 401 texts: for a request without its key or token, and for a key that is not the
+// topic's, the topic's host named in capitals.
+constexpr std::string_view kEventGridMissingKey =
+    "Request must contain one of the following authorization signature: aeg-sas-token, "
+    "aeg-sas-key.";
+constexpr std::string_view kEventGridWrongKey =
+    "The request authorization key is not authorized for {}. This is due to the reason: The "
+    "input is not a valid Base-64 string as it contains a non-base 64 character, more than two "
+    "padding characters, or an illegal character among the padding characters.";
+constexpr std::string_view kEventGridReport =
+    " Report '7b3e9d2c-5a41-4f6e-8c1b-3d2e7f9a0b64:7:12/17/2026 1:02:03 AM (UTC)' to our forums "
+    "for assistance or raise a support ticket.";
 
 constexpr std::string_view kRunName = "08585013417155355473473036511CU47";
 
@@ -919,9 +941,17 @@ Request azure_401_request(std::mt19937& random, int port) {
             r.forms.push_back("Azure 401: Key Vault");
             break;
         default:
-            r.typed.headers = {{"aeg-sas-key", testing::random_key(random)}};
-            r.kept = {std::string(kEventGridMessage)};
-            r.forms.push_back("Azure 401: Event Grid");
+            // The key under Event Grid's header, or by a slip under API Management's.
+            if (coin(random)) {
+                r.typed.headers = {{"aeg-sas-key", testing::random_key(random)}};
+                r.kept = {"The request authorization key is not authorized for 127.0.0.1. This "
+                          "is due to the reason: The input is not a valid Base-64 string"};
+                r.forms.push_back("Azure 401: Event Grid, a wrong key");
+            } else {
+                r.typed.headers = {{"Ocp-Apim-Subscription-Key", testing::random_key(random)}};
+                r.kept = {std::string(kEventGridMissingKey) + std::string(kEventGridReport)};
+                r.forms.push_back("Azure 401: Event Grid, no key");
+            }
     }
     r.planted.push_back(r.typed.headers[0].second);
     return r;
@@ -941,14 +971,74 @@ ServerAnswer azure_401_answer(const RawRequest& request) {
     } else if (authorization.starts_with("Bearer")) {
         answer.body = kKeyVault401;
     } else {
+        const std::string host = header_value(request, "Host");
+        const std::string message =
+            (header_value(request, "aeg-sas-key").empty()
+                 ? std::string(kEventGridMissingKey)
+                 : fmt::format(fmt::runtime(kEventGridWrongKey),
+                               ascii_upper(host.substr(0, host.rfind(':'))))) +
+            std::string(kEventGridReport);
         answer.body =
-            nlohmann::json{
-                {"error",
-                 {{"code", "Unauthorized"},
-                  {"message", kEventGridMessage},
-                  {"details", {{{"code", "Unauthorized"}, {"message", kEventGridMessage}}}}}}}
+            nlohmann::json{{"error",
+                            {{"code", "Unauthorized"},
+                             {"message", message},
+                             {"details", {{{"code", "Unauthorized"}, {"message", message}}}}}}}
                 .dump();
     }
+    return answer;
+}
+
+// ---- Entra ID's refusal of a client's secret ------------------------------------------------------
+
+// A client's token request, its secret in the form as the client credentials grant sends it.
+Request entra_request(std::mt19937& random, int port) {
+    Request r = request_to(random, port, "POST");
+    r.plain_path = "/" + testing::random_guid(random) + "/oauth2/v2.0/token";
+    r.typed.url = loopback(port) + r.plain_path;
+    const std::string secret =
+        random_run(random, kAlnumCharacters, 3) + "8Q~" + random_mixed_run(random, kAlnumCharacters, 31);
+    r.typed.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+    r.typed.body = "client_id=" + testing::random_guid(random) +
+                   "&scope=https%3A%2F%2Fgraph.microsoft.com%2F.default&client_secret=" +
+                   form_written(random, secret) + "&grant_type=client_credentials";
+    r.planted = {secret};
+    r.forms = {"Entra ID"};
+    return r;
+}
+
+// Entra ID's 401 for a secret that is not the application's, or its 400 for an application the
+// tenant does not know: an error code inside the error's address, as every such error has.
+ServerAnswer entra_answer(const RawRequest& request) {
+    auto random = draws_for(request);
+    ServerAnswer answer{"HTTP/1.1 401 Unauthorized", "application/json; charset=utf-8", "", "",
+                        {testing::percent_decoded(request.body, true)}, {}};
+    const std::string trace = testing::random_guid(random);
+    const std::string correlation = testing::random_guid(random);
+    const bool unknown_app = coin(random);
+    const int code = unknown_app ? 700016 : 7000215;
+    const std::string description =
+        unknown_app ? "AADSTS700016: Application with identifier 'b1111111-0000-0000-0000-"
+                      "00000000000b' was not found in the directory 'Contoso'."
+                    : "AADSTS7000215: Invalid client secret provided. Ensure the secret being "
+                      "sent in the request is the client secret value, not the client secret ID, "
+                      "for a secret added to app 'b1111111-0000-0000-0000-00000000000b'.";
+    const std::string uri = fmt::format("https://login.microsoftonline.com/error?code={}", code);
+    if (unknown_app) answer.status_line = "HTTP/1.1 400 Bad Request";
+    answer.body =
+        nlohmann::json{
+            {"error", unknown_app ? "unauthorized_client" : "invalid_client"},
+            {"error_description",
+             fmt::format("{}\r\nTrace ID: {}\r\nCorrelation ID: {}\r\nTimestamp: 2026-12-17 "
+                         "01:02:03Z",
+                         description, trace, correlation)},
+            {"error_codes", {code}},
+            {"timestamp", "2026-12-17 01:02:03Z"},
+            {"trace_id", trace},
+            {"correlation_id", correlation},
+            {"error_uri", uri}}
+            .dump();
+    answer.form = unknown_app ? "Entra ID: an unknown application" : "Entra ID: a wrong secret";
+    answer.kept = {description, "\"error_uri\":\"" + uri + "\""};
     return answer;
 }
 
@@ -976,6 +1066,7 @@ constexpr Form kForms[] = {
     {"JsonParseError", 4493, parse_error_request, parse_error_answer},
     {"EchoedDocuments", 4507, documents_request, documents_answer},
     {"Azure401", 4513, azure_401_request, azure_401_answer},
+    {"EntraToken", 4517, entra_request, entra_answer},
 };
 
 // The test's name says which form failed; its fields need not be printed.
@@ -1049,6 +1140,7 @@ class RequestAnswersSent : public ::testing::TestWithParam<Form> {
         }
         if (leak.empty() && entry.target.find(r.plain_path) == std::string::npos)
             leak = "the logged address lost the path " + r.plain_path + ": " + entry.target;
+        r.kept.insert(r.kept.end(), answer.kept.begin(), answer.kept.end());
         for (const auto& kept : r.kept) {
             if (leak.empty() && entry.detail.find(kept) == std::string::npos)
                 leak = "the logged answer lost \"" + kept + "\": " + entry.detail;

@@ -144,6 +144,17 @@ TEST(SecretSpans, CoverTheSecretOfEachForm) {
         {"X",
          R"(<a href="https://acct.blob.core.windows.net/c/b?sv=2022-11-02&sig=AbC%2BdEf%3D">Found</a>.)",
          {"AbC%2BdEf%3D"}},
+        // After "&amp;", as HTML writes an address's "&", or after "?", as well: Go's redirect
+        // page and Flask's keep their markup and their sentence.
+        {"X",
+         R"(<a href="/exports/orders.csv?sv=2022-11-02&amp;sr=b&amp;sig=AbC%2BdEf%3D">Found</a>.)",
+         {"AbC%2BdEf%3D"}},
+        {"X",
+         R"(the target URL: <a href="https://acct.blob.core.windows.net/c/b?sv=2022-11-02&amp;sig=AbC%2BdEf%3D">https://acct.blob.core.windows.net/c/b?sv=2022-11-02&amp;sig=AbC%2BdEf%3D</a>. If not, click the link.)",
+         {"AbC%2BdEf%3D", "AbC%2BdEf%3D"}},
+        {"X",
+         R"(<a href="https://fn-orders.azurewebsites.net/api/Orders?code=aBc1-_xYz0==">Found</a>.)",
+         {"aBc1-_xYz0=="}},
         {"X", R"({"note": "sent as Bearer eyJ0eXAi.abc"})", {"eyJ0eXAi.abc"}},
         // A long token in one pair of quotes, without them.
         {"X",
@@ -283,6 +294,24 @@ TEST(SecretSpans, CoverTheSecretOfEachForm) {
         {"WEBSITE_AUTH_TOKEN_URL", "https://app:p4ss@auth.contoso.com/", {"p4ss"}},
         // A Key Vault reference with more after its ")" is read as any value is.
         {"X", "@Microsoft.KeyVault(VaultName=kv;SecretName=db) Password=hunter2", {"hunter2"}},
+        // Services' error texts that name where a secret goes, and codes that are no key.
+        {"X",
+         "Request must contain one of the following authorization signature: aeg-sas-token, "
+         "aeg-sas-key. Report '7b3e9d2c-5a41-4f6e-8c1b-3d2e7f9a0b64:7:12/17/2026 1:02:03 AM "
+         "(UTC)' to our forums for assistance or raise a support ticket.",
+         {}},
+        {"X",
+         "The request authorization key is not authorized for ORDERS.WESTEUROPE-1.EVENTGRID.AZURE."
+         "NET. This is due to the reason: The input is not a valid Base-64 string as it contains "
+         "a non-base 64 character, more than two padding characters, or an illegal character "
+         "among the padding characters.",
+         {}},
+        {"X",
+         R"({"error":"invalid_client","error_description":"AADSTS7000215: Invalid client secret provided. Ensure the secret being sent in the request is the client secret value, not the client secret ID, for a secret added to app 'b1111111-0000-0000-0000-00000000000b'.\r\nTrace ID: 7ee12043-a01e-48d4-b32e-87b9555b2368\r\nCorrelation ID: 836e8d62-9ff4-4085-a1d7-c2097bf4073d\r\nTimestamp: 2026-11-23 09:17:16Z","error_codes":[7000215],"timestamp":"2026-11-23 09:17:16Z","trace_id":"7ee12043-a01e-48d4-b32e-87b9555b2368","correlation_id":"836e8d62-9ff4-4085-a1d7-c2097bf4073d","error_uri":"https://login.microsoftonline.com/error?code=7000215"})",
+         {}},
+        {"X", "https://shop.contoso.com/cart?code=SUMMER2025&lang=en", {}},
+        // Names that a secret goes under, but none of them one: a secret after all.
+        {"X", "signature: alpha-one, beta-two.", {"alpha-one, beta-two."}},
         // Nothing where nothing is secret.
         {"DbPassword", "@Microsoft.KeyVault(VaultName=kv;SecretName=db-password)", {}},
         {"ClientSecret", "no", {}},

@@ -144,12 +144,13 @@ constexpr SecretWord kSecretWords[] = {
 // searched: words that end like a key ("ChaosMonkey", "HotkeyMap") or begin like one ("Keyboard",
 // "SearchKeyword", "CassandraKeyspace", "KEYCLOAK_URL": an identity server), a Key Vault
 // ("KeyVaultName", "KEY_VAULT_URI": they name the vault, whose secrets a setting only reaches
-// through a reference), and a tokenizer ("SearchTokenizer": the part of a search index that cuts
-// a text into words).
+// through a reference), a tokenizer ("SearchTokenizer": the part of a search index that cuts
+// a text into words), and an idempotency key ("Idempotency-Key": an id a client gives a request,
+// by which a server tells a retry from a new request).
 constexpr WordList kOrdinaryWords(std::to_array<std::string_view>(
     {"monkey", "donkey", "turkey", "hockey", "jockey", "whiskey", "hotkey", "turnkey", "keyboard",
      "keynote", "keypad", "keystroke", "keyword", "keyspace", "keycloak", "keyvault", "key vault",
-     "tokenizer"}));
+     "tokenizer", "idempotencykey", "idempotency key"}));
 
 // Ordinary words that end in a secret word that may end a word (`Stands::AsWordOrEnd`): a word
 // that ends in one of them holds no secret word ("Compass", "BYPASS", "Encompass").
@@ -312,6 +313,48 @@ bool is_code(std::string_view name) {
     return equals_lower(decoded_name(name, decoded), "code");
 }
 
+// Letters as a word is written: in one case ("NL", "sku"), or capitalised words run together,
+// each a capital and two small letters or more ("Summer", "AuthenticationFailed"); not as random
+// text changes case ("KyWqMLqOSbv").
+bool reads_as_word_letters(std::string_view letters) {
+    if (std::all_of(letters.begin(), letters.end(), is_upper) ||
+        std::all_of(letters.begin(), letters.end(), is_lower))
+        return true;
+    for (std::size_t start = 0; start < letters.size();) {
+        if (!is_upper(letters[start])) return false;
+        const std::size_t end = run_end(letters, start + 1, is_lower);
+        if (end - start < 3) return false;
+        start = end;
+    }
+    return true;
+}
+
+// The most digits a code's word ends in: a code of 32 bits ("7000215").
+constexpr std::size_t kLongestCodeNumber = 10;
+
+// A word of a code: letters as a word is written (`reads_as_word_letters`), then digits
+// ("SUMMER2025"), or digits alone ("7000215"); at most `kLongestCodeNumber` digits.
+bool is_code_word(std::string_view word) {
+    const std::size_t letters = run_end(word, 0, is_letter);
+    const std::size_t digits = run_end(word, letters, is_digit) - letters;
+    return !word.empty() && letters + digits == word.size() && digits <= kLongestCodeNumber &&
+           reads_as_word_letters(word.substr(0, letters));
+}
+
+// A code as people write one: at most `kLongestPlainName` characters, words of a code
+// (`is_code_word`) parted by "-", "_" or ".".
+bool reads_as_code(std::string_view value) {
+    if (value.empty() || value.size() > kLongestPlainName) return false;
+    for (std::size_t start = 0;;) {
+        std::size_t end = start;
+        while (end < value.size() && value[end] != '-' && value[end] != '_' && value[end] != '.')
+            ++end;
+        if (!is_code_word(value.substr(start, end - start))) return false;
+        if (end == value.size()) return true;
+        start = end + 1;
+    }
+}
+
 // Plain names parted by single blanks ("West Europe").
 bool is_plain_words(std::string_view value) {
     for (std::size_t start = 0;;) {
@@ -427,9 +470,14 @@ bool is_secret_parameter_name(std::string_view name) {
     return is_code(name) || names_secret(name);
 }
 
+bool holds_plain_value(std::string_view name, std::string_view value) {
+    if (is_code(name)) return reads_as_code(value);
+    return is_key_alone(name) && is_plain_value(value);
+}
+
 bool is_value_text_worth_hiding(std::string_view name, std::string_view value) {
     const std::string_view text = trim(value);
-    return !text.empty() && !is_flag(text) && !(takes_plain_values(name) && is_plain_value(text));
+    return !text.empty() && !is_flag(text) && !holds_plain_value(name, text);
 }
 
 }  // namespace zolm::features::secret_forms

@@ -56,10 +56,17 @@ bool is_secret_parameter_name(std::string_view name);
 // ("- key: app").
 bool is_key_alone(std::string_view name);
 
-// Whether a plain value (`is_plain_value`) under the name holds nothing, though the name may stand
-// over a key: "key" alone (`is_key_alone`) and "code" ("?code=NL", "code=SKU-1234"; a Function's
-// key is long and random), percent escapes decoded.
+// Whether a plain value under the name holds nothing, though the name may stand over a key: "key"
+// alone (`is_key_alone`) and "code" ("?code=NL", "code=SKU-1234"; a Function's key is long and
+// random), percent escapes decoded (`holds_plain_value`).
 bool takes_plain_values(std::string_view name);
+
+// Whether a value under a name that takes plain values (`takes_plain_values`) holds nothing: under
+// "key" alone a plain value (`is_plain_value`); under "code" a code as people write one, words
+// parted by "-", "_" or ".", each of letters in one case or capitalised words run together, then
+// digits, or of digits alone, at most 10 of them ("NL", "SKU-1234", "SUMMER2025",
+// "AuthenticationFailed", an error's "7000215"; not "aBc1", "KyWqMLqOSbv" nor "Kx9m2Q").
+bool holds_plain_value(std::string_view name, std::string_view value);
 
 // The longest value `is_plain_name` takes.
 constexpr std::size_t kLongestPlainName = 64;
@@ -82,7 +89,7 @@ bool is_key_made_of_words(std::string_view value);
 
 // Whether a value's text, as its reader cut it out of the text it stands in, is worth hiding under
 // a secret name: not blank, not a flag, and under a name that takes plain values
-// (`takes_plain_values`) not a plain value. (A pair's reader judges its value where it starts,
+// (`takes_plain_values`) not a plain value (`holds_plain_value`). (A pair's reader judges its value where it starts,
 // before it knows where it ends: `is_value_at_worth_hiding` in pairs.cpp.)
 bool is_value_text_worth_hiding(std::string_view name, std::string_view value);
 

@@ -50,8 +50,9 @@ struct PairPlace {
     // or nothing (the text's or a line's start, anything else).
     char parted_by = 0;
     // The pair's name takes plain values (`takes_plain_values`: "key" alone, "code"): a plain
-    // value under it holds nothing, as a flag does.
+    // value under it holds nothing, as a flag does (`holds_plain_value`).
     bool takes_plain_values = false;
+    std::string_view name;  // the pair's name
     // Such a pair joined by ":", as YAML writes a selector's label or a region ("- key: West
     // Europe"): plain words parted by blanks hold nothing either. After "=" a blank ends the plain
     // name ("key=region west" holds a key).
@@ -72,6 +73,14 @@ struct PairPlace {
     // Whether a comment may end the value: where blanks or line ends part the pairs, as YAML, INI
     // and environment files write them ("password: x  # rotated"); not in an address's query.
     bool takes_comments() const { return !in_query && (parted_by == 0 || parted_by == ' '); }
+    // Whether the value is a query's or a form's, which encode quotes, "<", ">" and white space:
+    // one ends it ("?code=KEY\">Found</a>", "&amp;sig=AbC%2B...\">").
+    bool is_encoded() const { return in_query || parted_by == '&'; }
+    // Whether what stands at `at` ends the value as its encoding does (`is_encoded`).
+    bool ends_encoded(std::string_view text, std::size_t at) const {
+        return is_encoded() && (is_quote(text[at]) || text[at] == '<' || text[at] == '>' ||
+                                is_white_space_at(text, at));
+    }
     // The longest word that holds nothing here.
     std::size_t longest_word_holding_nothing() const {
         return takes_plain_values ? kLongestPlainName : kLongestFlag;
@@ -81,7 +90,7 @@ struct PairPlace {
     bool holds_nothing(std::string_view word) const {
         if (is_flag(word)) return true;
         if (lone_key) return !is_key_under_lone_key(parent, word);
-        return takes_plain_values && is_plain_value(word);
+        return holds_plain_value(name, word);
     }
 };
 
@@ -117,9 +126,10 @@ bool ends_or_starts_pair(std::string_view text, std::size_t at) {
 // where a separator, a blank, a line end or the text's end follows it, is the whole value. A ";",
 // "," or "&" right after it ends it when it is the one that parts the pairs, or the next pair or
 // the end of the list follows it ("ssl=True,abortConnect=False", "Password=no;Server=db"); else it
-// is more of the value ("Password=True,Love;"). Blanks after it change nothing when a line end, the
-// text's end or the separator that parts the pairs follows them ("Encrypt=yes ;"), or the next
-// pair's name and "=" where blanks part the pairs ("ssl=true user=app"), or a command line's next
+// is more of the value ("Password=True,Love;"). Blanks after it change nothing in a query's or a
+// form's value (`PairPlace::is_encoded`), or when a line end, the text's end or the separator
+// that parts the pairs follows them ("Encrypt=yes ;"), or the next pair's name and "=" where
+// blanks part the pairs ("ssl=true user=app"), or a command line's next
 // option there ("sqlcmd --save-password=true --dry-run"), or a comment where the value may end at
 // one ("password: yes  # for now"). Anything else after the blanks is more of the value: a
 // passphrase whose first word is a flag ("Password=True Love 4ever;", "password: yes I do",
@@ -129,7 +139,7 @@ bool is_whole_value(std::string_view text, std::size_t end, const PairPlace& pla
     if (const char c = text[end]; is_pair_separator(c)) {
         return c == place.parted_by || ends_or_starts_pair(text, end + 1);
     }
-    if (blank_size(text, end) == 0) return true;
+    if (blank_size(text, end) == 0 || place.is_encoded()) return true;
     const std::size_t next = past_blanks(text, end);
     if (next == text.size() || is_line_end(text[next])) return true;
     if (place.takes_comments() && text[next] == '#') return true;
@@ -180,7 +190,7 @@ bool is_value_at_worth_hiding(std::string_view text, std::size_t at, const PairP
         return false;
     }
     std::size_t end = at;
-    while (end < text.size() && end - at <= longest &&
+    while (end < text.size() && end - at <= longest && !place.ends_encoded(text, end) &&
            (!ends_word(text, end) || (place.takes_plain_words && text[end] == ' ' &&
                                       end + 1 < text.size() && is_letter(text[end + 1])))) {
         ++end;
@@ -198,19 +208,14 @@ bool ends_list(std::string_view text, std::size_t at);
 // blanks before a "#" ("password: x  # rotated"; "pass#word" is a word of its own). Elsewhere a
 // separator may be the value's own ("DB_PASSWORD=a;b" in an environment file), so the value runs
 // to its line's end; in a YAML flow mapping, a "," or its closing "}" ends it too ("{password:
-// x}"). A value after a "&" ends at a quote, "<", ">" or white space, which a query or a form
-// would have encoded. Blanks before that end are left out, but nothing before `from`.
+// x}"). A value in a query or after a "&" ends at a quote, "<", ">" or white space, which a query
+// or a form would have encoded. Blanks before that end are left out, but nothing before `from`.
 std::size_t value_end(std::string_view text, std::size_t from, const PairPlace& place) {
     const char parted_by = place.parted_by == 0 && place.in_query ? '&' : place.parted_by;
     const bool comments = place.takes_comments();
     std::size_t end = from;
     while (end < text.size() && !is_line_end(text[end])) {
-        // Pairs parted by "&", as a query or a form writes them, encode quotes, "<", ">" and white
-        // space: one ends a value ("...&sig=AbC%2B...%3D\">Found</a>").
-        if (place.parted_by == '&' && (is_quote(text[end]) || text[end] == '<' ||
-                                       text[end] == '>' || is_white_space_at(text, end))) {
-            break;
-        }
+        if (place.ends_encoded(text, end)) break;
         if ((parted_by == ' ' || comments) && blank_size(text, end) > 0) {
             const std::size_t next = past_blanks(text, end);
             if (comments && next < text.size() && text[next] == '#') return end;
@@ -433,6 +438,7 @@ void find_secret_pairs(std::string_view text, Spans& found) {
         PairPlace place{
             .after_semicolon = before == 0 || text[before - 1] == ';',
             .takes_plain_values = takes_plain_values(name),
+            .name = name,
             .in_query = before > 0 && (text[before - 1] == '?' || text[before - 1] == '#'),
             .in_flow = joiner == ':' && flow_depth > 0};
         place.takes_plain_words = place.takes_plain_values && joiner == ':';
@@ -448,8 +454,9 @@ void find_secret_pairs(std::string_view text, Spans& found) {
             place.lone_key = name_start == first || (prefix == first && prefix < start - 1);
             place.parent = prefix < start ? text.substr(prefix, start - 1 - prefix) : section;
         }
+        // "&amp;", as HTML writes an address's "&", parts the pairs as "&" does.
         if (before > 0 && is_pair_separator(text[before - 1]))
-            place.parted_by = text[before - 1];
+            place.parted_by = text.substr(0, before).ends_with("&amp;") ? '&' : text[before - 1];
         else if (joiner == '=' && before > 0 && before < start && !is_line_end(text[before - 1]))
             place.parted_by = ' ';
         // Go's ":=" and PHP's or Ruby's "=>" join as one after a blank, or between quotes
@@ -490,10 +497,16 @@ void find_secret_pairs(std::string_view text, Spans& found) {
         const bool read_on_line = !below || (!below->block && secret.second == secret.first &&
                                              value < text.size() && text[value] == '#');
         // A sentence after an error code and ": " is its message, not a credential
-        // ("MalformedToken: The credentials contained in ... format."); under any other name, or
-        // after "=", a pair keeps its whole value ("password: Correct horse battery staple.").
-        if (read_on_line && is_value_at_worth_hiding(text, value, place) &&
-            !(joiner == ':' && value > joiner_end && is_error_code(name) && is_prose_at(text, value))) {
+        // ("MalformedToken: The credentials contained in ... format."), and a list of where
+        // secrets go after any name holds none ("signature: aeg-sas-token, aeg-sas-key."); under
+        // any other name, or after "=", a pair keeps its whole value ("password: Correct horse
+        // battery staple.").
+        const auto message = [&] {
+            return joiner == ':' && value > joiner_end &&
+                   ((is_error_code(name) && is_prose_at(text, value)) ||
+                    is_secret_names_list_at(text, value));
+        };
+        if (read_on_line && is_value_at_worth_hiding(text, value, place) && !message()) {
             secret = values.at(value, place);
         }
         if (secret.second > secret.first) {

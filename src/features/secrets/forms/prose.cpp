@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "features/secrets/forms/chars.hpp"
+#include "features/secrets/forms/names.hpp"
 
 namespace zolm::features::secret_forms {
 
@@ -32,6 +33,11 @@ bool is_failure_word(std::string_view word) {
                        [&](std::string_view failure) { return equals_lower(word, failure); });
 }
 
+// Whether the "." at `at` ends a sentence: the text's end, a blank or a line end follows it.
+bool ends_sentence(std::string_view text, std::size_t at) {
+    return text[at] == '.' && (at + 1 == text.size() || is_white_space_at(text, at + 1));
+}
+
 }  // namespace
 
 bool is_error_code(std::string_view name) {
@@ -52,13 +58,6 @@ bool is_error_code(std::string_view name) {
     return words >= 2 && failure;
 }
 
-// Whether a sentence of plain words starts at `at`, as a service's error text has after a name
-// and ": " ("MalformedToken: The credentials contained in the authorization header are not in
-// the WRAP format. TrackingId:..."): three words or more of letters (`is_prose_word`), two of
-// them of three small letters or more, parted by single blanks (a "," after a word allowed), up to
-// a "." that ends the sentence: the text's end, a blank or a line end follows it. Not a value
-// such as "hunter2", "Tq8#vLw2Zr" or "eyJ...", nor words without a sentence's end ("correct
-// horse battery staple"). Reads no more than `kLongestProse` bytes.
 bool is_prose_at(std::string_view text, std::size_t at) {
     std::size_t words = 0;
     std::size_t small_words = 0;
@@ -69,10 +68,7 @@ bool is_prose_at(std::string_view text, std::size_t at) {
         ++words;
         if (word.size() >= 3 && is_lower(word[0])) ++small_words;
         if (end == text.size()) return false;
-        if (text[end] == '.') {
-            const bool sentence_end = end + 1 == text.size() || is_white_space_at(text, end + 1);
-            return sentence_end && words >= 3 && small_words >= 2;
-        }
+        if (text[end] == '.') return ends_sentence(text, end) && words >= 3 && small_words >= 2;
         i = text[end] == ',' ? end + 1 : end;
         if (i == text.size() || text[i] != ' ') return false;
         ++i;
@@ -80,4 +76,21 @@ bool is_prose_at(std::string_view text, std::size_t at) {
     return false;
 }
 
+
+bool is_secret_names_list_at(std::string_view text, std::size_t at) {
+    std::size_t names = 0;
+    bool names_secret = false;
+    for (std::size_t i = at; i < text.size() && i - at <= kLongestProse;) {
+        const std::size_t end = run_end(text, i, is_token_word_char);
+        const std::string_view name = text.substr(i, end - i);
+        if (!is_plain_name(name)) return false;
+        ++names;
+        names_secret = names_secret || has_secret_name(name);
+        if (end == text.size()) return false;
+        if (text[end] == '.') return ends_sentence(text, end) && names >= 2 && names_secret;
+        if (text.substr(end, 2) != ", ") return false;
+        i = end + 2;
+    }
+    return false;
+}
 }  // namespace zolm::features::secret_forms

@@ -14,6 +14,14 @@ namespace zolm::features::secret_forms {
 // horse battery staple"). Reads no more than `kLongestProse` bytes.
 bool is_prose_at(std::string_view text, std::size_t at);
 
+// Whether a list of the names that secrets go under starts at `at`, as a service's error text
+// names the headers or fields it asks for ("Request must contain one of the following
+// authorization signature: aeg-sas-token, aeg-sas-key."): two plain names or more
+// (`is_plain_name`) of letters, digits, "-" and "_", parted by ", ", one of them a secret's name
+// (`has_secret_name`), up to a "." that ends the sentence. It names where a secret goes, and holds
+// none, whatever name stands before it. Reads no more than `kLongestProse` bytes.
+bool is_secret_names_list_at(std::string_view text, std::size_t at);
+
 // Whether a name reads as a service's error code, before which a sentence is its message: two
 // words or more, one of them a word of failure ("MalformedToken", "ExpiredToken",
 // "InvalidAuthenticationToken", "invalid_token", "SignatureDoesNotMatch", "TokenExpired"). A

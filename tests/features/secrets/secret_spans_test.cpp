@@ -7,18 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "../../support/secret_texts.hpp"
 #include "features/secrets/secret_setting.hpp"
 
 namespace zolm::features {
 namespace {
 
-// The text of each stretch `secret_spans` finds.
-std::vector<std::string> secret_texts(std::string_view name, std::string_view value) {
-    std::vector<std::string> texts;
-    for (const auto& [from, to] : secret_spans(name, value))
-        texts.emplace_back(value.substr(from, to - from));
-    return texts;
-}
+using testing::secret_texts;
 
 TEST(SecretSpans, CoverTheSecretOfEachForm) {
     const struct {

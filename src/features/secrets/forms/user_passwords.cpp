@@ -52,7 +52,7 @@ bool ends_host(char c) {
 // further than the host and its port, or the protocol's address up to the next ")", "(", "@" or
 // white space.
 Address address_at(std::string_view text, std::size_t at) {
-    if (at == text.size()) return {};
+    if (at == text.size() || (!is_letter_or_digit(text[at]) && text[at] != '/')) return {};
     if (text[at] == '/') return {true, true, true, at + 1};
     const std::size_t protocol = run_end(text, at, is_letter_or_digit);
     if (protocol > at && protocol < text.size() && text[protocol] == '(') {
@@ -130,9 +130,11 @@ std::size_t password_start(std::string_view text, std::size_t from, std::size_t 
     // A quote right before the "@" closes one that the password opens, not one before it.
     const char close = at > 0 && is_quote(text[at - 1]) ? text[at - 1] : 0;
     std::size_t open = std::string_view::npos;
+    bool colon = false;  // a ":" stands after the place read: no user information ends without one
     enum class After { other, equals, pair } after = After::other;  // what follows the place read
     for (std::size_t i = at; i > from; --i) {
         const char c = text[i - 1];
+        colon = colon || c == ':';
         if (close != 0 && c == close && i < at && open == std::string_view::npos) open = i - 1;
         const bool blank = white_space_size_before(text, i) > 0;
         if (is_line_end(c) || (blank && !certain)) {
@@ -146,6 +148,7 @@ std::size_t password_start(std::string_view text, std::size_t from, std::size_t 
                 : is_name_char(c) && after != After::other ? After::pair
                                                            : After::other;
     }
+    if (!colon) return std::string_view::npos;
     const std::size_t last = open == std::string_view::npos ? at : std::min(open + 1, at);
     if (soft == std::string_view::npos) return first_password(text, hard, last, at);
     const std::size_t password = first_password(text, soft, last, at);
@@ -211,9 +214,11 @@ bool find_whole_value_password(std::string_view text, Spans& found) {
         const Address address = address_at(body, at + 1);
         if (!address.found || word_end(body, at) != body.size()) continue;
         const std::string_view secret = body.substr(password, at - password);
-        if (secret.find_first_of("\r\n") != std::string_view::npos) return false;
-        if (!address.certain && word_end(secret, 0) != secret.size()) return false;
         if (holds_other_user_information(body.substr(0, at), !address.database)) return false;
+        if (secret.find('\n') != std::string_view::npos ||
+            secret.find('\r') != std::string_view::npos)
+            return false;
+        if (!address.certain && word_end(secret, 0) != secret.size()) return false;
         found.emplace_back(offset + password, offset + at);
         return true;
     }
@@ -223,7 +228,7 @@ bool find_whole_value_password(std::string_view text, Spans& found) {
 }  // namespace
 
 void find_user_passwords(std::string_view text, Spans& found) {
-    if (find_whole_value_password(text, found)) return;
+    if (text.find('@') == std::string_view::npos || find_whole_value_password(text, found)) return;
     std::size_t from = 0;  // where the addresses of the last user information read end
     // The last address read, whose user information a later one in the same word may go on past.
     std::size_t last_at = std::string_view::npos;
@@ -235,7 +240,7 @@ void find_user_passwords(std::string_view text, Spans& found) {
         from = last.end;
     };
     for (std::size_t at = text.find('@'); at != std::string_view::npos;
-         at = text.find('@', at + 1)) {
+         at = at + 1 < text.size() && text[at + 1] == '@' ? at + 1 : text.find('@', at + 1)) {
         const Address address = address_at(text, at + 1);
         if (!address.found) continue;
         if (last_at != std::string_view::npos &&

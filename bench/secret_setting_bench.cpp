@@ -362,6 +362,24 @@ std::string user_passwords_then_at(std::size_t size) {
 std::string go_dsns(std::size_t size) {
     return repeated("app:Tq8#vLw2Zr@tcp(db.contoso.com:3306)/orders?parseTime=true ", size);
 }
+// Addresses in one word, each leaving the user information open for the next one: read back once
+// from the last.
+std::string addresses_in_one_user_information(std::size_t size) {
+    return "u:" + repeated("a@h.com:1}", size);
+}
+// Pairs before one address whose password may hold blanks: the items after the last pair are read
+// first, then those before it.
+std::string pairs_before_protocol(std::size_t size) {
+    return repeated("a=b:c d ", size) + "@tcp(h:1)/d";
+}
+// Data source names with a user at a server and a blank in the password, one after another.
+std::string server_user_dsns(std::size_t size) {
+    return repeated("myadmin@mydemoserver:Kx9 mLq2@tcp(db.contoso.com:3306)/orders ", size);
+}
+// Oracle's users after a pair's "=", none followed by a password and "@".
+std::string oracle_pair_values(std::size_t size) {
+    return repeated("x=a/", size);
+}
 // Network aliases after "thin:" with no "@" to end their passwords.
 std::string oracle_aliases(std::size_t size) {
     return repeated("jdbc:oracle:thin:scott/s3cret@orders_high ", size);
@@ -523,6 +541,11 @@ BENCHMARK_CAPTURE(judge_value, user_passwords_then_protocol, user_passwords_then
 BENCHMARK_CAPTURE(judge_value, user_passwords_then_at, user_passwords_then_at)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, go_dsns, go_dsns)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, oracle_aliases, oracle_aliases)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, addresses_in_one_user_information, addresses_in_one_user_information)
+    ->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, pairs_before_protocol, pairs_before_protocol)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, server_user_dsns, server_user_dsns)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, oracle_pair_values, oracle_pair_values)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, percent_escapes, percent_escapes)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, encoded_connection_strings, encoded_connection_strings)
     ->Apply(text_sizes);

@@ -51,7 +51,7 @@ constexpr FormReader kFormReaders[] = {
     [](const TextAndLower& t, Spans& found) { find_secret_xml(t.text, found); },
     [](const TextAndLower& t, Spans& found) { find_secret_yaml_lists(t.text, found); },
     [](const TextAndLower& t, Spans& found) { find_secret_command_flags(t.text, found); },
-    [](const TextAndLower& t, Spans& found) { find_oracle_passwords(t.text, found); },
+    [](const TextAndLower& t, Spans& found) { find_oracle_passwords(t.text, t.lower, found); },
     [](const TextAndLower& t, Spans& found) { find_user_passwords(t.text, found); },
     [](const TextAndLower& t, Spans& found) { find_marked_yaml_secrets(t.text, found); },
     [](const TextAndLower& t, Spans& found) { find_jaas_user_passwords(t.text, found); },

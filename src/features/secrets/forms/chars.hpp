@@ -67,6 +67,42 @@ inline bool is_name_char(char c) {
     return is_letter_or_digit(c) || c == '_' || c == '-' || c == '.';
 }
 
+// What a user name before a password is made of, in a connect string, a data source name or a
+// proxy's address: a name's characters and "$", "%", "\" and "#" ("app$orders", "CONTOSO\svc",
+// Oracle's common users "c##admin").
+inline bool is_user_char(char c) {
+    return is_name_char(c) || c == '$' || c == '%' || c == '\\' || c == '#';
+}
+
+// What a host name is made of: letters, digits, "-" and ".".
+inline bool is_host_char(char c) {
+    return is_letter_or_digit(c) || c == '-' || c == '.';
+}
+
+// Whether a user's information may start at `at`, as texts write one: at the text's start, after
+// white space, a list's ";" or ",", an element's ">" or a "(", and after a quote or "`" that opens
+// a value (at the text's start, after white space or one of "=:([{,;>`": "conn: 'hr/...'",
+// value="...", {"dsn":"..."}), not one inside a word (scott/"p/w"@...). After "=" it starts too,
+// where a name stands at one of these places before it (`pair_value_start`).
+inline bool may_start_user(std::string_view text, std::size_t at) {
+    if (at == 0 || white_space_size_before(text, at) > 0) return true;
+    const char c = text[at - 1];
+    if (is_quote(c) || c == '`')
+        return at == 1 || white_space_size_before(text, at - 1) > 0 ||
+               std::string_view("=:([{,;>`").find(text[at - 2]) != std::string_view::npos;
+    return c == ';' || c == ',' || c == '>' || c == '(';
+}
+
+// Where the value of a pair whose name stands at `at` starts ("DSN=...", "--connect=...",
+// "ORACLE_CONN=\"...\""): past the "=" and an opening quote; npos where no name and "=" stand there.
+inline std::size_t pair_value_start(std::string_view text, std::size_t at) {
+    std::size_t end = at;
+    while (end < text.size() && is_name_char(text[end]))
+        ++end;
+    if (end == at || end == text.size() || text[end] != '=') return std::string_view::npos;
+    return end + 1 < text.size() && is_quote(text[end + 1]) ? end + 2 : end + 1;
+}
+
 // What the words of a token are made of: letters, digits, "-" and "_" ("xoxb-...", a bot's token,
 // "8D_Y0_2hag...").
 inline bool is_token_word_char(char c) {

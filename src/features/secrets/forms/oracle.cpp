@@ -1,16 +1,40 @@
 #include "features/secrets/forms/oracle.hpp"
 
+#include <optional>
+
 #include "features/secrets/forms/chars.hpp"
 
 namespace zolm::features::secret_forms {
 
 namespace {
 
-bool is_user_char(char c) {
-    return is_letter_or_digit(c) || c == '_' || c == '$' || c == '#' || c == '.';
+// Whether the text says it is Oracle's: "oracle" in any letter case ("jdbc:oracle:thin:",
+// "ORACLE_CONN"), "sqlplus", or "tns" at a word's start ("TNS_ADMIN", "tnsnames.ora"), which
+// "patterns" does not hold.
+bool says_oracle(std::string_view lower) {
+    if (find_text(lower, "oracle", 0) != std::string_view::npos ||
+        find_text(lower, "sqlplus", 0) != std::string_view::npos)
+        return true;
+    for (std::size_t at = find_text(lower, "tns", 0); at != std::string_view::npos;
+         at = find_text(lower, "tns", at + 1)) {
+        if (at == 0 || !is_letter(lower[at - 1])) return true;
+    }
+    return false;
 }
-bool is_host_char(char c) {
-    return is_letter_or_digit(c) || c == '-' || c == '.';
+
+// Whether a byte may stand right before a user: one that `may_start_user` or "thin:" looks at, or
+// a byte of a character past ASCII, which may end white space.
+bool may_precede_user(char c) {
+    return static_cast<unsigned char>(c) >= 0x80 ||
+           is_ascii_white_space(static_cast<unsigned char>(c)) ||
+           std::string_view("\"'`;,>(=:").find(c) != std::string_view::npos;
+}
+
+// Whether the stretch a connect string stands in ends at `at`: at the text's end, white space, a
+// quote, "`", a list's ";" or ",", a ")" or the "<" of an element's end tag.
+bool ends_stretch(std::string_view text, std::size_t at) {
+    return at == text.size() || is_white_space_at(text, at) ||
+           std::string_view("\"'`;,)<").find(text[at]) != std::string_view::npos;
 }
 
 // Where the password that starts at `at` ends: past its closing quote when it is in double
@@ -35,51 +59,77 @@ bool is_port(std::string_view text) {
 
 // Whether what follows a connect string's "@" at `at` is an address: "//" and a host, a host and
 // ":" and a port, a host with a "." and "/" and a service ("db-prod.contoso.com/ORDERSPDB"), a
-// scheme and "://" ("tcps://host:1522/svc"), or a descriptor in brackets ("(DESCRIPTION=...");
-// after "thin:" also a network alias, alone in its word ("orders_high"). Reads no further than
-// the host, the scheme or the alias.
-bool starts_address(std::string_view text, std::size_t at, bool after_thin) {
+// host without one that starts with a letter and "/" and a service alone in its stretch
+// ("localhost/XEPDB1"), a scheme and "://" ("tcps://host:1522/svc"), or a descriptor in brackets
+// ("(DESCRIPTION=..."); after "thin:", or where `aliases()` says the text is Oracle's, also a
+// network alias alone in its stretch ("orders_high").
+// Reads no further than the host and the service, the scheme or the alias.
+template <typename Aliases>
+bool starts_address(std::string_view text, std::size_t at, bool after_thin, Aliases aliases) {
     const std::string_view rest = text.substr(at);
     if (rest.starts_with("//") || (rest.starts_with('(') && rest.size() > 1 && is_letter(rest[1])))
         return true;
-    if (after_thin) {
-        const std::size_t alias_end = run_end(text, at, is_name_char);
-        if (alias_end > at && (alias_end == text.size() || is_white_space_at(text, alias_end) ||
-                               is_quote(text[alias_end]) || text[alias_end] == ';'))
-            return true;
-    }
+    if (const std::size_t alias_end = run_end(text, at, is_name_char);
+        alias_end > at && ends_stretch(text, alias_end) && (after_thin || aliases()))
+        return true;
     const std::size_t host_end = run_end(text, at, is_host_char);
     if (host_end == at) return false;
     const std::string_view host = text.substr(at, host_end - at);
     const std::string_view after = text.substr(host_end);
-    return is_port(after) || after.starts_with("://") ||
-           (after.size() > 1 && after[0] == '/' && is_letter(after[1]) &&
-            host.find('.') != std::string_view::npos);
+    if (is_port(after) || after.starts_with("://")) return true;
+    if (after.size() < 2 || after[0] != '/' || !is_letter(after[1])) return false;
+    return host.find('.') != std::string_view::npos ||
+           (is_letter(host[0]) && ends_stretch(text, run_end(text, host_end + 1, is_name_char)));
 }
 
 // The password of the connect string that starts at `at`: where "user/password@" and an address
-// that follows it start there; none (an empty span) where they do not.
-Span connect_string_password(std::string_view text, std::size_t at, bool after_thin) {
+// that follows it start there, the user starting with a letter; none (an empty span) where they
+// do not.
+template <typename Aliases>
+Span connect_string_password(std::string_view text, std::size_t at, bool after_thin,
+                             Aliases aliases) {
+    if (at == text.size() || !is_letter(text[at])) return {};
     const std::size_t slash = run_end(text, at, is_user_char);
-    if (slash == at || slash == text.size() || text[slash] != '/') return {};
+    if (slash == text.size() || text[slash] != '/') return {};
     const std::size_t password = slash + 1;
     const std::size_t at_sign = password_end(text, password);
     if (at_sign == password || at_sign == text.size() || text[at_sign] != '@') return {};
-    if (!starts_address(text, at_sign + 1, after_thin)) return {};
+    if (!starts_address(text, at_sign + 1, after_thin, aliases)) return {};
     const bool quoted = text[password] == '"' && text[at_sign - 1] == '"' && at_sign - password > 1;
     return quoted ? Span{password + 1, at_sign - 1} : Span{password, at_sign};
 }
 
 }  // namespace
 
-void find_oracle_passwords(std::string_view text, Spans& found) {
+void find_oracle_passwords(std::string_view text, std::string_view lower, Spans& found) {
+    if (text.find('@') == std::string_view::npos) return;
+    std::optional<bool> oracle;  // whether the text says it is Oracle's, read once when asked
+    auto aliases = [&] {
+        if (!oracle) oracle = says_oracle(lower);
+        return *oracle;
+    };
+    // Where the last password found ends: no user starts inside one ("scott/\"p w/x\"@...").
+    std::size_t password_end = 0;
+    auto find_at = [&](std::size_t at, bool after_thin) {
+        if (const Span password = connect_string_password(text, at, after_thin, aliases);
+            password.second > password.first) {
+            found.push_back(password);
+            password_end = password.second;
+        }
+    };
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i < password_end) i = password_end;
+        // Only a letter starts a user, and a name's character a pair, and only after a byte that
+        // may end a word, a quote, a list's separator, ">", "(", "=" or the ":" of "thin:".
+        if (!is_name_char(text[i]) || (i > 0 && !may_precede_user(text[i - 1]))) continue;
         const bool after_thin =
             i >= 5 && text[i - 1] == ':' && equals_lower(text.substr(i - 5, 4), "thin");
-        if (!starts_word(text, i) && !after_thin) continue;
-        if (const Span password = connect_string_password(text, i, after_thin);
-            password.second > password.first)
-            found.push_back(password);
+        if (after_thin) find_at(i, true);
+        if (!may_start_user(text, i)) continue;
+        if (!after_thin) find_at(i, false);
+        if (const std::size_t value = pair_value_start(text, i);
+            value < text.size() && !may_start_user(text, value))
+            find_at(value, false);
     }
 }
 

@@ -8,11 +8,10 @@ namespace zolm::features::secret_forms {
 
 namespace {
 
-bool is_user_char(char c) {
-    return is_name_char(c) || c == '$' || c == '%' || c == '\\';
-}
-bool is_host_char(char c) {
-    return is_letter_or_digit(c) || c == '-' || c == '.';
+// What the user before a password is made of: a user name's characters and "@", which a user at a
+// server ("myadmin@mydemoserver") or an e-mail address ("svc@corp.com") holds.
+bool is_user_or_at_char(char c) {
+    return is_user_char(c) || c == '@';
 }
 
 // The schemes that a word such as "mailto:ops@contoso.com" starts with: what follows their ":"
@@ -24,73 +23,234 @@ bool is_scheme_user(std::string_view user) {
     return false;
 }
 
-// Whether a host or a protocol, as a password's "@" is followed by, starts at `at` in the word:
-// a protocol's name and "(" ("tcp(", "unix("), "/" (a database on the default address), or a
-// host name with a "." or a port, then the word's end, "/", "?", "#", "," or a quote. Reads no
-// further than the next character that no host holds.
-bool starts_host(std::string_view word, std::size_t at) {
-    if (at == word.size()) return false;
-    if (word[at] == '/') return true;
-    const std::size_t protocol = run_end(word, at, is_letter_or_digit);
-    if (protocol > at && protocol < word.size() && word[protocol] == '(') return true;
-    const std::size_t host_end = run_end(word, at, is_host_char);
-    if (host_end == at || !is_letter_or_digit(word[host_end - 1])) return false;
-    const std::string_view host = word.substr(at, host_end - at);
-    std::size_t end = host_end;
-    if (end + 1 < word.size() && word[end] == ':' && is_digit(word[end + 1]))
-        end = run_end(word, end + 1, is_digit);
-    else if (host.find('.') == std::string_view::npos)
-        return false;
-    return end == word.size() ||
-           std::string_view("/?#,;\"')]}").find(word[end]) != std::string_view::npos;
+// What an "@" is followed by when it ends a user information.
+struct Address {
+    // Whether an address follows: none where the "@" ends no user information.
+    bool found = false;
+    // Whether the address leaves no doubt that a password stands before it: a protocol and its
+    // address ("tcp(host:3306)"), "/" and a database, or a port. A host name alone may be an
+    // e-mail address's ("ops@contoso.com"), and before one a password holds no white space.
+    bool certain = false;
+    // Whether a database's name follows, as Go's driver writes one: after a protocol's address or
+    // "/". A user information before one is a data source name's, never a list's item.
+    bool database = false;
+    // Where the address's host and port, or its protocol's address in brackets, end: no later
+    // user information starts before.
+    std::size_t end = 0;
+};
+
+// A character that ends a host and its port: "/", "?", "#", a list's ";" or ",", a quote, "`", a
+// closing bracket, or the "<" of an element's end tag.
+bool ends_host(char c) {
+    return std::string_view("/?#,;\"'`)]}<").find(c) != std::string_view::npos;
 }
 
-// Where the user of a word starts: after its opening quote, and after the "=" of a name at its
-// start ("HTTP_PROXY=user:p@host:3128").
-std::size_t user_start(std::string_view word) {
-    std::size_t at = is_quote(word.front()) ? 1 : 0;
-    const std::size_t name_end = run_end(word, at, is_name_char);
-    if (name_end > at && name_end < word.size() && word[name_end] == '=') {
-        at = name_end + 1;
-        if (at < word.size() && is_quote(word[at])) ++at;
+// The address that starts at `at`, right after an "@": a protocol's name and its address in
+// brackets, then "/" ("tcp(host:3306)/", "unix(/var/run/mysqld/mysqld.sock)/", as Go's driver
+// wants the ")" right before the "/"), "/" (a database on the default address), or a host name
+// with a "." or a port, then white space, the text's end or a character that ends a host. Reads no
+// further than the host and its port, or the protocol's address up to the next ")", "(", "@" or
+// white space.
+Address address_at(std::string_view text, std::size_t at) {
+    if (at == text.size() || (!is_letter_or_digit(text[at]) && text[at] != '/')) return {};
+    if (text[at] == '/') return {true, true, true, at + 1};
+    const std::size_t protocol = run_end(text, at, is_letter_or_digit);
+    if (protocol > at && protocol < text.size() && text[protocol] == '(') {
+        std::size_t end = protocol + 1;
+        while (end < text.size() &&
+               std::string_view(")(@").find(text[end]) == std::string_view::npos &&
+               !is_white_space_at(text, end))
+            ++end;
+        if (end + 1 < text.size() && text[end] == ')' && text[end + 1] == '/')
+            return {true, true, true, end + 1};
+        return {};
     }
-    return at;
+    const std::size_t host_end = run_end(text, at, is_host_char);
+    if (host_end == at || !is_letter_or_digit(text[host_end - 1])) return {};
+    std::size_t end = host_end;
+    const bool port = end + 1 < text.size() && text[end] == ':' && is_digit(text[end + 1]);
+    if (port)
+        end = run_end(text, end + 1, is_digit);
+    else if (text.substr(at, host_end - at).find('.') == std::string_view::npos)
+        return {};
+    if (end < text.size() && !is_white_space_at(text, end) && !ends_host(text[end])) return {};
+    return {true, port, false, end};
 }
 
-// Finds the password of the word that stands at `offset`. The "@" are tried from the last one
-// back, each search for the one before starting where the last one ended.
-void find_word_password(std::string_view word, std::size_t offset, Spans& found) {
-    const std::size_t user = user_start(word);
-    const std::size_t colon = run_end(word, user, is_user_char);
-    if (colon == word.size() || word[colon] != ':') return;
-    if (colon > user && !is_letter(word[user]) && word[user] != '_') return;
-    if (is_scheme_user(word.substr(user, colon - user))) return;
+// Where the password of a user information that starts at `user` and ends at the "@" at `at`
+// starts: past the first ":" after the user, a run of user characters that starts with a letter
+// or "_", or none where `empty_user` (":Ra7vK2mQ9xWz@redis..."). npos where no user and ":" stand
+// there, the user is a scheme ("mailto:"), the password is empty, or it starts with white space
+// (a message after "Contact: ") or with "//" (an address, which forms/addresses.hpp reads).
+std::size_t password_after_user(std::string_view text, std::size_t user, std::size_t at,
+                                bool empty_user) {
+    const std::size_t colon = run_end(text.substr(0, at), user, is_user_or_at_char);
+    if (colon == at || text[colon] != ':') return std::string_view::npos;
+    if (colon == user ? !empty_user : !is_letter(text[user]) && text[user] != '_')
+        return std::string_view::npos;
+    if (is_scheme_user(text.substr(user, colon - user))) return std::string_view::npos;
     const std::size_t password = colon + 1;
-    if (word.substr(password).starts_with("//")) return;
-    const std::size_t semicolon = std::min(word.find(';', password), word.size());
-    for (std::size_t at = word.rfind('@'); at != std::string_view::npos && at > password;
-         at = word.rfind('@', at - 1)) {
-        if (at < semicolon && starts_host(word, at + 1)) {
-            found.emplace_back(offset + password, offset + at);
-            return;
+    if (password == at || text.substr(password, 2) == "//" || is_white_space_at(text, password))
+        return std::string_view::npos;
+    return password;
+}
+
+// Where the password of the first place in [`start`, `end`) at which a user information
+// starts (`may_start_user`, or a pair's value) stands, before the "@" at `at`; npos where none
+// does.
+std::size_t first_password(std::string_view text, std::size_t start, std::size_t end,
+                           std::size_t at) {
+    for (std::size_t i = start; i < end; ++i) {
+        if (!may_start_user(text, i)) continue;
+        const bool opens_word =
+            starts_word(text, i) || (is_quote(text[i - 1]) && starts_word(text, i - 1));
+        if (const std::size_t password = password_after_user(text, i, at, opens_word);
+            password != std::string_view::npos)
+            return password;
+        if (const std::size_t value = pair_value_start(text, i); value < at) {
+            if (const std::size_t password = password_after_user(text, value, at, true);
+                password != std::string_view::npos)
+                return password;
         }
     }
+    return std::string_view::npos;
+}
+
+// Where the password before the "@" at `at` starts, its user information starting at `from` or
+// later; npos where none stands before it. A password holds no line end, and no white space
+// before an address that is not `certain`. A pair that a blank or a list's ";" or "," starts ends
+// a list's item ("Host=db;Proxy=svc:Pw@proxy..." gives "Pw", not "db;Proxy=svc:Pw"): the user
+// information is looked for past the last such pair first, and only before a `certain` address
+// also before it ("svc:ab;v=X@proxy:3128"). A quote right before the "@" closes one the password
+// holds: a quote before the "@" of Oracle's scott/"p;w:x"@host opens before the user information
+// could start inside it. The text is read back from the "@" once, and forward twice at most.
+std::size_t password_start(std::string_view text, std::size_t from, std::size_t at, bool certain) {
+    std::size_t hard = from;                    // no password reaches back past it
+    std::size_t soft = std::string_view::npos;  // where the last list's item starts
+    // A quote right before the "@" closes one that the password opens, not one before it.
+    const char close = at > 0 && is_quote(text[at - 1]) ? text[at - 1] : 0;
+    std::size_t open = std::string_view::npos;
+    bool colon = false;  // a ":" stands after the place read: no user information ends without one
+    enum class After { other, equals, pair } after = After::other;  // what follows the place read
+    for (std::size_t i = at; i > from; --i) {
+        const char c = text[i - 1];
+        colon = colon || c == ':';
+        if (close != 0 && c == close && i < at && open == std::string_view::npos) open = i - 1;
+        const bool blank = white_space_size_before(text, i) > 0;
+        if (is_line_end(c) || (blank && !certain)) {
+            hard = i;
+            break;
+        }
+        if (soft == std::string_view::npos && (blank || c == ';' || c == ',') &&
+            after == After::pair)
+            soft = i;
+        after = c == '='                                   ? After::equals
+                : is_name_char(c) && after != After::other ? After::pair
+                                                           : After::other;
+    }
+    if (!colon) return std::string_view::npos;
+    const std::size_t last = open == std::string_view::npos ? at : std::min(open + 1, at);
+    if (soft == std::string_view::npos) return first_password(text, hard, last, at);
+    const std::size_t password = first_password(text, soft, last, at);
+    if (password != std::string_view::npos || !certain) return password;
+    return first_password(text, hard, std::min(soft, last), at);
+}
+
+// Whether the stretch from `from` to `to`, between two addresses, leaves them in one user
+// information: it holds no white space and starts no list's item (";" or "," right after the
+// first address, "ops@contoso.com:587,svc@corp.com:587", unless a `database` follows the second,
+// or before a pair), so the "@" of the first is a password's or a user's
+// ("ops@contoso.com:2}x@proxy:3128", "myadmin@mydemoserver:9;x@tcp(h:3306)/db").
+bool one_user_information(std::string_view text, std::size_t from, std::size_t to, bool database) {
+    if (!database && from < to && (text[from] == ';' || text[from] == ',')) return false;
+    for (std::size_t i = from; i < to; ++i) {
+        if (is_white_space_at(text, i)) return false;
+        if ((text[i] == ';' || text[i] == ',') &&
+            pair_value_start(text, i + 1) != std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+// Whether a user information, as Go's driver would read it, holds more than one: where `lists`,
+// an address that ends one followed by a list's ";" or "," ("ops@contoso.com:587;ops2@contoso.
+// com:587"); or a word with such an address and, after white space, a user and ":"
+// ("a:p1@tcp(h1:3306)/d b:p2@tcp(h2:3306)/e"; but "y@/ #8e88Q" is one password).
+bool holds_other_user_information(std::string_view text, bool lists) {
+    bool address_before = false;  // the last word read holds an address
+    for (std::size_t start = past_white_space(text, 0); start < text.size();) {
+        if (address_before &&
+            password_after_user(text, start, text.size(), false) != std::string_view::npos)
+            return true;
+        const std::size_t end = word_end(text, start);
+        address_before = false;
+        for (std::size_t at = text.find('@', start); at < end; at = text.find('@', at + 1)) {
+            const Address address = address_at(text.substr(0, end), at + 1);
+            if (!address.found) continue;
+            if (lists && address.end < end &&
+                (text[address.end] == ';' || text[address.end] == ','))
+                return true;
+            address_before = true;
+            at = address.end - 1;
+        }
+        start = past_white_space(text, end);
+    }
+    return false;
+}
+
+// Finds the password of a text that is one data source name or proxy address, in quotes or not,
+// as Go's MySQL driver reads one: its user information runs from its start to the last "@"
+// before its last "/" (or to its last "@"), the password from the first ":" in it, whatever it
+// holds but a line end or another user information (`holds_other_user_information`). Where the
+// text is no such address, finds nothing and says so.
+bool find_whole_value_password(std::string_view text, Spans& found) {
+    const std::string_view body = without_quotes(trim(text));
+    const std::size_t offset = static_cast<std::size_t>(body.data() - text.data());
+    const std::size_t password = password_after_user(body, 0, body.size(), true);
+    if (password == std::string_view::npos) return false;
+    for (const std::size_t at :
+         {body.rfind('@', std::min(body.rfind('/'), body.size())), body.rfind('@')}) {
+        if (at == std::string_view::npos || at <= password) continue;
+        const Address address = address_at(body, at + 1);
+        if (!address.found || word_end(body, at) != body.size()) continue;
+        const std::string_view secret = body.substr(password, at - password);
+        if (holds_other_user_information(body.substr(0, at), !address.database)) return false;
+        if (secret.find('\n') != std::string_view::npos ||
+            secret.find('\r') != std::string_view::npos)
+            return false;
+        if (!address.certain && word_end(secret, 0) != secret.size()) return false;
+        found.emplace_back(offset + password, offset + at);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
 
 void find_user_passwords(std::string_view text, Spans& found) {
-    std::size_t read_to = 0;  // where the last word read ends
-    for (std::size_t at = text.find('@'); at != std::string_view::npos; at = text.find('@', at)) {
-        std::size_t start = at;
-        while (start > read_to && white_space_size_before(text, start) == 0)
-            --start;
-        start = past_white_space(text, start);
-        const std::size_t end = word_end(text, at);
-        find_word_password(text.substr(start, end - start), start, found);
-        read_to = end;
-        at = end;
+    if (text.find('@') == std::string_view::npos || find_whole_value_password(text, found)) return;
+    std::size_t from = 0;  // where the addresses of the last user information read end
+    // The last address read, whose user information a later one in the same word may go on past.
+    std::size_t last_at = std::string_view::npos;
+    Address last;
+    auto read_last = [&] {
+        if (const std::size_t password = password_start(text, from, last_at, last.certain);
+            password != std::string_view::npos)
+            found.emplace_back(password, last_at);
+        from = last.end;
+    };
+    for (std::size_t at = text.find('@'); at != std::string_view::npos;
+         at = at + 1 < text.size() && text[at + 1] == '@' ? at + 1 : text.find('@', at + 1)) {
+        const Address address = address_at(text, at + 1);
+        if (!address.found) continue;
+        if (last_at != std::string_view::npos &&
+            !one_user_information(text, last.end, at, address.database))
+            read_last();
+        last_at = at;
+        last = address;
+        at = address.end - 1;
     }
+    if (last_at != std::string_view::npos) read_last();
 }
 
 }  // namespace zolm::features::secret_forms

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "base/text.hpp"
+#include "features/api_test/lenient_json_values.hpp"
+#include "features/api_test/xml_body_values.hpp"
+#include "features/api_test/yaml_body_values.hpp"
 #include "features/secrets/forms/chars.hpp"
 #include "records/json_reader.hpp"
 
@@ -188,6 +191,7 @@ void for_each_body_value(std::string_view body, const BodyValueUse& use) {
             json_leaves(document, use);
         return;
     }
+    if (for_each_lenient_json_value(text, use)) return;
     if (const auto parts = multipart_values(text); !parts.empty()) {
         for (const auto& [name, content] : parts)
             use(name, content);
@@ -198,6 +202,7 @@ void for_each_body_value(std::string_view body, const BodyValueUse& use) {
             use(name, value);
         return;
     }
+    if (for_each_xml_value(text, use) || for_each_yaml_value(text, use)) return;
     use("", text);
 }
 

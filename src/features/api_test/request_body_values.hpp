@@ -21,10 +21,14 @@ using BodyValueUse = std::function<void(std::string_view name, std::string_view 
 // - else, for a multipart body (its first line "--" and a boundary, which starts each part's line
 //   again, "--" after it at the end; each part's headers hold its Content-Disposition), each
 //   part's content under the "name" of its Content-Disposition;
+// - else, for JSON that only a lenient parser reads (a trailing comma, comments, single quotes),
+//   its strings and numbers as such a parser reads them (for_each_lenient_json_value);
 // - else, for a body of "name=value" pairs parted by "&" and no white space, each pair
 //   form-decoded;
-// - else the whole body without the white space around it (a YAML document, one that starts with
-//   "---" too, or any other text).
+// - else, for an XML document, its elements' text and its attributes' values, decoded
+//   (for_each_xml_value), and for a YAML document, one that starts with "---" too, its values
+//   (for_each_yaml_value): their markup and keys are no values;
+// - else the whole body without the white space around it (any other text).
 // None for a blank body. Linear in the body's length: a member's name is read in place, never
 // copied for each value below it.
 void for_each_body_value(std::string_view body, const BodyValueUse& use);

@@ -215,9 +215,7 @@ class LenientJsonReader {
 }  // namespace
 
 bool for_each_lenient_json_value(std::string_view text, const BodyValueUse& use) {
-    if (!LenientJsonReader(text, nullptr).read()) return false;
-    LenientJsonReader(text, &use).read();
-    return true;
+    return read_values_if_of_form<LenientJsonReader>(text, use);
 }
 
 }  // namespace zolm::features

@@ -57,13 +57,6 @@ std::vector<std::pair<std::string, std::string>> form_pairs(std::string_view bod
     return pairs;
 }
 
-// Where the line after the one that ends at `end` (its line end, or the text's end) starts: past
-// "\r\n", "\n" or "\r".
-std::size_t next_line_start(std::string_view text, std::size_t end) {
-    if (end >= text.size()) return text.size();
-    return end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
-}
-
 constexpr std::string_view kDispositionHeader = "content-disposition:";
 
 // Whether a header line is a part's Content-Disposition (any letter case).

@@ -162,9 +162,7 @@ class XmlReader {
 }  // namespace
 
 bool for_each_xml_value(std::string_view text, const BodyValueUse& use) {
-    if (!XmlReader(text, nullptr).read()) return false;
-    XmlReader(text, &use).read();
-    return true;
+    return read_values_if_of_form<XmlReader>(text, use);
 }
 
 }  // namespace zolm::features

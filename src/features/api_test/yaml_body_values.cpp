@@ -17,12 +17,6 @@ using secret_forms::end_of_line;
 using secret_forms::is_quote;
 using secret_forms::past_blanks;
 
-// Where the line after the one that ends at `end` starts.
-std::size_t next_line_start(std::string_view text, std::size_t end) {
-    if (end >= text.size()) return text.size();
-    return end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
-}
-
 // Where the ":" that ends a key starting at `at` stands, before `end`: right after a key in
 // quotes, or the first ":" followed by a blank or the line's end, before any comment; npos where
 // the line holds no key (a flow collection, an anchor, a tag or a scalar alone).
@@ -164,9 +158,7 @@ class YamlReader {
 }  // namespace
 
 bool for_each_yaml_value(std::string_view text, const BodyValueUse& use) {
-    if (!YamlReader(text, nullptr).read()) return false;
-    YamlReader(text, &use).read();
-    return true;
+    return read_values_if_of_form<YamlReader>(text, use);
 }
 
 }  // namespace zolm::features

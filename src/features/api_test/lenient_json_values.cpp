@@ -7,6 +7,7 @@
 #include "base/text.hpp"
 #include "base/utf8.hpp"
 #include "features/secrets/forms/chars.hpp"
+#include "records/json_reader.hpp"
 
 namespace zolm::features {
 
@@ -79,7 +80,9 @@ class LenientJsonReader {
 
     // A name decoded (kept in `key_` or in a level, which the next name or level moves) is copied
     // into the level it names; one that stands in the text is read in place.
-    void open(char bracket, std::string_view name) {
+    bool open(char bracket, std::string_view name) {
+        // Nested no deeper than the strict reader reads.
+        if (levels_.size() == records::kMaxJsonDepth) return false;
         Level level;
         level.object = bracket == '{';
         const std::less_equal<const char*> not_after;
@@ -92,6 +95,7 @@ class LenientJsonReader {
             level.is_decoded = true;
         }
         levels_.push_back(std::move(level));
+        return true;
     }
 
     // Past white space and comments ("// ..." to the line's end, "/* ... */").
@@ -129,9 +133,8 @@ class LenientJsonReader {
     bool read_value(std::size_t& at, std::string_view name) {
         const char c = text_[at];
         if (c == '{' || c == '[') {
-            open(c, name);
             ++at;
-            return true;
+            return open(c, name);
         }
         if (secret_forms::is_quote(c)) {
             const std::size_t start = at;

@@ -15,8 +15,9 @@ namespace zolm::features {
 // "\/", "\b", "\f", "\n", "\r", "\t", "\uXXXX" and pairs of them; any other escaped character as
 // itself; a line break after "\" left out), numbers as written; and gives true. Gives false,
 // having called nothing, where the text is not one such document (an object or an array, "//"
-// and "/* */" comments and white space around and between its parts). Two passes over the text:
-// one that reads it, one that calls `use`.
+// and "/* */" comments and white space around and between its parts), or where it nests deeper
+// than the strict reader reads (records::kMaxJsonDepth). Two passes over the text: one that reads
+// it, one that calls `use`.
 bool for_each_lenient_json_value(std::string_view text, const BodyValueUse& use);
 
 }  // namespace zolm::features

@@ -32,9 +32,15 @@ std::size_t key_colon(std::string_view text, std::size_t at, std::size_t end) {
     if (std::string_view("{[&*!|>%@`#").find(text[at]) != std::string_view::npos) {
         return std::string_view::npos;
     }
-    for (std::size_t i = at + 1; i < end; ++i) {
-        if (text[i] == '#' && secret_forms::blank_size_before(text, i) > 0) break;
-        if (ends_key(i)) return i;
+    // Each ":" and each "#" of the line looked at once, each found by a search of its own byte.
+    const auto line = text.substr(0, end);
+    std::size_t hash = line.find('#', at + 1);
+    for (std::size_t colon = line.find(':', at + 1); colon != std::string_view::npos;
+         colon = line.find(':', colon + 1)) {
+        for (; hash < colon; hash = line.find('#', hash + 1)) {
+            if (secret_forms::blank_size_before(text, hash) > 0) return std::string_view::npos;
+        }
+        if (ends_key(colon)) return colon;
     }
     return std::string_view::npos;
 }

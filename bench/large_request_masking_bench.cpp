@@ -3,7 +3,8 @@
 // numbers, some of which the answer echoes as written, JSON-escaped, percent-encoded or with
 // character references; (b) a text body of words, some of which the answer quotes; (c) one member
 // of a 64 KiB name over 32,768 zeros, whose name no value below it may copy; (d) 1 MiB bodies of
-// hostile shapes. Beside each,
+// hostile shapes; (e) many values of 1 KiB over "ACGT", past and within the needles' budget.
+// Beside each,
 // the yardstick: parsing the same body once with nlohmann::json (the text body as one JSON
 // string). The needles are made once, outside the masking's figure, by request_secrets.
 // Each figure comes with the most memory the operation held at once beyond what was held before
@@ -356,6 +357,37 @@ BENCHMARK_CAPTURE(hostile_secrets_and_masking, headerless_parts, "---\nname: o\n
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(long_name_parse)->Unit(benchmark::kMillisecond);
 BENCHMARK(long_name_secrets_and_masking)->Unit(benchmark::kMillisecond);
+
+// A JSON array of `count` distinct values of 1 KiB over "ACGT", which share few starts, and an
+// answer quoting one of them among more of the same letters.
+Exchange acgt_exchange(std::size_t count) {
+    std::mt19937 random(29);
+    Exchange exchange;
+    exchange.body = "[";
+    std::string first;
+    for (std::size_t n = 0; n < count; ++n) {
+        const std::string value = random_text(random, "ACGT", 1024, 1024);
+        if (n == 0) first = value;
+        exchange.body += (n > 0 ? ",\"" : "\"") + value + "\"";
+    }
+    exchange.body += "]";
+    exchange.answer =
+        "sequence " + first + " rejected near " + random_text(random, "ACGT", 900, 900);
+    return exchange;
+}
+
+// The needles' budget: 10,000 such values are past it (the answer is not logged, at the cost of the
+// needles and of the automaton up to the budget); 200 stay within it and are masked.
+void acgt_secrets_and_masking(benchmark::State& state, std::size_t count) {
+    const Exchange exchange = acgt_exchange(count);
+    std::string logged;
+    with_peak(state, [&] {
+        logged = body_for_log(exchange.answer, needles_of(exchange), BodyEnd::Whole);
+    });
+    state.counters["not_logged"] = logged == zolm::features::kTooManyToMask ? 1 : 0;
+}
+BENCHMARK_CAPTURE(acgt_secrets_and_masking, past_the_budget, 10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(acgt_secrets_and_masking, within_the_budget, 200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -222,8 +222,9 @@ std::size_t cut_character_start(std::string_view text) {
 
 }  // namespace
 
-SpelledNeedles::SpelledNeedles(const PackedTexts& needles, std::size_t shortest_outside_words)
-    : needles_(needles), shortest_outside_words_(shortest_outside_words) {}
+SpelledNeedles::SpelledNeedles(const PackedTexts& needles, std::size_t shortest_outside_words,
+                               std::size_t most_nodes)
+    : needles_(needles), shortest_outside_words_(shortest_outside_words), most_nodes_(most_nodes) {}
 
 NeedleSet SpelledNeedles::set_within(const TextPieces& pieces) const {
     std::vector<NeedleSet::Needle> kept;
@@ -240,7 +241,7 @@ NeedleSet SpelledNeedles::set_within(const TextPieces& pieces) const {
              utf8_prefix_bytes(needle, shortest_outside_words_ - 1) == needle.size());
         kept.push_back({needle.substr(0, start), whole, in_words});
     }
-    return NeedleSet(kept);
+    return NeedleSet(kept, most_nodes_);
 }
 
 SpelledNeedles::Found SpelledNeedles::find(std::string_view text) const {
@@ -260,6 +261,10 @@ SpelledNeedles::Found SpelledNeedles::find(std::string_view text) const {
     pieces.add(text);
     for_each_spelled_view(text, false, [&pieces](const View& view) { pieces.add(view.text); });
     const NeedleSet set = set_within(pieces);
+    if (set.too_large()) {
+        found.too_many = true;
+        return found;
+    }
     auto plain = set.scan(text, cut);
     found.spans = std::move(plain.occurrences);
     found.cut_start = cut - plain.prefix_at_stop;

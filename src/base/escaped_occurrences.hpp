@@ -8,6 +8,8 @@
 // again in any of these.
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include "base/needle_set.hpp"
@@ -31,8 +33,13 @@ class SpelledNeedles {
     // `shortest_outside_words` is found only as a whole word, in any spelling (NeedleSet::Needle:
     // no ASCII letter or digit right before or after it), so that a short password "ops" is masked
     // in "password ops" and not in "shops".
-    explicit SpelledNeedles(const PackedTexts& needles, std::size_t shortest_outside_words = 0);
-    SpelledNeedles(PackedTexts&&, std::size_t = 0) = delete;
+    // A search whose needles, kept as far as the text's readings can hold them, would make an
+    // automaton of more than `most_nodes` nodes (NeedleSet) looks for nothing and says so
+    // (Found::too_many): many long needles over a small alphabet ("ACGT...") share few nodes,
+    // and their automaton would cost seconds and hundreds of megabytes for one text.
+    explicit SpelledNeedles(const PackedTexts& needles, std::size_t shortest_outside_words = 0,
+                            std::size_t most_nodes = std::numeric_limits<std::uint32_t>::max());
+    SpelledNeedles(PackedTexts&&, std::size_t = 0, std::size_t = 0) = delete;
 
     // What one reading of a text finds of the needles, in any spelling.
     struct Found {
@@ -45,6 +52,8 @@ class SpelledNeedles {
         // "&#x2", "&am") and a run of U+FFFD there (a character cut short, decoded lossily) taken
         // along whatever they stood for; the text's size when it ends in none.
         std::size_t cut_start = 0;
+        // The needles were past the budget: nothing was looked for, `spans` is empty.
+        bool too_many = false;
     };
     Found find(std::string_view text) const;
 
@@ -54,6 +63,7 @@ class SpelledNeedles {
 
     const PackedTexts& needles_;
     std::size_t shortest_outside_words_ = 0;
+    std::size_t most_nodes_;
 };
 
 // SpelledNeedles(needles).find(text).spans.

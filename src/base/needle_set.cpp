@@ -21,7 +21,7 @@ std::size_t edge_slot(std::uint64_t key, std::size_t mask) {
 
 }  // namespace
 
-NeedleSet::NeedleSet(const std::vector<Needle>& needles)
+NeedleSet::NeedleSet(const std::vector<Needle>& needles, std::size_t most_nodes)
     : nodes_(1), bytes_(1, 0), edge_keys_(16, kNoEdge), edge_children_(16, 0) {
     // The table grows with the nodes made, not with the needles' length: needles that share their
     // starts share their nodes.
@@ -30,6 +30,11 @@ NeedleSet::NeedleSet(const std::vector<Needle>& needles)
         for (const char c : bytes) {
             const auto byte = static_cast<unsigned char>(c);
             const std::uint32_t next = child(node, byte);
+            if (next == 0 && nodes_.size() >= most_nodes) {
+                *this = NeedleSet({});
+                too_large_ = true;
+                return;
+            }
             node = next != 0 ? next : add_child(node, byte);
         }
         if (!whole || node == 0) continue;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -26,10 +27,15 @@ class NeedleSet {
     };
     static constexpr std::size_t kLongestWordNeedle = 32;
 
-    // Empty needles are left out.
-    explicit NeedleSet(const std::vector<Needle>& needles);
+    // Empty needles are left out. Past `most_nodes` nodes of the trie the set stops being built
+    // and finds nothing (`too_large`): a caller that cannot mask what it was given says so
+    // instead, and the cost of many long needles that share little stays bounded.
+    explicit NeedleSet(const std::vector<Needle>& needles,
+                       std::size_t most_nodes = std::numeric_limits<std::uint32_t>::max());
 
     bool empty() const { return nodes_.size() == 1; }
+    // Whether the needles would have made more than `most_nodes` nodes: the set is left empty.
+    bool too_large() const { return too_large_; }
 
     // One pass over a text.
     struct Scan {
@@ -75,6 +81,7 @@ class NeedleSet {
     std::vector<std::uint64_t> edge_keys_;
     std::vector<std::uint32_t> edge_children_;
     std::size_t edge_count_ = 0;
+    bool too_large_ = false;
 };
 
 }  // namespace zolm

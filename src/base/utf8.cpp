@@ -141,4 +141,22 @@ std::string latin1_as_utf8(std::string_view bytes) {
     return out;
 }
 
+std::optional<std::string> utf8_as_latin1(std::string_view text) {
+    if (!is_valid_utf8(text)) return std::nullopt;
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x80) {
+            out += text[at];
+            continue;
+        }
+        // U+0080 to U+00FF are the two-byte sequences that start with 0xC2 or 0xC3.
+        if (byte != 0xC2 && byte != 0xC3) return std::nullopt;
+        out += static_cast<char>(((byte & 0x03) << 6) |
+                                 (static_cast<unsigned char>(text[++at]) & 0x3F));
+    }
+    return out;
+}
+
 }  // namespace zolm

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,5 +39,10 @@ void append_utf8(std::string& out, std::uint32_t code_point);
 // The bytes read as Latin-1 and written as UTF-8, as a server that takes each byte for a
 // character echoes a value: "Gr\xC3\xBC\xC3\x9Fe" ("Grüße") becomes "GrÃ¼Ã\u009Fe".
 std::string latin1_as_utf8(std::string_view bytes);
+
+// The other way: the text's characters as Latin-1 bytes, as a server that writes its answer in
+// ISO-8859-1 sends a value ("p\xC3\xA4ss" ("päss") as "p\xE4ss"); none where the text is no
+// UTF-8 or holds a character past U+00FF.
+std::optional<std::string> utf8_as_latin1(std::string_view text);
 
 }  // namespace zolm

@@ -100,6 +100,19 @@ TEST(NeedleSet, WordNeedlesAreFoundOnlyAsWords) {
               (Spans{{6, 9}, {16, 19}, {21, 28}}));
 }
 
+// Past the most nodes it may have, a set is left empty and says so; within them it finds what it
+// was given. Needles that share their starts share their nodes.
+TEST(NeedleSet, PastItsMostNodesASetFindsNothingAndSaysSo) {
+    const std::vector<NeedleSet::Needle> shared = {{"abcd"}, {"abce"}, {"abcf"}};
+    const NeedleSet within(shared, 7);  // the root, "a", "ab", "abc" and three last bytes
+    EXPECT_FALSE(within.too_large());
+    EXPECT_EQ(within.scan("xabcfx", 0).occurrences, (Spans{{1, 5}}));
+    const NeedleSet past(shared, 6);
+    EXPECT_TRUE(past.too_large());
+    EXPECT_TRUE(past.empty());
+    EXPECT_TRUE(past.scan("xabcfx", 0).occurrences.empty());
+}
+
 TEST(NeedleSet, NoNeedlesFindNothing) {
     const NeedleSet set({{""}, {"", false}});
     EXPECT_TRUE(set.empty());

@@ -67,5 +67,19 @@ TEST(Utf8Cuts, LossyPrefixMarksACutCharacterOnce) {
         EXPECT_EQ(to_utf8_lossy_prefix(c.bytes, c.limit), c.text) << c.limit;
 }
 
+// A text's characters as Latin-1 writes them, one byte each, and back; none past U+00FF or for
+// bytes that are no UTF-8.
+TEST(Latin1, UpToU00FFACharacterIsOneByte) {
+    EXPECT_EQ(utf8_as_latin1("p\xC3\xA4ssw\xC3\xB6rt!9\xC2\xA0\xC3\xBF"),
+              "p\xE4ssw\xF6rt!9\xA0\xFF");
+    EXPECT_EQ(latin1_as_utf8(*utf8_as_latin1("Gr\xC3\xBC\xC3\x9F"
+                                             "e")),
+              "Gr\xC3\xBC\xC3\x9F"
+              "e");
+    EXPECT_EQ(utf8_as_latin1("plain"), "plain");
+    EXPECT_EQ(utf8_as_latin1("\xE2\x82\xAC"), std::nullopt) << "U+20AC";
+    EXPECT_EQ(utf8_as_latin1("p\xE4ss"), std::nullopt) << "no UTF-8";
+}
+
 }  // namespace
 }  // namespace zolm

@@ -105,20 +105,139 @@ inline void json_leaves(const nlohmann::json& value, const std::string& pointer,
     }
 }
 
+// JSON that only a lenient parser reads made strict: comments and commas before a closing bracket
+// left out, strings in single quotes written in double quotes.
+inline std::string strict_json(std::string_view lenient) {
+    std::string out;
+    for (std::size_t at = 0; at < lenient.size(); ++at) {
+        const char c = lenient[at];
+        if (c == '"' || c == '\'') {
+            out += '"';
+            for (++at; at < lenient.size() && lenient[at] != c; ++at) {
+                if (lenient[at] == '\\' && lenient[at + 1] == '\'') {
+                    out += '\'';
+                    ++at;
+                } else if (lenient[at] == '\\') {
+                    out += lenient.substr(at++, 2);
+                } else {
+                    if (lenient[at] == '"') out += '\\';
+                    out += lenient[at];
+                }
+            }
+            out += '"';
+        } else if (lenient.substr(at, 2) == "//") {
+            at = std::min(lenient.find('\n', at), lenient.size()) - 1;
+        } else if (lenient.substr(at, 2) == "/*") {
+            at = lenient.find("*/", at) + 1;
+        } else if (c == '}' || c == ']') {
+            const auto last = out.find_last_not_of(" \t\r\n");
+            if (last != std::string::npos && out[last] == ',') out.erase(last, 1);
+            out += c;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 // How the body of a request is read: JSON when it is a document, form pairs under the form's
-// Content-Type, parts under multipart/form-data, else one value.
-enum class BodyForm { None, Json, Form, Multipart, Text };
+// Content-Type, parts under multipart/form-data, the values of an XML or a YAML document or of
+// JSON that only a lenient parser reads under their Content-Type, else one value.
+enum class BodyForm { None, Json, Form, Multipart, Xml, Yaml, LenientJson, Text };
 
 inline BodyForm body_form(const RawRequest& request) {
     if (request.body.empty()) return BodyForm::None;
     if (nlohmann::json::accept(request.body)) return BodyForm::Json;
     if (!multipart_boundary(request).empty()) return BodyForm::Multipart;
     for (const auto& header : request.headers()) {
-        if (ascii_lower(header.name) == "content-type" &&
-            header.value.starts_with("application/x-www-form-urlencoded"))
-            return BodyForm::Form;
+        if (ascii_lower(header.name) != "content-type") continue;
+        const std::string type = ascii_lower(header.value);
+        if (type.starts_with("application/x-www-form-urlencoded")) return BodyForm::Form;
+        if (type.find("xml") != std::string::npos) return BodyForm::Xml;
+        if (type.find("yaml") != std::string::npos) return BodyForm::Yaml;
+        if (type.find("json") != std::string::npos &&
+            nlohmann::json::accept(strict_json(request.body)))
+            return BodyForm::LenientJson;
     }
     return BodyForm::Text;
+}
+
+// XML's five entities and numeric references read back.
+inline std::string xml_unescaped(std::string_view text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto semicolon = text.find(';', at);
+        if (text[at] != '&' || semicolon == std::string_view::npos) {
+            out += text[at++];
+            continue;
+        }
+        const auto name = text.substr(at + 1, semicolon - at - 1);
+        static constexpr std::pair<std::string_view, char> kNamed[] = {
+            {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+        std::string meant;
+        for (const auto& [entity, c] : kNamed)
+            if (name == entity) meant = std::string(1, c);
+        if (name.starts_with("#x") || name.starts_with("#X")) {
+            meant = std::string(
+                1, static_cast<char>(std::stoi(std::string(name.substr(2)), nullptr, 16)));
+        } else if (name.starts_with('#')) {
+            meant = std::string(1, static_cast<char>(std::stoi(std::string(name.substr(1)))));
+        }
+        if (meant.empty()) {
+            out += text[at++];
+            continue;
+        }
+        out += meant;
+        at = semicolon + 1;
+    }
+    return out;
+}
+
+// The values of an XML document as a parser gives them: each text between tags that is not blank,
+// and each attribute's value but a namespace's, read back.
+inline std::vector<std::string> xml_document_values(std::string_view xml) {
+    std::vector<std::string> values;
+    for (std::size_t at = 0; at < xml.size();) {
+        const auto open = std::min(xml.find('<', at), xml.size());
+        if (const auto text = trim(xml.substr(at, open - at)); !text.empty())
+            values.push_back(xml_unescaped(text));
+        if (open == xml.size()) break;
+        const auto close = std::min(xml.find('>', open), xml.size());
+        const auto tag = xml.substr(open, close - open);
+        for (std::size_t eq = tag.find("=\""); eq != std::string_view::npos;
+             eq = tag.find("=\"", eq + 1)) {
+            const auto name_start = tag.rfind(' ', eq) + 1;
+            const auto end = tag.find('"', eq + 2);
+            if (!tag.substr(name_start).starts_with("xmlns"))
+                values.push_back(xml_unescaped(tag.substr(eq + 2, end - eq - 2)));
+        }
+        at = close + 1;
+    }
+    return values;
+}
+
+// The values of a YAML document as a parser gives them: after "key: " (a comment after it and its
+// quotes left out), a list item's, and each line of a block scalar.
+inline std::vector<std::string> yaml_document_values(std::string_view yaml) {
+    std::vector<std::string> values;
+    for (std::size_t start = 0; start < yaml.size();) {
+        const auto end = std::min(yaml.find('\n', start), yaml.size());
+        auto line = trim(yaml.substr(start, end - start));
+        start = end + 1;
+        if (line.empty() || line.starts_with('#') || line == "---") continue;
+        if (line.starts_with("- ")) line = trim(line.substr(2));
+        if (const auto colon = line.find(": "); colon != std::string_view::npos) {
+            line = trim(line.substr(colon + 2));
+        } else if (line.ends_with(':')) {
+            continue;
+        }
+        if (const auto comment = line.find(" #"); comment != std::string_view::npos)
+            line = trim(line.substr(0, comment));
+        if (line.size() >= 2 && (line[0] == '"' || line[0] == '\'') && line.back() == line[0])
+            line = line.substr(1, line.size() - 2);
+        if (line != "|" && line != "|-" && line != ">" && !line.empty()) values.emplace_back(line);
+    }
+    return values;
 }
 
 // The query written out again: as Python's urlencode does (a blank as "+", capital hex digits),
@@ -180,6 +299,9 @@ inline std::string request_echo(const RawRequest& request, bool ensure_ascii) {
                  multipart_fields(request.body, multipart_boundary(request)))
                 echo += "part " + name + " = " + value + "\n";
             break;
+        case BodyForm::Xml:
+        case BodyForm::Yaml:
+        case BodyForm::LenientJson:
         case BodyForm::Text:
             echo += "body: " + request.body + "\n";
             break;
@@ -244,9 +366,10 @@ inline void add_written_readings(const std::string& written, std::vector<std::st
     texts.push_back(percent_decoded(written, true));
 }
 
-// Each value of the request's body as it came and as a server reads it: JSON strings and numbers,
-// form values, the values of a multipart body's parts, or the whole of a body that is none of
-// those.
+// Each value of the request's body as it came and as a server reads it: JSON strings and numbers
+// (of JSON that only a lenient parser reads too), form values, the values of a multipart body's
+// parts, of an XML or a YAML document (their markup and keys are no values), or the whole of a
+// body that is none of those.
 inline std::vector<std::string> typed_body_texts(const RawRequest& request) {
     std::vector<std::string> texts;
     switch (body_form(request)) {
@@ -265,6 +388,19 @@ inline std::vector<std::string> typed_body_texts(const RawRequest& request) {
             for (auto& [name, value] : multipart_fields(request.body, multipart_boundary(request)))
                 texts.push_back(std::move(value));
             break;
+        case BodyForm::Xml:
+            texts = xml_document_values(request.body);
+            break;
+        case BodyForm::Yaml:
+            texts = yaml_document_values(request.body);
+            break;
+        case BodyForm::LenientJson: {
+            std::vector<std::pair<std::string, nlohmann::json>> leaves;
+            json_leaves(nlohmann::json::parse(strict_json(request.body)), "", leaves);
+            for (const auto& [pointer, value] : leaves)
+                texts.push_back(value.is_string() ? value.get<std::string>() : value.dump());
+            break;
+        }
         case BodyForm::Text:
             texts.push_back(request.body);
             break;

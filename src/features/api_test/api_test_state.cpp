@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/escaped_occurrences.hpp"
+#include "base/needle_set.hpp"
 #include "base/replace_spans.hpp"
 #include "base/secret_mask.hpp"
 #include "base/text.hpp"
@@ -152,6 +153,38 @@ bool write_within(const nlohmann::json& value, records::JsonWriter& writer,
             break;
     }
     return out.size() <= kFormattedJsonLimit;
+}
+
+// The bytes of an answer that are no UTF-8 with each secret past ASCII that Latin-1 writes masked
+// where they stand as its Latin-1 bytes (a servlet with no charset quoting "p\xE4ssw\xF6rt!9"),
+// and an end cut short inside one; a needle shorter than kShortestTypedValueKeptOut only as a
+// whole word, as elsewhere. None where those needles are past kMostMaskingNodes.
+std::optional<std::string> with_latin1_secrets_masked(std::string_view bytes,
+                                                      const PackedTexts& secrets, BodyEnd end) {
+    std::vector<std::string> spellings;
+    for (const std::string_view secret : secrets) {
+        if (std::all_of(secret.begin(), secret.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            continue;
+        }
+        if (auto latin1 = utf8_as_latin1(secret)) spellings.push_back(std::move(*latin1));
+    }
+    std::string out(bytes);
+    if (spellings.empty()) return out;
+    std::vector<NeedleSet::Needle> needles;
+    needles.reserve(spellings.size());
+    for (const auto& spelling : spellings) {
+        // One byte a character: the bytes count the characters.
+        needles.push_back({spelling, true, spelling.size() < kShortestTypedValueKeptOut});
+    }
+    const NeedleSet set(needles, kMostMaskingNodes);
+    if (set.too_large()) return std::nullopt;
+    auto scan = set.scan(bytes, end == BodyEnd::CutShort ? bytes.size() : std::string_view::npos);
+    if (end == BodyEnd::CutShort && scan.prefix_at_stop > 0) {
+        scan.occurrences.emplace_back(bytes.size() - scan.prefix_at_stop, bytes.size());
+    }
+    replace_spans(out, merged_spans(std::move(scan.occurrences)), kSecretMask);
+    return out;
 }
 
 }  // namespace
@@ -351,19 +384,31 @@ PackedTexts request_secrets(const RequestAddress& address, const HeaderList& hea
     return std::move(needles).take();
 }
 
-std::string body_for_log(std::string_view body, const PackedTexts& secrets, BodyEnd end) {
+std::string body_for_log(std::string_view body, const PackedTexts& secrets, BodyEnd end,
+                         std::string_view raw_body) {
+    std::string latin1_masked;
+    if (!raw_body.empty()) {
+        auto masked_bytes = with_latin1_secrets_masked(raw_body, secrets, end);
+        if (!masked_bytes) return std::string(kTooManyToMask);
+        // Decoded as the body was, from the first character that is no white space.
+        latin1_masked = to_utf8_lossy(*masked_bytes);
+        body = std::string_view(latin1_masked);
+        body.remove_prefix(trim(body).data() - body.data());
+    }
     // A needle shorter than a typed value always kept out (a short password the rule found, the
     // first characters of a secret a parser quotes) is masked where it is a word of its own, not
     // inside others ("ops" in "shops").
-    const SpelledNeedles needles(secrets, kShortestTypedValueKeptOut);
+    const SpelledNeedles needles(secrets, kShortestTypedValueKeptOut, kMostMaskingNodes);
     // What the request carried, in any spelling, and what the app settings' rule finds in the
     // text, whoever wrote it: a server's answer may carry secrets of its own (a signed address it
     // redirects to, a code, a key it lists). A text cut short, by the transfer or by the cut below,
     // may end inside a secret: that end goes too, however few of the secret's characters it
     // holds. It is looked for in the text as it came, so a secret that begins with a shorter one
     // is still seen.
-    const auto masked = [&needles](std::string_view text, bool cut_short) {
+    const auto masked = [&needles](std::string_view text,
+                                   bool cut_short) -> std::optional<std::string> {
         auto found = needles.find(text);
+        if (found.too_many) return std::nullopt;
         const Spans own = secret_spans("", text);
         found.spans.insert(found.spans.end(), own.begin(), own.end());
         if (cut_short && found.cut_start < text.size()) {
@@ -376,9 +421,10 @@ std::string body_for_log(std::string_view body, const PackedTexts& secrets, Body
     // A character cut short and decoded lossily ends the body in U+FFFD: it was cut short too.
     const bool cut_short = end == BodyEnd::CutShort || body.ends_with("\xEF\xBF\xBD");
     const std::size_t kept = utf8_prefix_bytes(body, kLoggedBodyLimit);
-    if (kept == body.size()) return masked(body, cut_short);
-    return fmt::format("{}… ({} more bytes not logged)", masked(body.substr(0, kept), true),
-                       body.size() - kept);
+    const auto logged = masked(body.substr(0, kept), cut_short || kept < body.size());
+    if (!logged) return std::string(kTooManyToMask);
+    if (kept == body.size()) return *logged;
+    return fmt::format("{}… ({} more bytes not logged)", *logged, body.size() - kept);
 }
 
 std::optional<std::string> json_file_stem(std::string_view file_name) {

@@ -114,14 +114,31 @@ inline constexpr std::size_t kLoggedBodyLimit = 2000;
 // read limit cut it).
 enum class BodyEnd { Whole, CutShort };
 
+// The most nodes the automaton of one logged answer's needles may have (NeedleSet), kept as far
+// as the answer can hold them: a request's needles that share this little (thousands of long
+// typed values over a small alphabet, "ACGT...") would cost seconds and hundreds of megabytes to
+// mask one answer. A request of ordinary values, however large, stays far below it: its needles
+// share their starts, and few of them go far in a short answer.
+inline constexpr std::size_t kMostMaskingNodes = std::size_t{1} << 18;
+
+// What the activity log holds in place of an answer's body whose needles are past
+// kMostMaskingNodes: it never holds what it could not mask.
+inline constexpr std::string_view kTooManyToMask =
+    "answer not logged: too many typed values to mask";
+
 // A body as the activity log may hold it, cut to kLoggedBodyLimit characters with how much was
 // left out: the request's secrets masked wherever they stand in it, in any spelling, and so is
 // what the app settings' rule finds in what is kept (secret_spans: a signed address or a code the
 // server redirects to, a password member or pair, Bearer credentials, a long token...), typed or
 // the server's own. A body that stops short, or
 // that this cut ends, never ends in the first characters of a secret: an end that begins one,
-// even a single character of it, is masked too.
-std::string body_for_log(std::string_view body, const PackedTexts& secrets, BodyEnd end);
+// even a single character of it, is masked too. `raw_body` is the body's bytes as they came where
+// they are no UTF-8 (CurlResponse::raw_body): a secret past ASCII that Latin-1 writes is looked
+// for there as its Latin-1 bytes, as a server that answers in ISO-8859-1 sends it ("p\xE4ssw"),
+// and masked before the bytes are decoded, which turns each such byte into U+FFFD; the body is
+// then that masked text decoded. kTooManyToMask where the needles are past their budget.
+std::string body_for_log(std::string_view body, const PackedTexts& secrets, BodyEnd end,
+                         std::string_view raw_body = {});
 
 // The file name without ".json" (lower case, exactly); none for any other name.
 std::optional<std::string> json_file_stem(std::string_view file_name);

@@ -48,7 +48,8 @@ std::string answer_detail(const azure::CurlResponse& response, const ShownRespon
     }
     const bool cut_short = response.is_partial() || response.body_cut != 0;
     std::string body =
-        body_for_log(response.body, secrets(), cut_short ? BodyEnd::CutShort : BodyEnd::Whole);
+        body_for_log(response.body, secrets(), cut_short ? BodyEnd::CutShort : BodyEnd::Whole,
+                     response.raw_body);
     if (!shown.failure) return body;
     if (body.empty()) return fmt::format("{}; no body came.", *shown.failure);
     return fmt::format("{}; partial body: {}", *shown.failure, body);

@@ -321,6 +321,67 @@ std::optional<std::string_view> misread_user_info(std::string_view text) {
     return text.substr(port, at - port);
 }
 
+// Where a server keeps a session in an address's path: each segment's path parameters after ";"
+// (";jsessionid=…" as Tomcat writes it, ";JSESSIONID=…" as Jetty does, ";sid=…", ";token=…"), and
+// ASP.NET's cookieless segment ("/(S(…))/", "/(A(…)S(…)F(…))/"). What the log leaves out, "/"
+// before a cookieless segment included, and the values in them, which are secrets.
+struct PathSessions {
+    Spans whole;
+    Spans values;
+};
+
+// The stretches of a cookieless segment's ids ("S(…)", "A(…)", "F(…)" in "( )"), each from its
+// segment's start; none where the segment is not one.
+Spans cookieless_ids(std::string_view segment) {
+    Spans ids;
+    if (segment.size() < 5 || segment.front() != '(' || segment.back() != ')') return {};
+    for (std::size_t at = 1; at + 1 < segment.size();) {
+        if (!secret_forms::is_letter(segment[at]) || segment[at + 1] != '(') return {};
+        const auto close = segment.find(')', at + 2);
+        if (close == std::string_view::npos || close + 1 >= segment.size()) return {};
+        ids.emplace_back(at + 2, close);
+        at = close + 1;
+    }
+    return ids;
+}
+
+PathSessions path_sessions(std::string_view path) {
+    PathSessions sessions;
+    for (std::size_t start = 0; start < path.size();) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const auto segment = path.substr(start, end - start);
+        if (const Spans ids = cookieless_ids(segment); !ids.empty()) {
+            sessions.whole.emplace_back(start > 0 ? start - 1 : start, end);
+            for (const auto& [from, to] : ids)
+                sessions.values.emplace_back(start + from, start + to);
+        } else if (const auto semicolon = segment.find(';'); semicolon != std::string_view::npos) {
+            sessions.whole.emplace_back(start + semicolon, end);
+            // Each parameter's value after its "=", or the whole parameter without one.
+            for (std::size_t at = start + semicolon + 1; at <= end;) {
+                const std::size_t stop = std::min(path.find(';', at), end);
+                const auto eq = path.substr(at, stop - at).find('=');
+                const std::size_t value = eq == std::string_view::npos ? at : at + eq + 1;
+                if (value < stop) sessions.values.emplace_back(value, stop);
+                at = stop + 1;
+            }
+        }
+        start = end + 1;
+    }
+    return sessions;
+}
+
+// The text without the stretches, which are in order and apart.
+std::string without_spans(std::string_view text, const Spans& spans) {
+    std::string out;
+    std::size_t kept = 0;
+    for (const auto& [from, to] : spans) {
+        out.append(text.substr(kept, from - kept));
+        kept = to;
+    }
+    out.append(text.substr(kept));
+    return out;
+}
+
 }  // namespace
 
 bool is_secret_typed_value(std::string_view name, std::string_view value) {
@@ -374,23 +435,38 @@ RequestAddress read_request_address(std::string_view url) {
                                                percent_decode(address->password)));
         }
     }
-    // The path is read as the app settings' rule reads the address it stands in, where a token is
-    // a word with the make of one and a file's name made of words is none
-    // ("INV-2024-000123_ContosoLtd_FinalV2.pdf"): the stretches it finds there that begin in the
-    // path.
-    Spans path_secrets;
-    for (const auto& [from, to] : secret_spans("", address->origin + address->path)) {
-        if (from >= address->origin.size())
-            path_secrets.emplace_back(from - address->origin.size(), to - address->origin.size());
-    }
-    Spans path_spans = reader.read_path(address->path, std::move(path_secrets));
-    // A webhook's key by the shape of its address, whatever the key holds.
-    for (const auto& [from, to] : webhook_key_segments(address->host, address->path)) {
-        reader.add_decoded(std::string_view(address->path).substr(from, to - from));
-        path_spans.emplace_back(from, to);
-    }
-    const std::string path = masked(address->path, std::move(path_spans));
-    RequestAddress read{address->origin + path, shown_origin + path, address->host, {}};
+    // The path with its secrets masked: the stretches the app settings' rule finds in the address
+    // it stands in that begin in the path, where a token is a word with the make of one and a
+    // file's name made of words is none ("INV-2024-000123_ContosoLtd_FinalV2.pdf"), and a
+    // webhook's key by the shape of its address, whatever the key holds.
+    // A stretch that begins inside a span given already (a session's value) is that span's.
+    const auto masked_path = [&](const std::string& path, Spans spans) {
+        Spans path_secrets;
+        for (const auto& [from, to] : secret_spans("", address->origin + path)) {
+            if (from < address->origin.size()) continue;
+            const std::size_t at = from - address->origin.size();
+            if (std::none_of(spans.begin(), spans.end(),
+                             [&](const Span& given) { return given.first <= at && at < given.second; }))
+                path_secrets.emplace_back(at, to - address->origin.size());
+        }
+        const Spans read_spans = reader.read_path(path, std::move(path_secrets));
+        spans.insert(spans.end(), read_spans.begin(), read_spans.end());
+        for (const auto& [from, to] : webhook_key_segments(address->host, path)) {
+            reader.add_decoded(std::string_view(path).substr(from, to - from));
+            spans.emplace_back(from, to);
+        }
+        return masked(path, std::move(spans));
+    };
+    // A session in the path is a secret: masked where the address is shown, left out of the log.
+    const PathSessions sessions = path_sessions(address->path);
+    for (const auto& [from, to] : sessions.values)
+        reader.add_parameter_value(std::string_view(address->path).substr(from, to - from));
+    const std::string shown_path = masked_path(address->path, sessions.values);
+    const std::string logged_path =
+        sessions.whole.empty() ? shown_path
+                               : masked_path(without_spans(address->path, sessions.whole), {});
+    RequestAddress read{
+        address->origin + logged_path, shown_origin + shown_path, address->host, {}};
     // What curl sends as path, query or fragment may be the rest of a password, and its host and
     // port the user and the password's start ("admin:2024#Winter@host"): the log and the panels
     // keep only the scheme, and the host and the stretch are masked in an echo.

@@ -42,21 +42,24 @@ inline constexpr std::string_view kUnreadableAddress = "<not a readable http(s) 
 struct RequestAddress {
     // For the activity log: the scheme, host, port and path, as curl puts them back together, the
     // path with the values of its keys masked (kSecretMask) and a segment that holds a token, or
-    // a secret once percent-decoded, or that is a webhook's key by its shape, masked whole.
+    // a secret once percent-decoded, or that is a webhook's key by its shape, masked whole. A
+    // session the path carries is left out: every path parameter after ";" (";jsessionid=…",
+    // ";sid=…") and ASP.NET's cookieless segment ("/(S(…))").
     std::string logged;
-    // For the panels: the logged address with "••••••••@" where it has user information, then its
-    // query and fragment with the values of their keys and secret parameters masked, and a
-    // parameter's whole value masked where it holds a secret as an address (its user
-    // information, or one curl cannot read) or once percent-decoded.
+    // For the panels: the logged address with "••••••••@" where it has user information, its
+    // path's session ids masked rather than left out, then its query and fragment with the values
+    // of their keys and secret parameters masked, and a parameter's whole value masked where it
+    // holds a secret as an address (its user information, or one curl cannot read) or once
+    // percent-decoded.
     std::string shown;
     // The host curl sends to, without user information or port; empty where the address is not
     // read, or where curl may have read a password as the host and port (see below).
     std::string host;
     // What a server may echo of the address: its user and password (as written and
     // percent-decoded) and the Basic credentials curl sends for them ("user:" where it has no
-    // password); the values of its keys and secret parameters; every parameter value or path
-    // segment masked whole; and every other parameter value of kShortestTypedValueKeptOut characters or
-    // more, whatever it holds.
+    // password); the values of its keys and secret parameters; its path's session ids; every
+    // parameter value or path segment masked whole; and every other parameter value of
+    // kShortestTypedValueKeptOut characters or more, whatever it holds.
     // Values come as written, percent-decoded and form-decoded ("+" as a blank); a key's value
     // that may stand in a path also up to its first "/". Each once, in no order.
     std::vector<std::string> secrets;

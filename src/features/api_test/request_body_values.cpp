@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "base/text.hpp"
+#include "features/api_test/lenient_json_values.hpp"
+#include "features/api_test/xml_body_values.hpp"
+#include "features/api_test/yaml_body_values.hpp"
 #include "features/secrets/forms/chars.hpp"
 #include "records/json_reader.hpp"
 
@@ -52,13 +55,6 @@ std::vector<std::pair<std::string, std::string>> form_pairs(std::string_view bod
         pairs.emplace_back(form_decode(piece.substr(0, eq)), form_decode(piece.substr(eq + 1)));
     }
     return pairs;
-}
-
-// Where the line after the one that ends at `end` (its line end, or the text's end) starts: past
-// "\r\n", "\n" or "\r".
-std::size_t next_line_start(std::string_view text, std::size_t end) {
-    if (end >= text.size()) return text.size();
-    return end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
 }
 
 constexpr std::string_view kDispositionHeader = "content-disposition:";
@@ -188,6 +184,7 @@ void for_each_body_value(std::string_view body, const BodyValueUse& use) {
             json_leaves(document, use);
         return;
     }
+    if (for_each_lenient_json_value(text, use)) return;
     if (const auto parts = multipart_values(text); !parts.empty()) {
         for (const auto& [name, content] : parts)
             use(name, content);
@@ -198,6 +195,7 @@ void for_each_body_value(std::string_view body, const BodyValueUse& use) {
             use(name, value);
         return;
     }
+    if (for_each_xml_value(text, use) || for_each_yaml_value(text, use)) return;
     use("", text);
 }
 

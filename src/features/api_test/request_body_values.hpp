@@ -3,6 +3,7 @@
 // the body may write them out again one by one: the request tester and the trigger panel keep
 // them out of a logged answer.
 
+#include <cstddef>
 #include <functional>
 #include <string_view>
 
@@ -21,12 +22,33 @@ using BodyValueUse = std::function<void(std::string_view name, std::string_view 
 // - else, for a multipart body (its first line "--" and a boundary, which starts each part's line
 //   again, "--" after it at the end; each part's headers hold its Content-Disposition), each
 //   part's content under the "name" of its Content-Disposition;
+// - else, for JSON that only a lenient parser reads (a trailing comma, comments, single quotes),
+//   its strings and numbers as such a parser reads them (for_each_lenient_json_value);
 // - else, for a body of "name=value" pairs parted by "&" and no white space, each pair
 //   form-decoded;
-// - else the whole body without the white space around it (a YAML document, one that starts with
-//   "---" too, or any other text).
+// - else, for an XML document, its elements' text and its attributes' values, decoded
+//   (for_each_xml_value), and for a YAML document, one that starts with "---" too, its values
+//   (for_each_yaml_value): their markup and keys are no values;
+// - else the whole body without the white space around it (any other text).
 // None for a blank body. Linear in the body's length: a member's name is read in place, never
 // copied for each value below it.
 void for_each_body_value(std::string_view body, const BodyValueUse& use);
+
+// Where the line after the one that ends at `end` (its line end, or the text's end) starts: past
+// "\r\n", "\n" or "\r".
+inline std::size_t next_line_start(std::string_view text, std::size_t end) {
+    if (end >= text.size()) return text.size();
+    return end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
+}
+
+// For the readers of a body's form: reads the text with a `Reader(text, use)` (its `use` a
+// pointer, none for a reader that only reads) once calling nothing, to know whether the text is
+// of its form, and where it is, once more calling `use`; false where it is not.
+template <typename Reader>
+bool read_values_if_of_form(std::string_view text, const BodyValueUse& use) {
+    if (!Reader(text, nullptr).read()) return false;
+    Reader(text, &use).read();
+    return true;
+}
 
 }  // namespace zolm::features

@@ -145,6 +145,9 @@ CurlResponse read_curl_output(std::string_view output) {
     const auto status_break =
         status_end == std::string_view::npos ? status_end : output.rfind('\n', status_end);
     response.received = status_break == std::string_view::npos ? 0 : status_break;
+    if (const auto raw = output.substr(0, response.received); !is_valid_utf8(raw)) {
+        response.raw_body = raw;
+    }
     return response;
 }
 
@@ -162,6 +165,7 @@ CurlResponse read_cut_curl_output(std::string_view head, std::string_view tail,
         trimmed.empty() ? std::string() : decoded.substr(trimmed.data() - decoded.data());
     response.body_cut = dropped + (last_break == std::string_view::npos ? tail.size() : last_break);
     response.received = head.size() + response.body_cut;
+    if (!is_valid_utf8(head)) response.raw_body = head;
     return response;
 }
 

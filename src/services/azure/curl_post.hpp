@@ -30,6 +30,10 @@ struct CurlResponse {
     // Every byte of the body that came, counted as it came: `body` is decoded (a byte that is no
     // UTF-8 widens to three) and starts after the white space before it; those cut count too.
     std::size_t received = 0;
+    // The bytes of `body` as they came, white space before them included, where they are no UTF-8
+    // (a server that writes its answer in ISO-8859-1): what `body` decoded lossily could no longer
+    // tell apart. Empty for a body that is UTF-8.
+    std::string raw_body;
 
     bool operator==(const CurlResponse&) const = default;
     bool is_partial() const { return status != 0 && transfer_error != 0; }

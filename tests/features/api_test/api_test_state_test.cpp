@@ -6,10 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "base/text.hpp"
+#include "base/utf8.hpp"
 #include "services/base64.hpp"
 
 namespace zolm::features {
@@ -695,6 +700,17 @@ TEST(LoggedBody, EveryLongValueTypedStaysOutHoweverItIsEchoed) {
     }
 }
 
+// A SOAP envelope whose WS-Security password holds "&", "<" and ">", written as character
+// references; each of its words is shorter than 8 characters.
+constexpr std::string_view kSoapBody =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+    "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\" "
+    "xmlns:wsse=\"http://docs.oasis-open.org/"
+    "wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd\"><soap:Header><wsse:Security>"
+    "<wsse:UsernameToken><wsse:Username>svc-orders</wsse:Username><wsse:Password>"
+    "Ab1&amp;Cd2&#60;Ef3&#x3E;Gh4</wsse:Password></wsse:UsernameToken></wsse:Security>"
+    "</soap:Header><soap:Body><GetOrder><Id>100234</Id></GetOrder></soap:Body></soap:Envelope>";
+
 // What the request carried, as servers quote it back, with what the answer holds of its own kept:
 // a short secret is masked where it is a word, never inside others (a Basic user "api", "Bearer
 // test", a user "ops" and a password "o" leave "/api/test/", "api-version", "shops" and "hello"
@@ -766,6 +782,47 @@ TEST(LoggedBody, TheFloorFindsWhatServersQuoteAndNoMore) {
          "note: Jos\xC3\xA9-Geheimnis-2025",
          {"Geheimnis", "u00e9"},
          {"note: "}},
+        {"a WS-Security password written with character references, echoed decoded; the "
+         "envelope's names are no values",
+         {{"Content-Type", "application/soap+xml"}},
+         std::string(kSoapBody),
+         "The value 'Ab1&Cd2<Ef3>Gh4' is not valid for Password. Invalid username or password "
+         "for UsernameToken 100234 in Security.",
+         {"Ab1&Cd2", "Gh4"},
+         {"The value '",
+          "' is not valid for Password. Invalid username or password for "
+          "UsernameToken 100234 in Security."}},
+        {"the same, as System.Text.Json writes it",
+         {{"Content-Type", "application/soap+xml"}},
+         std::string(kSoapBody),
+         R"({"title":"The value 'Ab1\u0026Cd2\u003CEf3\u003EGh4' is not valid.","status":400})",
+         {"Ab1\\u0026", "Gh4"},
+         {R"({"title":"The value ')", R"(' is not valid.","status":400})"}},
+        {"the same, as written",
+         {{"Content-Type", "application/soap+xml"}},
+         std::string(kSoapBody),
+         "<Fault><Reason>Ab1&amp;Cd2&lt;Ef3&gt;Gh4 rejected for svc-orders</Reason></Fault>",
+         {"Ab1&amp;", "Gh4", "svc-orders"},
+         {"<Fault><Reason>", " rejected for "}},
+        {"a YAML manifest's keys are no values",
+         {{"Content-Type", "application/yaml"}},
+         "apiVersion: v1\nkind: Secret\nmetadata:\n  name: orders-db-credentials\n",
+         "Secret \"orders-db-credentials\" is invalid: metadata.namespace is required for "
+         "apiVersion v1, kind Secret",
+         {"orders-db-credentials"},
+         {"metadata.namespace is required for apiVersion v1, kind Secret"}},
+        {"lenient JSON: a quote escaped, echoed escaped again or as it reads",
+         {{"Content-Type", "application/json"}},
+         "{\"user\": \"ops\", \"note\": \"Pa55\\\"w0rd!x\", // typed\n}",
+         R"({"note":"Pa55\u0022w0rd!x"} and Pa55"w0rd!x)",
+         {"w0rd"},
+         {R"({"note":")", "and "}},
+        {"lenient JSON: a \\u escape, echoed decoded",
+         {{"Content-Type", "application/json"}},
+         "{'note': 'caf\\u00e9-2024!x',}",
+         "bad note caf\xC3\xA9-2024!x",
+         {"2024!x"},
+         {"bad note "}},
         {"JSON lines",
          {{"Content-Type", "application/x-ndjson"}},
          "{\"index\":{\"_id\":\"order-4711-x\"}}\n{\"note\":\"Jos\\u00e9-Geheimnis-2025\"}\n",
@@ -783,6 +840,78 @@ TEST(LoggedBody, TheFloorFindsWhatServersQuoteAndNoMore) {
         for (const auto& kept : c.kept)
             EXPECT_NE(logged.find(kept), std::string::npos) << kept << " in " << logged;
     }
+}
+
+// A server that writes its answer in ISO-8859-1 (a servlet with no charset) sends a value past
+// ASCII as its Latin-1 bytes, which decoding turns into U+FFFD each: they are found as those bytes
+// before the answer is decoded, an end cut short inside them included, and a short secret only
+// as a word.
+TEST(LoggedBody, ValuesAnsweredInLatin1BytesAreMaskedBeforeDecoding) {
+    const auto secrets = request_secrets(
+        read_request_address("https://h/x?pin=p%C3%A4ssw%C3%B6rt!9"), {{"X-Pass",
+                                                                        "\xC3\xA4"
+                                                                        "b1"},
+                                                                       {"X-Team",
+                                                                        "Gr\xC3\xBC\xC3\x9F"
+                                                                        "e2024"}});
+    const struct {
+        const char* what;
+        std::string raw;
+        BodyEnd end;
+        std::string logged;
+    } cases[] = {
+        {"a value quoted", "For input string: \"p\xE4ssw\xF6rt!9\"", BodyEnd::Whole,
+         "For input string: \"••••••••\""},
+        {"white space before the body, as the body keeps none",
+         "\n  team Gr\xFC\xDF"
+         "e2024 unknown",
+         BodyEnd::Whole, "team •••••••• unknown"},
+        {"cut short inside it", "For input string: \"p\xE4ss", BodyEnd::CutShort,
+         "For input string: \"••••••••"},
+        {"a short secret as a word, not inside one",
+         "pass \xE4"
+         "b1, x\xE4"
+         "b1y",
+         BodyEnd::Whole,
+         "pass ••••••••, x\xEF\xBF\xBD"
+         "b1y"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string decoded = to_utf8_lossy(c.raw);
+        EXPECT_EQ(body_for_log(trim(decoded), secrets, c.end, c.raw), c.logged);
+    }
+}
+
+// Past their budget, a request's needles are not looked for at all: the answer is left out of the
+// log, which says why, rather than logged with what could not be masked. Many long values over a
+// small alphabet, which share few starts, reach it; fewer stay within it and are masked.
+TEST(LoggedBody, TooManyLongTypedValuesLeaveTheAnswerOut) {
+    std::mt19937 random(71);
+    const auto acgt = [&random](std::size_t size) {
+        std::string text;
+        for (std::size_t i = 0; i < size; ++i)
+            text += "ACGT"[std::uniform_int_distribution<int>(0, 3)(random)];
+        return text;
+    };
+    std::vector<std::string> values;
+    for (int i = 0; i < 400; ++i)
+        values.push_back(acgt(1024));
+    const std::string answer = "sequence " + values[7] + " rejected near " + acgt(900);
+    const auto body_of = [&values](std::size_t count) {
+        nlohmann::json body = nlohmann::json::array();
+        for (std::size_t i = 0; i < count; ++i)
+            body.push_back(values[i]);
+        return body.dump();
+    };
+    const auto logged = [&](std::size_t count) {
+        return body_for_log(
+            answer, request_secrets(read_request_address("https://h/x"), {}, body_of(count)),
+            BodyEnd::Whole);
+    };
+    EXPECT_EQ(logged(values.size()), kTooManyToMask);
+    const std::string within = logged(100);
+    EXPECT_TRUE(within.starts_with("sequence •••••••• rejected near ")) << within;
 }
 
 // A key typed into the name box is masked in the preview as one in the value box is; an

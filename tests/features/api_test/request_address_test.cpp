@@ -288,9 +288,10 @@ TEST(RequestAddress, AKeyIsAKeyWhereverItStands) {
          "https://fa.example.org/api/HttpTrigger1&code=••••••••",
          "https://fa.example.org/api/HttpTrigger1&code=••••••••",
          {"KEYabc123"}},
-        {"in the path as a segment, \"/\" ending it, the name encoded",
+        {"in the path as a segment, \"/\" ending it, the name encoded; after a \";\" a path "
+         "parameter, which the log leaves out",
          "https://h/api/c%6Fde=KEYabc123/orders;sig=SIGabc123?x=1",
-         "https://h/api/c%6Fde=••••••••/orders;sig=••••••••",
+         "https://h/api/c%6Fde=••••••••/orders",
          "https://h/api/c%6Fde=••••••••/orders;sig=••••••••?x=1",
          {"KEYabc123", "SIGabc123"}},
         {"a path segment that holds a key once decoded is masked whole",
@@ -302,6 +303,46 @@ TEST(RequestAddress, AKeyIsAKeyWhereverItStands) {
          "https://h/codes=1/x&signal=2?next=/cb/signals=3&mycode=4",
          "https://h/codes=1/x&signal=2",
          "https://h/codes=1/x&signal=2?next=/cb/signals=3&mycode=4",
+         {}},
+    };
+    for (const auto& c : cases)
+        expect_reading(c);
+}
+
+// A session kept in the path is a secret whatever its name: every path parameter after ";" (as
+// Tomcat and Jetty write a session id, or a token) and ASP.NET's cookieless segment are left out
+// of the log, masked in the preview and masked in an echo, each at any length.
+TEST(RequestAddress, SessionIdsInThePathAreLeftOutOfTheLog) {
+    const Reading cases[] = {
+        {"Tomcat's session id",
+         "https://h/shop/cart;jsessionid=6F3A9C1B2D4E5F60718293A4B5C6D7E8?item=4",
+         "https://h/shop/cart",
+         "https://h/shop/cart;jsessionid=••••••••?item=4",
+         {"6F3A9C1B2D4E5F60718293A4B5C6D7E8"}},
+        {"Jetty's, in a segment before the last",
+         "https://h/app;JSESSIONID=node0abc123xyz.node0/orders",
+         "https://h/app/orders",
+         "https://h/app;JSESSIONID=••••••••/orders",
+         {"node0abc123xyz.node0"}},
+        {"a short sid and a token, two parameters in a segment, each value masked",
+         "https://h/api/x;sid=a1b2;token=T0k",
+         "https://h/api/x",
+         "https://h/api/x;sid=••••••••;token=••••••••",
+         {"a1b2", "T0k"}},
+        {"ASP.NET's cookieless segment",
+         "https://h/(S(lit3py55t21z5v55vlm25s55))/default.aspx",
+         "https://h/default.aspx",
+         "https://h/(S(••••••••))/default.aspx",
+         {"lit3py55t21z5v55vlm25s55"}},
+        {"a cookieless segment of several ids, last in the path",
+         "https://h/app/(A(anon1234)S(sess5678)F(ticket90))",
+         "https://h/app",
+         "https://h/app/(A(••••••••)S(••••••••)F(••••••••))",
+         {"anon1234", "sess5678", "ticket90"}},
+        {"brackets that are no cookieless segment",
+         "https://h/v1/(draft)/x",
+         "https://h/v1/(draft)/x",
+         "https://h/v1/(draft)/x",
          {}},
     };
     for (const auto& c : cases)

@@ -11,8 +11,11 @@
 // signature too), Flask's jsonify of the headers, query and cookies read as Latin-1, a JSON
 // parser's error quoting 10 characters either side of where it stopped (Express's page, NestJS's
 // 400), a YAML document that starts with "---", JSON after a byte-order mark and JSON lines echoed
-// value by value, the 401 texts of Service Bus, Key Vault and Event Grid, and Entra ID's refusal
-// of a client's secret. The oracle is what the server received and what it holds:
+// value by value, the 401 texts of Service Bus, Key Vault and Event Grid, Entra ID's refusal
+// of a client's secret, a SOAP password written with character references in a validation
+// message (decoded, or as System.Text.Json writes it), JSON that only a lenient parser reads
+// echoed value by value, a servlet answering in ISO-8859-1 bytes, and a 404 naming a path that
+// carries a session id. The oracle is what the server received and what it holds:
 // - no value a person typed of 8 characters or more, no secret the test planted and no secret of
 //   the server's own stands in the entry that reaches activity.jsonl, in any spelling the server
 //   wrote it;
@@ -44,6 +47,7 @@
 #include "../../support/generated_keys.hpp"
 #include "../../support/generated_passwords.hpp"
 #include "../../support/leak_tally.hpp"
+#include "../../support/loopback_server.hpp"
 #include "../../support/markup_escapes.hpp"
 #include "../../support/multipart_body.hpp"
 #include "../../support/percent_coding.hpp"
@@ -108,9 +112,10 @@ std::string form_written(std::mt19937& random, std::string_view value) {
     return percent_encoded(value, "-._~", {.small_hex = coin(random), .plus_for_blank = true});
 }
 
-// A password of 8 to 24 characters after "Pw7", with one of "&<>'\"" inside it.
-std::string password_with_markup(std::mt19937& random) {
-    std::string password = "Pw7" + random_password(random);
+// A password of 8 to 24 characters after "Pw7", with one of "&<>'\"" inside it, none of
+// `leave_out` in it.
+std::string password_with_markup(std::mt19937& random, std::string_view leave_out = {}) {
+    std::string password = "Pw7" + random_password(random, leave_out);
     const std::size_t at = std::uniform_int_distribution<std::size_t>(3, password.size())(random);
     return password.insert(at, 1, one_of(random, {'&', '<', '>', '\'', '"'}));
 }
@@ -1042,6 +1047,256 @@ ServerAnswer entra_answer(const RawRequest& request) {
     return answer;
 }
 
+// ---- A SOAP password written with character references, in a validation message -------------
+
+// As System.Text.Json's default encoder writes a string: "&", "<", ">", "'", '"' and "+" as
+// "\u00XX", a backslash escaped, every character past ASCII as "\uXXXX".
+std::string system_text_json_escaped(std::string_view text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto [point, size] = testing::code_point_at(text, at);
+        if (point >= 0x80 || std::string_view("&<>'\"+").find(text[at]) != std::string_view::npos) {
+            out += fmt::format("\\u{:04X}", point);
+        } else if (text[at] == '\\') {
+            out += "\\\\";
+        } else {
+            out += text[at];
+        }
+        at += size;
+    }
+    return out;
+}
+
+// A password with one of "&<>'\"" written as XML's entities or as numeric references ("&#38;",
+// "&#x26;"), every word of it shorter than 8 characters one time in two.
+std::string xml_referenced(std::mt19937& random, std::string_view text) {
+    if (coin(random)) return testing::xml_escaped(text);
+    const bool hex = coin(random);
+    std::string out;
+    for (const char c : text) {
+        if (std::string_view("&<>'\"").find(c) == std::string_view::npos) {
+            out += c;
+        } else {
+            out += hex ? fmt::format("&#x{:X};", c) : fmt::format("&#{};", static_cast<int>(c));
+        }
+    }
+    return out;
+}
+
+Request soap_request(std::mt19937& random, int port) {
+    Request r = request_to(random, port, "POST");
+    // No "=": the app settings' rule reads what follows one in the answer as a pair's value, and
+    // masks the message after the password with it.
+    std::string password = password_with_markup(random, "=");
+    if (coin(random)) {
+        password = "Ab1&Cd2<Ef3>Gh" + random_run(random, "0123456789", 1);
+        r.forms = {"SOAP", "SOAP: words shorter than 8 characters"};
+    } else {
+        r.forms = {"SOAP", "SOAP: drawn password"};
+    }
+    const bool json = coin(random);
+    r.plain_path = json ? "/soap/json" : "/soap/text";
+    r.typed.url = loopback(port) + r.plain_path;
+    r.forms.push_back(json ? "SOAP: as System.Text.Json writes it" : "SOAP: decoded");
+    r.typed.headers = {{"Content-Type", "application/soap+xml; charset=utf-8"}};
+    r.typed.body =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<soap:Envelope "
+        "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\" "
+        "xmlns:wsse=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-"
+        "1.0.xsd\">\n  <soap:Header>\n    <wsse:Security>\n      <wsse:UsernameToken>\n"
+        "        <wsse:Username>svc-orders</wsse:Username>\n        <wsse:Password>" +
+        xml_referenced(random, password) +
+        "</wsse:Password>\n      </wsse:UsernameToken>\n    </wsse:Security>\n  </soap:Header>\n"
+        "  <soap:Body><GetOrder><OrderId>100234</OrderId></GetOrder></soap:Body>\n"
+        "</soap:Envelope>\n";
+    r.planted = {password};
+    r.kept = json ? std::vector<std::string>{"' is not valid.\"}"}
+                  : std::vector<std::string>{
+                        "Invalid username or password for UsernameToken "
+                        "100234 in Security."};
+    return r;
+}
+
+// A validation message naming the password as the server's XML reader decoded it: as it is, or as
+// System.Text.Json writes it.
+ServerAnswer soap_answer(const RawRequest& request) {
+    const auto open = request.body.find('>', request.body.find("<wsse:Password")) + 1;
+    const std::string password = testing::xml_unescaped(
+        std::string_view(request.body).substr(open, request.body.find("</wsse:Password>") - open));
+    if (target_path(request) == "/soap/json") {
+        return {"HTTP/1.1 400 Bad Request",
+                "application/problem+json; charset=utf-8",
+                R"({"type":"https://tools.ietf.org/html/rfc9110#section-15.5.1","title":"One or )"
+                R"(more validation errors occurred.","status":400,"detail":"The value ')" +
+                    system_text_json_escaped(password) + R"(' is not valid."})",
+                "",
+                {password},
+                {}};
+    }
+    return {"HTTP/1.1 500 Internal Server Error",
+            "text/plain; charset=utf-8",
+            "The value '" + password +
+                "' is not valid for Password. Invalid username or password for UsernameToken "
+                "100234 in Security.",
+            "",
+            {password},
+            {}};
+}
+
+// ---- JSON that only a lenient parser reads, echoed value by value -------------------------------
+
+Request lenient_json_request(std::mt19937& random, int port) {
+    Request r = request_to(random, port, "POST");
+    r.typed.headers = {{"Content-Type", "application/json"}};
+    std::string value;
+    switch (std::uniform_int_distribution<int>(0, 2)(random)) {
+        case 0:
+            value = "Pa" + random_run(random, kAlnumCharacters, 3) + "\"w0rd!" +
+                    random_run(random, kAlnumCharacters, 1);
+            r.typed.body = "{\"username\": \"ops\", \"password\": \"" +
+                           testing::json_escaped(value, "plain") + "\",}";
+            r.forms = {"lenient JSON", "lenient JSON: a quote escaped, a trailing comma"};
+            break;
+        case 1:
+            value = "caf\xC3\xA9-" + random_run(random, "0123456789", 4) + "!x";
+            r.typed.body = "{\n  // typed by hand\n  'note': 'caf\\u00e9-" + value.substr(6, 4) +
+                           "!x',\n  'user': 'ops'\n}";
+            r.forms = {"lenient JSON", "lenient JSON: \\u00e9 in single quotes, a comment"};
+            break;
+        default:
+            value = "https://hooks.example/" + random_run(random, kAlnumCharacters, 12);
+            r.typed.body = "{ /* where to call */ \"hook\": \"" +
+                           testing::json_escaped(value, "web") + "\", }";
+            r.forms = {"lenient JSON", "lenient JSON: \\/ in a block comment's document"};
+    }
+    r.planted = {value};
+    return r;
+}
+
+// Each value as a lenient parser reads it, written as it reads or JSON-escaped again, every
+// character but letters and digits as "\uXXXX".
+ServerAnswer lenient_json_answer(const RawRequest& request) {
+    auto random = draws_for(request);
+    ServerAnswer answer{
+        "HTTP/1.1 422 Unprocessable Entity", "text/plain", "rejected:\n", "", {}, {}};
+    std::vector<std::pair<std::string, nlohmann::json>> leaves;
+    testing::json_leaves(nlohmann::json::parse(testing::strict_json(request.body)), "", leaves);
+    const bool escaped = coin(random);
+    answer.form = escaped ? "lenient JSON: echoed escaped" : "lenient JSON: echoed as read";
+    for (const auto& [pointer, leaf] : leaves) {
+        const std::string text = leaf.get<std::string>();
+        answer.body +=
+            pointer + " = " + (escaped ? testing::json_escaped(text, "every") : text) + "\n";
+        answer.read.push_back(text);
+    }
+    return answer;
+}
+
+// ---- A servlet that answers in ISO-8859-1 -------------------------------------------------------
+
+// A value past ASCII: letters and digits with some of "äöüßé".
+std::string latin1_letters_value(std::mt19937& random) {
+    static constexpr std::string_view kLatin1Letters[] = {"\xC3\xA4", "\xC3\xB6", "\xC3\xBC",
+                                                          "\xC3\x9F", "\xC3\xA9"};
+    std::string value = "p";
+    for (int i = 0; i < 8; ++i)
+        value += coin(random) ? std::string(one_of(random, kLatin1Letters))
+                              : random_run(random, kAlnumCharacters, 1);
+    return value + "!9";
+}
+
+Request latin1_request(std::mt19937& random, int port) {
+    Request r = request_to(random, port);
+    const std::string value = latin1_letters_value(random);
+    if (coin(random)) {
+        r.typed.url += "?pin=" + percent_encoded(value, "-._~!");
+        r.forms = {"Latin-1 answer", "Latin-1 answer: a query value"};
+    } else {
+        r.typed.headers = {{"X-Pin", value}};
+        r.forms = {"Latin-1 answer", "Latin-1 answer: a header value"};
+    }
+    r.planted = {value};
+    return r;
+}
+
+// The value as ISO-8859-1 bytes, and as an answer holding them is read: each such byte (each of
+// "äöüßé" starts a sequence) as U+FFFD.
+std::pair<std::string, std::string> latin1_bytes_and_reading(std::string_view value) {
+    std::string bytes;
+    std::string reading;
+    for (std::size_t at = 0; at < value.size();) {
+        const auto [point, size] = testing::code_point_at(value, at);
+        bytes += static_cast<char>(point);
+        reading += point < 0x80 ? std::string(1, static_cast<char>(point)) : "\xEF\xBF\xBD";
+        at += size;
+    }
+    return {bytes, reading};
+}
+
+ServerAnswer latin1_answer(const RawRequest& request) {
+    std::string value = header_value(request, "X-Pin");
+    for (const auto& [name, written] : testing::written_pairs(request.query(), '&'))
+        if (name == "pin") value = testing::percent_decoded(written, true);
+    const auto [bytes, reading] = latin1_bytes_and_reading(value);
+    ServerAnswer answer{"HTTP/1.1 500 Internal Server Error",
+                        "text/plain",
+                        "java.lang.NumberFormatException: For input string: \"" + bytes + "\"",
+                        "",
+                        {value},
+                        {}};
+    answer.quoted = {reading};
+    return answer;
+}
+
+// ---- A session id in the path -------------------------------------------------------------------
+
+Request path_session_request(std::mt19937& random, int port) {
+    Request r = request_to(random, port);
+    std::string id;
+    std::string path;
+    switch (std::uniform_int_distribution<int>(0, 3)(random)) {
+        case 0:
+            id = random_run(random, "0123456789ABCDEF", 32);
+            path = r.plain_path + ";jsessionid=" + id;
+            r.forms = {"path session", "path session: Tomcat's ;jsessionid="};
+            break;
+        case 1:
+            id =
+                "node0" + random_run(random, "abcdefghijklmnopqrstuvwxyz0123456789", 20) + ".node0";
+            path = r.plain_path + ";JSESSIONID=" + id;
+            r.forms = {"path session", "path session: Jetty's ;JSESSIONID="};
+            break;
+        case 2:
+            id = random_run(random, kAlnumCharacters, 6);
+            path = r.plain_path + ";sid=" + id;
+            r.forms = {"path session", "path session: a short ;sid="};
+            break;
+        default:
+            id = random_run(random, "abcdefghijklmnopqrstuvwxyz012345", 24);
+            path = "/(S(" + id + "))" + r.plain_path;
+            r.forms = {"path session", "path session: ASP.NET's cookieless (S(...))"};
+    }
+    r.typed.url = loopback(port) + path + "?page=2";
+    r.planted = {id};
+    return r;
+}
+
+// A 404 naming the path it got.
+ServerAnswer path_session_answer(const RawRequest& request) {
+    const std::string target(request.target());
+    ServerAnswer answer{
+        "HTTP/1.1 404 Not Found", "text/plain", "No mapping for GET " + target, "", {target}, {}};
+    // A short id is looked for as it stands, since the floor's spellings keep out only 8
+    // characters or more.
+    if (const auto open = target.find("(S("); open != std::string::npos) {
+        answer.quoted = {target.substr(open + 3, target.find("))") - open - 3)};
+    } else {
+        const auto equals = target.find('=');
+        answer.quoted = {target.substr(equals + 1, target.find('?') - equals - 1)};
+    }
+    return answer;
+}
+
 // ---- The test -----------------------------------------------------------------------------------
 
 // A form of request: how the test draws one and how its server answers.
@@ -1067,6 +1322,10 @@ constexpr Form kForms[] = {
     {"EchoedDocuments", 4507, documents_request, documents_answer},
     {"Azure401", 4513, azure_401_request, azure_401_answer},
     {"EntraToken", 4517, entra_request, entra_answer},
+    {"SoapValidation", 4549, soap_request, soap_answer},
+    {"LenientJson", 4519, lenient_json_request, lenient_json_answer},
+    {"Latin1Answer", 4523, latin1_request, latin1_answer},
+    {"PathSession", 4547, path_session_request, path_session_answer},
 };
 
 // The test's name says which form failed; its fields need not be printed.

@@ -74,10 +74,60 @@ TEST(BodyValues, EachFormGivesItsValuesUnderTheirNames) {
         {"a first line that is no delimiter: text",
          "--no parts here\nplain text",
          {{"", "--no parts here\nplain text"}}},
-        {"YAML: text", "password: |\n  S3cr3t-Pa55\n", {{"", "password: |\n  S3cr3t-Pa55"}}},
-        {"YAML that starts with \"---\": text, no part",
+        {"YAML: a block scalar's value under its key",
+         "password: |\n  S3cr3t-Pa55\n",
+         {{"password", "S3cr3t-Pa55"}}},
+        {"YAML that starts with \"---\": its values, no part",
          "---\nwebhook: https://webhook.site/6f1c2a9e\nteam: ops-team-northeurope\n\nx: 1\n",
-         {{"", "---\nwebhook: https://webhook.site/6f1c2a9e\nteam: ops-team-northeurope\n\nx: 1"}}},
+         {{"webhook", "https://webhook.site/6f1c2a9e"},
+          {"team", "ops-team-northeurope"},
+          {"x", "1"}}},
+        {"YAML: a manifest's values, never its keys; list items under the list's key, a comment "
+         "and quotes left out, a value of lines each alone and joined",
+         "apiVersion: v1\nkind: Secret\nmetadata:\n  name: orders-db   # rotated\n"
+         "  labels: {app: orders}\nstringData:\n  password: 'Ab1 Cd2'\n"
+         "args:\n- --verbose\n-   \"--db-password\"\nnote: >\n  first line\n  second line\n",
+         {{"apiVersion", "v1"},
+          {"kind", "Secret"},
+          {"name", "orders-db"},
+          {"labels", "{app: orders}"},
+          {"password", "Ab1 Cd2"},
+          {"args", "--verbose"},
+          {"args", "--db-password"},
+          {"note", "first line"},
+          {"note", "second line"},
+          {"note", "first line\nsecond line"}}},
+        {"XML: each element's text and attribute's value decoded, under its name without its "
+         "prefix; namespaces, the declaration, comments and names are no values",
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+         "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\" "
+         "xmlns:wsse=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-"
+         "secext-1.0.xsd\"><soap:Header><wsse:Security><wsse:UsernameToken>"
+         "<wsse:Username>svc-orders</wsse:Username><!-- rotated -->"
+         "<wsse:Password Type=\"#PasswordText\">Ab1&amp;Cd2&#60;Ef3&#x3E;Gh4</wsse:Password>"
+         "</wsse:UsernameToken></wsse:Security></soap:Header><soap:Body>"
+         "<Note><![CDATA[a <raw> &amp; text]]></Note><password value=\"p&quot;w\"/>"
+         "</soap:Body></soap:Envelope>",
+         {{"Username", "svc-orders"},
+          {"Type", "#PasswordText"},
+          {"Password", "Ab1&Cd2<Ef3>Gh4"},
+          {"Note", "a <raw> &amp; text"},
+          {"password", "p\"w"}}},
+        {"not XML: a stray \"<\", an element left open", "<a>1 < 2</a>", {{"", "<a>1 < 2</a>"}}},
+        {"lenient JSON: a trailing comma, comments, single quotes and names without quotes, "
+         "strings read as a lenient parser reads them",
+         "{\n  // sign-in\n  'user': 'ops',\n  password: \"Pa55\\\"w0rd!x\", /* typed */\n"
+         "  \"note\": \"caf\\u00e9-2024!x\", 'path': 'a\\/b\\'c', \"ids\": [12, -1.5e3, true,],\n}",
+         {{"user", "ops"},
+          {"password", "Pa55\"w0rd!x"},
+          {"note", "caf\xC3\xA9-2024!x"},
+          {"path", "a/b'c"},
+          {"ids", "12"},
+          {"ids", "-1.5e3"}}},
+        {"not even lenient JSON: text", "{'a': 1", {{"", "{'a': 1"}}},
+        {"lenient JSON nested deeper than the strict reader reads: text",
+         std::string(600, '[') + "'a'," + std::string(600, ']'),
+         {{"", std::string(600, '[') + "'a'," + std::string(600, ']')}}},
         {"a delimiter whose part has no Content-Disposition: text",
          "--b0undary\nname: pin\n\n4711-0815\n--b0undary--",
          {{"", "--b0undary\nname: pin\n\n4711-0815\n--b0undary--"}}},

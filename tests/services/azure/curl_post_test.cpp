@@ -247,7 +247,8 @@ TEST_F(CurlPost, CurlMissing) {
 }
 
 TEST(CurlOutput, BodyAndStatusLine) {
-    // The last member counts the body's bytes as they came, before decoding and trimming.
+    // `received` counts the body's bytes as they came, before decoding and trimming; `raw_body`
+    // keeps those bytes where they are no UTF-8.
     std::string ten_replacements;
     for (int i = 0; i < 10; ++i)
         ten_replacements += "\xEF\xBF\xBD";  // U+FFFD for each byte that is no UTF-8
@@ -271,8 +272,9 @@ TEST(CurlOutput, BodyAndStatusLine) {
         {"x\n99999999999999999999", {0, "x", 0, 0, 1}},
         {"x\n00200", {200, "x", 0, 0, 1}},
         {"x\n2 0", {0, "x", 0, 0, 1}},
-        {"caf\xC3\xA9 \xFF\n200", {200, "caf\xC3\xA9 \xEF\xBF\xBD", 0, 0, 7}},
-        {std::string(10, '\xFF') + "   \n200", {200, ten_replacements + "   ", 0, 0, 13}},
+        {"caf\xC3\xA9 \xFF\n200", {200, "caf\xC3\xA9 \xEF\xBF\xBD", 0, 0, 7, "caf\xC3\xA9 \xFF"}},
+        {std::string(10, '\xFF') + "   \n200",
+         {200, ten_replacements + "   ", 0, 0, 13, std::string(10, '\xFF') + "   "}},
         {std::string(40, ' ') + "\n200", {200, "", 0, 0, 40}},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,224 @@
+#include "features/api_test/lenient_json_values.hpp"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/text.hpp"
+#include "base/utf8.hpp"
+#include "features/secrets/forms/chars.hpp"
+#include "records/json_reader.hpp"
+
+namespace zolm::features {
+
+namespace {
+
+using secret_forms::is_letter_or_digit;
+
+// What stands for a value without quotes: a number ("12", "-1.5e3", "0x1F", "Infinity") or a word
+// ("true", "null").
+bool is_bare_char(char c) {
+    return is_letter_or_digit(c) || c == '+' || c == '-' || c == '.' || c == '_' || c == '$' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+class LenientJsonReader {
+  public:
+    LenientJsonReader(std::string_view text, const BodyValueUse* use) : text_(text), use_(use) {}
+
+    // Reads the whole text; calls `use` (when given) with each value.
+    bool read() {
+        std::size_t at = past_space(0);
+        if (at == text_.size() || (text_[at] != '{' && text_[at] != '[')) return false;
+        open(text_[at++], "");
+        // After a "{", "[" or ",": a member or an element, or the end of its level.
+        bool item_expected = true;
+        while (!levels_.empty()) {
+            at = past_space(at);
+            if (at == text_.size()) return false;
+            const char c = text_[at];
+            if (c == '}' || c == ']') {
+                if (c != (levels_.back().object ? '}' : ']')) return false;
+                levels_.pop_back();
+                ++at;
+                item_expected = false;
+                continue;
+            }
+            if (!item_expected) {
+                if (c != ',') return false;
+                ++at;
+                item_expected = true;
+                continue;
+            }
+            std::string_view name = levels_.back().name();
+            if (levels_.back().object) {
+                if (!read_key(at, name)) return false;
+                at = past_space(at);
+                if (at == text_.size() || text_[at] != ':') return false;
+                at = past_space(at + 1);
+                if (at == text_.size()) return false;
+            }
+            const std::size_t depth = levels_.size();
+            if (!read_value(at, name)) return false;
+            // A value that opens an object or an array is followed by its first item.
+            item_expected = levels_.size() > depth;
+        }
+        return past_space(at) == text_.size();
+    }
+
+  private:
+    // A level of objects and arrays: the name its values stand under (an array's is the name of
+    // the member that holds it), kept in the level where it was decoded.
+    struct Level {
+        bool object = false;
+        std::string_view in_text;
+        std::string decoded;
+        bool is_decoded = false;
+
+        std::string_view name() const { return is_decoded ? std::string_view(decoded) : in_text; }
+    };
+
+    // A name decoded (kept in `key_` or in a level, which the next name or level moves) is copied
+    // into the level it names; one that stands in the text is read in place.
+    bool open(char bracket, std::string_view name) {
+        // Nested no deeper than the strict reader reads.
+        if (levels_.size() == records::kMaxJsonDepth) return false;
+        Level level;
+        level.object = bracket == '{';
+        const std::less_equal<const char*> not_after;
+        const bool in_text = not_after(text_.data(), name.data()) &&
+                             not_after(name.data() + name.size(), text_.data() + text_.size());
+        if (in_text) {
+            level.in_text = name;
+        } else {
+            level.decoded = name;
+            level.is_decoded = true;
+        }
+        levels_.push_back(std::move(level));
+        return true;
+    }
+
+    // Past white space and comments ("// ..." to the line's end, "/* ... */").
+    std::size_t past_space(std::size_t at) const {
+        while (at < text_.size()) {
+            if (const std::size_t blank = white_space_size(text_, at)) {
+                at += blank;
+            } else if (text_.substr(at, 2) == "//") {
+                at = secret_forms::end_of_line(text_, at);
+            } else if (text_.substr(at, 2) == "/*") {
+                const auto end = text_.find("*/", at + 2);
+                at = end == std::string_view::npos ? text_.size() : end + 2;
+            } else {
+                break;
+            }
+        }
+        return at;
+    }
+
+    // A member's name: a string in either quotes, or a word without them ("name: 1").
+    bool read_key(std::size_t& at, std::string_view& name) {
+        if (secret_forms::is_quote(text_[at])) {
+            const std::size_t start = at;
+            if (!read_string(at)) return false;
+            name = string_content(start, at, key_);
+            return true;
+        }
+        const std::size_t end = secret_forms::run_end(text_, at, is_bare_char);
+        if (end == at) return false;
+        name = text_.substr(at, end - at);
+        at = end;
+        return true;
+    }
+
+    bool read_value(std::size_t& at, std::string_view name) {
+        const char c = text_[at];
+        if (c == '{' || c == '[') {
+            ++at;
+            return open(c, name);
+        }
+        if (secret_forms::is_quote(c)) {
+            const std::size_t start = at;
+            if (!read_string(at)) return false;
+            if (use_ != nullptr) (*use_)(name, string_content(start, at, value_));
+            return true;
+        }
+        const std::size_t end = secret_forms::run_end(text_, at, is_bare_char);
+        if (end == at) return false;
+        // A number; words ("true", "null") are no typed values.
+        if (use_ != nullptr && (secret_forms::is_digit(c) || c == '+' || c == '-' || c == '.')) {
+            (*use_)(name, text_.substr(at, end - at));
+        }
+        at = end;
+        return true;
+    }
+
+    // Past a string in quotes that starts at `at`; false where its closing quote is missing.
+    bool read_string(std::size_t& at) const {
+        const char quote = text_[at];
+        for (std::size_t i = at + 1; i < text_.size(); ++i) {
+            if (text_[i] == '\\') {
+                ++i;
+            } else if (text_[i] == quote) {
+                at = i + 1;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The content of the string from `start` to `end` (its quotes included) as a lenient parser
+    // reads it: a view of the text where it holds no escape, else decoded into `out`.
+    std::string_view string_content(std::size_t start, std::size_t end, std::string& out) const {
+        const std::string_view content = text_.substr(start + 1, end - start - 2);
+        if (content.find('\\') == std::string_view::npos) return content;
+        out.clear();
+        for (std::size_t i = 0; i < content.size();) {
+            if (content[i] != '\\' || i + 1 == content.size()) {
+                out += content[i++];
+                continue;
+            }
+            const char c = content[i + 1];
+            constexpr std::string_view kShort = "bfnrt";
+            constexpr std::string_view kMeant = "\b\f\n\r\t";
+            if (c == 'u') {
+                if (const auto character = json_escaped_character_at(content, i)) {
+                    append_utf8(out, character->code_point);
+                    i += character->taken;
+                    continue;
+                }
+            } else if (c == 'x' && i + 3 < content.size() && hex_digit_value(content[i + 2]) >= 0 &&
+                       hex_digit_value(content[i + 3]) >= 0) {
+                append_utf8(out, static_cast<std::uint32_t>(hex_digit_value(content[i + 2]) * 16 +
+                                                            hex_digit_value(content[i + 3])));
+                i += 4;
+                continue;
+            } else if (const auto which = kShort.find(c); which != std::string_view::npos) {
+                out += kMeant[which];
+                i += 2;
+                continue;
+            } else if (secret_forms::is_line_end(c)) {
+                // A line continued after "\": the break is no part of the string.
+                i += content.substr(i + 1, 2) == "\r\n" ? 3 : 2;
+                continue;
+            }
+            // Any other character escaped stands for itself: "\"", "\'", "\\", "\/".
+            out += c;
+            i += 2;
+        }
+        return out;
+    }
+
+    std::string_view text_;
+    const BodyValueUse* use_;
+    std::vector<Level> levels_;
+    std::string key_;    // the last name decoded
+    std::string value_;  // the last value decoded
+};
+
+}  // namespace
+
+bool for_each_lenient_json_value(std::string_view text, const BodyValueUse& use) {
+    return read_values_if_of_form<LenientJsonReader>(text, use);
+}
+
+}  // namespace zolm::features

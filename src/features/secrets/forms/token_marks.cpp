@@ -270,7 +270,7 @@ std::size_t format_end(std::string_view text, const IssuerFormat& format, std::s
         return 0;
     const std::size_t body = mark_at + format.mark.size();
     std::size_t at = body;
-    Alphabet last = 0;
+    Piece last;
     for (const Piece& piece : format.body) {
         if (piece.before.empty() && piece.most == 0) break;
         if (!text.substr(at).starts_with(piece.before)) {
@@ -281,10 +281,14 @@ std::size_t format_end(std::string_view text, const IssuerFormat& format, std::s
         const std::size_t end = alphabet_end(text, at, piece.alphabet, piece.most);
         if (end - at < piece.fewest) return 0;
         at = end;
-        last = piece.alphabet;
+        last = piece;
     }
-    // The token's word ends with the body: more of its characters make another word.
-    if (at < text.size() && (is_token_word_char(text[at]) || is_of(last, text[at]))) return 0;
+    // A body of a fixed length or range ends the token's word: more of its characters make
+    // another word. One that runs as long as its alphabet does ends where that ends, so that no
+    // word of the run is read again from a mark before it (a run of "/sntrys_..." stays linear).
+    if (last.most != kUnbounded && at < text.size() &&
+        (is_token_word_char(text[at]) || is_of(last.alphabet, text[at])))
+        return 0;
     if (format.digit && std::none_of(text.begin() + static_cast<std::ptrdiff_t>(body),
                                      text.begin() + static_cast<std::ptrdiff_t>(at), is_digit))
         return 0;

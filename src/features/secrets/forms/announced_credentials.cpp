@@ -58,11 +58,16 @@ std::size_t past_header_separators(std::string_view lower, std::size_t at) {
 // Finds the token after "token" and a blank where an authorization word announces it, as GitHub's
 // API takes a token ("Authorization: token 0123..."): a word that may be credentials.
 void find_authorization_tokens(std::string_view text, std::string_view lower, Spans& found) {
-    constexpr std::string_view kAuthorization = "authorization";
+    // The word is looked for by its "z", a letter that few texts hold often.
+    constexpr std::string_view kAuthori = "authori";
+    constexpr std::string_view kZation = "zation";
     constexpr std::string_view kToken = "token";
-    for (auto marker = lower.find(kAuthorization); marker != std::string_view::npos;
-         marker = lower.find(kAuthorization, marker + kAuthorization.size())) {
-        const std::size_t scheme = past_header_separators(lower, marker + kAuthorization.size());
+    for (auto zation = lower.find(kZation); zation != std::string_view::npos;
+         zation = lower.find(kZation, zation + kZation.size())) {
+        if (zation < kAuthori.size() ||
+            lower.substr(zation - kAuthori.size(), kAuthori.size()) != kAuthori)
+            continue;
+        const std::size_t scheme = past_header_separators(lower, zation + kZation.size());
         if (!lower.substr(scheme).starts_with(kToken) ||
             blank_size(lower, scheme + kToken.size()) == 0)
             continue;

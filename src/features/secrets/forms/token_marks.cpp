@@ -228,17 +228,22 @@ constexpr std::size_t kFormats = std::size(kIssuerFormats);
 using Formats = std::array<std::uint64_t, 2>;
 static_assert(kFormats <= 128, "a format's bit is one of 128");
 
-// The formats whose mark is first, by its first byte: most words start with none, and are let go
-// at once.
-constexpr auto kMarkedFirstByByte = [] {
+// The formats whose mark is first, by the mark's first and by its second byte: a word is compared
+// with the marks that start with both of its first two bytes alone, and most words with none.
+constexpr auto marked_first_by_byte(std::size_t place) {
     std::array<Formats, 256> formats{};
     for (std::size_t k = 0; k < kFormats; ++k) {
         if (kIssuerFormats[k].lead.most > 0) continue;
-        formats[static_cast<unsigned char>(kIssuerFormats[k].mark.front())][k / 64] |=
+        formats[static_cast<unsigned char>(kIssuerFormats[k].mark[place])][k / 64] |=
             std::uint64_t{1} << (k % 64);
     }
     return formats;
-}();
+}
+constexpr auto kMarkedFirstByFirstByte = marked_first_by_byte(0);
+constexpr auto kMarkedFirstBySecondByte = marked_first_by_byte(1);
+static_assert(std::all_of(std::begin(kIssuerFormats), std::end(kIssuerFormats),
+                          [](const IssuerFormat& format) { return format.mark.size() >= 2; }),
+              "a mark has two bytes or more");
 
 // The formats whose mark stands inside the token, each looked for where it stands.
 constexpr std::size_t kMarkedInside = static_cast<std::size_t>(std::count_if(
@@ -309,10 +314,12 @@ std::size_t token_size(std::string_view text, const IssuerFormat& format, std::s
 }  // namespace
 
 std::size_t marked_token_size(std::string_view text) {
-    if (text.empty()) return 0;
-    const Formats& first = kMarkedFirstByByte[static_cast<unsigned char>(text.front())];
+    if (text.size() < 2) return 0;
+    const Formats& first = kMarkedFirstByFirstByte[static_cast<unsigned char>(text[0])];
+    const Formats& second = kMarkedFirstBySecondByte[static_cast<unsigned char>(text[1])];
     for (std::size_t word = 0; word < first.size(); ++word) {
-        for (std::uint64_t formats = first[word]; formats != 0; formats &= formats - 1) {
+        for (std::uint64_t formats = first[word] & second[word]; formats != 0;
+             formats &= formats - 1) {
             const IssuerFormat& format =
                 kIssuerFormats[word * 64 + static_cast<std::size_t>(std::countr_zero(formats))];
             if (const std::size_t end = format_end(text, format, 0))

@@ -1064,6 +1064,11 @@ TEST(SecretSetting, LongValuesOfEveryShape) {
         {times("ab-", n), false},
         {times("ab/", n) + "SigV8lS9W0Iaa0kpiXdJKmYk", true},
         {"host=pg" + times(" password=“p4ss", n / 4), true},
+        {times("/sntrys_", n / 2) + "-", true},
+        {times("abcQ~", n), true},
+        {times("pat.", n), false},
+        {times("AKIA.", n), false},
+        {times("0123456789abcdef0123456789abcdef-us.", n / 8), false},
         {times("MalformedToken: The token is not in the WRAP format. ", n / 8), false},
         {times("MalformedToken: The token is not in the WRAP format. ", n / 8) + "token: x", true},
     };

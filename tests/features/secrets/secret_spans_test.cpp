@@ -116,6 +116,12 @@ TEST(SecretSpans, CoverTheSecretOfEachForm) {
         {"Header", "Bearer eyJ0eXAi.abc", {"eyJ0eXAi.abc"}},
         {"Header", "Basic YWRtaW46U3VwM3I=", {"YWRtaW46U3VwM3I="}},
         {"Header", "SharedAccessSignature sr=orders&sig=y2Z%2B&se=1", {"y2Z%2B"}},
+        // A token after "token" where an authorization word announces it, as GitHub's API takes
+        // one; "token" alone announces nothing.
+        {"X",
+         "GitHub answered 401 for Authorization token 0123456789abcdef0123456789abcdef01234567",
+         {"0123456789abcdef0123456789abcdef01234567"}},
+        {"X", "The token 0123456789abcdef0123456789abcdef01234567 is a commit.", {}},
         {"X",
          "a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5/2k=",
          {"a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5a2V5/2k="}},

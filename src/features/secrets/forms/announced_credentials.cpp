@@ -40,6 +40,44 @@ Span signature(std::string_view lower, Span credentials) {
     return {from, from + sig.size()};
 }
 
+// Where the scheme after an authorization word stands: past the blanks, ":", "=" and quotes that
+// part a header's name from its value ("Authorization: token", "\"Authorization\": \"token").
+std::size_t past_header_separators(std::string_view lower, std::size_t at) {
+    while (at < lower.size()) {
+        if (const std::size_t blank = blank_size(lower, at)) {
+            at += blank;
+        } else if (lower[at] == ':' || lower[at] == '=' || is_quote(lower[at])) {
+            ++at;
+        } else {
+            break;
+        }
+    }
+    return at;
+}
+
+// Finds the token after "token" and a blank where an authorization word announces it, as GitHub's
+// API takes a token ("Authorization: token 0123..."): a word that may be credentials.
+void find_authorization_tokens(std::string_view text, std::string_view lower, Spans& found) {
+    // The word is looked for by its "z", a letter that few texts hold often.
+    constexpr std::string_view kAuthori = "authori";
+    constexpr std::string_view kZation = "zation";
+    constexpr std::string_view kToken = "token";
+    for (auto zation = lower.find(kZation); zation != std::string_view::npos;
+         zation = lower.find(kZation, zation + kZation.size())) {
+        if (zation < kAuthori.size() ||
+            lower.substr(zation - kAuthori.size(), kAuthori.size()) != kAuthori)
+            continue;
+        const std::size_t scheme = past_header_separators(lower, zation + kZation.size());
+        if (!lower.substr(scheme).starts_with(kToken) ||
+            blank_size(lower, scheme + kToken.size()) == 0)
+            continue;
+        const std::size_t from = past_blanks(lower, scheme + kToken.size());
+        const std::size_t end = credentials_end(lower, from);
+        if (end > from && may_be_credential(text.substr(from, end - from)))
+            found.emplace_back(from, end);
+    }
+}
+
 }  // namespace
 
 void find_announced_credentials(std::string_view text, std::string_view lower, Spans& found) {
@@ -70,6 +108,7 @@ void find_announced_credentials(std::string_view text, std::string_view lower, S
         if (read > from && (header || may_be_credential(text.substr(from, read - from))))
             found.emplace_back(from, read);
     }
+    find_authorization_tokens(text, lower, found);
     constexpr std::string_view kBasic = "basic";
     if (!lower.starts_with(kBasic) || blank_size(lower, kBasic.size()) == 0) return;
     const std::string_view rest = trim(lower.substr(kBasic.size()));

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <limits>
 
 #include "features/secrets/forms/chars.hpp"
 
@@ -11,53 +12,326 @@ namespace zolm::features::secret_forms {
 
 namespace {
 
-// A mark and the fewest characters an issuer's token has after it.
-struct Mark {
-    std::string_view text;
-    std::size_t shortest_rest;
-};
+// The kinds of characters an issuer's alphabet is made of, a bit each; a character may be of more
+// than one ("a" is a small letter and a hex digit, "2" a digit and one of base32's).
+using Alphabet = std::uint16_t;
+constexpr Alphabet kCapitals = 1 << 0;
+constexpr Alphabet kSmalls = 1 << 1;
+constexpr Alphabet kDigits = 1 << 2;
+constexpr Alphabet kHexSmalls = 1 << 3;    // "a" to "f"
+constexpr Alphabet kHexCapitals = 1 << 4;  // "A" to "F"
+constexpr Alphabet kBase32Digits = 1 << 5;  // "2" to "7"
+constexpr Alphabet kDash = 1 << 6;
+constexpr Alphabet kUnderscore = 1 << 7;
+constexpr Alphabet kDot = 1 << 8;
+constexpr Alphabet kTilde = 1 << 9;
+constexpr Alphabet kPlus = 1 << 10;
+constexpr Alphabet kSlash = 1 << 11;
+constexpr Alphabet kEquals = 1 << 12;
 
-constexpr Mark kMarks[] = {
-    {"ghp_", 30},        {"gho_", 30},   {"ghu_", 30},  {"ghs_", 30},     {"ghr_", 30},
-    {"github_pat_", 40}, {"glpat-", 20}, {"xoxa-", 20}, {"xoxb-", 20},    {"xoxp-", 20},
-    {"xoxr-", 20},       {"SG.", 40},    {"AIza", 30},  {"sk_live_", 20}, {"rk_live_", 20},
-    {"hf_", 30},         {"AKIA", 16},   {"npm_", 30},  {"pypi-", 50},
-};
+// The alphabets the issuers write their tokens in.
+constexpr Alphabet kAlnum = kCapitals | kSmalls | kDigits;
+constexpr Alphabet kBase64Url = kAlnum | kDash | kUnderscore;
+constexpr Alphabet kBase64 = kAlnum | kPlus | kSlash | kEquals;
+constexpr Alphabet kHex = kDigits | kHexSmalls | kHexCapitals;
+constexpr Alphabet kSmallHex = kDigits | kHexSmalls;
+constexpr Alphabet kBase32 = kCapitals | kBase32Digits;
+constexpr Alphabet kCapitalsAndDigits = kCapitals | kDigits;
 
-// Entra ID's client secrets: "Q~" after three or four letters and digits, and 30 characters or
-// more after it.
-constexpr std::string_view kEntraMark = "Q~";
-constexpr std::size_t kEntraRest = 30;
-
-// The marks that start with each byte (bit k: the k-th mark): most words start with none, and are
-// let go at once.
-constexpr auto kMarksByFirstByte = [] {
-    std::array<std::uint32_t, 256> marks{};
-    for (std::size_t k = 0; k < std::size(kMarks); ++k)
-        marks[static_cast<unsigned char>(kMarks[k].text.front())] |= std::uint32_t{1} << k;
-    return marks;
+// The kinds each byte is of.
+constexpr auto kKindsOfByte = [] {
+    std::array<Alphabet, 256> kinds{};
+    for (std::size_t c = 'A'; c <= 'Z'; ++c) {
+        kinds[c] = kCapitals | (c <= 'F' ? kHexCapitals : 0);
+        kinds[c - 'A' + 'a'] = kSmalls | (c <= 'F' ? kHexSmalls : 0);
+    }
+    for (std::size_t c = '0'; c <= '9'; ++c)
+        kinds[c] = kDigits | (c >= '2' && c <= '7' ? kBase32Digits : 0);
+    kinds['-'] = kDash;
+    kinds['_'] = kUnderscore;
+    kinds['.'] = kDot;
+    kinds['~'] = kTilde;
+    kinds['+'] = kPlus;
+    kinds['/'] = kSlash;
+    kinds['='] = kEquals;
+    return kinds;
 }();
-static_assert(std::size(kMarks) <= 32, "a mark's bit is one of 32");
+
+bool is_of(Alphabet alphabet, char c) {
+    return (kKindsOfByte[static_cast<unsigned char>(c)] & alphabet) != 0;
+}
+
+constexpr std::uint16_t kUnbounded = std::numeric_limits<std::uint16_t>::max();
+
+// A piece of a token: a text that parts it from the piece before (none where nothing does), then
+// characters of an alphabet, as many as the issuer writes. An optional piece may be left out, and
+// the token then ends before it. A piece with neither a text nor characters is no piece.
+struct Piece {
+    std::string_view before;
+    Alphabet alphabet = 0;
+    std::uint16_t fewest = 0;
+    std::uint16_t most = 0;
+    bool optional = false;
+};
+
+constexpr Piece exactly(Alphabet alphabet, std::uint16_t count, std::string_view before = {}) {
+    return {before, alphabet, count, count};
+}
+constexpr Piece between(Alphabet alphabet, std::uint16_t fewest, std::uint16_t most,
+                        std::string_view before = {}) {
+    return {before, alphabet, fewest, most};
+}
+constexpr Piece at_least(Alphabet alphabet, std::uint16_t fewest) {
+    return {{}, alphabet, fewest, kUnbounded};
+}
+constexpr Piece optional_text(std::string_view text) {
+    return {text, 0, 0, 0, true};
+}
+
+// An issuer's format: what stands before the mark where the mark is not first, the mark, the
+// body's pieces, and whether the body holds a digit in every token the issuer writes.
+struct IssuerFormat {
+    Piece lead;
+    std::string_view mark;
+    std::array<Piece, 6> body;
+    bool digit = false;
+};
+
+constexpr IssuerFormat marked(std::string_view mark, Piece a, Piece b = {}, Piece c = {}) {
+    return {{}, mark, {a, b, c}};
+}
+constexpr IssuerFormat marked_with_digit(std::string_view mark, Piece a) {
+    return {{}, mark, {a}, true};
+}
+constexpr IssuerFormat marked_inside(Piece lead, std::string_view mark, Piece body) {
+    return {lead, mark, {body}};
+}
+
+constexpr IssuerFormat kIssuerFormats[] = {
+    // AWS access key ids: the kind of key, then 16 of base32.
+    marked("AKIA", exactly(kBase32, 16)),
+    marked("ASIA", exactly(kBase32, 16)),
+    marked("ABIA", exactly(kBase32, 16)),
+    marked("ACCA", exactly(kBase32, 16)),
+    marked("A3T", exactly(kCapitalsAndDigits, 1), exactly(kBase32, 16)),
+    // GitHub: 36 of base62 after the kind ("ghp_" a personal token, "gho_" an OAuth one...).
+    marked("ghp_", at_least(kAlnum, 30)),
+    marked("gho_", at_least(kAlnum, 30)),
+    marked("ghu_", at_least(kAlnum, 30)),
+    marked("ghs_", at_least(kAlnum, 30)),
+    marked("ghr_", at_least(kAlnum, 30)),
+    marked("github_pat_", at_least(kAlnum | kUnderscore, 40)),
+    // GitLab: 20 of base64url or more after the kind (personal, pipeline trigger, runner,
+    // deploy, feed, CI/CD job, incoming mail, SCIM, feature flags client).
+    marked("glpat-", at_least(kBase64Url, 20)),
+    marked("glptt-", at_least(kBase64Url, 20)),
+    marked("glrt-", at_least(kBase64Url, 20)),
+    marked("gldt-", at_least(kBase64Url, 20)),
+    marked("glft-", at_least(kBase64Url, 20)),
+    marked("glcbt-", at_least(kBase64Url, 20)),
+    marked("glimt-", at_least(kBase64Url, 20)),
+    marked("glsoat-", at_least(kBase64Url, 20)),
+    marked("glffct-", at_least(kBase64Url, 20)),
+    // Slack: numbers and letters parted by "-" after the kind of token.
+    marked("xoxa-", at_least(kAlnum | kDash, 20)),
+    marked("xoxb-", at_least(kAlnum | kDash, 20)),
+    marked("xoxp-", at_least(kAlnum | kDash, 20)),
+    marked("xoxr-", at_least(kAlnum | kDash, 20)),
+    marked("xoxs-", at_least(kAlnum | kDash, 20)),
+    marked("xoxe-", at_least(kAlnum | kDash, 20)),
+    marked("xoxe.xoxp-", at_least(kAlnum | kDash, 20)),
+    marked("xapp-", at_least(kAlnum | kDash, 20)),
+    // SendGrid: a key id of 22 and a secret of 43, in base64url.
+    marked("SG.", exactly(kBase64Url, 22), exactly(kBase64Url, 43, ".")),
+    // Google's API keys: 35 of base64url.
+    marked("AIza", exactly(kBase64Url, 35)),
+    // Stripe: secret and restricted keys, live and test; webhooks' signing secrets.
+    marked("sk_live_", at_least(kAlnum, 20)),
+    marked("sk_test_", at_least(kAlnum, 20)),
+    marked("rk_live_", at_least(kAlnum, 20)),
+    marked("rk_test_", at_least(kAlnum, 20)),
+    marked("whsec_", at_least(kBase64, 24)),
+    // Square: access tokens of 22 and application secrets of 43, in base64url.
+    marked("sq0atp-", exactly(kBase64Url, 22)),
+    marked("sq0csp-", exactly(kBase64Url, 43)),
+    // Hugging Face, npm, PyPI, RubyGems.
+    marked("hf_", at_least(kAlnum, 30)),
+    marked("npm_", at_least(kAlnum, 30)),
+    marked("pypi-", at_least(kBase64Url, 50)),
+    marked("rubygems_", exactly(kSmallHex, 48)),
+    // DigitalOcean: personal, OAuth and refresh tokens, 64 hex digits.
+    marked("dop_v1_", exactly(kSmallHex, 64)),
+    marked("doo_v1_", exactly(kSmallHex, 64)),
+    marked("dor_v1_", exactly(kSmallHex, 64)),
+    // Shopify: admin API, custom app, partner and shared secret tokens, 32 hex digits.
+    marked("shpat_", exactly(kHex, 32)),
+    marked("shpca_", exactly(kHex, 32)),
+    marked("shppa_", exactly(kHex, 32)),
+    marked("shpss_", exactly(kHex, 32)),
+    // Postman: an id of 24 hex digits and a secret of 34.
+    marked("PMAK-", exactly(kHex, 24), exactly(kHex, 34, "-")),
+    // Pulumi: 40 hex digits.
+    marked_with_digit("pul-", exactly(kSmallHex, 40)),
+    // Sentry: user tokens of 64 hex digits; organization tokens, base64 and a secret after "_".
+    marked("sntryu_", exactly(kSmallHex, 64)),
+    marked("sntrys_", at_least(kBase64 | kUnderscore, 40)),
+    // PlanetScale: service tokens, OAuth tokens and passwords.
+    marked("pscale_tkn_", at_least(kBase64Url, 32)),
+    marked("pscale_oauth_", at_least(kBase64Url, 32)),
+    marked("pscale_pw_", at_least(kBase64Url, 32)),
+    // Shippo: 40 hex digits, live and test.
+    marked("shippo_live_", exactly(kSmallHex, 40)),
+    marked("shippo_test_", exactly(kSmallHex, 40)),
+    // Brevo: 64 hex digits and 16 letters and digits.
+    marked("xkeysib-", exactly(kSmallHex, 64), exactly(kAlnum, 16, "-")),
+    // Flutterwave: 32 hex digits, then "-X".
+    marked("FLWSECK-", exactly(kHex, 32), optional_text("-X")),
+    marked("FLWSECK_TEST-", exactly(kHex, 32), optional_text("-X")),
+    // Octopus Deploy: 26 capitals and digits.
+    marked("API-", exactly(kCapitalsAndDigits, 26)),
+    // Scalingo: 48 of base64url.
+    marked("tk-us-", exactly(kBase64Url, 48)),
+    // Duffel: 43 of base64url, test and live.
+    marked("duffel_test_", exactly(kBase64Url, 43)),
+    marked("duffel_live_", exactly(kBase64Url, 43)),
+    // Adobe: 32 letters and digits.
+    marked_with_digit("p8e-", exactly(kAlnum, 32)),
+    // Cloudflare's origin CA keys: 24 and 146 hex digits.
+    marked("v1.0-", exactly(kHex, 24), exactly(kHex, 146, "-")),
+    // HashiCorp Vault: service and batch tokens, 90 of base64url or more.
+    marked("hvs.", at_least(kBase64Url, 90)),
+    marked("hvb.", at_least(kBase64Url, 90)),
+    // Harness: personal and service account tokens, an account id, a token id and a secret.
+    marked("pat.", exactly(kBase64Url, 22), exactly(kAlnum, 24, "."), exactly(kAlnum, 20, ".")),
+    marked("sat.", exactly(kBase64Url, 22), exactly(kAlnum, 24, "."), exactly(kAlnum, 20, ".")),
+    // 1Password's secret keys: an account's 6 characters, then 26 in groups parted by "-".
+    {{},
+     "A3-",
+     {exactly(kCapitalsAndDigits, 6), between(kCapitalsAndDigits, 6, 11, "-"),
+      exactly(kCapitalsAndDigits, 5, "-"), exactly(kCapitalsAndDigits, 5, "-"),
+      exactly(kCapitalsAndDigits, 5, "-"),
+      {"-", kCapitalsAndDigits, 5, 5, true}}},
+    // Mailgun: 32 hex digits.
+    marked_with_digit("key-", exactly(kSmallHex, 32)),
+    // Entra ID's client secrets: "Q~" after three or four letters and digits.
+    marked_inside(between(kAlnum, 3, 4), "Q~",
+                  at_least(kAlnum | kUnderscore | kDot | kTilde | kDash, 30)),
+    // Mailchimp: 32 hex digits, then "-us" and the data center's number.
+    marked_inside(exactly(kSmallHex, 32), "-us", between(kDigits, 1, 2)),
+    // Terraform Cloud: 14 letters and digits, ".atlasv1." and 60 of base64url or more.
+    marked_inside(exactly(kAlnum, 14), ".atlasv1.", at_least(kBase64Url, 60)),
+};
+
+constexpr std::size_t kFormats = std::size(kIssuerFormats);
+
+// A set of the table's formats, a bit each.
+using Formats = std::array<std::uint64_t, 2>;
+static_assert(kFormats <= 128, "a format's bit is one of 128");
+
+// The formats whose mark is first, by the mark's first and by its second byte: a word is compared
+// with the marks that start with both of its first two bytes alone, and most words with none.
+constexpr auto marked_first_by_byte(std::size_t place) {
+    std::array<Formats, 256> formats{};
+    for (std::size_t k = 0; k < kFormats; ++k) {
+        if (kIssuerFormats[k].lead.most > 0) continue;
+        formats[static_cast<unsigned char>(kIssuerFormats[k].mark[place])][k / 64] |=
+            std::uint64_t{1} << (k % 64);
+    }
+    return formats;
+}
+constexpr auto kMarkedFirstByFirstByte = marked_first_by_byte(0);
+constexpr auto kMarkedFirstBySecondByte = marked_first_by_byte(1);
+static_assert(std::all_of(std::begin(kIssuerFormats), std::end(kIssuerFormats),
+                          [](const IssuerFormat& format) { return format.mark.size() >= 2; }),
+              "a mark has two bytes or more");
+
+// The formats whose mark stands inside the token, each looked for where it stands.
+constexpr std::size_t kMarkedInside = static_cast<std::size_t>(std::count_if(
+    std::begin(kIssuerFormats), std::end(kIssuerFormats),
+    [](const IssuerFormat& format) { return format.lead.most > 0; }));
+constexpr auto kMarkedInsideFormats = [] {
+    std::array<const IssuerFormat*, kMarkedInside> formats{};
+    std::size_t n = 0;
+    for (const IssuerFormat& format : kIssuerFormats) {
+        if (format.lead.most > 0) formats[n++] = &format;
+    }
+    return formats;
+}();
+
+// Where the characters of `alphabet` that start at `at` end, `most` of them at the most.
+std::size_t alphabet_end(std::string_view text, std::size_t at, Alphabet alphabet,
+                         std::uint16_t most) {
+    const std::size_t last = most == kUnbounded ? text.size() : std::min(text.size(), at + most);
+    while (at < last && is_of(alphabet, text[at]))
+        ++at;
+    return at;
+}
+
+// Where the token of `format` whose mark stands at `mark_at` ends; 0 where the text holds none
+// there.
+std::size_t format_end(std::string_view text, const IssuerFormat& format, std::size_t mark_at) {
+    if (!text.substr(mark_at).starts_with(format.mark)) return 0;
+    if (alphabet_end(text, 0, format.lead.alphabet, static_cast<std::uint16_t>(mark_at)) < mark_at)
+        return 0;
+    const std::size_t body = mark_at + format.mark.size();
+    std::size_t at = body;
+    Piece last;
+    for (const Piece& piece : format.body) {
+        if (piece.before.empty() && piece.most == 0) break;
+        if (!text.substr(at).starts_with(piece.before)) {
+            if (piece.optional) break;
+            return 0;
+        }
+        at += piece.before.size();
+        const std::size_t end = alphabet_end(text, at, piece.alphabet, piece.most);
+        if (end - at < piece.fewest) return 0;
+        at = end;
+        last = piece;
+    }
+    // A body of a fixed length or range ends the token's word: more of its characters make
+    // another word. One that runs as long as its alphabet does ends where that ends, so that no
+    // word of the run is read again from a mark before it (a run of "/sntrys_..." stays linear).
+    if (last.most != kUnbounded && at < text.size() &&
+        (is_token_word_char(text[at]) || is_of(last.alphabet, text[at])))
+        return 0;
+    if (format.digit && std::none_of(text.begin() + static_cast<std::ptrdiff_t>(body),
+                                     text.begin() + static_cast<std::ptrdiff_t>(at), is_digit))
+        return 0;
+    return at;
+}
+
+// The size of the token from a format's end to the end of the run, less the "." that ends a
+// sentence unless the body's last characters may be one.
+std::size_t token_size(std::string_view text, const IssuerFormat& format, std::size_t end) {
+    const bool dots = std::any_of(format.body.begin(), format.body.end(),
+                                  [](const Piece& piece) { return (piece.alphabet & kDot) != 0; });
+    std::size_t size = text.size();
+    while (!dots && size > end && text[size - 1] == '.')
+        --size;
+    return size;
+}
 
 }  // namespace
 
 std::size_t marked_token_size(std::string_view text) {
-    for (std::uint32_t marks =
-             text.empty() ? 0 : kMarksByFirstByte[static_cast<unsigned char>(text.front())];
-         marks != 0; marks &= marks - 1) {
-        const Mark& mark = kMarks[std::countr_zero(marks)];
-        if (!text.starts_with(mark.text)) continue;
-        std::size_t size = text.size();
-        while (size > mark.text.size() && text[size - 1] == '.')
-            --size;
-        if (size - mark.text.size() >= mark.shortest_rest) return size;
+    if (text.size() < 2) return 0;
+    const Formats& first = kMarkedFirstByFirstByte[static_cast<unsigned char>(text[0])];
+    const Formats& second = kMarkedFirstBySecondByte[static_cast<unsigned char>(text[1])];
+    for (std::size_t word = 0; word < first.size(); ++word) {
+        for (std::uint64_t formats = first[word] & second[word]; formats != 0;
+             formats &= formats - 1) {
+            const IssuerFormat& format =
+                kIssuerFormats[word * 64 + static_cast<std::size_t>(std::countr_zero(formats))];
+            if (const std::size_t end = format_end(text, format, 0))
+                return token_size(text, format, end);
+        }
     }
-    for (const std::size_t at : {std::size_t{3}, std::size_t{4}}) {
-        if (text.size() > at + kEntraMark.size() && text[at] == kEntraMark[0] &&
-            text[at + 1] == kEntraMark[1] && text.size() - at - kEntraMark.size() >= kEntraRest &&
-            std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at),
-                        is_letter_or_digit)) {
-            return text.size();
+    for (const IssuerFormat* format : kMarkedInsideFormats) {
+        for (std::size_t at = format->lead.fewest; at <= format->lead.most && at < text.size();
+             ++at) {
+            if (text[at] != format->mark.front()) continue;
+            if (const std::size_t end = format_end(text, *format, at))
+                return token_size(text, *format, end);
         }
     }
     return 0;

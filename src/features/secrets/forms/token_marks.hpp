@@ -1,7 +1,8 @@
 #pragma once
-// The marks that services put on the tokens they issue, in one table: a run of token characters
-// that starts with one (or, for Entra ID's client secrets, holds it where they do) is a token whole
-// (`find_long_token`).
+// The marks that services put on the tokens they issue, in one table of the issuers' formats: a
+// run of token characters where a word of it starts with one (or holds it where the issuer puts
+// it: Entra ID's client secrets, Mailchimp's keys, Terraform's tokens) is a token whole, whatever
+// its body reads as (`find_long_token`).
 
 #include <cstddef>
 #include <string_view>
@@ -9,15 +10,23 @@
 namespace zolm::features::secret_forms {
 
 // The size of the token that its issuer marked at the start of the text (a run of token characters
-// from where a word of it starts, to the run's end), long enough to be one; 0 where none starts
-// there. The token runs to the run's end, but for the "." that ends a sentence after a token whose
-// characters hold none at its end: all but Entra ID's client secrets.
-// - a mark first and as many characters after it as the issuer's tokens have at the least: GitHub's
-//   "ghp_", "gho_", "ghu_", "ghs_", "ghr_" and "github_pat_", GitLab's "glpat-", Slack's "xoxa-",
-//   "xoxb-", "xoxp-" and "xoxr-", SendGrid's "SG.", Google's "AIza", Stripe's "sk_live_" and
-//   "rk_live_", Hugging Face's "hf_", AWS access key ids' "AKIA", npm's "npm_", PyPI's "pypi-";
-// - Entra ID's client secrets: "Q~" after three or four letters and digits, then 30 characters or
-//   more ("abc8Q~...").
+// from where a word of it starts, to the run's end); 0 where none starts there. A row of the table
+// is an issuer's format: what stands before the mark where the mark is not first (its alphabet and
+// length), the mark, and the body's pieces, each an alphabet and a length or a range of lengths,
+// after a text that parts it from the one before ("PMAK-<24 hex>-<34 hex>"). The body ends the
+// token's word: a letter, a digit, "-" or "_" after it is more than the issuer writes. A mark that
+// could stand in an ordinary word ("API-", "key-", "pat.", "A3-") is followed by a body of its
+// exact alphabet and length, and, where the issuer's bodies always hold one, a digit. The token
+// runs to the run's end, but for the "." that ends a sentence after it. The issuers:
+// - AWS access key ids ("AKIA", "ASIA", "ABIA", "ACCA", "A3T"), GitHub ("ghp_", "github_pat_"...),
+//   GitLab ("glpat-", "glptt-", "glrt-"...), Slack ("xoxb-", "xoxe.xoxp-", "xapp-"...), SendGrid,
+//   Google's API keys, Stripe ("sk_live_", "rk_test_", "whsec_"...), Square, Hugging Face, npm,
+//   PyPI, RubyGems, DigitalOcean, Shopify, Postman, Pulumi, Sentry, PlanetScale, Shippo, Brevo,
+//   Flutterwave, Octopus Deploy, Scalingo, Duffel, Adobe, Cloudflare's origin CA keys, HashiCorp
+//   Vault, Harness, 1Password's secret keys, Mailgun;
+// - marks that stand inside the token: Entra ID's client secrets ("Q~" after three or four letters
+//   and digits), Mailchimp's keys ("<32 hex>-us<N>"), Terraform Cloud's tokens
+//   ("<14>.atlasv1.<60 or more>").
 std::size_t marked_token_size(std::string_view text);
 
 }  // namespace zolm::features::secret_forms

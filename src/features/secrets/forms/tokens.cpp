@@ -118,32 +118,56 @@ bool follows_capital_and_digits(std::string_view word, std::size_t at) {
     return digits < at && digits > 0 && is_upper(word[digits - 1]);
 }
 
+// The most capitals in a run of them inside a name: acronyms run together in camel case
+// ("InventoryHTTPADLSIDSAP"), and one acronym in a name without small letters ("EUS2ORDERS"). A
+// longer run is a token's, as a seed's in base32 is ("PIX6EA6QOM66ZJOJYAEKCTBR6Y3Z4IXG").
+constexpr std::size_t kLongestCapitalsInCamelCase = 16;
+constexpr std::size_t kLongestCapitalsInCapitals = 8;
+
+// The most runs of digits in a name without small letters ("B2B2C", "EUS2"): a seed in base32 or a
+// key of capitals and digits has digits every few characters.
+constexpr std::size_t kMostDigitRunsInCapitals = 2;
+
 // Whether a word of letters and digits reads as a name, part by part: a capitalised word of three
 // letters or more ("Orders", "Flow"), or of two that names write ("To", "By", "Id"), a run of two
-// capitals or more ("API", "SAP"), or of one before digits or after a capital and digits ("V2",
-// "B2B"), small letters at the word's start ("usp", "get"), digits right after letters and before
-// a capital, a version or the word's end ("EUS2", "Gen2Daily", "OrdersV2",
-// "EastUS2LinuxDynamicPlan"), or a small "v" between digits ("P2v3": a plan's SKU); and as words
-// have vowels ("y" too): each word of three letters or more has one, but for the few that names
-// write without ("Sql", "Http"), and one letter in five or more of the words is one where they
-// have ten letters or more. A random token's pieces mix their kinds at random: a digit first or
+// capitals or more ("API", "SAP", "XMLHTTP"), or of one
+// before digits, after a capital and digits or before a capitalised word of three letters or more
+// ("V2", "B2B", "CSharp", "IoTDevices", "OAuth"), small letters at the word's start ("usp",
+// "get"), digits right after letters and before a capital, a version or the word's end ("EUS2",
+// "Gen2Daily", "OrdersV2", "EastUS2LinuxDynamicPlan"), or a small "v" between digits ("P2v3": a
+// plan's SKU); and as words have vowels ("y" too): each word of three letters or more has one,
+// but for the few that names write without ("Sql", "Http"), and one letter in five or more of
+// the words is one where they have ten letters or more. A run of capitals that is not the whole word
+// has 16 at the most, or 8 in a word without small letters, which has two runs of digits at the
+// most. A random token's pieces mix their kinds at random: a digit first or
 // before a small letter, a lone capital, a capital and one small letter ("8D", "Kb1mU", "CQaPQg"),
-// words without vowels.
+// words without vowels, long runs of capitals between digits ("PIX6EA6QOM66ZJOJYAEKCTBR").
 bool reads_as_name(std::string_view word) {
     std::size_t letters = 0;  // of the words, runs of capitals aside
     std::size_t vowels = 0;
+    std::size_t digit_runs = 0;
+    std::size_t longest_capitals = 0;  // of the runs of capitals that are not the whole word
+    bool small = false;
     const bool built = all_name_parts(word, [&](std::string_view part, std::size_t start) {
         const std::size_t end = start + part.size();
         if (is_digit(part[0])) {
+            ++digit_runs;
             return start > 0 &&
                    (end == word.size() || is_upper(word[end]) || version_follows(word, end));
         }
         if (part == "v" && start > 0 && is_digit(word[start - 1])) return true;
         // A part of letters ends in a small letter unless it is a run of capitals.
         if (!is_lower(part.back())) {
-            return part.size() >= 2 || (end < word.size() && is_digit(word[end])) ||
-                   follows_capital_and_digits(word, start);
+            if (part.size() >= 2) {
+                if (part.size() < word.size())
+                    longest_capitals = std::max(longest_capitals, part.size());
+                return true;
+            }
+            return (end < word.size() && is_digit(word[end])) ||
+                   follows_capital_and_digits(word, start) ||
+                   (end < word.size() && run_end(word, end + 1, is_lower) - end >= 3);
         }
+        small = true;
         const bool first_vowel = is_vowel(part[0]);
         const auto other_vowels =
             static_cast<std::size_t>(std::count_if(part.begin() + 1, part.end(), is_vowel));
@@ -157,7 +181,10 @@ bool reads_as_name(std::string_view word) {
         return part.size() < 3 || other_vowels > 0 || (part[0] != 'Y' && first_vowel) ||
                is_word_without_vowels(part);
     });
-    return built && (letters < 10 || 5 * vowels >= letters);
+    return built && (letters < 10 || 5 * vowels >= letters) &&
+           (small ? longest_capitals <= kLongestCapitalsInCamelCase
+                  : longest_capitals <= kLongestCapitalsInCapitals &&
+                        digit_runs <= kMostDigitRunsInCapitals);
 }
 
 // Whether a word is the name of a Logic App's run: 20 digits or more, then two or three capitals

@@ -21,8 +21,11 @@ bool NameValueMembers::read(std::string_view member, std::string_view text, Span
         if (is_key_alone(member)) {
             // Without a "value" beside it, a plain name that says a key is one made of words
             // ("SuperSecretKeyForJwtAuthentication").
-            key_ = is_value_text_worth_hiding(member, value) || is_key_made_of_words(value);
+            key_ = is_value_text_worth_hiding(member, value);
+            key_made_of_words_ = is_key_made_of_words(value);
             key_place_ = place;
+        } else {
+            name_seen_ = true;
         }
     } else if (equals_lower(member, "value")) {
         value_seen_ = true;

@@ -32,15 +32,20 @@ class NameValueMembers {
     // where no member named "value" stands beside it: the key of a setting kept as an object or a
     // mapping (`{"Jwt": {"Key": "...", "Issuer": "..."}}`), not the name of one in a list (`{"key":
     // "region", "value": "westeurope"}`) nor a plain value (`{"ticket": {"key": "OPS-1234"}}`, a
-    // selector's "- key: app"). Known once all the members are read; none before, nor where none
-    // such stands.
+    // selector's "- key: app"). Beside a member named "name", a key made of words names an entry
+    // of the secret that member names, as Kubernetes takes a value from one (`secretKeyRef: {name:
+    // db, key: password}`). Known once all the members are read; none before, nor where none such
+    // stands.
     std::optional<Span> lone_key_place() const {
-        return key_ && !value_seen_ ? std::optional(key_place_) : std::nullopt;
+        const bool key = key_ || (key_made_of_words_ && !name_seen_);
+        return key && !value_seen_ ? std::optional(key_place_) : std::nullopt;
     }
 
   private:
     bool secret_name_ = false;
     bool key_ = false;         // a member named "key" holds a value worth hiding
+    bool key_made_of_words_ = false;  // or a key made of words
+    bool name_seen_ = false;          // a member named "name" stands among them
     Span key_place_;           // where its value stands
     bool value_seen_ = false;  // a member named "value" stands among them
     bool value_ = false;

@@ -6,6 +6,7 @@
 #include "features/secrets/forms/chars.hpp"
 #include "features/secrets/forms/names.hpp"
 #include "features/secrets/forms/prose.hpp"
+#include "features/secrets/forms/public_values.hpp"
 #include "features/secrets/forms/quotes.hpp"
 #include "features/secrets/forms/yaml_values.hpp"
 
@@ -446,7 +447,7 @@ void find_secret_pairs(std::string_view text, Spans& found) {
             secret = values.at(value, place);
         }
         if (secret.second > secret.first) {
-            found.push_back(secret);
+            if (!is_placeholder_in(text, secret)) found.push_back(secret);
             last_secret_end = secret.second;
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "features/secrets/forms/chars.hpp"
+#include "features/secrets/forms/public_values.hpp"
 
 namespace zolm::features::secret_forms {
 
@@ -71,7 +72,8 @@ void find_word_password(std::string_view word, std::size_t offset, Spans& found)
     for (std::size_t at = word.rfind('@'); at != std::string_view::npos && at > password;
          at = word.rfind('@', at - 1)) {
         if (at < semicolon && starts_host(word, at + 1)) {
-            found.emplace_back(offset + password, offset + at);
+            if (!is_placeholder(word.substr(password, at - password)))
+                found.emplace_back(offset + password, offset + at);
             return;
         }
     }

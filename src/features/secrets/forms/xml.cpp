@@ -7,6 +7,7 @@
 #include "features/secrets/forms/chars.hpp"
 #include "features/secrets/forms/name_value_lists.hpp"
 #include "features/secrets/forms/names.hpp"
+#include "features/secrets/forms/public_values.hpp"
 
 namespace zolm::features::secret_forms {
 
@@ -48,6 +49,7 @@ class XmlReader {
             if (text_[next] == '>') {
                 const std::string_view tag = text_.substr(name, end - name);
                 if (!names_secret(tag) && !members.name_secret()) return;
+                if (stands_for_value(open, next)) return;
                 const std::string_view element = element_text(next + 1);
                 const std::string_view value = is_value_text_worth_hiding(tag, element)
                                                    ? element
@@ -75,6 +77,15 @@ class XmlReader {
                 found_.push_back(place_of(value));
             at = close + 1;
         }
+    }
+
+    // Whether the tag from `open` to the ">" at `close` is a placeholder that stands for a pair's or
+    // an address's value, not XML: right after "=" or ":", and no tag after it
+    // ("Password=<your-password>;", "postgresql://app:<password>@pg:5432/orders").
+    bool stands_for_value(std::size_t open, std::size_t close) const {
+        return open > 0 && (text_[open - 1] == '=' || text_[open - 1] == ':') &&
+               is_placeholder(text_.substr(open, close + 1 - open)) &&
+               text_.find('<', close) == std::string_view::npos;
     }
 
     Span place_of(std::string_view part) const {

@@ -99,19 +99,33 @@ bool is_variable(std::string_view value) {
     return between("%", "%") && is_variable_name(inner(1, 1), false);
 }
 
-// Words of letters in braces or angle brackets, parted by single "_", "-", "." or blanks.
+// A word as people write one: small letters, capitals, or a capital and small letters ("your",
+// "API", "Password"); not "KFvWBW" nor "LaFqTip", as random letters mix them.
+bool is_written_word(std::string_view word) {
+    const bool rest_lower = std::all_of(word.begin() + 1, word.end(), is_lower);
+    return rest_lower || std::all_of(word.begin(), word.end(), is_upper);
+}
+
+// Words in braces or angle brackets, each as people write one, parted by single "_", "-", "." or
+// blanks, that name a secret (`names_secret`): what a document says to put there.
 bool is_words_in_brackets(std::string_view value) {
     if (!((value.starts_with('{') && value.ends_with('}')) ||
           (value.starts_with('<') && value.ends_with('>')))) {
         return false;
     }
     const std::string_view words = value.substr(1, value.size() - 2);
-    if (words.empty() || !is_letter(words.front()) || !is_letter(words.back())) return false;
-    for (std::size_t i = 1; i < words.size(); ++i) {
-        const bool parts = words[i] == '_' || words[i] == '-' || words[i] == '.' || words[i] == ' ';
-        if (!is_letter(words[i]) && !(parts && is_letter(words[i - 1]))) return false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= words.size(); ++i) {
+        if (i < words.size() && is_letter(words[i])) continue;
+        const bool parts = i < words.size() && (words[i] == '_' || words[i] == '-' ||
+                                                words[i] == '.' || words[i] == ' ');
+        if (i == start || (i < words.size() && !parts) ||
+            !is_written_word(words.substr(start, i - start))) {
+            return false;
+        }
+        start = i + 1;
     }
-    return true;
+    return names_secret(words);
 }
 
 // A public key's or a certificate's armour, whole.

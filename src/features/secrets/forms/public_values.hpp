@@ -15,9 +15,11 @@ namespace zolm::features::secret_forms {
 //   "%NAME%", a letter or "_" first: "${DB_PASSWORD}", "${db.password}", "$(OrdersApiKey)") and a
 //   GitHub Actions expression "${{ secrets.NAME }}"; not "${DB_PASSWORD:-changeme}", whose default
 //   is a value;
-// - words of letters in braces or angle brackets, parted by single "_", "-", "." or blanks, as
-//   documents write what to put there ("{your_password}", "<password>", "<client secret>"); not
-//   "{Ab1!x9}" (ODBC's braces around a password) nor "<S3cr3t!>";
+// - words in braces or angle brackets that name a secret (`names_secret`), as documents write
+//   what to put there: each of small letters, of capitals or a capital and small letters, parted by
+//   single "_", "-", "." or blanks ("{your_password}", "<password>", "<client secret>",
+//   "<YOUR-API-KEY>"); not "{Ab1!x9}" nor "{KFvWBW-b}" (ODBC's braces around a password) nor
+//   "<S3cr3t!>";
 // - a Key Vault reference: "@Microsoft.KeyVault(", pairs "VaultName=", "SecretName=" and
 //   "SecretVersion=" (names) or "SecretUri=" (an https address without user information), parted
 //   by ";" with blanks allowed around each, and ")" last, the value's only one

@@ -67,10 +67,12 @@ TEST(PlainSettings, KeysThatAreNoCredentials) {
          "4lgOEePzNm0tRgeLezV6ffAt0gunVTLw7onLRnrq0/IzW7yWR7QkrmBL7jTKEn5u\n"
          "-----END PUBLIC KEY-----"},
         {"TOKEN_SIGNING_PUBLIC_KEY",
-         "-----BEGIN PUBLIC KEY-----\r\nMFkwEwYHKoZIzj0CAQYIKoZIzj0DAQcDQgAEVs/o5+uQbTjL3chynL4wXgUg2R9\r\n"
+         "-----BEGIN PUBLIC "
+         "KEY-----\r\nMFkwEwYHKoZIzj0CAQYIKoZIzj0DAQcDQgAEVs/o5+uQbTjL3chynL4wXgUg2R9\r\n"
          "-----END PUBLIC KEY-----\r\n"},
         {"Password",
-         "-----BEGIN CERTIFICATE-----\nMIIDdzCCAl+gAwIBAgIEAgAAuTANBgkqhkiG9w0BAQUFADBaMQswCQYDVQQGEwJJ\n"
+         "-----BEGIN "
+         "CERTIFICATE-----\nMIIDdzCCAl+gAwIBAgIEAgAAuTANBgkqhkiG9w0BAQUFADBaMQswCQYDVQQGEwJJ\n"
          "-----END CERTIFICATE-----"},
     };
     expect_shown(settings);
@@ -87,10 +89,12 @@ TEST(PlainSettings, SecretWordsFollowedByWhatTheValueIs) {
         {"AUTH_CALLBACK", "https://orders.contoso.com/signin-oidc"},
         {"AuthLevel", "function"},
         {"AuthProviders", "AzureActiveDirectory,Google"},
-        {"AuthRedirectUris", "https://orders.contoso.com/signin-oidc,https://localhost:5001/signin-oidc"},
+        {"AuthRedirectUris",
+         "https://orders.contoso.com/signin-oidc,https://localhost:5001/signin-oidc"},
         {"Auth__Authority", with("https://login.microsoftonline.com/", kTenant)},
         {"OAUTH_AUTHORITY", with("https://login.microsoftonline.com/", kTenant, "/v2.0")},
-        {"AuthOptions", R"({"Scheme": "Bearer", "RequireHttpsMetadata": true, "SaveTokens": false})"},
+        {"AuthOptions",
+         R"({"Scheme": "Bearer", "RequireHttpsMetadata": true, "SaveTokens": false})"},
         {"AuthJson", with(R"({"audience": "api://orders", "issuer": "https://sts.windows.net/)",
                           kTenant, R"(/"})")},
         {"TokenFormat", "jwt"},
@@ -140,21 +144,26 @@ TEST(PlainSettings, WordsThatHoldASecretWord) {
 TEST(PlainSettings, ReferencesAndPlaceholders) {
     const PlainSetting settings[] = {
         {"DbPassword", "@Microsoft.KeyVault(VaultName=kv-orders; SecretName=db-password)"},
-        {"DbPassword", "@Microsoft.KeyVault( SecretUri=https://kv-orders.vault.azure.net/secrets/db-password/ )"},
+        {"DbPassword",
+         "@Microsoft.KeyVault( SecretUri=https://kv-orders.vault.azure.net/secrets/db-password/ )"},
         {"OrdersDb",
          "Server=tcp:sql-orders.database.windows.net,1433;Database=orders;User ID=app;"
-         "Password=@Microsoft.KeyVault(SecretUri=https://kv-orders.vault.azure.net/secrets/db-password/);"
+         "Password=@Microsoft.KeyVault(SecretUri=https://kv-orders.vault.azure.net/secrets/"
+         "db-password/);"
          "Encrypt=True"},
         {"Setting", "spring.datasource.password=${DB_PASSWORD}"},
-        {"Setting", "spring.datasource.url=jdbc:postgresql://pg:5432/orders\n"
-                    "spring.datasource.password=${DB_PASSWORD}\n"},
+        {"Setting",
+         "spring.datasource.url=jdbc:postgresql://pg:5432/orders\n"
+         "spring.datasource.password=${DB_PASSWORD}\n"},
         {"DB_PASSWORD", "${DB_PASSWORD}"},
         {"ApiKey", "$(OrdersApiKey)"},
         {"SMTP_PASSWORD", "%SMTP_PASSWORD%"},
         {"Setting", "Server=db;Database=orders;User Id=app;Password={your_password};"},
         {"Setting", "Server=db;Database=orders;User Id=app;Password=<your-password>;"},
-        {"Setting", "postgresql://app:<password>@pg-orders.postgres.database.azure.com:5432/orders"},
-        {"Setting", "mysql://app:{your_password}@mysql-orders.mysql.database.azure.com:3306/orders"},
+        {"Setting",
+         "postgresql://app:<password>@pg-orders.postgres.database.azure.com:5432/orders"},
+        {"Setting",
+         "mysql://app:{your_password}@mysql-orders.mysql.database.azure.com:3306/orders"},
         {"ClientSecret", "<client secret>"},
         {"Setting", "password: ${{ secrets.DB_PASSWORD }}"},
         // Kubernetes and Compose name a secret where they take its value from.
@@ -176,7 +185,8 @@ TEST(PlainSettings, NamesAndDigests) {
         {"PackageSha256", "0af7651916cd43dd8448eb211c80319c0af7651916cd43dd8448eb211c80319c"},
         {"JAVA_OPTS", "-Djavax.net.ssl.keyStore=/p/ks.p12 -Djavax.net.ssl.keyStoreType=PKCS12"},
         {"MONGODB_URI",
-         "mongodb+srv://cluster0.example.mongodb.net/?authMechanism=MONGODB-AWS&authSource=%24external"},
+         "mongodb+srv://cluster0.example.mongodb.net/"
+         "?authMechanism=MONGODB-AWS&authSource=%24external"},
         {"Setting", "https://shop.contoso.com/countries?code=NL"},
     };
     expect_shown(settings);
@@ -217,8 +227,10 @@ TEST(PlainSettings, AppServiceSettings) {
         {"WEBSITE_VNET_ROUTE_ALL", "1"},
         {"WEBSITE_DNS_SERVER", "168.63.129.16"},
         {"WEBSITE_HTTPLOGGING_RETENTION_DAYS", "7"},
-        {"WEBSITE_LOAD_CERTIFICATES", with("", kThumbprint, ",D98065E5751F75143A5F61DEBC267B0BC8D3B193")},
-        {"WEBSITE_LOAD_ROOT_CERTIFICATES", with("", kThumbprint, ",D98065E5751F75143A5F61DEBC267B0BC8D3B193")},
+        {"WEBSITE_LOAD_CERTIFICATES",
+         with("", kThumbprint, ",D98065E5751F75143A5F61DEBC267B0BC8D3B193")},
+        {"WEBSITE_LOAD_ROOT_CERTIFICATES",
+         with("", kThumbprint, ",D98065E5751F75143A5F61DEBC267B0BC8D3B193")},
         {"WEBSITE_LOAD_USER_PROFILE", "1"},
         {"WEBSITE_PRIVATE_CERTS_PATH", "/var/ssl/private"},
         {"WEBSITE_PUBLIC_CERTS_PATH", "/var/ssl/certs"},
@@ -262,7 +274,8 @@ TEST(PlainSettings, AppServiceSettings) {
         {"WEBSITE_AUTH_RUNTIME_VERSION", "~1"},
         {"WEBSITE_AUTH_PROXY_HOST_HEADER", "X-Original-Host"},
         {"WEBSITE_AUTH_VALIDATE_NONCE", "true"},
-        {"WEBSITE_AUTH_GOOGLE_CLIENT_ID", "402155789123-k3v8q1r5s7t9u2w4.apps.googleusercontent.com"},
+        {"WEBSITE_AUTH_GOOGLE_CLIENT_ID",
+         "402155789123-k3v8q1r5s7t9u2w4.apps.googleusercontent.com"},
         {"WEBSITE_AUTH_GOOGLE_SCOPE", "openid profile email"},
         {"WEBSITE_AUTH_COOKIE_EXPIRATION_TIME", "08:00:00"},
         {"WEBSITE_AUTH_COOKIE_EXPIRATION_CONVENTION", "FixedTime"},
@@ -274,15 +287,16 @@ TEST(PlainSettings, AppServiceSettings) {
          with(R"({"allowed_groups": [")", kTenant,
               with(R"("], "allowed_client_applications": [")", kClient, R"("]})"))},
         {"WEBSITE_AUTH_V2_CONFIG_JSON",
-         with(R"({"platform": {"enabled": true, "runtimeVersion": "~1"}, "globalValidation": )"
-              R"({"requireAuthentication": true, "unauthenticatedClientAction": "RedirectToLoginPage"}, )"
-              R"("identityProviders": {"azureActiveDirectory": {"enabled": true, "registration": )"
-              R"({"openIdIssuer": "https://sts.windows.net/)",
-              kTenant,
-              with(R"(/v2.0", "clientId": ")", kClient,
-                   R"(", "clientSecretSettingName": "MICROSOFT_PROVIDER_AUTHENTICATION_SECRET"}}}, )"
-                   R"("login": {"tokenStore": {"enabled": true}, "cookieExpiration": )"
-                   R"({"convention": "FixedTime", "timeToExpiration": "08:00:00"}}})"))},
+         with(
+             R"({"platform": {"enabled": true, "runtimeVersion": "~1"}, "globalValidation": )"
+             R"({"requireAuthentication": true, "unauthenticatedClientAction": "RedirectToLoginPage"}, )"
+             R"("identityProviders": {"azureActiveDirectory": {"enabled": true, "registration": )"
+             R"({"openIdIssuer": "https://sts.windows.net/)",
+             kTenant,
+             with(R"(/v2.0", "clientId": ")", kClient,
+                  R"(", "clientSecretSettingName": "MICROSOFT_PROVIDER_AUTHENTICATION_SECRET"}}}, )"
+                  R"("login": {"tokenStore": {"enabled": true}, "cookieExpiration": )"
+                  R"({"convention": "FixedTime", "timeToExpiration": "08:00:00"}}})"))},
     };
     expect_shown(settings);
 }

@@ -43,11 +43,11 @@ class NameValueMembers {
 
   private:
     bool secret_name_ = false;
-    bool key_ = false;         // a member named "key" holds a value worth hiding
+    bool key_ = false;                // a member named "key" holds a value worth hiding
     bool key_made_of_words_ = false;  // or a key made of words
     bool name_seen_ = false;          // a member named "name" stands among them
-    Span key_place_;           // where its value stands
-    bool value_seen_ = false;  // a member named "value" stands among them
+    Span key_place_;                  // where its value stands
+    bool value_seen_ = false;         // a member named "value" stands among them
     bool value_ = false;
     Span value_place_;
     Span secret_place_;

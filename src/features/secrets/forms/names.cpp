@@ -201,25 +201,25 @@ constexpr WordList kOrdinaryWords(std::to_array<std::string_view>(
 // Ordinary words that end in a secret word that may end a word (`Stands::AsWordOrEnd`), or in
 // capitals in one that stands as a word: a word that ends in one of them holds no secret word
 // ("Compass", "BYPASS", "Encompass", "KANSAS", "CONCERT").
-constexpr std::string_view kOrdinaryEnds[] = {"compass", "bypass",    "overpass", "underpass",
-                                              "trespass", "surpass",  "impass",   "multipass",
-                                              "kansas",  "concert"};
+constexpr std::string_view kOrdinaryEnds[] = {"compass",  "bypass",  "overpass", "underpass",
+                                              "trespass", "surpass", "impass",   "multipass",
+                                              "kansas",   "concert"};
 
 // The last words of names that say what kind of value they hold (`names_secret`), each also with
 // an "s" after it ("AuthProviders", "TokenUrls", "AuthRedirectUris").
 constexpr WordList kKindWords(std::to_array<std::string_view>(
-    {"type",       "provider",   "uri",       "url",        "path",      "file",      "directory",
-     "hours",      "minutes",    "seconds",   "days",       "ttl",       "duration",  "lifetime",
-     "expiry",     "expiration", "period",    "interval",   "timeout",   "time",      "skew",
-     "id",         "clientid",   "tenantid",  "tenant",     "name",      "mode",      "method",
-     "enabled",    "version",    "region",    "domain",     "hint",      "length",    "size",
-     "count",      "digits",     "attempts",  "iteration",  "algorithm", "hasher",    "complexity",
-     "policy",     "permission", "scope",     "role",      "level",     "thumbprint",
-     "subject",    "header",     "issuer",    "audience",   "authority", "instance",  "endpoint",
-     "callback",   "scheme",     "mechanism", "source",     "action",    "refresh",   "convention",
-     "format",     "option",     "param",     "parameter",  "json",      "template",  "prefix",
-     "column",     "store",      "location",  "ref",        "reference", "commit",    "sha",
-     "digest",     "checksum"}));
+    {"type",    "provider",   "uri",       "url",       "path",      "file",       "directory",
+     "hours",   "minutes",    "seconds",   "days",      "ttl",       "duration",   "lifetime",
+     "expiry",  "expiration", "period",    "interval",  "timeout",   "time",       "skew",
+     "id",      "clientid",   "tenantid",  "tenant",    "name",      "mode",       "method",
+     "enabled", "version",    "region",    "domain",    "hint",      "length",     "size",
+     "count",   "digits",     "attempts",  "iteration", "algorithm", "hasher",     "complexity",
+     "policy",  "permission", "scope",     "role",      "level",     "thumbprint", "subject",
+     "header",  "issuer",     "audience",  "authority", "instance",  "endpoint",   "callback",
+     "scheme",  "mechanism",  "source",    "action",    "refresh",   "convention", "format",
+     "option",  "param",      "parameter", "json",      "template",  "prefix",     "column",
+     "store",   "location",   "ref",       "reference", "commit",    "sha",        "digest",
+     "checksum"}));
 
 // Two last words that say what kind of value a name holds, though the last alone names a secret:
 // an authorization by claims, which says what groups and apps may sign in
@@ -451,8 +451,8 @@ bool says_kind(std::string_view word, Before may_follow) {
             return may_follow(text.substr(0, text.size() - kind.size()));
         });
     };
-    return ends_in_kind(word) ||
-           (word.size() > 1 && lower_char(word.back()) == 's' && ends_in_kind(word.substr(0, word.size() - 1)));
+    return ends_in_kind(word) || (word.size() > 1 && lower_char(word.back()) == 's' &&
+                                  ends_in_kind(word.substr(0, word.size() - 1)));
 }
 
 // The name before its last word (`last_name_word`), and the separators before that.

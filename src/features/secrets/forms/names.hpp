@@ -93,8 +93,8 @@ bool is_key_made_of_words(std::string_view value);
 // Whether a value's text, as its reader cut it out of the text it stands in, is worth hiding under
 // a secret name: not blank, not a flag, not a placeholder (`is_placeholder`: "${DB_PASSWORD}",
 // "<your-password>"), and under a name that takes plain values (`takes_plain_values`) not a plain
-// value. (A pair's reader judges its value where it starts,
-// before it knows where it ends: `is_value_at_worth_hiding` in pairs.cpp.)
+// value. (A pair's reader judges its value where it starts, before it knows where it ends:
+// `is_value_at_worth_hiding` in pairs.cpp.)
 bool is_value_text_worth_hiding(std::string_view name, std::string_view value);
 
 }  // namespace zolm::features::secret_forms

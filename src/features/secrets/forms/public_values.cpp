@@ -52,7 +52,8 @@ bool is_key_vault_reference(std::string_view value) {
     bool uri = false;
     return is_reference(value, "@Microsoft.KeyVault(",
                         [&](std::string_view name, std::string_view text) {
-                            if (equals_lower(name, "secreturi")) return uri = is_https_address(text);
+                            if (equals_lower(name, "secreturi"))
+                                return uri = is_https_address(text);
                             bool* named = equals_lower(name, "vaultname")    ? &vault
                                           : equals_lower(name, "secretname") ? &secret
                                                                              : nullptr;
@@ -167,9 +168,9 @@ bool is_application_insights_authentication(std::string_view value) {
     if (value.size() < kAad.size() || !equals_lower(value.substr(0, kAad.size()), kAad))
         return false;
     const std::string_view rest = value.substr(kAad.size());
-    return rest.empty() || (rest.size() > kClient.size() &&
-                            equals_lower(rest.substr(0, kClient.size()), kClient) &&
-                            is_guid(rest.substr(kClient.size())));
+    return rest.empty() ||
+           (rest.size() > kClient.size() && equals_lower(rest.substr(0, kClient.size()), kClient) &&
+            is_guid(rest.substr(kClient.size())));
 }
 
 bool is_identity_switch(std::string_view last_word, std::string_view value) {

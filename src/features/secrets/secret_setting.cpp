@@ -91,7 +91,7 @@ SettingName::SettingName(std::string_view name)
     : name_(name),
       last_word_(last_name_word(name)),
       names_secret_(secret_forms::names_secret(name)),
-      names_kind_(secret_forms::names_kind_of_value(name)) {}
+      names_kind_(secret_forms::names_kind_of_value(name, last_word_)) {}
 
 Spans SettingName::secret_spans(std::string_view value) const {
     const std::string_view trimmed = trim(value);

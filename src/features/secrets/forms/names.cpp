@@ -513,13 +513,21 @@ std::string_view last_name_word(std::string_view name) {
 bool names_secret(std::string_view name) {
     std::string decoded;
     const std::string_view text = decoded_name(name, decoded);
+    // Most names hold no secret word, and end in none that names a secret last: they are let go
+    // before their last word is read.
+    std::size_t end = text.size();
+    while (end > 0 && !is_letter_or_digit(text[end - 1]))
+        --end;
+    const bool secret_word = has_secret_name(text);
+    if (!secret_word &&
+        !kSecretLastWords.any_ending(text.substr(0, end), [](std::string_view) { return true; }))
+        return false;
     const std::string_view last = last_name_word(text);
-    return (has_secret_name(text) || kSecretLastWords.holds(last)) &&
+    return (secret_word || kSecretLastWords.holds(last)) &&
            !last_words_say_kind_of_value(text, last) && !names_log_level(text);
 }
 
-bool names_kind_of_value(std::string_view name) {
-    std::string_view last = last_name_word(name);
+bool names_kind_of_value(std::string_view name, std::string_view last) {
     if (!last.empty() && std::all_of(last.begin(), last.end(), is_digit))
         last = last_name_word(before_last_word(name, last));
     return says_kind(last, [](std::string_view) { return true; });

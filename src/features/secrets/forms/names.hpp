@@ -53,11 +53,12 @@ std::string_view last_name_word(std::string_view name);
 // "WEBSITE_AUTH_ENCRYPTION_KEY"). Linear in the name's length.
 bool names_secret(std::string_view name);
 
-// Whether a name says what kind of value it holds, whatever it holds: its last word, or the one
-// before a last word of digits ("PackageSha256"), ends in a kind word (see `names_secret`), an "s"
-// after it allowed ("BUILD_SOURCEVERSION", "BuildCommitId", "CmkKeyVersion"). A value of hex
-// digits under such a name is an id, a version or a digest, not a key.
-bool names_kind_of_value(std::string_view name);
+// Whether a name says what kind of value it holds, whatever it holds: its last word (`last`, as
+// `last_name_word` gives it), or the one before a last word of digits ("PackageSha256"), ends in a
+// kind word (see `names_secret`), an "s" after it allowed ("BUILD_SOURCEVERSION", "BuildCommitId",
+// "CmkKeyVersion"). A value of hex digits under such a name is an id, a version or a digest, not a
+// key.
+bool names_kind_of_value(std::string_view name, std::string_view last);
 
 // The name of a query parameter, or of a pair before "=", that a secret stands under: a secret
 // name (`names_secret`) or "code", percent escapes decoded ("?code=...": an Azure Function

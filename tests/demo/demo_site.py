@@ -380,6 +380,18 @@ def access_rules():
                 {"name": "IdentityClient",
                  "value": '{"tokenType": "Bearer", "passwordLength": 16, "tokenEndpoint": '
                           '"https://login.microsoftonline.com/contoso.onmicrosoft.com/oauth2/v2.0/token"}'},
+                {"name": "QuickstartDsn",
+                 "value": "myadmin@mydemoserver:Zq7!rVx2Lp@tcp(mydemoserver.mysql.database."
+                          "azure.com:3306)/quickstartdb?allowNativePasswords=true"},
+                {"name": "UserSecretsDump",
+                 "value": "Jwt:Issuer = https://id.contoso.com\nJwt:Key = orders-api-signing-"
+                          "material\nJwt:Audience = orders-api"},
+                {"name": "DeployToken",
+                 "value": "dop_v1_4f0c1e7a9b2d5c8e3f6a1b4d7e0c3f6a9b2d5e8f1a4c7d0e3b6f9a2c5d8e1f4a"},
+                {"name": "Cosmos__PartitionKey", "value": "/tenantId"},
+                {"name": "WEBSITE_AUTH_COOKIE_EXPIRATION_TIME", "value": "08:00:00"},
+                {"name": "AUTH_AUTHORITY",
+                 "value": "https://login.microsoftonline.com/3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c/v2.0"},
                 {"name": "FUNCTIONS_WORKER_RUNTIME", "value": "dotnet-isolated"}]),
         {"argv": ["webapp", "config", "appsettings", "list", "--subscription", SUB,
                   "--resource-group", RG, "--name", FUNCTION_APPS[1][0], "--output", "json"],

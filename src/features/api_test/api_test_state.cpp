@@ -223,9 +223,7 @@ Result<azure::CurlRequest> api_test_request(std::string_view method, std::string
 
 bool is_secret_header(std::string_view name) {
     const auto typed = trim(typed_name(name).name);
-    const std::string lower = ascii_lower(typed);
-    return lower == "cookie" || lower.find("auth") != std::string::npos ||
-           secret_forms::has_secret_name(typed) || secret_forms::has_secret_name(lower);
+    return secret_forms::names_secret(typed) || secret_forms::names_secret(ascii_lower(typed));
 }
 
 std::string curl_preview_text(std::string_view method, std::string_view url,

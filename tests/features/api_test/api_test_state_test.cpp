@@ -247,6 +247,35 @@ TEST(CurlPreview, OneOptionPerLineWithSecretsMasked) {
     }
 }
 
+// A header's name says its value is a secret by the one name test of the secret rule: keys,
+// credentials, cookies and one-time codes do; a key's id, an idempotency key and a digest do not.
+TEST(SecretHeader, ByTheNameTestOfTheSecretRule) {
+    const struct {
+        const char* name;
+        bool secret;
+    } cases[] = {
+        {"Authorization", true},
+        {"proxy-authorization", true},
+        {"Ocp-Apim-Subscription-Key", true},
+        {"X-FUNCTIONS-KEY", true},
+        {"api-key", true},
+        {"X-ZUMO-AUTH", true},
+        {"Cookie", true},
+        {"Set-Cookie", true},
+        {"X-Otp", true},
+        {"X-Auth-Token", true},
+        {"Idempotency-Key", false},
+        {"X-Key-Id", false},
+        {"Content-MD5", false},
+        {"x-ms-content-sha256", false},
+        {"Digest", false},
+        {"Accept", false},
+        {"X-Correlation-Id", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(is_secret_header(c.name), c.secret) << c.name;
+}
+
 TEST(CurlPreview, EmptyValueWarningNamesInListOrder) {
     const HeaderList headers{{"X-Test", "   "}, {"", ""}, {"A", "v"}, {" B ", ""}, {"  ", " "}};
     EXPECT_EQ(empty_value_header_names(headers), (std::vector<std::string>{"X-Test", " B "}));

@@ -147,9 +147,12 @@ TEST(SecretPrecedence, AKeyUnderKeyAloneInEveryForm) {
         const std::string json5 = "{\n  // signing\n  Jwt: {\n    Key: '" + s(key) + "',\n  },\n}";
         EXPECT_EQ(secret_texts("Setting", json5), std::vector{s(key)}) << json5;
     }
-    // A label's or a setting's path is no key.
+    // A label's or a setting's path, and the entry a reference takes, are no keys.
     EXPECT_EQ(secret_texts("Setting", "- key: app.kubernetes.io/name\n  operator: In\n"), kNone);
     EXPECT_EQ(secret_texts("Setting", "[Labels]\nkey = Orders:Database:Host\n"), kNone);
+    EXPECT_EQ(
+        secret_texts("Setting", "env:\n  configMapKeyRef:\n    name: cfg\n    key: ORDERS_DB_HOST\n"),
+        kNone);
 }
 
 // The secret alone, without the joiner of the language it is written in.

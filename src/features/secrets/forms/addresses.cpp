@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "features/secrets/forms/chars.hpp"
+#include "features/secrets/forms/public_values.hpp"
 #include "features/secrets/forms/tokens.hpp"
 #include "features/secrets/url_user_info.hpp"
 #include "features/secrets/webhook_addresses.hpp"
@@ -45,7 +46,8 @@ bool is_token_user_word(std::string_view word) {
 // password, and the words of its user with the make of a token.
 void find_user_info_secrets(std::string_view user_info, std::size_t at, Spans& found) {
     const auto colon = std::min(user_info.find(':'), user_info.size());
-    if (colon + 1 < user_info.size()) found.emplace_back(at + colon + 1, at + user_info.size());
+    if (colon + 1 < user_info.size() && !is_placeholder(user_info.substr(colon + 1)))
+        found.emplace_back(at + colon + 1, at + user_info.size());
     find_token_runs(user_info.substr(0, colon), at, is_letter_or_digit, is_token_user_word, found);
 }
 

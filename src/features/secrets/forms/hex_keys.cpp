@@ -14,13 +14,7 @@ constexpr auto kValueEnds = byte_set(" \t\r\n\"'`;,&<}])");
 }  // namespace
 
 bool names_hex_id(std::string_view name) {
-    // A digest's name ends in the digits of its size ("sha256", "PackageSha512"): the word before
-    // them says what it is.
-    std::size_t end = name.size();
-    while (end > 0 && is_digit(name[end - 1]))
-        --end;
-    if (end == 0 || !is_letter(name[end - 1])) end = name.size();
-    return last_word_says_kind_of_value(last_name_word(name.substr(0, end)));
+    return names_kind_of_value(name, last_name_word(name));
 }
 
 bool is_hex_key_alone(std::string_view name, std::string_view value) {

@@ -11,8 +11,8 @@ namespace zolm::features::secret_forms {
 constexpr std::size_t kShortestHexKeyAlone = 32;
 
 // Whether a name says its value is an id, a version, a digest or the like by its last word
-// ("BuildCommitId", "CmkKeyVersion", "sha256" as "sha" and its digits): hex digits under it are
-// no key.
+// (`names_kind_of_value`: "BuildCommitId", "CmkKeyVersion", "sha256" as "sha" and its digits):
+// hex digits under it are no key.
 bool names_hex_id(std::string_view name);
 
 // Whether a value that stands whole under `name` is a key in hex: `kShortestHexKeyAlone` hex

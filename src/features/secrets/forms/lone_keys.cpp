@@ -5,6 +5,7 @@
 #include "base/text.hpp"
 #include "features/secrets/forms/chars.hpp"
 #include "features/secrets/forms/names.hpp"
+#include "features/secrets/forms/public_values.hpp"
 
 namespace zolm::features::secret_forms {
 
@@ -54,7 +55,7 @@ bool says_what_key_is_for(std::string_view parent) {
 
 bool is_key_under_lone_key(std::string_view parent, std::string_view value) {
     const std::string_view text = trim(value);
-    if (text.empty() || is_flag(text)) return false;
+    if (text.empty() || is_flag(text) || is_placeholder(text)) return false;
     return says_what_key_is_for(parent) || !is_plain_value(text) || is_key_made_of_words(text) ||
            is_long_enough_to_sign(text);
 }

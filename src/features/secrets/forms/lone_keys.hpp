@@ -19,7 +19,7 @@ constexpr std::size_t kShortestKeyOfWords = 16;
 bool says_what_key_is_for(std::string_view parent);
 
 // Whether a value that stands under "key" alone, with no value beside it, is a key: it holds
-// something (not blank, not a flag) and its parent says what the key is for
+// something (not blank, not a flag, not a placeholder: `is_placeholder`) and its parent says what the key is for
 // (`says_what_key_is_for`), or it is no plain value (`is_plain_value`), or plain words that say a
 // key or a secret (`is_key_made_of_words`), or words long enough to sign with
 // (`kShortestKeyOfWords` characters or more without a blank, ".", "/" or ":", and not a name

@@ -23,6 +23,8 @@ bool NameValueMembers::read(std::string_view member, std::string_view text, Span
             key_ = true;
             key_text_ = value;
             key_place_ = place;
+        } else {
+            name_seen_ = true;
         }
     } else if (equals_lower(member, "value")) {
         value_seen_ = true;
@@ -37,8 +39,10 @@ bool NameValueMembers::read(std::string_view member, std::string_view text, Span
 }
 
 std::optional<Span> NameValueMembers::lone_key_place(std::string_view parent) const {
-    if (!key_ || value_seen_ || !is_key_under_lone_key(parent, key_text_)) return std::nullopt;
-    return key_place_;
+    if (!key_ || value_seen_) return std::nullopt;
+    const bool key = name_seen_ ? is_value_text_worth_hiding("key", key_text_)
+                                : is_key_under_lone_key(parent, key_text_);
+    return key ? std::optional(key_place_) : std::nullopt;
 }
 
 namespace {

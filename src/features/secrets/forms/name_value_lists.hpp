@@ -33,7 +33,10 @@ class NameValueMembers {
     // "...", "Issuer": "..."}}`), as `is_key_under_lone_key` judges it under `parent`, the name of
     // what holds the members; not the name of a setting in a list (`{"key": "region", "value":
     // "westeurope"}`) nor a plain value (`{"ticket": {"key": "OPS-1234"}}`, a selector's "- key:
-    // app"). Known once all the members are read; none before, nor where none such stands.
+    // app"). Beside a member named "name", only a value that is no plain one: a plain value there
+    // names an entry of the secret that member names, as Kubernetes takes a value from one
+    // (`secretKeyRef: {name: db, key: password}`). Known once all the members are read; none
+    // before, nor where none such stands.
     std::optional<Span> lone_key_place(std::string_view parent) const;
 
   private:
@@ -41,6 +44,7 @@ class NameValueMembers {
     bool key_ = false;         // a member named "key" stands among them
     std::string key_text_;     // its value's text
     Span key_place_;           // where its value stands
+    bool name_seen_ = false;   // a member named "name" stands among them
     bool value_seen_ = false;  // a member named "value" stands among them
     bool value_ = false;
     Span value_place_;

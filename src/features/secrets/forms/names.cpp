@@ -9,6 +9,7 @@
 
 #include "base/text.hpp"
 #include "features/secrets/forms/chars.hpp"
+#include "features/secrets/forms/public_values.hpp"
 #include "features/secrets/forms/tokens.hpp"
 
 namespace zolm::features::secret_forms {
@@ -21,12 +22,10 @@ namespace {
 template <std::size_t N>
 class WordList {
   public:
-    static_assert(N <= 64, "a word's bit is one of 64");
-
     constexpr explicit WordList(const std::array<std::string_view, N>& words) : words_(words) {
         for (std::size_t k = 0; k < N; ++k) {
-            starting_[static_cast<unsigned char>(words_[k].front())] |= std::uint64_t{1} << k;
-            ending_[static_cast<unsigned char>(words_[k].back())] |= std::uint64_t{1} << k;
+            add(starting_[static_cast<unsigned char>(words_[k].front())], k);
+            add(ending_[static_cast<unsigned char>(words_[k].back())], k);
         }
     }
 
@@ -53,7 +52,8 @@ class WordList {
 
     // Whether one of the words starts with the letter, in any letter case.
     bool may_start(char c) const {
-        return starting_[static_cast<unsigned char>(lower_char(c))] != 0;
+        const WordSet& set = starting_[static_cast<unsigned char>(lower_char(c))];
+        return std::any_of(set.begin(), set.end(), [](std::uint64_t bits) { return bits != 0; });
     }
 
     // Whether the text is one of the words, in any letter case.
@@ -72,19 +72,31 @@ class WordList {
     }
 
   private:
-    // Whether `test` holds for one of the words that `by_letter` gives the letter `c`.
+    // The words that start or end with one letter: bit k % 64 of chunk k / 64 for the k-th word.
+    static constexpr std::size_t kChunks = (N + 63) / 64;
+    using WordSet = std::array<std::uint64_t, kChunks>;
+
+    static constexpr void add(WordSet& set, std::size_t k) {
+        set[k / 64] |= std::uint64_t{1} << (k % 64);
+    }
+
+    // Whether `test` holds for one of the words that `by_letter` gives the letter `c`, in their
+    // order.
     template <typename Test>
-    bool any_of(const std::array<std::uint64_t, 256>& by_letter, char c, Test test) const {
-        for (std::uint64_t bits = by_letter[static_cast<unsigned char>(lower_char(c))]; bits != 0;
-             bits &= bits - 1) {
-            if (test(words_[static_cast<std::size_t>(std::countr_zero(bits))])) return true;
+    bool any_of(const std::array<WordSet, 256>& by_letter, char c, Test test) const {
+        const WordSet& set = by_letter[static_cast<unsigned char>(lower_char(c))];
+        for (std::size_t chunk = 0; chunk < kChunks; ++chunk) {
+            for (std::uint64_t bits = set[chunk]; bits != 0; bits &= bits - 1) {
+                if (test(words_[64 * chunk + static_cast<std::size_t>(std::countr_zero(bits))]))
+                    return true;
+            }
         }
         return false;
     }
 
     std::array<std::string_view, N> words_;
-    std::array<std::uint64_t, 256> starting_{};  // bit k: the k-th word starts with the letter
-    std::array<std::uint64_t, 256> ending_{};    // bit k: the k-th word ends in the letter
+    std::array<WordSet, 256> starting_{};  // the words that start with the letter
+    std::array<WordSet, 256> ending_{};    // the words that end in the letter
 };
 
 // How a secret word may stand in a name.
@@ -109,7 +121,9 @@ struct SecretWord {
     Stands stands;
 };
 
-// The words that name a secret.
+// The words that name a secret: credentials, keys and what makes them (a salt, a seed phrase), and
+// one-time codes, whose values are short ("otp", "cvv", "smsCode", "2FA_CODE"), in English and
+// German ("Passwort", "KENNWORT").
 constexpr SecretWord kSecretWords[] = {
     {"pass", Stands::AsWordOrEnd},
     {"pw", Stands::AsWordOrEnd},
@@ -122,6 +136,11 @@ constexpr SecretWord kSecretWords[] = {
     {"sas", Stands::AsWord},
     {"pat", Stands::AsWord},
     {"pfx", Stands::AsWord},
+    {"psk", Stands::AsWord},
+    {"otp", Stands::AsWord},
+    {"totp", Stands::AsWord},
+    {"cvv", Stands::AsWord},
+    {"cvc", Stands::AsWord},
     {"authorization", Stands::AsWord},
     {"signature", Stands::AsWord},
     {"cred", Stands::AsWord},
@@ -130,7 +149,10 @@ constexpr SecretWord kSecretWords[] = {
     {"passwd", Stands::Anywhere},
     {"passphrase", Stands::Anywhere},
     {"passcode", Stands::Anywhere},
+    {"passwort", Stands::Anywhere},
+    {"kennwort", Stands::Anywhere},
     {"pwd", Stands::Anywhere},
+    {"pswd", Stands::Anywhere},
     {"secret", Stands::Anywhere},
     {"token", Stands::Anywhere},
     {"credential", Stands::Anywhere},
@@ -138,35 +160,73 @@ constexpr SecretWord kSecretWords[] = {
     {"connectionstring", Stands::Anywhere},
     {"connection string", Stands::Anywhere},
     {"key", Stands::Anywhere},
+    {"hmac", Stands::Anywhere},
+    {"mnemonic", Stands::Anywhere},
+    {"seedphrase", Stands::Anywhere},
+    {"seed phrase", Stands::Anywhere},
+    {"mfacode", Stands::Anywhere},
+    {"mfa code", Stands::Anywhere},
+    {"smscode", Stands::Anywhere},
+    {"sms code", Stands::Anywhere},
+    {"verificationcode", Stands::Anywhere},
+    {"verification code", Stands::Anywhere},
+    // "2FA": the name's words part "2" from "fa", and the blank after "fa" keeps "2Factor" out.
+    {"2 fa ", Stands::Anywhere},
 };
+
+// Words that name a secret as a name's last word only: an Erlang node's cookie ("RELEASE_COOKIE",
+// "ERLANG_COOKIE") or a request's cookies ("Cookie", "Set-Cookie"). Followed by another word they
+// name a cookie's setting ("CookieName", "SessionCookieSameSite", "COOKIE_EXPIRATION_TIME").
+constexpr WordList kSecretLastWords(std::to_array<std::string_view>({"cookie"}));
 
 // Ordinary words that hold a secret word that may stand anywhere, taken out of a name before it is
 // searched: words that end like a key ("ChaosMonkey", "HotkeyMap") or begin like one ("Keyboard",
 // "SearchKeyword", "CassandraKeyspace", "KEYCLOAK_URL": an identity server), a Key Vault
 // ("KeyVaultName", "KEY_VAULT_URI": they name the vault, whose secrets a setting only reaches
-// through a reference), a tokenizer ("SearchTokenizer": the part of a search index that cuts
-// a text into words), and an idempotency key ("Idempotency-Key": an id a client gives a request,
-// by which a server tells a retry from a new request).
+// through a reference), and a tokenizer ("SearchTokenizer": the part of a search index that cuts
+// a text into words).
 constexpr WordList kOrdinaryWords(std::to_array<std::string_view>(
     {"monkey", "donkey", "turkey", "hockey", "jockey", "whiskey", "hotkey", "turnkey", "keyboard",
      "keynote", "keypad", "keystroke", "keyword", "keyspace", "keycloak", "keyvault", "key vault",
-     "tokenizer", "idempotencykey", "idempotency key"}));
+     "tokenizer", "secretary", "secretariat",
+     // Keys that are no credential: where a record is stored or sorted, where a message is routed,
+     // an object's name in a bucket, a key a page or an app publishes ("RecaptchaSiteKey",
+     // "StripePublishableKey", an assembly's "PublicKeyToken"), a request's idempotency key. The
+     // blank before a word keeps it from ending another ("website key").
+     " partition key", "partitionkey", " sort key", " row key", " range key", " routing key",
+     "routingkey", " object key", " site key", " publishable key", "publishablekey",
+     " public key token", "publickeytoken", " public key", " idempotency key", "idempotencykey",
+     " foreign key"}));
 
-// Ordinary words that end in a secret word that may end a word (`Stands::AsWordOrEnd`): a word
-// that ends in one of them holds no secret word ("Compass", "BYPASS", "Encompass").
+// Ordinary words that end in a secret word that may end a word (`Stands::AsWordOrEnd`), or in
+// capitals in one that stands as a word: a word that ends in one of them holds no secret word
+// ("Compass", "BYPASS", "Encompass", "KANSAS", "CONCERT").
 constexpr std::string_view kOrdinaryEnds[] = {"compass",  "bypass",  "overpass", "underpass",
-                                              "trespass", "surpass", "impass",   "multipass"};
+                                              "trespass", "surpass", "impass",   "multipass",
+                                              "kansas",   "concert"};
 
-// The last words of names that say what kind of value they hold (`names_secret`).
+// The last words of names that say what kind of value they hold (`names_secret`), each also with
+// an "s" after it ("AuthProviders", "TokenUrls", "AuthRedirectUris").
 constexpr WordList kKindWords(std::to_array<std::string_view>(
-    {"type",        "provider",   "uri",      "url",      "path",       "file",      "directory",
-     "hours",       "minutes",    "seconds",  "days",     "ttl",        "duration",  "lifetime",
-     "expiry",      "expiration", "period",   "interval", "timeout",    "id",        "clientid",
-     "tenantid",    "tenants",    "name",     "mode",     "method",     "enabled",   "version",
-     "region",      "domain",     "length",   "size",     "count",      "algorithm", "policy",
-     "permissions", "permission", "scope",    "scopes",   "thumbprint", "header",    "issuer",
-     "audience",    "audiences",  "endpoint", "scheme",   "action",     "commit",    "sha",
-     "digest",      "checksum"}));
+    {"type",    "provider",   "uri",       "url",       "path",      "file",       "directory",
+     "hours",   "minutes",    "seconds",   "days",      "ttl",       "duration",   "lifetime",
+     "expiry",  "expiration", "period",    "interval",  "timeout",   "time",       "skew",
+     "id",      "clientid",   "tenantid",  "tenant",    "name",      "mode",       "method",
+     "enabled", "version",    "region",    "domain",    "hint",      "length",     "size",
+     "count",   "digits",     "attempts",  "iteration", "algorithm", "hasher",     "complexity",
+     "policy",  "permission", "scope",     "role",      "level",     "thumbprint", "subject",
+     "header",  "issuer",     "audience",  "authority", "instance",  "endpoint",   "callback",
+     "scheme",  "mechanism",  "source",    "action",    "refresh",   "convention", "format",
+     "option",  "param",      "parameter", "json",      "template",  "prefix",     "column",
+     "store",   "location",   "ref",       "reference", "commit",    "sha",        "digest",
+     "checksum"}));
+
+// Two last words that say what kind of value a name holds, though the last alone names a secret:
+// an authorization by claims, which says what groups and apps may sign in
+// ("WEBSITE_AUTH_AAD_CLAIMS_AUTHORIZATION").
+constexpr std::pair<std::string_view, std::string_view> kKindPhrases[] = {
+    {"claims", "authorization"},
+};
 
 // The text of a secret word up to its first break ("connection" of "connection string").
 constexpr std::string_view first_word(std::string_view text) {
@@ -355,25 +415,7 @@ bool reads_as_code(std::string_view value) {
     }
 }
 
-// Plain names parted by single blanks ("West Europe").
-bool is_plain_words(std::string_view value) {
-    for (std::size_t start = 0;;) {
-        const std::size_t blank = std::min(value.find(' ', start), value.size());
-        if (!is_plain_name(value.substr(start, blank - start))) return false;
-        if (blank == value.size()) return true;
-        start = blank + 1;
-    }
-}
-
 }  // namespace
-
-bool last_word_says_kind_of_value(std::string_view last) {
-    return kKindWords.any_ending(last, [&](std::string_view kind) {
-        const std::string_view before = last.substr(0, last.size() - kind.size());
-        return before.empty() ||
-               kAllSecretWords.any_ending(before, [](std::string_view) { return true; });
-    });
-}
 
 // A name with a secret word that stands as a whole word as one of its words (or at the end of one:
 // `ends_in_secret_word`), or with one that may stand anywhere in what is left of its words once the
@@ -418,6 +460,87 @@ bool has_secret_name(std::string_view name) {
     return holds_secret_part_past_ordinary_words({joined.get(), size});
 }
 
+// A name such as a setting or a region has: at most `kLongestPlainName` characters that start
+// with a letter, words of letters alone or of digits alone parted by "-", "_", ".", ":" or "/"
+// ("FeatureFlag", "Orders:Db:Host", "orders-01"), none of them with the make of a token
+// (`is_token_word`).
+bool is_plain_name(std::string_view value) {
+    if (value.empty() || value.size() > kLongestPlainName || !is_letter(value[0])) return false;
+    std::size_t word_start = 0;
+    for (std::size_t i = 0; i <= value.size(); ++i) {
+        if (i < value.size() && !parts_plain_words(value[i])) continue;
+        if (!is_plain_word(value.substr(word_start, i - word_start))) return false;
+        word_start = i + 1;
+    }
+    return true;
+}
+
+namespace {
+
+// Plain names parted by single blanks ("West Europe").
+bool is_plain_words(std::string_view value) {
+    for (std::size_t start = 0;;) {
+        const std::size_t blank = std::min(value.find(' ', start), value.size());
+        if (!is_plain_name(value.substr(start, blank - start))) return false;
+        if (blank == value.size()) return true;
+        start = blank + 1;
+    }
+}
+
+// Whether a word says what kind of value a name holds (`kKindWords`), an "s" after the kind word
+// allowed, where `may_follow` takes what stands before the kind word in the word ("" where the word
+// is the kind word).
+template <typename Before>
+bool says_kind(std::string_view word, Before may_follow) {
+    const auto ends_in_kind = [&](std::string_view text) {
+        return kKindWords.any_ending(text, [&](std::string_view kind) {
+            return may_follow(text.substr(0, text.size() - kind.size()));
+        });
+    };
+    return ends_in_kind(word) || (word.size() > 1 && lower_char(word.back()) == 's' &&
+                                  ends_in_kind(word.substr(0, word.size() - 1)));
+}
+
+// The name before its last word (`last_name_word`), and the separators before that.
+std::string_view before_last_word(std::string_view name, std::string_view last) {
+    return name.substr(0, static_cast<std::size_t>(last.data() - name.data()));
+}
+
+// Whether a name's last word says what kind of value the name holds: a kind word, or one that a
+// secret word runs into ("sharedaccesskeyname", "TOKENENDPOINT", "keyid"); or its last two words
+// are a kind phrase (`kKindPhrases`).
+bool last_words_say_kind_of_value(std::string_view name, std::string_view last) {
+    if (says_kind(last, [](std::string_view before) {
+            return before.empty() ||
+                   kAllSecretWords.any_ending(before, [](std::string_view) { return true; });
+        })) {
+        return true;
+    }
+    const std::string_view word_before = last_name_word(before_last_word(name, last));
+    return std::any_of(std::begin(kKindPhrases), std::end(kKindPhrases), [&](const auto& phrase) {
+        return equals_lower(word_before, phrase.first) && equals_lower(last, phrase.second);
+    });
+}
+
+// Whether the name sets the level of a logging category, whatever the category's words
+// ("AzureFunctionsJobHost__logging__logLevel__Function.Auth", "Logging:LogLevel:Microsoft"): its
+// words hold "log" and "level" one after the other, or "loglevel". Read from the end, word by
+// word.
+bool names_log_level(std::string_view name) {
+    std::string_view later;  // the word after the one being read
+    for (std::string_view rest = name;;) {
+        const std::string_view word = last_name_word(rest);
+        if (word.empty()) return false;
+        if (equals_lower(word, "loglevel") ||
+            (equals_lower(word, "log") && equals_lower(later, "level")))
+            return true;
+        later = word;
+        rest = before_last_word(rest, word);
+    }
+}
+
+}  // namespace
+
 std::string_view last_name_word(std::string_view name) {
     std::size_t end = name.size();
     while (end > 0 && !is_letter_or_digit(name[end - 1]))
@@ -436,22 +559,28 @@ std::string_view last_name_word(std::string_view name) {
 bool names_secret(std::string_view name) {
     std::string decoded;
     const std::string_view text = decoded_name(name, decoded);
-    return has_secret_name(text) && !last_word_says_kind_of_value(last_name_word(text));
+    // Most names hold no secret word, and end in none that names a secret last: they are let go
+    // before their last word is read.
+    std::size_t end = text.size();
+    while (end > 0 && !is_letter_or_digit(text[end - 1]))
+        --end;
+    const bool secret_word = has_secret_name(text);
+    if (!secret_word &&
+        !kSecretLastWords.any_ending(text.substr(0, end), [](std::string_view) { return true; }))
+        return false;
+    const std::string_view last = last_name_word(text);
+    return (secret_word || kSecretLastWords.holds(last)) &&
+           !last_words_say_kind_of_value(text, last) && !names_log_level(text);
+}
+
+bool names_kind_of_value(std::string_view name, std::string_view last) {
+    if (!last.empty() && std::all_of(last.begin(), last.end(), is_digit))
+        last = last_name_word(before_last_word(name, last));
+    return says_kind(last, [](std::string_view) { return true; });
 }
 
 bool is_key_alone(std::string_view name) {
     return equals_lower(name, "key");
-}
-
-bool is_plain_name(std::string_view value) {
-    if (value.empty() || value.size() > kLongestPlainName || !is_letter(value[0])) return false;
-    std::size_t word_start = 0;
-    for (std::size_t i = 0; i <= value.size(); ++i) {
-        if (i < value.size() && !parts_plain_words(value[i])) continue;
-        if (!is_plain_word(value.substr(word_start, i - word_start))) return false;
-        word_start = i + 1;
-    }
-    return true;
 }
 
 bool is_plain_value(std::string_view value) {
@@ -477,7 +606,8 @@ bool holds_plain_value(std::string_view name, std::string_view value) {
 
 bool is_value_text_worth_hiding(std::string_view name, std::string_view value) {
     const std::string_view text = trim(value);
-    return !text.empty() && !is_flag(text) && !holds_plain_value(name, text);
+    return !text.empty() && !is_flag(text) && !is_placeholder(text) &&
+           !holds_plain_value(name, text);
 }
 
 }  // namespace zolm::features::secret_forms

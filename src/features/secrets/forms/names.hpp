@@ -7,43 +7,62 @@
 
 namespace zolm::features::secret_forms {
 
-// A name with a secret-sounding word whatever its case or separators (key, secret, password,
-// pass, pw, pin, cert, salt, auth, authorization, token, cred, creds, credential, connection
-// string...; key, password, secret and token also run into other words, as in "hmac_keyval", and
-// the whole words into a name in capitals, as in "DBPASS", but not into ordinary words such as
-// "Keyboard", "Monkey", "KeyVaultName", "Keycloak" or "SearchTokenizer"; pass, pw and creds run
-// into a name in small letters too, as in "dbpass", "rootpw" or "dbcreds", but "compass",
-// "bypass" and the like are words of their own). It says a name sounds secret, not that a value
-// under it is one: the readers ask `names_secret`. A request's header is read so
-// ("Authorization", "Ocp-Apim-Subscription-Key"). Linear in the name's length.
+// Whether a name holds a secret word (see `names_secret`), whatever its last word says: a service
+// names where a secret goes so ("aeg-sas-key"). The readers ask `names_secret`.
 bool has_secret_name(std::string_view name);
 
-// The last word of a name, its words parted as `has_secret_name` parts them ("Type" in
-// "AzureWebJobsSecretStorageType", "credential" in "AzureWebJobsStorage__credential"); empty for a
-// name without letters or digits.
+// The last word of a name, its words parted at anything but a letter or a digit and where a
+// capital follows a small letter or a digit a letter ("Type" in "AzureWebJobsSecretStorageType",
+// "credential" in "AzureWebJobsStorage__credential"); empty for a name without letters or digits.
 std::string_view last_name_word(std::string_view name);
 
 // The one test of a name, whatever reads it: a setting's, a JSON member's, a pair's, a command
-// line's flag's, a YAML key's, an XML element's or attribute's; percent escapes decoded
-// ("api%5Fkey"). True when a value under the name is a secret: the name sounds secret
-// (`has_secret_name`) and its last word does not say what kind of value it holds. Such a last
-// word is a type, a provider, an address, a path, a file or a folder, a duration, an expiry or a
-// period, an id, a name, a mode, a method, a switch, a version, a region, a domain, a length, a
-// size or a count, an algorithm, a policy, permissions, scopes, a thumbprint, a commit, a digest or
-// a checksum, a header's name, who signs a token and for whom, a scheme or an action ("AzureWebJobsSecretStorageType",
-// "WEBSITE_AUTH_TOKEN_REFRESH_HOURS", "TokenLifetime", "KeyRotationPeriod", "AuthMethod",
-// "SasPermissions", "AZURE_FEDERATED_TOKEN_FILE", "CertificateThumbprint", "keyId", "tokenType",
-// "passwordLength", "KeyVersion"), which also says which key or secret is meant rather than
-// holding it ("KeyVaultSecretName", "SharedAccessKeyName", "SharedSecretIssuer"); run together
-// in one letter case, after a secret word ("sharedaccesskeyname", "TOKENENDPOINT"). Under such a
-// name the value decides, as under a plain name. A secret word last, or followed by any other word,
-// names a secret ("DB_PASSWORD_PROD", "TOKEN_SIGNING_KEY", "WEBSITE_AUTH_ENCRYPTION_KEY").
+// line's flag's, a YAML key's, an XML element's or attribute's, a request's header's; percent
+// escapes decoded ("api%5Fkey"). True when a value under the name is a secret:
+// - the name holds a secret word, whatever its case or separators: key, secret, password, pass,
+//   pw, pin, cert, salt, auth, authorization, token, cred, creds, credential, connection string,
+//   hmac, psk, mnemonic, seed phrase, Passwort, Kennwort..., and a one-time code's: otp, totp,
+//   cvv, cvc, mfa code, sms code, verification code, 2fa ("Authorization",
+//   "Ocp-Apim-Subscription-Key", "PSK", "smsCode", "2FA_CODE"). Key, password, secret and token
+//   also run into other words, as in "hmac_keyval", and the whole words into a name in capitals,
+//   as in "DBPASS", but not into ordinary words such as "Keyboard", "Monkey", "KeyVaultName",
+//   "Keycloak", "SearchTokenizer", "SecretaryEmail", "KANSAS" or "Hotpot"; pass, pw and creds run
+//   into a name in small letters too, as in "dbpass", "rootpw" or "dbcreds", but "compass",
+//   "bypass" and the like are words of their own. A key that is no credential names none: where
+//   a record is stored or sorted, where a message is routed, an object's name, a key that a page
+//   or an app publishes ("PartitionKey", "RoutingKey", "S3ObjectKey", "RecaptchaSiteKey",
+//   "StripePublishableKey", "Idempotency-Key");
+// - or its last word is "cookie": an Erlang node's ("RELEASE_COOKIE") or a request's ("Cookie",
+//   "Set-Cookie"); followed by another word it names a cookie's setting ("CookieName",
+//   "SessionCookieSameSite");
+// - and its last word does not say what kind of value it holds. Such a last word is a type, a
+//   provider, an address, a path, a file or a folder, a duration, an expiry, a period or a time, an
+//   id, a name, a mode, a method, a switch, a version, a region, a domain or a hint, a length, a
+//   size or a count, an algorithm or a hasher, a policy, permissions, scopes or roles, a level, a
+//   thumbprint or a subject, a commit, a digest or a checksum, a header's name, who signs a token
+//   and for whom (issuer, audience, authority, instance), a callback, a scheme, a mechanism or a
+//   source, an action, a format, options or parameters, a JSON document, a template, a prefix, a
+//   column, a store, a location, a reference ("AzureWebJobsSecretStorageType", "TokenLifetime",
+//   "KeyRotationPeriod", "AuthMethod", "AUTH_AUTHORITY", "AuthLevel", "TokenFormat",
+//   "PasswordHasher", "SECRET_STORE", "KeyPrefix", "secretKeyRef", "CertificateThumbprint",
+//   "keyId", "passwordLength", "KeyVersion"), an "s" after it allowed ("AuthProviders",
+//   "TokenUrls"), which also says which key or secret is meant rather than holding it
+//   ("KeyVaultSecretName", "SharedAccessKeyName", "SharedSecretIssuer"); run together in one
+//   letter case, after a secret word ("sharedaccesskeyname", "TOKENENDPOINT"); or an authorization
+//   by claims ("WEBSITE_AUTH_AAD_CLAIMS_AUTHORIZATION");
+// - and it does not set the level of a logging category, whatever the category's words
+//   ("AzureFunctionsJobHost__logging__logLevel__Function.Auth").
+// Under a name that is none the value decides, as under a plain name. A secret word last, or
+// followed by any other word, names a secret ("DB_PASSWORD_PROD", "TOKEN_SIGNING_KEY",
+// "WEBSITE_AUTH_ENCRYPTION_KEY"). Linear in the name's length.
 bool names_secret(std::string_view name);
 
-// Whether a name's last word (`last_name_word`) says what kind of value the name holds (see
-// `names_secret`): a kind word, or one that a secret word runs into ("sharedaccesskeyname",
-// "TOKENENDPOINT", "keyid").
-bool last_word_says_kind_of_value(std::string_view last_word);
+// Whether a name says what kind of value it holds, whatever it holds: its last word (`last`, as
+// `last_name_word` gives it), or the one before a last word of digits ("PackageSha256"), ends in a
+// kind word (see `names_secret`), an "s" after it allowed ("BUILD_SOURCEVERSION", "BuildCommitId",
+// "CmkKeyVersion"). A value of hex digits under such a name is an id, a version or a digest, not a
+// key.
+bool names_kind_of_value(std::string_view name, std::string_view last);
 
 // The name of a query parameter, or of a pair before "=", that a secret stands under: a secret
 // name (`names_secret`) or "code", percent escapes decoded ("?code=...": an Azure Function
@@ -56,9 +75,9 @@ bool is_secret_parameter_name(std::string_view name);
 // ("- key: app").
 bool is_key_alone(std::string_view name);
 
-// Whether a plain value under the name holds nothing, though the name may stand over a key: "key"
-// alone (`is_key_alone`) and "code" ("?code=NL", "code=SKU-1234"; a Function's key is long and
-// random), percent escapes decoded (`holds_plain_value`).
+// Whether a plain value (`is_plain_value`) under the name holds nothing, though the name may stand
+// over a key: "key" alone (`is_key_alone`) and "code" ("?code=NL", "code=SKU-1234"; a Function's
+// key is long and random), percent escapes decoded.
 bool takes_plain_values(std::string_view name);
 
 // Whether a value under a name that takes plain values (`takes_plain_values`) holds nothing: under
@@ -68,13 +87,12 @@ bool takes_plain_values(std::string_view name);
 // "AuthenticationFailed", an error's "7000215"; not "aBc1", "KyWqMLqOSbv" nor "Kx9m2Q").
 bool holds_plain_value(std::string_view name, std::string_view value);
 
-// The longest value `is_plain_name` takes.
+// The longest value `is_plain_value` takes.
 constexpr std::size_t kLongestPlainName = 64;
 
 // A name such as a setting or a region has: at most `kLongestPlainName` characters that start
 // with a letter, words of letters alone or of digits alone parted by "-", "_", ".", ":" or "/"
-// ("FeatureFlag", "Orders:Db:Host", "orders-01"), none of them with the make of a token
-// (`is_token_word`).
+// ("FeatureFlag", "Orders:Db:Host", "orders-01"), none of them with the make of a token.
 bool is_plain_name(std::string_view value);
 
 // A value that reads as a name or as plain words, not as a key: a plain name (`is_plain_name`) or
@@ -88,9 +106,10 @@ bool is_plain_value(std::string_view value);
 bool is_key_made_of_words(std::string_view value);
 
 // Whether a value's text, as its reader cut it out of the text it stands in, is worth hiding under
-// a secret name: not blank, not a flag, and under a name that takes plain values
-// (`takes_plain_values`) not a plain value (`holds_plain_value`). (A pair's reader judges its value where it starts,
-// before it knows where it ends: `is_value_at_worth_hiding` in pairs.cpp.)
+// a secret name: not blank, not a flag, not a placeholder (`is_placeholder`: "${DB_PASSWORD}",
+// "<your-password>"), and under a name that takes plain values (`takes_plain_values`) not a plain
+// value (`holds_plain_value`). (A pair's reader judges its value where it starts, before it knows where it ends:
+// `is_value_at_worth_hiding` in pairs.cpp.)
 bool is_value_text_worth_hiding(std::string_view name, std::string_view value);
 
 }  // namespace zolm::features::secret_forms

@@ -8,6 +8,7 @@
 #include "features/secrets/forms/lone_keys.hpp"
 #include "features/secrets/forms/names.hpp"
 #include "features/secrets/forms/prose.hpp"
+#include "features/secrets/forms/public_values.hpp"
 #include "features/secrets/forms/quotes.hpp"
 #include "features/secrets/forms/yaml_values.hpp"
 
@@ -63,8 +64,8 @@ struct PairPlace {
     // The pair stands in a YAML flow mapping opened on its line and joined by ":" ("{password:
     // x, host: y}"): a "," or the "}" that closes the mapping ends a value without quotes.
     bool in_flow = false;
-    // The pair is "key" alone and starts its line, as an INI section, a TOML table, a
-    // configuration's dump or a JSON5 object writes a setting's key ("[Jwt]\nKey = ...",
+    // The pair is "key" alone joined by "=" and starts its line, as an INI section, a TOML table
+    // or a configuration's dump writes a setting's key ("[Jwt]\nKey = ...",
     // "Jwt:Key = ..."): its value is judged as a lone key under `parent`, the section or the name
     // before ":" (`is_key_under_lone_key`).
     bool lone_key = false;
@@ -442,7 +443,9 @@ void find_secret_pairs(std::string_view text, Spans& found) {
             .in_query = before > 0 && (text[before - 1] == '?' || text[before - 1] == '#'),
             .in_flow = joiner == ':' && flow_depth > 0};
         place.takes_plain_words = place.takes_plain_values && joiner == ':';
-        if (is_key_alone(name)) {
+        // A YAML or JSON5 mapping's "key:" is judged by the reader of mappings, which knows the
+        // members beside it (name_value_lists.hpp).
+        if (joiner == '=' && is_key_alone(name)) {
             const std::size_t first = past_blanks(text, line_start);
             const std::size_t name_start = start - (start > 0 && is_quote(text[start - 1]) ? 1 : 0);
             std::size_t prefix = start;
@@ -510,7 +513,7 @@ void find_secret_pairs(std::string_view text, Spans& found) {
             secret = values.at(value, place);
         }
         if (secret.second > secret.first) {
-            found.push_back(secret);
+            if (!is_placeholder_in(text, secret)) found.push_back(secret);
             last_secret_end = secret.second;
         }
     }

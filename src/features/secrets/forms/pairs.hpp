@@ -20,7 +20,7 @@ namespace zolm::features::secret_forms {
 // passphrase), neither does a plain value under "key" alone or "code" ("key=region",
 // "?code=NL": `takes_plain_values`), and neither does a sentence after an error code and ": " (a
 // service's error text: "MalformedToken: The credentials contained in ... format.": `is_error_code`;
-// under a secret name a sentence is the value). "key" alone at a line's start is judged as a lone
+// under a secret name a sentence is the value). "key" alone and "=" at a line's start are judged as a lone
 // key under its INI section or the name before ":" (`is_key_under_lone_key`: "[Jwt]\nKey = ...",
 // "Jwt:Key = ..."). Go's ":=" and PHP's "=>" join as "=" does. Under any other name, a key in hex
 // that stands whole is found (`hex_key_alone_size`: "PartnerValue=ec37..."). The name is read by

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "features/secrets/forms/chars.hpp"
+#include "features/secrets/forms/public_values.hpp"
 
 namespace zolm::features::secret_forms {
 
@@ -219,7 +220,8 @@ bool find_whole_value_password(std::string_view text, Spans& found) {
             secret.find('\r') != std::string_view::npos)
             return false;
         if (!address.certain && word_end(secret, 0) != secret.size()) return false;
-        found.emplace_back(offset + password, offset + at);
+        // A placeholder holds no password ("app:<password>@db"), and no other reading follows.
+        if (!is_placeholder(secret)) found.emplace_back(offset + password, offset + at);
         return true;
     }
     return false;
@@ -235,7 +237,8 @@ void find_user_passwords(std::string_view text, Spans& found) {
     Address last;
     auto read_last = [&] {
         if (const std::size_t password = password_start(text, from, last_at, last.certain);
-            password != std::string_view::npos)
+            password != std::string_view::npos &&
+            !is_placeholder(text.substr(password, last_at - password)))
             found.emplace_back(password, last_at);
         from = last.end;
     };

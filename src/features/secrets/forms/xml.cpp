@@ -10,6 +10,7 @@
 #include "features/secrets/forms/lone_keys.hpp"
 #include "features/secrets/forms/name_value_lists.hpp"
 #include "features/secrets/forms/names.hpp"
+#include "features/secrets/forms/public_values.hpp"
 
 namespace zolm::features::secret_forms {
 
@@ -68,6 +69,7 @@ class XmlReader {
                         found_.emplace_back(key, key + size);
                     return;
                 }
+                if (stands_for_value(open, next)) return;
                 const std::string_view element = element_text(next + 1);
                 const std::string_view value = is_value_text_worth_hiding(tag, element)
                                                    ? element
@@ -105,6 +107,15 @@ class XmlReader {
             open_.pop_back();
             if (closed == tag) return;
         }
+    }
+
+    // Whether the tag from `open` to the ">" at `close` is a placeholder that stands for a pair's or
+    // an address's value, not XML: right after "=" or ":", and no tag after it
+    // ("Password=<your-password>;", "postgresql://app:<password>@pg:5432/orders").
+    bool stands_for_value(std::size_t open, std::size_t close) const {
+        return open > 0 && (text_[open - 1] == '=' || text_[open - 1] == ':') &&
+               is_placeholder(text_.substr(open, close + 1 - open)) &&
+               text_.find('<', close) == std::string_view::npos;
     }
 
     Span place_of(std::string_view part) const {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/replace_spans.hpp"
 #include "base/text.hpp"
 
 namespace zolm::features::secret_forms {
@@ -165,6 +166,12 @@ std::size_t run_end(std::string_view text, std::size_t at, Part is_part) {
     return at;
 }
 
+// Where a part of a text, a view into it, stands in it.
+inline Span place_in(std::string_view text, std::string_view part) {
+    const auto from = static_cast<std::size_t>(part.data() - text.data());
+    return {from, from + part.size()};
+}
+
 // Where the line that `at` stands on ends: at its line end, or at the text's end.
 inline std::size_t end_of_line(std::string_view text, std::size_t at) {
     while (at < text.size() && !is_line_end(text[at]))
@@ -172,11 +179,35 @@ inline std::size_t end_of_line(std::string_view text, std::size_t at) {
     return at;
 }
 
+// Where the line after one that ends at `end` (`end_of_line`) starts: past its line end, "\r\n" as
+// one.
+inline std::size_t next_line_start(std::string_view text, std::size_t end) {
+    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') return end + 2;
+    return end + 1;
+}
+
 // The first place at or after `at` that is not a blank.
 inline std::size_t past_blanks(std::string_view text, std::size_t at) {
     while (const std::size_t size = blank_size(text, at))
         at += size;
     return at;
+}
+
+// One line of a text: where it starts, where its text starts past its indentation, and where it
+// ends.
+struct Line {
+    std::size_t start = 0;
+    std::size_t text = 0;
+    std::size_t end = 0;
+
+    std::size_t column() const { return text - start; }
+    bool blank() const { return text == end; }
+};
+
+// The line that starts at `start`.
+inline Line line_at(std::string_view text, std::size_t start) {
+    const std::size_t end = end_of_line(text, start);
+    return {start, past_blanks(text, start), end};
 }
 
 // Where the blanks that end right before `end` start, none before `from`; `end` where no blank

@@ -7,6 +7,7 @@
 
 #include "base/text.hpp"
 #include "features/secrets/forms/chars.hpp"
+#include "features/secrets/forms/command_flags.hpp"
 #include "features/secrets/forms/marked_secrets.hpp"
 #include "features/secrets/forms/name_value_lists.hpp"
 #include "features/secrets/forms/names.hpp"
@@ -110,8 +111,8 @@ class JsonReader {
     // finds nothing, as the value it stands in is found whole where it holds something; else it
     // finds the secrets the value holds at any depth.
     // `entries` gathers the places of an object's members that hold something (a Kubernetes
-    // secret's "data"), where it is given.
-    ReadValue read_value(bool secret, Spans* entries = nullptr) {
+    // secret's "data"), where it is given; `member` is the name the value stands under, if any.
+    ReadValue read_value(bool secret, Spans* entries = nullptr, std::string_view member = {}) {
         using records::TokenKind;
         auto [token, place] = next();
         switch (token.kind) {
@@ -119,19 +120,21 @@ class JsonReader {
             case TokenKind::BeginArray: {
                 bool holds = false;
                 NameValueMembers members;
-                MarkedMembers marked;
+                MarkedMembers marked(member);
                 Spans secret_entries;
                 bool after_secret_flag = false;  // the array's element before is one
                 while (cursor_.peek().kind != TokenKind::EndObject &&
                        cursor_.peek().kind != TokenKind::EndArray) {
                     bool member_secret = secret;
                     Spans* member_entries = nullptr;
-                    if (cursor_.peek().kind == TokenKind::Key) {
-                        const std::string name = next().first.text;
-                        const std::string text = scalar_text(cursor_.peek());
-                        const bool is_true =
-                            cursor_.peek().kind == TokenKind::Bool && cursor_.peek().boolean;
-                        marked.read(name, text, is_true, peek_scalar_place());
+                    const bool is_member = cursor_.peek().kind == TokenKind::Key;
+                    std::string name;
+                    std::string text;
+                    bool is_true = false;
+                    if (is_member) {
+                        name = next().first.text;
+                        text = scalar_text(cursor_.peek());
+                        is_true = cursor_.peek().kind == TokenKind::Bool && cursor_.peek().boolean;
                         if (MarkedMembers::holds_entries(name)) member_entries = &secret_entries;
                         if (members.read(name, text, peek_scalar_place()) && !secret)
                             found_.push_back(members.secret_place());
@@ -148,7 +151,8 @@ class JsonReader {
                                             !cursor_.peek().text.starts_with('-');
                     after_secret_flag = cursor_.peek().kind == TokenKind::String &&
                                         is_secret_flag_alone(cursor_.peek().text);
-                    const ReadValue value = read_value(member_secret, member_entries);
+                    const ReadValue value = read_value(member_secret, member_entries, name);
+                    if (is_member) marked.read(name, text, is_true, value.holds, value.place);
                     holds |= value.holds;
                     if ((member_secret || flag_value) && !secret && value.holds)
                         found_.push_back(value.place);

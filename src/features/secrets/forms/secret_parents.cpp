@@ -1,0 +1,128 @@
+#include "features/secrets/forms/secret_parents.hpp"
+
+#include <algorithm>
+
+#include "base/text.hpp"
+#include "features/secrets/forms/chars.hpp"
+#include "features/secrets/forms/names.hpp"
+#include "features/secrets/forms/yaml_values.hpp"
+
+namespace zolm::features::secret_forms {
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+// The names of the parents whose entries are secrets, in lower case.
+constexpr std::string_view kParentNames[] = {"secrets", "credentials", "passwords"};
+
+// Whether the entry `name` holds the value `value` that is a secret under such a parent.
+bool entry_secret(std::string_view name, std::string_view value) {
+    return !is_plain_entry(name) && is_value_text_worth_hiding(name, value);
+}
+
+// Whether a line starts a section: its text in brackets ("[secrets]", "[Jwt]").
+bool starts_section(std::string_view text, const Line& line) {
+    return !line.blank() && text[line.text] == '[';
+}
+
+// Reads the entries of the section whose header line ends at `end`, and finds their secrets.
+// Returns where the next section's line starts, or the text's end.
+std::size_t read_section(std::string_view text, std::size_t end, Spans& found) {
+    for (std::size_t at = next_line_start(text, end); at < text.size();) {
+        const Line line = line_at(text, at);
+        if (starts_section(text, line)) return line.start;
+        at = next_line_start(text, line.end);
+        const std::size_t name_end = run_end(text, line.text, is_name_char);
+        const std::size_t joiner = past_blanks(text, name_end);
+        if (name_end == line.text || joiner == line.end ||
+            (text[joiner] != '=' && text[joiner] != ':'))
+            continue;
+        const std::string_view value = line_value(text, joiner + 1, line.end);
+        if (entry_secret(text.substr(line.text, name_end - line.text), value))
+            found.push_back(place_in(text, value));
+    }
+    return text.size();
+}
+
+// Whether the "[" at `open` and the "]" right before `close` stand alone on their line, blanks and
+// a comment after them allowed.
+bool is_section_line(std::string_view text, std::size_t open, std::size_t close) {
+    const std::size_t before = blanks_start(text, open);
+    const std::size_t after = past_blanks(text, close);
+    return (before == 0 || is_line_end(text[before - 1])) &&
+           (after == text.size() || is_line_end(text[after]) || text[after] == '#' ||
+            text[after] == ';');
+}
+
+// Reads the children of the XML element whose start tag ends right before `at`, and finds their
+// secrets. Returns where the reading stopped: at the parent's end tag, or where a child holds
+// more than text.
+std::size_t read_xml_children(std::string_view text, std::size_t at, Spans& found) {
+    for (;;) {
+        const std::size_t open = text.find('<', at);
+        if (open == npos || open + 1 == text.size() || text[open + 1] == '/') return open;
+        const std::size_t close = std::min(text.find_first_of("<>", open + 1), text.size());
+        if (close == text.size() || text[close] != '>') return close;
+        at = close + 1;
+        const std::size_t name_end = run_end(text, open + 1, is_name_char);
+        if (name_end == open + 1 || text[close - 1] == '/') continue;  // a comment, an empty element
+        const std::string_view name = text.substr(open + 1, name_end - open - 1);
+        // Its text, then its end tag: "</partner>".
+        const std::size_t end_tag = text.find('<', at);
+        const std::size_t end_name = end_tag + 2;
+        if (end_tag == npos || !text.substr(end_tag + 1).starts_with('/') ||
+            text.substr(end_name, name.size()) != name ||
+            !text.substr(end_name + name.size()).starts_with('>'))
+            return end_tag;
+        const std::string_view value = trim(text.substr(at, end_tag - at));
+        if (entry_secret(name, value)) found.push_back(place_in(text, value));
+        at = end_name + name.size() + 1;
+    }
+}
+
+}  // namespace
+
+bool is_plain_entry(std::string_view name) {
+    const std::string_view last = last_name_word(name);
+    return last_word_says_kind_of_value(last) || equals_lower(last, "user") ||
+           equals_lower(last, "username") || equals_lower(last, "login") ||
+           equals_lower(last, "email");
+}
+
+void find_secret_ini_sections(std::string_view text, std::string_view lower, Spans& found) {
+    for (const std::string_view parent : kParentNames) {
+        for (std::size_t at = find_text(lower, parent, 0); at != npos;
+             at = find_text(lower, parent, at)) {
+            const std::size_t close = at + parent.size();
+            if (at == 0 || lower[at - 1] != '[' || close == lower.size() || lower[close] != ']' ||
+                !is_section_line(text, at - 1, close + 1)) {
+                at = close;
+                continue;
+            }
+            at = read_section(text, end_of_line(text, close), found);
+        }
+    }
+}
+
+void find_secret_xml_groups(std::string_view text, std::string_view lower, Spans& found) {
+    for (const std::string_view parent : kParentNames) {
+        for (std::size_t at = find_text(lower, parent, 0); at != npos;
+             at = find_text(lower, parent, at)) {
+            const std::size_t close = at + parent.size();
+            if (at == 0 || lower[at - 1] != '<' || close == lower.size() ||
+                (lower[close] != '>' && blank_size(lower, close) == 0)) {
+                at = close;
+                continue;
+            }
+            const std::size_t tag_end = std::min(text.find_first_of("<>", close), text.size());
+            if (tag_end == text.size() || text[tag_end] != '>' || text[tag_end - 1] == '/') {
+                at = tag_end;
+                continue;
+            }
+            at = std::min(read_xml_children(text, tag_end + 1, found), text.size());
+        }
+    }
+}
+
+}  // namespace zolm::features::secret_forms

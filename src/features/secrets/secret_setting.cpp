@@ -6,6 +6,7 @@
 #include "features/secrets/forms/addresses.hpp"
 #include "features/secrets/forms/announced_credentials.hpp"
 #include "features/secrets/forms/armoured_keys.hpp"
+#include "features/secrets/forms/blank_parted_pairs.hpp"
 #include "features/secrets/forms/chars.hpp"
 #include "features/secrets/forms/command_flags.hpp"
 #include "features/secrets/forms/json.hpp"
@@ -53,6 +54,7 @@ constexpr FormReader kFormReaders[] = {
     },
     [](const TextAndLower& t, Spans& found) { find_secret_xml(t.text, found); },
     [](const TextAndLower& t, Spans& found) { find_secret_yaml_lists(t.text, found); },
+    [](const TextAndLower& t, Spans& found) { find_blank_parted_pairs(t.text, found); },
     [](const TextAndLower& t, Spans& found) {
         find_secret_command_flags(t.text, found);
         find_secret_flag_lists(t.text, found);

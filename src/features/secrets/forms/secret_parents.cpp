@@ -56,8 +56,8 @@ bool is_section_line(std::string_view text, std::size_t open, std::size_t close)
 }
 
 // Reads the children of the XML element whose start tag ends right before `at`, and finds their
-// secrets. Returns where the reading stopped: at the parent's end tag, or where a child holds
-// more than text.
+// secrets. Returns where the reading stopped: at the parent's end tag, or at the start tag of a
+// child that holds more than text.
 std::size_t read_xml_children(std::string_view text, std::size_t at, Spans& found) {
     for (;;) {
         const std::size_t open = text.find('<', at);
@@ -74,7 +74,7 @@ std::size_t read_xml_children(std::string_view text, std::size_t at, Spans& foun
         if (end_tag == npos || !text.substr(end_tag + 1).starts_with('/') ||
             text.substr(end_name, name.size()) != name ||
             !text.substr(end_name + name.size()).starts_with('>'))
-            return end_tag;
+            return open;  // a child that holds more, a parent of its own maybe
         const std::string_view value = trim(text.substr(at, end_tag - at));
         if (entry_secret(name, value)) found.push_back(place_in(text, value));
         at = end_name + name.size() + 1;

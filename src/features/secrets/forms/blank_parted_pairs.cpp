@@ -12,6 +12,14 @@ namespace {
 // Redis's directives that a password follows: the server's own, and the one it gives its master.
 constexpr std::string_view kPasswordDirectives[] = {"requirepass", "masterauth"};
 
+// The longest name of a line of a name and a value.
+constexpr std::size_t kLongestName = 128;
+
+bool is_password_directive(std::string_view name) {
+    return std::find(std::begin(kPasswordDirectives), std::end(kPasswordDirectives), name) !=
+           std::end(kPasswordDirectives);
+}
+
 // netrc's keywords, each with whether a value follows it.
 struct NetrcKeyword {
     std::string_view word;
@@ -48,7 +56,8 @@ bool holds_pairs(std::string_view value) {
 // The words of one line, read one at a time.
 class LineWords {
   public:
-    LineWords(std::string_view text, const Line& line) : text_(text), at_(line.text), end_(line.end) {}
+    LineWords(std::string_view text, const Line& line)
+        : text_(text), at_(line.text), end_(line.end) {}
 
     // The next word; empty at the line's end.
     std::string_view next() {
@@ -66,12 +75,9 @@ class LineWords {
     std::size_t end_;
 };
 
-// Whether a line of the name and the value holds a secret.
+// Whether a line of the name, a secret name or a password directive, and the value holds a secret.
 bool pair_secret(std::string_view name, std::string_view value) {
-    if (run_end(name, 0, is_name_char) != name.size()) return false;
-    const bool directive = std::find(std::begin(kPasswordDirectives), std::end(kPasswordDirectives),
-                                     name) != std::end(kPasswordDirectives);
-    if (!directive && !names_secret(name)) return false;
+    const bool directive = is_password_directive(name);
     if (!directive && ((reads_as_word(name) && reads_as_word(value)) || holds_pairs(value)))
         return false;
     return is_value_text_worth_hiding(name, value);
@@ -102,24 +108,28 @@ bool read_netrc_line(std::string_view text, const Line& line, bool in_entry, Spa
 }  // namespace
 
 void find_blank_parted_pairs(std::string_view text, Spans& found) {
+    LineWalk lines(text);
     bool in_netrc_entry = false;  // the line before that is not blank is netrc's
     for (std::size_t at = 0; at < text.size();) {
-        const Line line = line_at(text, at);
+        const Line line = lines.line_at(at);
         at = next_line_start(text, line.end);
         if (line.blank()) continue;
-        // Both start with a name, then a blank or the line's end.
-        if (const std::size_t name_end = run_end(text, line.text, is_name_char);
-            name_end == line.text || (name_end < line.end && blank_size(text, name_end) == 0)) {
+        // Both start with a name, then a blank.
+        const std::size_t longest = std::min(line.end, line.text + kLongestName + 1);
+        const std::size_t name_end = run_end(text.substr(0, longest), line.text, is_name_char);
+        if (name_end == line.text || name_end == longest || blank_size(text, name_end) == 0) {
             in_netrc_entry = false;
             continue;
         }
-        if (read_netrc_line(text, line, in_netrc_entry, found)) {
+        const std::string_view name = text.substr(line.text, name_end - line.text);
+        if (netrc_keyword(name) != nullptr && read_netrc_line(text, line, in_netrc_entry, found)) {
             in_netrc_entry = true;
             continue;
         }
         in_netrc_entry = false;
+        if (!is_password_directive(name) && !names_secret(name)) continue;
         LineWords words(text, line);
-        const std::string_view name = words.next();
+        words.next();
         const std::string_view value = words.next();
         if (words.at_end() && !value.empty() && pair_secret(name, value))
             found.push_back(place_in(text, value));

@@ -204,11 +204,31 @@ struct Line {
     bool blank() const { return text == end; }
 };
 
-// The line that starts at `start`.
-inline Line line_at(std::string_view text, std::size_t start) {
-    const std::size_t end = end_of_line(text, start);
-    return {start, past_blanks(text, start), end};
-}
+// The lines of a text walked in order, each line's end searched for as a byte search finds it: the
+// next "\n" and the next "\r" each found once for all the lines before it.
+class LineWalk {
+  public:
+    explicit LineWalk(std::string_view text) : text_(text) {}
+
+    // The line that starts at `start`, at or after the last one's.
+    Line line_at(std::size_t start) {
+        next_feed_ = next_at(start, '\n', next_feed_);
+        next_return_ = next_at(start, '\r', next_return_);
+        return {start, past_blanks(text_, start), std::min(next_feed_, next_return_)};
+    }
+
+  private:
+    // Where the first `c` at or after `start` stands, `known` being where the first stood at or
+    // after an earlier start, or npos before the first search.
+    std::size_t next_at(std::size_t start, char c, std::size_t known) const {
+        if (known != std::string_view::npos && known >= start) return known;
+        return std::min(text_.find(c, start), text_.size());
+    }
+
+    std::string_view text_;
+    std::size_t next_feed_ = std::string_view::npos;
+    std::size_t next_return_ = std::string_view::npos;
+};
 
 // Where the blanks that end right before `end` start, none before `from`; `end` where no blank
 // ends there.

@@ -79,7 +79,8 @@ std::size_t read_flag_list(std::string_view text, std::size_t at, Spans& found) 
             after = quoted_element_end(text, at, element);
             if (after == std::string_view::npos) return end_of_line(text, at);
         } else {
-            after = run_end(text, at, [](char c) { return c != ',' && c != ']' && !is_line_end(c); });
+            after =
+                run_end(text, at, [](char c) { return c != ',' && c != ']' && !is_line_end(c); });
             element = place_in(text, trim(text.substr(at, after - at)));
         }
         const std::string_view word = text.substr(element.first, element.second - element.first);
@@ -107,8 +108,11 @@ bool is_secret_flag_alone(std::string_view word) {
 
 void find_secret_flag_lists(std::string_view text, Spans& found) {
     for (std::size_t open = text.find('['); open != std::string_view::npos;
-         open = text.find('[', open))
-        open = read_flag_list(text, open + 1, found);
+         open = text.find('[', open)) {
+        // Of lists that open one inside the other, the innermost holds the words.
+        const std::size_t words = run_end(text, open, [](char c) { return c == '['; });
+        open = read_flag_list(text, words, found);
+    }
 }
 
 void find_secret_command_flags(std::string_view text, Spans& found) {

@@ -76,8 +76,9 @@ std::vector<Span> secret_documents(std::string_view text) {
     std::vector<Span> documents;
     std::size_t document = 0;
     bool secret = false;
+    LineWalk lines(text);
     for (std::size_t at = 0; at < text.size();) {
-        const Line line = line_at(text, at);
+        const Line line = lines.line_at(at);
         if (parts_documents(text, line)) {
             if (secret) documents.emplace_back(document, line.start);
             document = line.start;
@@ -92,11 +93,12 @@ std::vector<Span> secret_documents(std::string_view text) {
 }
 
 // Finds the values of the entries of a Kubernetes secret's document that stands at `document`:
-// every entry of a "data:" or "stringData:" mapping.
-void find_secret_entries(std::string_view text, Span document, Spans& found) {
+// every entry of a "data:" or "stringData:" mapping. `lines` walks the text's lines, the documents
+// read in order.
+void find_secret_entries(std::string_view text, Span document, LineWalk& lines, Spans& found) {
     std::size_t entries_column = std::string_view::npos;  // the "data:" line's, while in one
     for (std::size_t at = document.first; at < document.second;) {
-        const Line line = line_at(text, at);
+        const Line line = lines.line_at(at);
         at = next_line_start(text, line.end);
         if (line.blank() || text[line.text] == '#') continue;
         const std::size_t joiner = key_joiner(text, line.text, line.end);
@@ -106,7 +108,8 @@ void find_secret_entries(std::string_view text, Span document, Spans& found) {
             if (const auto below =
                     value_below_name(text, joiner + 1, past_blanks(text, joiner + 1))) {
                 value = value_below(text, line.end, line.column(), *below);
-                if (value.second > line.end) at = next_line_start(text, end_of_line(text, value.second));
+                if (value.second > line.end)
+                    at = next_line_start(text, end_of_line(text, value.second));
             } else {
                 value = place_in(text, line_value(text, joiner + 1, line.end));
             }
@@ -133,8 +136,9 @@ std::string_view item_text(std::string_view text, const Line& line) {
 // Finds the value of each list item that follows a secret flag alone at the same column.
 void find_flag_items(std::string_view text, Spans& found) {
     std::size_t flag_column = std::string_view::npos;  // the flag's item's, right before
+    LineWalk lines(text);
     for (std::size_t at = 0; at < text.size();) {
-        const Line line = line_at(text, at);
+        const Line line = lines.line_at(at);
         at = next_line_start(text, line.end);
         if (line.blank() || text[line.text] == '#') continue;
         const std::string_view item = item_text(text, line);
@@ -149,8 +153,10 @@ void find_flag_items(std::string_view text, Spans& found) {
 // Whether a list item that starts with "-", as a flag does, stands in the text, in quotes or not:
 // "- -", "- \"-", "- '-".
 bool holds_dash_item(std::string_view text) {
-    for (const std::string_view item : {"- -", "- \"-", "- '-"}) {
-        if (find_text(text, item, 0) != std::string_view::npos) return true;
+    for (std::size_t at = find_text(text, "- ", 0); at != std::string_view::npos;
+         at = find_text(text, "- ", at + 1)) {
+        const std::string_view item = text.substr(at + 2);
+        if (item.starts_with('-') || item.starts_with("\"-") || item.starts_with("'-")) return true;
     }
     return false;
 }
@@ -159,8 +165,9 @@ bool holds_dash_item(std::string_view text) {
 
 void find_marked_yaml_secrets(std::string_view text, Spans& found) {
     if (find_text(text, "kind", 0) != std::string_view::npos) {
+        LineWalk lines(text);
         for (const Span& document : secret_documents(text))
-            find_secret_entries(text, document, found);
+            find_secret_entries(text, document, lines, found);
     }
     if (holds_dash_item(text)) find_flag_items(text, found);
 }

@@ -32,8 +32,7 @@ class MarkedMembers {
     // One member: its name, its value's text (a string's or a number's), whether it is true,
     // whether it holds something (not blank, not a flag; an object or a list that holds something)
     // and where its value stands.
-    void read(std::string_view member, std::string_view text, bool is_true, bool holds,
-              Span place);
+    void read(std::string_view member, std::string_view text, bool is_true, bool holds, Span place);
     // Whether a member of this name holds a Kubernetes secret's entries: "data", "stringData".
     static bool holds_entries(std::string_view member);
     // Whether the object is a Kubernetes secret; known once all its members are read.
@@ -45,9 +44,9 @@ class MarkedMembers {
   private:
     bool under_authentication_ = false;
     bool kind_secret_ = false;
-    bool marked_ = false;       // "secret": true
-    bool secure_type_ = false;  // "type": "securestring", "secureObject"
-    bool raw_type_ = false;     // "type": "Raw"
+    bool marked_ = false;                // "secret": true
+    bool secure_type_ = false;           // "type": "securestring", "secureObject"
+    bool raw_type_ = false;              // "type": "Raw"
     std::optional<Span> value_;          // where a "value" that holds something stands
     bool value_expression_ = false;      // it is a Logic App's expression
     std::optional<Span> default_value_;  // where a "defaultValue" that holds something stands

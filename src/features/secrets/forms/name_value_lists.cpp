@@ -1,5 +1,6 @@
 #include "features/secrets/forms/name_value_lists.hpp"
 
+#include <optional>
 #include <vector>
 
 #include "base/text.hpp"
@@ -42,12 +43,13 @@ bool NameValueMembers::read(std::string_view member, std::string_view text, Span
 namespace {
 
 // Where the value of the member whose ":" ends at `from`, on a line that ends at `line_end`, with
-// its key at `column`, stands: on the key's line (`line_value`); on the lines below where nothing
-// but a comment or a block scalar's header follows the ":" (`value_below`), for a member named
-// "value" or "secureValue", or where `below` says so, else nowhere (an empty span).
+// its key at `column`, stands: on the key's line (`line_value`); on the lines below where `how`
+// says they hold it (`value_below`), for a member named "value" or "secureValue", or where `below`
+// says so, else nowhere (an empty span).
 Span member_value(std::string_view text, std::string_view member, std::size_t from,
-                  std::size_t line_end, std::size_t column, bool below) {
-    if (const auto how = value_below_name(text, from, past_blanks(text, from))) {
+                  std::size_t line_end, std::size_t column, const std::optional<ValueBelow>& how,
+                  bool below) {
+    if (how) {
         if (!below && !equals_lower(member, "value") && !equals_lower(member, "securevalue"))
             return {line_end, line_end};
         return value_below(text, line_end, column, *how);
@@ -64,10 +66,12 @@ struct Mapping {
     bool marked = false;
     NameValueMembers members;
     MarkedMembers marked_members;
-    // Its last key is a secret name with its value on the lines below: a mapping or a list there
-    // holds its entries; "secrets" itself, whose list names them.
-    bool last_key_marks = false;
-    bool last_key_names = false;
+    // Its last key, where its value stands on the lines below: a mapping or a list there holds its
+    // entries where it is a secret name; "secrets" itself, whose list names them.
+    std::string_view last_key_over_lines;
+
+    bool last_key_marks() const { return names_secret(last_key_over_lines); }
+    bool last_key_names() const { return equals_lower(last_key_over_lines, "secrets"); }
 };
 
 // Finds what a mapping left holds once its members are all read: a key without a value beside it,
@@ -95,18 +99,19 @@ std::size_t read_member(std::string_view text, Mapping& mapping, std::size_t key
     const std::string_view member =
         text.substr(key + quote, run_end(text, key + quote, is_name_char) - key - quote);
     const bool entry = mapping.marked && !mapping.item;
-    const Span value = member_value(text, member, joiner + 1, line_end, mapping.column, entry);
+    const auto below = value_below_name(text, joiner + 1, past_blanks(text, joiner + 1));
+    const Span value =
+        member_value(text, member, joiner + 1, line_end, mapping.column, below, entry);
     const std::string_view value_text = text.substr(value.first, value.second - value.first);
-    if (mapping.members.read(member, value_text, value)) found.push_back(mapping.members.secret_place());
+    if (mapping.members.read(member, value_text, value))
+        found.push_back(mapping.members.secret_place());
     const std::string_view held = trim(value_text);
     const bool holds = !held.empty() && !is_flag(held);
     mapping.marked_members.read(member, value_text, equals_lower(held, "true"), holds, value);
     if (holds && ((entry && !is_plain_entry(member) && is_value_text_worth_hiding(member, held)) ||
                   (mapping.marked && mapping.item && equals_lower(member, "value"))))
         found.push_back(value);
-    const auto below = value_below_name(text, joiner + 1, past_blanks(text, joiner + 1));
-    mapping.last_key_marks = below && !below->block && names_secret(member);
-    mapping.last_key_names = mapping.last_key_marks && equals_lower(member, "secrets");
+    mapping.last_key_over_lines = below && !below->block ? member : std::string_view();
     return value.second;
 }
 
@@ -114,8 +119,9 @@ std::size_t read_member(std::string_view text, Mapping& mapping, std::size_t key
 
 void find_secret_yaml_lists(std::string_view text, Spans& found) {
     std::vector<Mapping> open;  // the mappings the line being read may belong to, innermost last
+    LineWalk lines(text);
     for (std::size_t at = 0; at < text.size();) {
-        const Line line = line_at(text, at);
+        const Line line = lines.line_at(at);
         at = next_line_start(text, line.end);
         std::size_t key = line.text;
         // "- " starts a list item, whose first key starts a mapping.
@@ -131,15 +137,17 @@ void find_secret_yaml_lists(std::string_view text, Spans& found) {
             // values.
             if (!item || key == line.end || text[key] == '#') continue;
             leave_closed(open, line.column(), false, found);
-            if (open.empty() || !open.back().last_key_marks || open.back().last_key_names) continue;
+            if (open.empty() || open.back().last_key_names() || !open.back().last_key_marks())
+                continue;
             const Span value = place_in(text, line_value(text, key, line.end));
-            const std::string_view value_text = text.substr(value.first, value.second - value.first);
+            const std::string_view value_text =
+                text.substr(value.first, value.second - value.first);
             if (!value_text.empty() && !is_flag(value_text)) found.push_back(value);
             continue;
         }
         leave_closed(open, column, item, found);
         if (open.empty() || open.back().column != column) {
-            const bool marked = !open.empty() && open.back().last_key_marks;
+            const bool marked = !open.empty() && open.back().last_key_marks();
             open.push_back({.column = column, .item = item, .marked = marked});
         }
         const std::size_t value_end = read_member(text, open.back(), key, joiner, line.end, found);

@@ -16,6 +16,17 @@ constexpr std::size_t npos = std::string_view::npos;
 // The names of the parents whose entries are secrets, in lower case.
 constexpr std::string_view kParentNames[] = {"secrets", "credentials", "passwords"};
 
+// Where the name of a parent whose entries are secrets ends, where one starts at `at` in the lower
+// case text; npos where none does.
+std::size_t parent_name_end(std::string_view lower, std::size_t at) {
+    if (at == lower.size() || (lower[at] != 's' && lower[at] != 'c' && lower[at] != 'p'))
+        return npos;
+    for (const std::string_view parent : kParentNames) {
+        if (lower.substr(at).starts_with(parent)) return at + parent.size();
+    }
+    return npos;
+}
+
 // Whether the entry `name` holds the value `value` that is a secret under such a parent.
 bool entry_secret(std::string_view name, std::string_view value) {
     return !is_plain_entry(name) && is_value_text_worth_hiding(name, value);
@@ -26,11 +37,11 @@ bool starts_section(std::string_view text, const Line& line) {
     return !line.blank() && text[line.text] == '[';
 }
 
-// Reads the entries of the section whose header line ends at `end`, and finds their secrets.
-// Returns where the next section's line starts, or the text's end.
-std::size_t read_section(std::string_view text, std::size_t end, Spans& found) {
+// Reads the entries of the section whose header line ends at `end`, and finds their secrets, its
+// lines walked by `lines`. Returns where the next section's line starts, or the text's end.
+std::size_t read_section(std::string_view text, std::size_t end, LineWalk& lines, Spans& found) {
     for (std::size_t at = next_line_start(text, end); at < text.size();) {
-        const Line line = line_at(text, at);
+        const Line line = lines.line_at(at);
         if (starts_section(text, line)) return line.start;
         at = next_line_start(text, line.end);
         const std::size_t name_end = run_end(text, line.text, is_name_char);
@@ -66,7 +77,8 @@ std::size_t read_xml_children(std::string_view text, std::size_t at, Spans& foun
         if (close == text.size() || text[close] != '>') return close;
         at = close + 1;
         const std::size_t name_end = run_end(text, open + 1, is_name_char);
-        if (name_end == open + 1 || text[close - 1] == '/') continue;  // a comment, an empty element
+        if (name_end == open + 1 || text[close - 1] == '/')
+            continue;  // a comment, an empty element
         const std::string_view name = text.substr(open + 1, name_end - open - 1);
         // Its text, then its end tag: "</partner>".
         const std::size_t end_tag = text.find('<', at);
@@ -91,37 +103,36 @@ bool is_plain_entry(std::string_view name) {
 }
 
 void find_secret_ini_sections(std::string_view text, std::string_view lower, Spans& found) {
-    for (const std::string_view parent : kParentNames) {
-        for (std::size_t at = find_text(lower, parent, 0); at != npos;
-             at = find_text(lower, parent, at)) {
-            const std::size_t close = at + parent.size();
-            if (at == 0 || lower[at - 1] != '[' || close == lower.size() || lower[close] != ']' ||
-                !is_section_line(text, at - 1, close + 1)) {
-                at = close;
-                continue;
-            }
-            at = read_section(text, end_of_line(text, close), found);
+    LineWalk lines(text);
+    for (std::size_t open = lower.find('['); open != npos; open = lower.find('[', open)) {
+        open =
+            run_end(lower, open, [](char c) { return c == '['; }) - 1;  // the name follows the last
+        const std::size_t name_end = parent_name_end(lower, open + 1);
+        if (name_end == npos || name_end == lower.size() || lower[name_end] != ']' ||
+            !is_section_line(text, open, name_end + 1)) {
+            ++open;
+            continue;
         }
+        open = read_section(text, end_of_line(text, name_end), lines, found);
     }
 }
 
 void find_secret_xml_groups(std::string_view text, std::string_view lower, Spans& found) {
-    for (const std::string_view parent : kParentNames) {
-        for (std::size_t at = find_text(lower, parent, 0); at != npos;
-             at = find_text(lower, parent, at)) {
-            const std::size_t close = at + parent.size();
-            if (at == 0 || lower[at - 1] != '<' || close == lower.size() ||
-                (lower[close] != '>' && blank_size(lower, close) == 0)) {
-                at = close;
-                continue;
-            }
-            const std::size_t tag_end = std::min(text.find_first_of("<>", close), text.size());
-            if (tag_end == text.size() || text[tag_end] != '>' || text[tag_end - 1] == '/') {
-                at = tag_end;
-                continue;
-            }
-            at = std::min(read_xml_children(text, tag_end + 1, found), text.size());
+    for (std::size_t open = lower.find('<'); open != npos; open = lower.find('<', open)) {
+        open =
+            run_end(lower, open, [](char c) { return c == '<'; }) - 1;  // the name follows the last
+        const std::size_t name_end = parent_name_end(lower, open + 1);
+        if (name_end == npos || name_end == lower.size() ||
+            (lower[name_end] != '>' && blank_size(lower, name_end) == 0)) {
+            ++open;
+            continue;
         }
+        const std::size_t tag_end = std::min(text.find_first_of("<>", name_end), text.size());
+        if (tag_end == text.size() || text[tag_end] != '>' || text[tag_end - 1] == '/') {
+            open = tag_end;
+            continue;
+        }
+        open = read_xml_children(text, tag_end + 1, found);
     }
 }
 

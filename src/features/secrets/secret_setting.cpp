@@ -6,6 +6,7 @@
 #include "features/secrets/forms/addresses.hpp"
 #include "features/secrets/forms/announced_credentials.hpp"
 #include "features/secrets/forms/armoured_keys.hpp"
+#include "features/secrets/forms/blank_parted_pairs.hpp"
 #include "features/secrets/forms/chars.hpp"
 #include "features/secrets/forms/command_flags.hpp"
 #include "features/secrets/forms/hex_keys.hpp"
@@ -17,6 +18,7 @@
 #include "features/secrets/forms/pairs.hpp"
 #include "features/secrets/forms/percent_encoded.hpp"
 #include "features/secrets/forms/public_values.hpp"
+#include "features/secrets/forms/secret_parents.hpp"
 #include "features/secrets/forms/tokens.hpp"
 #include "features/secrets/forms/user_passwords.hpp"
 #include "features/secrets/forms/xml.hpp"
@@ -50,11 +52,19 @@ constexpr FormReader kFormReaders[] = {
     },
     [](const TextAndLower& t, Spans& found) { find_secret_xml(t.text, found); },
     [](const TextAndLower& t, Spans& found) { find_secret_yaml_lists(t.text, found); },
-    [](const TextAndLower& t, Spans& found) { find_secret_command_flags(t.text, found); },
+    [](const TextAndLower& t, Spans& found) { find_blank_parted_pairs(t.text, found); },
+    [](const TextAndLower& t, Spans& found) {
+        find_secret_command_flags(t.text, found);
+        find_secret_flag_lists(t.text, found);
+    },
     [](const TextAndLower& t, Spans& found) { find_oracle_passwords(t.text, t.lower, found); },
     [](const TextAndLower& t, Spans& found) { find_user_passwords(t.text, found); },
     [](const TextAndLower& t, Spans& found) { find_marked_yaml_secrets(t.text, found); },
     [](const TextAndLower& t, Spans& found) { find_jaas_user_passwords(t.text, found); },
+    [](const TextAndLower& t, Spans& found) {
+        find_secret_ini_sections(t.text, t.lower, found);
+        find_secret_xml_groups(t.text, t.lower, found);
+    },
 };
 
 // Finds the stretches of a text that carry a secret by what they are made of, each form read by

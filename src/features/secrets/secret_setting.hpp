@@ -41,10 +41,14 @@ namespace zolm::features {
 // the credentials a word announces (announced_credentials.hpp), private keys in armour
 // (armoured_keys.hpp), addresses (addresses.hpp), long tokens and the tokens issuers mark
 // (tokens.hpp, token_marks.hpp), pairs (pairs.hpp, with a YAML value below its name,
-// yaml_values.hpp), XML (xml.hpp), lists of names and values (name_value_lists.hpp), command
-// lines' flags (command_flags.hpp), Oracle's connect strings (oracle.hpp), a user and a password
-// before "@" with no scheme (user_passwords.hpp), and values that what stands around them marks
-// secret (marked_secrets.hpp); a key under "key" alone is judged alike by every reader that finds
+// yaml_values.hpp), XML (xml.hpp), lists of names and values and the entries below a secret name
+// in YAML (name_value_lists.hpp), lines of a name and a value parted by blanks, netrc's among them
+// (blank_parted_pairs.hpp), command lines' flags, written out or as a list of words
+// (command_flags.hpp), Oracle's connect strings (oracle.hpp), a user and a password before "@"
+// with no scheme, Go's MySQL DSN among them (user_passwords.hpp), values that what stands around
+// them marks secret, a Kubernetes secret's entries, a named value marked secret, an ARM
+// template's secure parameter or Kafka's JAAS users (marked_secrets.hpp), and the entries of an
+// INI section or an XML element named for secrets (secret_parents.hpp); a key under "key" alone is judged alike by every reader that finds
 // one (lone_keys.hpp). Where the text holds percent escapes, the readers read it as written with
 // the escapes' hex digits left out, and again decoded once, and what they find there stands for
 // the escapes it was decoded from (percent_encoded.hpp).

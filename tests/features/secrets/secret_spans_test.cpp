@@ -287,11 +287,106 @@ TEST(SecretSpans, CoverTheSecretOfEachForm) {
         // ...a secret flag's value in the next element of a list, as a container's "args" hold it...
         {"X", R"({"args": ["--db-password", "Ar9$gs", "--port", "5432"]})", {"Ar9$gs"}},
         {"X", "args:\n  - --db-password\n  - \"Ar9$gs\"\n  - --port\n  - \"5432\"\n", {"Ar9$gs"}},
+        // ...in quoted items, and in a list in brackets as YAML's flow style and a Dockerfile's
+        // exec form write one, in quotes or not, without them...
+        {"X", "args:\n  - \"--db-password\"\n  - \"Ar9$gs\"\n", {"Ar9$gs"}},
+        {"X", "args:\n  - '--db-password'\n  - 'Ar9$gs'\n", {"Ar9$gs"}},
+        {"X", R"(command: ["redis-server", "--requirepass", "Rd7!xQ2p"])", {"Rd7!xQ2p"}},
+        {"X",
+         "command: [\n  \"redis-server\",\n  \"--requirepass\", \"Rd7!xQ2p\"\n]",
+         {"Rd7!xQ2p"}},
+        {"X", "args: [--db-password, Ar9$gs, --port, 5432]", {"Ar9$gs"}},
+        {"X", "CMD ['redis-server', '--requirepass', 'it''s-Rd7']", {"it''s-Rd7"}},
+        {"X", R"({"args": ["--db-password", "Ar9$gs",]})", {"Ar9$gs"}},
+        // ...but not the next flag, a flag word, nor a flag that is no secret's.
+        {"X", R"(args: ["--db-password", "--port", "5432", "--password", "true"])", {}},
+        {"X", R"(command: ["redis-server", "--port", "6379"])", {}},
+        {"X", "args:\n  - \"--port\"\n  - \"5432\"\n", {}},
         // ...and the users' passwords of Kafka's JAAS configuration.
         {"X",
          "org.apache.kafka.common.security.plain.PlainLoginModule required username=\"admin\" "
          "password=\"Adm1n!\" user_admin=\"Adm1n!\" user_alice=\"Al1ce#\";",
          {"Adm1n!", "Adm1n!", "Al1ce#"}},
+        // Lines of a name and a value parted by blanks: a properties file's, redis's, Fluent
+        // Bit's, netrc's on one line or on several...
+        {"X",
+         "spring.datasource.username app\nspring.datasource.password Sp7#xQ2p\n",
+         {"Sp7#xQ2p"}},
+        {"X",
+         "bind 0.0.0.0\nrequirepass Rd7!xQ2p\nmasterauth foobared\n",
+         {"Rd7!xQ2p", "foobared"}},
+        {"X",
+         "[OUTPUT]\n    Name  http\n    http_User svc\n    HTTP_Passwd   Fb7%xQ2p\n",
+         {"Fb7%xQ2p"}},
+        {"X", "http_Passwd Fb7%xQ2p", {"Fb7%xQ2p"}},
+        {"X", "machine api.contoso.com login svc password Nt7$xQ2p", {"Nt7$xQ2p"}},
+        {"X",
+         "machine api.contoso.com\n  login svc\n  password hunter\n\ndefault password anon",
+         {"hunter", "anon"}},
+        {"X", "password Rt6$yUi2Op", {"Rt6$yUi2Op"}},
+        // ...but prose is none: more words than two, or a word of prose after one.
+        {"X", "the password is required\nReset password link sent\npassword expired\n", {}},
+        {"X",
+         "Password Expired\nSecret Santa\ntoken revoked\nmachine a.com login b password\n",
+         {}},
+        {"X", "SharedAccessSignature sr=orders&sig=y2Z%2B&se=1", {"y2Z%2B"}},
+        // Values marked secret: an API Management named value in YAML, an ARM template's secure
+        // parameter's default, a Logic App's raw authentication whole...
+        {"X",
+         "properties:\n  displayName: backend-key\n  value: Nv7&xQ2p\n  secret: true\n",
+         {"Nv7&xQ2p"}},
+        {"X",
+         "- name: partner\n  secret: true\n  value: Nv7&xQ2p\n- name: region\n  value: west\n"
+         "  secret: false\n",
+         {"Nv7&xQ2p"}},
+        {"X",
+         R"({"parameters": {"partner": {"type": "securestring", "defaultValue": "Ar7!xQ2p"}, "region": {"type": "string", "defaultValue": "westeurope"}}})",
+         {"Ar7!xQ2p"}},
+        {"X",
+         R"({"partner": {"type": "secureObject", "defaultValue": {"id": "a", "sig": "b"}}})",
+         {R"({"id": "a", "sig": "b"})"}},
+        {"X",
+         R"({"inputs": {"method": "GET", "authentication": {"type": "Raw", "value": "SharedKey orders:Qk8+vZ1w=="}}})",
+         {"SharedKey orders:Qk8+vZ1w=="}},
+        // ...but not an expression that says where the value comes from, nor a value no type
+        // marks.
+        {"X",
+         R"json({"partner": {"type": "securestring", "defaultValue": "[newGuid()]"}})json",
+         {}},
+        {"X",
+         R"json({"authentication": {"type": "Raw", "value": "@parameters('partner')"}})json",
+         {}},
+        {"X", R"({"content": {"type": "Raw", "value": "orders export"}})", {}},
+        {"X", R"({"parameters": {"partner": {"value": "westeurope"}}})", {}},
+        // The entries below a secret name in YAML, and of an XML element or an INI section named
+        // for secrets, but not those whose name says they hold a plain value...
+        {"X", "secrets:\n  - name: partner\n    value: Sc7^xQ2p\n", {"Sc7^xQ2p"}},
+        {"X", "secrets:\n- name: partner\n  value: Sc7^xQ2p\n", {"Sc7^xQ2p"}},
+        {"X", "secrets:\n  partner: Sc7^xQ2p\n  partnerFile: ./partner.txt\n", {"Sc7^xQ2p"}},
+        {"X", "apiKeys:\n  primary: Ab12Cd\n  secondary: |\n    Ef34Gh\n", {"Ab12Cd", "Ef34Gh"}},
+        {"X",
+         "passwords:\n  - Pw1!xQ2p\n  - \"Pw2!xQ2p\"\nhosts:\n  - db\n",
+         {"Pw1!xQ2p", "Pw2!xQ2p"}},
+        {"X",
+         "<secrets>\n  <partner> Sc7^xQ2p </partner>\n  <user>app</user>\n</secrets>",
+         {"Sc7^xQ2p"}},
+        {"X",
+         "[Secrets]\npartner = \"Sc7^xQ2p\"\nuser = app\n[Orders]\nregion = west\n",
+         {"Sc7^xQ2p"}},
+        // ...and not what names or points at a secret kept elsewhere: a Kubernetes reference, a
+        // Compose file's secrets given by name and kept in a file.
+        {"X",
+         "env:\n  - name: DB\n    valueFrom:\n      secretKeyRef:\n        name: db\n        key: "
+         "password\n",
+         {}},
+        {"X",
+         "services:\n  app:\n    secrets:\n      - db_password\nsecrets:\n  db_password:\n    "
+         "file: ./db_password.txt\n",
+         {}},
+        {"X",
+         "envFrom:\n  - secretRef:\n      name: db-secrets\nimagePullSecrets:\n  - name: acr\n",
+         {}},
+        {"X", "<credentials><username>app</username><region>west</region></credentials>", {}},
         // Every secret of a value, each where it stands, whatever found the one before it.
         {"X", "Server=db;Password=one;\nhttps://u:two@h/ --token three", {"one", "two", "three"}},
         {"X", "Server=db;password=a;pwd=b;secret=c", {"a", "b", "c"}},

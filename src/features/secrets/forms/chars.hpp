@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/replace_spans.hpp"
 #include "base/text.hpp"
 
 namespace zolm::features::secret_forms {
@@ -201,11 +202,24 @@ std::size_t run_end(std::string_view text, std::size_t at, Part is_part) {
     return at;
 }
 
+// Where a part of a text, a view into it, stands in it.
+inline Span place_in(std::string_view text, std::string_view part) {
+    const auto from = static_cast<std::size_t>(part.data() - text.data());
+    return {from, from + part.size()};
+}
+
 // Where the line that `at` stands on ends: at its line end, or at the text's end.
 inline std::size_t end_of_line(std::string_view text, std::size_t at) {
     while (at < text.size() && !is_line_end(text[at]))
         ++at;
     return at;
+}
+
+// Where the line after one that ends at `end` (`end_of_line`) starts: past its line end, "\r\n" as
+// one.
+inline std::size_t next_line_start(std::string_view text, std::size_t end) {
+    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') return end + 2;
+    return end + 1;
 }
 
 // The first place at or after `at` that is not a blank.
@@ -214,6 +228,43 @@ inline std::size_t past_blanks(std::string_view text, std::size_t at) {
         at += size;
     return at;
 }
+
+// One line of a text: where it starts, where its text starts past its indentation, and where it
+// ends.
+struct Line {
+    std::size_t start = 0;
+    std::size_t text = 0;
+    std::size_t end = 0;
+
+    std::size_t column() const { return text - start; }
+    bool blank() const { return text == end; }
+};
+
+// The lines of a text walked in order, each line's end searched for as a byte search finds it: the
+// next "\n" and the next "\r" each found once for all the lines before it.
+class LineWalk {
+  public:
+    explicit LineWalk(std::string_view text) : text_(text) {}
+
+    // The line that starts at `start`, at or after the last one's.
+    Line line_at(std::size_t start) {
+        next_feed_ = next_at(start, '\n', next_feed_);
+        next_return_ = next_at(start, '\r', next_return_);
+        return {start, past_blanks(text_, start), std::min(next_feed_, next_return_)};
+    }
+
+  private:
+    // Where the first `c` at or after `start` stands, `known` being where the first stood at or
+    // after an earlier start, or npos before the first search.
+    std::size_t next_at(std::size_t start, char c, std::size_t known) const {
+        if (known != std::string_view::npos && known >= start) return known;
+        return std::min(text_.find(c, start), text_.size());
+    }
+
+    std::string_view text_;
+    std::size_t next_feed_ = std::string_view::npos;
+    std::size_t next_return_ = std::string_view::npos;
+};
 
 // Where the blanks that end right before `end` start, none before `from`; `end` where no blank
 // ends there.

@@ -1,5 +1,6 @@
 #include "features/secrets/forms/command_flags.hpp"
 
+#include "base/text.hpp"
 #include "features/secrets/forms/chars.hpp"
 #include "features/secrets/forms/names.hpp"
 
@@ -44,7 +45,75 @@ Span flag_secret(std::string_view text, std::size_t at) {
     return value_place(text, value);
 }
 
+// Where the quoted element whose quote stands at `at` ends: right past its closing quote on its
+// line; npos where it does not close there. Where it closes, `inside` is the text in its quotes.
+std::size_t quoted_element_end(std::string_view text, std::size_t at, Span& inside) {
+    const char quote = text[at];
+    for (std::size_t i = at + 1; i < text.size() && !is_line_end(text[i]); ++i) {
+        if (quote == '"' && text[i] == '\\') {
+            ++i;
+        } else if (text[i] == quote) {
+            if (quote == '\'' && i + 1 < text.size() && text[i + 1] == quote) {
+                ++i;
+                continue;
+            }
+            inside = {at + 1, i};
+            return i + 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Reads the elements of the list whose "[" stands right before `at`, and finds the value of each
+// secret flag alone among them. Returns where the reading stopped: past the list's "]", or where
+// what stands is no element.
+std::size_t read_flag_list(std::string_view text, std::size_t at, Spans& found) {
+    bool after_flag = false;  // the element before is a secret flag alone
+    for (;;) {
+        at = past_white_space(text, at);
+        if (at == text.size() || text[at] == '[' || text[at] == '{') return at;
+        if (text[at] == ']') return at + 1;
+        Span element;
+        std::size_t after;
+        if (is_quote(text[at])) {
+            after = quoted_element_end(text, at, element);
+            if (after == std::string_view::npos) return end_of_line(text, at);
+        } else {
+            after =
+                run_end(text, at, [](char c) { return c != ',' && c != ']' && !is_line_end(c); });
+            element = place_in(text, trim(text.substr(at, after - at)));
+        }
+        const std::string_view word = text.substr(element.first, element.second - element.first);
+        if (after_flag && !word.empty() && word.front() != '-' && !is_flag(word))
+            found.push_back(element);
+        after_flag = is_secret_flag_alone(word);
+        at = past_white_space(text, after);
+        if (at < text.size() && text[at] == ',')
+            ++at;
+        else if (at < text.size() && text[at] == ']')
+            return at + 1;
+        else
+            return at;
+    }
+}
+
 }  // namespace
+
+bool is_secret_flag_alone(std::string_view word) {
+    const std::size_t name = option_name_start(word, 0);
+    if (name == std::string_view::npos) return false;
+    const std::size_t name_end = run_end(word, name, is_name_char);
+    return name_end == word.size() && names_secret(word.substr(name));
+}
+
+void find_secret_flag_lists(std::string_view text, Spans& found) {
+    for (std::size_t open = text.find('['); open != std::string_view::npos;
+         open = text.find('[', open)) {
+        // Of lists that open one inside the other, the innermost holds the words.
+        const std::size_t words = run_end(text, open, [](char c) { return c == '['; });
+        open = read_flag_list(text, words, found);
+    }
+}
 
 void find_secret_command_flags(std::string_view text, Spans& found) {
     for (std::size_t i = 0; i < text.size(); ++i) {

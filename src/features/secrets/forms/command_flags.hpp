@@ -1,5 +1,7 @@
 #pragma once
-// A command line inside a setting's value, as the secret rule reads it (`secret_setting`).
+// A command line inside a setting's value, as the secret rule reads it (`secret_setting`): written
+// out, or as a list of its words, as a container's "command" and "args" and a Dockerfile's exec
+// form write one.
 
 #include <string_view>
 
@@ -15,5 +17,20 @@ namespace zolm::features::secret_forms {
 // Each flag reads its own word, the blanks after it and its value's word, or its quoted value up
 // to the next quote of its kind: the text is read a few times at most.
 void find_secret_command_flags(std::string_view text, Spans& found);
+
+// Whether a word is a command line's option under a secret name with no value after "=", as a
+// list of a command line's words writes one and its value in the next element ("--db-password",
+// "-client-secret").
+bool is_secret_flag_alone(std::string_view word);
+
+// Finds the value of each secret flag alone (`is_secret_flag_alone`) in a list written in brackets,
+// as JSON and YAML's flow style write one inside a text: the next element, in quotes or not, that
+// holds something, is no flag and does not start with "-", without its quotes
+// (`command: ["redis-server", "--requirepass", "s3cret"]`, `args: [--db-password, s3cret]`). An
+// element in quotes ends at its closing quote on its line ("\"" escaped by "\\" in double quotes,
+// doubled in single ones), one without at "," or "]"; a list ends at its "]", or where what stands
+// there is none of its elements (a nested list or mapping, a quote that does not close on its
+// line), and the next list is looked for from there: the text is read once.
+void find_secret_flag_lists(std::string_view text, Spans& found);
 
 }  // namespace zolm::features::secret_forms

@@ -7,6 +7,7 @@
 
 #include "base/text.hpp"
 #include "features/secrets/forms/chars.hpp"
+#include "features/secrets/forms/command_flags.hpp"
 #include "features/secrets/forms/hex_keys.hpp"
 #include "features/secrets/forms/marked_secrets.hpp"
 #include "features/secrets/forms/name_value_lists.hpp"
@@ -93,7 +94,7 @@ class JsonReader {
         peek_place_ = places_.next();
     }
 
-    void find_secrets() { read_value(false, name_); }
+    void find_secrets() { read_value(false, nullptr, name_); }
 
   private:
     std::pair<records::Token, Span> next() {
@@ -109,14 +110,14 @@ class JsonReader {
         return {peek_place_.first + 1, peek_place_.second - 1};
     }
 
-    // Reads the value at the cursor; `secret` says it stands under a secret name, `name` is the
-    // member's it stands under (an array's elements stand under the array's). Under a secret name
-    // it finds nothing, as the value it stands in is found whole where it holds something; else it
-    // finds the secrets the value holds at any depth, a string that is a key in hex under its
-    // name (`is_hex_key_alone`) whole.
+    // Reads the value at the cursor; `secret` says it stands under a secret name. Under one it
+    // finds nothing, as the value it stands in is found whole where it holds something; else it
+    // finds the secrets the value holds at any depth, a string that is a key in hex under its name
+    // (`is_hex_key_alone`) whole.
     // `entries` gathers the places of an object's members that hold something (a Kubernetes
-    // secret's "data"), where it is given.
-    ReadValue read_value(bool secret, std::string_view name, Spans* entries = nullptr) {
+    // secret's "data"), where it is given; `member` is the name the value stands under (an
+    // array's elements stand under the array's; the setting's name at the top).
+    ReadValue read_value(bool secret, Spans* entries = nullptr, std::string_view member = {}) {
         using records::TokenKind;
         auto [token, place] = next();
         switch (token.kind) {
@@ -124,30 +125,29 @@ class JsonReader {
             case TokenKind::BeginArray: {
                 bool holds = false;
                 NameValueMembers members;
-                MarkedMembers marked;
+                MarkedMembers marked(member);
                 Spans secret_entries;
                 bool after_secret_flag = false;  // the array's element before is one
                 while (cursor_.peek().kind != TokenKind::EndObject &&
                        cursor_.peek().kind != TokenKind::EndArray) {
                     bool member_secret = secret;
                     Spans* member_entries = nullptr;
-                    std::string member_name;
-                    std::string_view member = name;  // an element's is the array's
-                    if (cursor_.peek().kind == TokenKind::Key) {
-                        member_name = next().first.text;
-                        member = member_name;
-                        const std::string text = scalar_text(cursor_.peek());
-                        const bool is_true =
-                            cursor_.peek().kind == TokenKind::Bool && cursor_.peek().boolean;
-                        marked.read(member, text, is_true, peek_scalar_place());
-                        if (MarkedMembers::holds_entries(member)) member_entries = &secret_entries;
-                        if (members.read(member, text, peek_scalar_place()) && !secret)
+                    const bool is_member = cursor_.peek().kind == TokenKind::Key;
+                    std::string name;
+                    std::string text;
+                    bool is_true = false;
+                    if (is_member) {
+                        name = next().first.text;
+                        text = scalar_text(cursor_.peek());
+                        is_true = cursor_.peek().kind == TokenKind::Bool && cursor_.peek().boolean;
+                        if (MarkedMembers::holds_entries(name)) member_entries = &secret_entries;
+                        if (members.read(name, text, peek_scalar_place()) && !secret)
                             found_.push_back(members.secret_place());
                         // {"key": "region"} may name a setting, as it does where a "value"
                         // member stands beside it; {"key": "0123abcd"} holds a key.
-                        member_secret = secret || (names_secret(member) &&
+                        member_secret = secret || (names_secret(name) &&
                                                    (cursor_.peek().kind != TokenKind::String ||
-                                                    is_value_text_worth_hiding(member, text)));
+                                                    is_value_text_worth_hiding(name, text)));
                     }
                     // ["--db-password", "s3cret"]: a flag's value in the next element.
                     const bool flag_value = token.kind == TokenKind::BeginArray &&
@@ -156,7 +156,10 @@ class JsonReader {
                                             !cursor_.peek().text.starts_with('-');
                     after_secret_flag = cursor_.peek().kind == TokenKind::String &&
                                         is_secret_flag_alone(cursor_.peek().text);
-                    const ReadValue value = read_value(member_secret, member, member_entries);
+                    // An array's elements stand under the array's name.
+                    const ReadValue value = read_value(member_secret, member_entries,
+                                                       is_member ? std::string_view(name) : member);
+                    if (is_member) marked.read(name, text, is_true, value.holds, value.place);
                     holds |= value.holds;
                     if ((member_secret || flag_value) && !secret && value.holds)
                         found_.push_back(value.place);
@@ -168,7 +171,7 @@ class JsonReader {
                     found_.push_back(*value);
                 // {"Key": "SigningKeyOfTheApi", "Issuer": "..."} holds a key: no "value" member
                 // stands beside it.
-                if (const auto key = members.lone_key_place(name); key && !secret)
+                if (const auto key = members.lone_key_place(member); key && !secret)
                     found_.push_back(*key);
                 const Span end = next().second;
                 return {holds, {place.first, end.second}};
@@ -179,7 +182,7 @@ class JsonReader {
                 if (const std::string_view text = trim(token.text); text.empty() || is_flag(text))
                     return {false, inner};
                 if (secret) return {true, inner};
-                if (is_hex_key_alone(name, token.text))
+                if (is_hex_key_alone(member, token.text))
                     found_.push_back(inner);
                 else
                     find_text_secrets(token.text, inner);

@@ -23,7 +23,8 @@ bool is_json_document(std::string_view value);
 // a secret, and the value under "key" of an object without a "value" member where it is no plain
 // value (`NameValueMembers`: `{"Jwt": {"Key": "...", "Issuer": "..."}}`, not `{"key":
 // "OPS-1234"}`); the values that what stands around them marks secret (`MarkedMembers`: a
-// Kubernetes secret's "data", a named value with "secret": true; an array's element after a secret
+// Kubernetes secret's "data", a named value with "secret": true, a "securestring" parameter's
+// "defaultValue", a Logic App's "Raw" authentication's "value"; an array's element after a secret
 // flag alone, `["--db-password", "..."]`, `is_secret_flag_alone`); in a string, what
 // `secret_text` finds in its text, or the string's text whole where it is written with escapes;
 // a string that is a key in hex under the member it stands in (`is_hex_key_alone`), `name` for the

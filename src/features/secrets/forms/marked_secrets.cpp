@@ -5,20 +5,30 @@
 
 #include "base/text.hpp"
 #include "features/secrets/forms/chars.hpp"
+#include "features/secrets/forms/command_flags.hpp"
 #include "features/secrets/forms/names.hpp"
 #include "features/secrets/forms/yaml_values.hpp"
 
 namespace zolm::features::secret_forms {
 
-void MarkedMembers::read(std::string_view member, std::string_view text, bool is_true, Span place) {
+MarkedMembers::MarkedMembers(std::string_view parent)
+    : under_authentication_(equals_lower(parent, "authentication")) {}
+
+void MarkedMembers::read(std::string_view member, std::string_view text, bool is_true, bool holds,
+                         Span place) {
+    const std::optional<Span> value = holds ? std::optional(place) : std::nullopt;
     if (equals_lower(member, "kind")) {
         kind_secret_ = text == "Secret";
     } else if (equals_lower(member, "secret")) {
         marked_ = is_true;
+    } else if (equals_lower(member, "type")) {
+        secure_type_ = equals_lower(text, "securestring") || equals_lower(text, "secureobject");
+        raw_type_ = equals_lower(text, "raw");
     } else if (equals_lower(member, "value")) {
-        const std::string_view value = trim(text);
-        value_ = !value.empty() && !is_flag(value);
-        value_place_ = place;
+        value_ = value;
+        value_expression_ = is_logic_app_expression(trim(text));
+    } else if (equals_lower(member, "defaultvalue")) {
+        default_value_ = is_arm_expression(trim(text)) ? std::nullopt : value;
     }
 }
 
@@ -26,49 +36,23 @@ bool MarkedMembers::holds_entries(std::string_view member) {
     return member == "data" || member == "stringData";
 }
 
-bool is_secret_flag_alone(std::string_view word) {
-    const std::size_t name = option_name_start(word, 0);
-    if (name == std::string_view::npos) return false;
-    const std::size_t name_end = run_end(word, name, is_name_char);
-    return name_end == word.size() && names_secret(word.substr(name));
+std::optional<Span> MarkedMembers::marked_value_place() const {
+    if (marked_) return value_;
+    if (raw_type_ && under_authentication_ && !value_expression_) return value_;
+    if (secure_type_) return default_value_;
+    return std::nullopt;
+}
+
+bool is_arm_expression(std::string_view value) {
+    return value.size() >= 2 && value.starts_with('[') && value.ends_with(']') &&
+           !value.starts_with("[[");
+}
+
+bool is_logic_app_expression(std::string_view value) {
+    return value.starts_with('@') && !value.starts_with("@@");
 }
 
 namespace {
-
-// One line of a text: where it starts, where its text starts past its indentation, and where it
-// ends.
-struct Line {
-    std::size_t start = 0;
-    std::size_t text = 0;
-    std::size_t end = 0;
-
-    std::size_t column() const { return text - start; }
-    bool blank() const { return text == end; }
-};
-
-Line line_at(std::string_view text, std::size_t start) {
-    const std::size_t end = end_of_line(text, start);
-    return {start, past_blanks(text, start), end};
-}
-
-// Where the line after one that ends at `end` starts: past its line end, "\r\n" as one.
-std::size_t next_line(std::string_view text, std::size_t end) {
-    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
-        return end + 2;
-    return end + 1;
-}
-
-// Where the ":" of a key that starts a line's text stands, a blank or the line's end after it
-// ("data:", "tls.key: |"); npos where none does.
-std::size_t key_joiner(std::string_view text, const Line& line) {
-    const std::size_t quote = line.text < line.end && is_quote(text[line.text]) ? 1 : 0;
-    const std::size_t key_end = run_end(text, line.text + quote, is_name_char);
-    const std::size_t joiner = past_blanks(text, key_end + quote);
-    if (key_end == line.text + quote || joiner >= line.end || text[joiner] != ':')
-        return std::string_view::npos;
-    return joiner + 1 == line.end || blank_size(text, joiner + 1) > 0 ? joiner
-                                                                      : std::string_view::npos;
-}
 
 // Whether a line parts two YAML documents: "---" alone, a comment after it allowed.
 bool parts_documents(std::string_view text, const Line& line) {
@@ -80,7 +64,7 @@ bool parts_documents(std::string_view text, const Line& line) {
 // Whether a line at the document's top says it is a Kubernetes secret: "kind: Secret".
 bool says_kind_secret(std::string_view text, const Line& line) {
     if (line.column() != 0) return false;
-    const std::size_t joiner = key_joiner(text, line);
+    const std::size_t joiner = key_joiner(text, line.text, line.end);
     if (joiner == std::string_view::npos || text.substr(line.text, joiner - line.text) != "kind")
         return false;
     return line_value(text, joiner + 1, line.end) == "Secret";
@@ -92,8 +76,9 @@ std::vector<Span> secret_documents(std::string_view text) {
     std::vector<Span> documents;
     std::size_t document = 0;
     bool secret = false;
+    LineWalk lines(text);
     for (std::size_t at = 0; at < text.size();) {
-        const Line line = line_at(text, at);
+        const Line line = lines.line_at(at);
         if (parts_documents(text, line)) {
             if (secret) documents.emplace_back(document, line.start);
             document = line.start;
@@ -101,32 +86,32 @@ std::vector<Span> secret_documents(std::string_view text) {
         } else {
             secret = secret || says_kind_secret(text, line);
         }
-        at = next_line(text, line.end);
+        at = next_line_start(text, line.end);
     }
     if (secret) documents.emplace_back(document, text.size());
     return documents;
 }
 
 // Finds the values of the entries of a Kubernetes secret's document that stands at `document`:
-// every entry of a "data:" or "stringData:" mapping.
-void find_secret_entries(std::string_view text, Span document, Spans& found) {
+// every entry of a "data:" or "stringData:" mapping. `lines` walks the text's lines, the documents
+// read in order.
+void find_secret_entries(std::string_view text, Span document, LineWalk& lines, Spans& found) {
     std::size_t entries_column = std::string_view::npos;  // the "data:" line's, while in one
     for (std::size_t at = document.first; at < document.second;) {
-        const Line line = line_at(text, at);
-        at = next_line(text, line.end);
+        const Line line = lines.line_at(at);
+        at = next_line_start(text, line.end);
         if (line.blank() || text[line.text] == '#') continue;
-        const std::size_t joiner = key_joiner(text, line);
+        const std::size_t joiner = key_joiner(text, line.text, line.end);
         if (entries_column != std::string_view::npos && line.column() > entries_column) {
             if (joiner == std::string_view::npos) continue;
             Span value;
             if (const auto below =
                     value_below_name(text, joiner + 1, past_blanks(text, joiner + 1))) {
                 value = value_below(text, line.end, line.column(), *below);
-                if (value.second > line.end) at = next_line(text, end_of_line(text, value.second));
+                if (value.second > line.end)
+                    at = next_line_start(text, end_of_line(text, value.second));
             } else {
-                const std::string_view on_line = line_value(text, joiner + 1, line.end);
-                const auto from = static_cast<std::size_t>(on_line.data() - text.data());
-                value = {from, from + on_line.size()};
+                value = place_in(text, line_value(text, joiner + 1, line.end));
             }
             if (value.second > value.first) found.push_back(value);
             continue;
@@ -151,31 +136,38 @@ std::string_view item_text(std::string_view text, const Line& line) {
 // Finds the value of each list item that follows a secret flag alone at the same column.
 void find_flag_items(std::string_view text, Spans& found) {
     std::size_t flag_column = std::string_view::npos;  // the flag's item's, right before
+    LineWalk lines(text);
     for (std::size_t at = 0; at < text.size();) {
-        const Line line = line_at(text, at);
-        at = next_line(text, line.end);
+        const Line line = lines.line_at(at);
+        at = next_line_start(text, line.end);
         if (line.blank() || text[line.text] == '#') continue;
         const std::string_view item = item_text(text, line);
         if (flag_column == line.column() && !item.empty() && item.front() != '-' &&
             !is_flag(item)) {
-            const auto from = static_cast<std::size_t>(item.data() - text.data());
-            found.emplace_back(from, from + item.size());
+            found.push_back(place_in(text, item));
         }
         flag_column = is_secret_flag_alone(item) ? line.column() : std::string_view::npos;
     }
 }
 
-// Whether a list item that starts with "-", as a flag does, stands in the text: "- -".
+// Whether a list item that starts with "-", as a flag does, stands in the text, in quotes or not:
+// "- -", "- \"-", "- '-".
 bool holds_dash_item(std::string_view text) {
-    return find_text(text, "- -", 0) != std::string_view::npos;
+    for (std::size_t at = find_text(text, "- ", 0); at != std::string_view::npos;
+         at = find_text(text, "- ", at + 1)) {
+        const std::string_view item = text.substr(at + 2);
+        if (item.starts_with('-') || item.starts_with("\"-") || item.starts_with("'-")) return true;
+    }
+    return false;
 }
 
 }  // namespace
 
 void find_marked_yaml_secrets(std::string_view text, Spans& found) {
     if (find_text(text, "kind", 0) != std::string_view::npos) {
+        LineWalk lines(text);
         for (const Span& document : secret_documents(text))
-            find_secret_entries(text, document, found);
+            find_secret_entries(text, document, lines, found);
     }
     if (holds_dash_item(text)) find_flag_items(text, found);
 }

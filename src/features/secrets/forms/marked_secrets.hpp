@@ -11,45 +11,63 @@
 
 namespace zolm::features::secret_forms {
 
-// The members of one JSON object, read one at a time, that mark values secret:
+// The members of one JSON object or YAML mapping, read one at a time, that mark values secret:
 // - "kind": "Secret", a Kubernetes secret: every value of its "data" and "stringData" members is
 //   a secret (`{"kind": "Secret", "data": {"username": "...", "password": "..."}}`), whatever
 //   their names;
 // - "secret": true beside a "value" that holds something, an API Management named value
-//   (`{"displayName": "backend-key", "value": "...", "secret": true}`): the value is one.
+//   (`{"displayName": "backend-key", "value": "...", "secret": true}`, in YAML "secret: true"):
+//   the value is one;
+// - "type": "securestring" or "secureObject" beside a "defaultValue" that holds something, an ARM
+//   template's parameter: the default value is one, whole;
+// - "type": "Raw" beside a "value", in the object under "authentication" of a Logic App's HTTP
+//   action (`{"type": "Raw", "value": "SharedKey account:..."}`): the value is one, whole.
+// A default value or a Logic App's value that is its template's expression holds none: it says where
+// the value comes from (`is_arm_expression`, `is_logic_app_expression`).
 class MarkedMembers {
   public:
-    // One member: its name, its value's text (a string's or a number's), whether it is JSON's
-    // true, and where its text stands.
-    void read(std::string_view member, std::string_view text, bool is_true, Span place);
+    MarkedMembers() = default;
+    // `parent` is the name of the member the object stands under.
+    explicit MarkedMembers(std::string_view parent);
+    // One member: its name, its value's text (a string's or a number's), whether it is true,
+    // whether it holds something (not blank, not a flag; an object or a list that holds something)
+    // and where its value stands.
+    void read(std::string_view member, std::string_view text, bool is_true, bool holds, Span place);
     // Whether a member of this name holds a Kubernetes secret's entries: "data", "stringData".
     static bool holds_entries(std::string_view member);
     // Whether the object is a Kubernetes secret; known once all its members are read.
     bool kind_secret() const { return kind_secret_; }
-    // Where the value of a named value marked secret stands; known once all its members are read.
-    std::optional<Span> marked_value_place() const {
-        return marked_ && value_ ? std::optional(value_place_) : std::nullopt;
-    }
+    // Where the value that the other members mark secret stands; known once all the members are
+    // read.
+    std::optional<Span> marked_value_place() const;
 
   private:
+    bool under_authentication_ = false;
     bool kind_secret_ = false;
-    bool marked_ = false;  // "secret": true
-    bool value_ = false;   // a "value" member that holds something
-    Span value_place_;
+    bool marked_ = false;                // "secret": true
+    bool secure_type_ = false;           // "type": "securestring", "secureObject"
+    bool raw_type_ = false;              // "type": "Raw"
+    std::optional<Span> value_;          // where a "value" that holds something stands
+    bool value_expression_ = false;      // it is a Logic App's expression
+    std::optional<Span> default_value_;  // where a "defaultValue" that holds something stands
 };
 
-// Whether a word is a command line's option under a secret name with no value after "=", as a
-// container's "args" list writes one and its value in the next element ("--db-password",
-// "-client-secret").
-bool is_secret_flag_alone(std::string_view word);
+// Whether a value is an ARM template's expression, worked out when the template is deployed: in
+// brackets ("[parameters('key')]", "[newGuid()]"; "[[" starts a text).
+bool is_arm_expression(std::string_view value);
+
+// Whether a value is a Logic App's expression, worked out when the workflow runs: after "@"
+// ("@parameters('key')", "@{body('x')}"; "@@" starts a text).
+bool is_logic_app_expression(std::string_view value);
 
 // Finds, in a YAML text:
 // - in each document ("---" lines part them) that holds a line "kind: Secret", the value of every
 //   entry of its "data:" and "stringData:" mappings (the lines below them, further in), on the
 //   entry's line without its quotes or a comment, or on the lines below as YAML writes them there
 //   (`value_below`: "tls.key: |\n  ...");
-// - the value of a list item that follows an item that is a secret flag alone, at the same column
-//   ("- --db-password\n- \"s3cret\""), without its quotes.
+// - the value of a list item that follows an item that is a secret flag alone
+//   (`is_secret_flag_alone`), at the same column, each in quotes or not ("- --db-password\n-
+//   \"s3cret\"", "- \"--db-password\"\n- \"s3cret\""), without its quotes.
 // Each line is read twice at most: once to find the documents that are secrets, once to read them.
 void find_marked_yaml_secrets(std::string_view text, Spans& found);
 

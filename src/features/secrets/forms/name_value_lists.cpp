@@ -1,11 +1,14 @@
 #include "features/secrets/forms/name_value_lists.hpp"
 
+#include <optional>
 #include <vector>
 
 #include "base/text.hpp"
 #include "features/secrets/forms/chars.hpp"
 #include "features/secrets/forms/lone_keys.hpp"
+#include "features/secrets/forms/marked_secrets.hpp"
 #include "features/secrets/forms/names.hpp"
+#include "features/secrets/forms/secret_parents.hpp"
 #include "features/secrets/forms/yaml_values.hpp"
 
 namespace zolm::features::secret_forms {
@@ -19,12 +22,11 @@ bool NameValueMembers::read(std::string_view member, std::string_view text, Span
     }
     if (equals_lower(member, "name") || equals_lower(member, "key")) {
         secret_name_ = names_secret(value);
+        name_seen_ = name_seen_ || equals_lower(member, "name");
         if (is_key_alone(member)) {
             key_ = true;
             key_text_ = value;
             key_place_ = place;
-        } else {
-            name_seen_ = true;
         }
     } else if (equals_lower(member, "value")) {
         value_seen_ = true;
@@ -48,74 +50,120 @@ std::optional<Span> NameValueMembers::lone_key_place(std::string_view parent) co
 namespace {
 
 // Where the value of the member whose ":" ends at `from`, on a line that ends at `line_end`, with
-// its key at `column`, stands: on the key's line (`line_value`); on the lines below where nothing
-// but a comment or a block scalar's header follows the ":" (`value_below`), for a member named
-// "value" or "secureValue" alone ("value: |\n  s3cret"), else nowhere (an empty span).
+// its key at `column`, stands: on the key's line (`line_value`); on the lines below where `how`
+// says they hold it (`value_below`), for a member named "value" or "secureValue", or where `below`
+// says so, else nowhere (an empty span).
 Span member_value(std::string_view text, std::string_view member, std::size_t from,
-                  std::size_t line_end, std::size_t column) {
-    if (const auto below = value_below_name(text, from, past_blanks(text, from))) {
-        if (!equals_lower(member, "value") && !equals_lower(member, "securevalue"))
+                  std::size_t line_end, std::size_t column, const std::optional<ValueBelow>& how,
+                  bool below) {
+    if (how) {
+        if (!below && !equals_lower(member, "value") && !equals_lower(member, "securevalue"))
             return {line_end, line_end};
-        return value_below(text, line_end, column, *below);
+        return value_below(text, line_end, column, *how);
     }
-    const std::string_view value = line_value(text, from, line_end);
-    const auto at = static_cast<std::size_t>(value.data() - text.data());
-    return {at, at + value.size()};
+    return place_in(text, line_value(text, from, line_end));
 }
 
-// A mapping being read: the column its keys stand at, the key of the line above it that holds
-// it (empty at the top), and its members so far.
+// A mapping being read: the column its keys stand at, whether a list item's "- " starts it, the
+// key that holds it, and its members so far.
 struct Mapping {
     std::size_t column = 0;
+    bool item = false;
+    // The key of the line above that holds it, where its value stands below it; empty at the top.
     std::string_view parent;
+    // It stands right below a secret name: its entries are secrets, or in a list item, its value.
+    bool marked = false;
     NameValueMembers members;
+    MarkedMembers marked_members;
+    // Its last key, where its value stands on the lines below: a mapping or a list there holds its
+    // entries where it is a secret name; "secrets" itself, whose list names them.
+    std::string_view last_key_over_lines;
+
+    bool last_key_marks() const { return names_secret(last_key_over_lines); }
+    bool last_key_names() const { return equals_lower(last_key_over_lines, "secrets"); }
 };
 
-// Finds what a mapping left holds once its members are all read: a key without a value beside it.
+// Finds what a mapping left holds once its members are all read: a key without a value beside it,
+// a value that its members mark secret.
 void leave(const Mapping& mapping, Spans& found) {
     if (const auto key = mapping.members.lone_key_place(mapping.parent)) found.push_back(*key);
+    if (const auto value = mapping.marked_members.marked_value_place()) found.push_back(*value);
+}
+
+// Leaves the mappings that a line at `column` closes: those further in, and a list item's at the
+// same column where the line starts another item.
+void leave_closed(std::vector<Mapping>& open, std::size_t column, bool item, Spans& found) {
+    while (!open.empty() &&
+           (open.back().column > column || (item && open.back().column == column))) {
+        leave(open.back(), found);
+        open.pop_back();
+    }
+}
+
+// Reads one member of the innermost mapping, its key at `key` and its ":" at `joiner`, and finds
+// the secret it holds. Returns where its value ends.
+std::size_t read_member(std::string_view text, Mapping& mapping, std::size_t key,
+                        std::size_t joiner, std::size_t line_end, Spans& found) {
+    const std::size_t quote = is_quote(text[key]) ? 1 : 0;
+    const std::string_view member =
+        text.substr(key + quote, run_end(text, key + quote, is_name_char) - key - quote);
+    const bool entry = mapping.marked && !mapping.item;
+    const auto below = value_below_name(text, joiner + 1, past_blanks(text, joiner + 1));
+    const Span value =
+        member_value(text, member, joiner + 1, line_end, mapping.column, below, entry);
+    const std::string_view value_text = text.substr(value.first, value.second - value.first);
+    if (mapping.members.read(member, value_text, value))
+        found.push_back(mapping.members.secret_place());
+    const std::string_view held = trim(value_text);
+    const bool holds = !held.empty() && !is_flag(held);
+    mapping.marked_members.read(member, value_text, equals_lower(held, "true"), holds, value);
+    if (holds && ((entry && !is_plain_entry(member) && is_value_text_worth_hiding(member, held)) ||
+                  (mapping.marked && mapping.item && equals_lower(member, "value"))))
+        found.push_back(value);
+    mapping.last_key_over_lines = below && !below->block ? member : std::string_view();
+    return value.second;
 }
 
 }  // namespace
 
 void find_secret_yaml_lists(std::string_view text, Spans& found) {
     std::vector<Mapping> open;  // the mappings the line being read may belong to, innermost last
-    std::string_view last_member;  // the key of the last key line read
-    for (std::size_t line = 0; line < text.size();) {
-        const std::size_t line_end = end_of_line(text, line);
-        std::size_t next_line = line_end + 1;
-        std::size_t key = past_blanks(text, line);
+    LineWalk lines(text);
+    for (std::size_t at = 0; at < text.size();) {
+        const Line line = lines.line_at(at);
+        at = next_line_start(text, line.end);
+        std::size_t key = line.text;
         // "- " starts a list item, whose first key starts a mapping.
         bool item = false;
-        while (key + 1 < line_end && text[key] == '-' && blank_size(text, key + 1) > 0) {
+        while (key + 1 < line.end && text[key] == '-' && blank_size(text, key + 1) > 0) {
             item = true;
             key = past_blanks(text, key + 1);
         }
-        const std::size_t quote = key < line_end && is_quote(text[key]) ? 1 : 0;
-        const std::size_t key_end = run_end(text, key + quote, is_name_char);
-        const std::size_t joiner = past_blanks(text, key_end + quote);
-        const bool is_key_line = key_end > key + quote && joiner < line_end &&
-                                 text[joiner] == ':' &&
-                                 (joiner + 1 == line_end || blank_size(text, joiner + 1) > 0);
-        if (is_key_line) {
-            const std::size_t column = key - line;
-            while (!open.empty() &&
-                   (open.back().column > column || (item && open.back().column == column))) {
-                leave(open.back(), found);
-                open.pop_back();
-            }
-            if (open.empty() || open.back().column != column)
-                open.push_back({column, last_member, {}});
-            NameValueMembers& members = open.back().members;
-            const std::string_view member = text.substr(key + quote, key_end - key - quote);
-            last_member = member;
-            const Span value = member_value(text, member, joiner + 1, line_end, column);
-            if (members.read(member, text.substr(value.first, value.second - value.first), value))
-                found.push_back(members.secret_place());
-            // The lines a value below its key holds are its own, not more keys.
-            if (value.second > line_end) next_line = end_of_line(text, value.second) + 1;
+        const std::size_t column = key - line.start;
+        const std::size_t joiner = key_joiner(text, key, line.end);
+        if (joiner == std::string_view::npos) {
+            // A list's item that is neither a mapping nor a list: below a secret name, one of its
+            // values.
+            if (!item || key == line.end || text[key] == '#') continue;
+            leave_closed(open, line.column(), false, found);
+            if (open.empty() || open.back().last_key_names() || !open.back().last_key_marks())
+                continue;
+            const Span value = place_in(text, line_value(text, key, line.end));
+            const std::string_view value_text =
+                text.substr(value.first, value.second - value.first);
+            if (!value_text.empty() && !is_flag(value_text)) found.push_back(value);
+            continue;
         }
-        line = next_line;
+        leave_closed(open, column, item, found);
+        if (open.empty() || open.back().column != column) {
+            const bool marked = !open.empty() && open.back().last_key_marks();
+            const std::string_view parent =
+                open.empty() ? std::string_view() : open.back().last_key_over_lines;
+            open.push_back({.column = column, .item = item, .parent = parent, .marked = marked});
+        }
+        const std::size_t value_end = read_member(text, open.back(), key, joiner, line.end, found);
+        // The lines a value below its key holds are its own, not more keys.
+        if (value_end > line.end) at = next_line_start(text, end_of_line(text, value_end));
     }
     for (const Mapping& mapping : open)
         leave(mapping, found);

@@ -34,17 +34,17 @@ class NameValueMembers {
     // what holds the members; not the name of a setting in a list (`{"key": "region", "value":
     // "westeurope"}`) nor a plain value (`{"ticket": {"key": "OPS-1234"}}`, a selector's "- key:
     // app"). Beside a member named "name", only a value that is no plain one: a plain value there
-    // names an entry of the secret that member names, as Kubernetes takes a value from one
+    // names which key of a thing that member names, as Kubernetes takes a value from one
     // (`secretKeyRef: {name: db, key: password}`). Known once all the members are read; none
     // before, nor where none such stands.
     std::optional<Span> lone_key_place(std::string_view parent) const;
 
   private:
     bool secret_name_ = false;
+    bool name_seen_ = false;   // a member named "name" stands among them
     bool key_ = false;         // a member named "key" stands among them
     std::string key_text_;     // its value's text
     Span key_place_;           // where its value stands
-    bool name_seen_ = false;   // a member named "name" stands among them
     bool value_seen_ = false;  // a member named "value" stands among them
     bool value_ = false;
     Span value_place_;
@@ -54,11 +54,22 @@ class NameValueMembers {
 // Finds, in a YAML text, the value of each mapping of such a pair: a line "name: ..." or "key:
 // ..." and one "value: ..." in the same mapping, in either order, or a line "secureValue: ..." in
 // one, the mapping's keys at the same column below a list item's "- " or without one ("env:\n  -
-// name: DB_PASSWORD\n    value: s3cret"); and the value of a "key: ..." line in a mapping without
-// a "value: ..." line (`NameValueMembers::lone_key_place`: "Jwt:\n  Key: ...\n  Issuer: ..."). A
-// value is read on its key's line, its quotes or a comment after it taken off, or for "value" and
-// "secureValue", on the lines below as YAML writes it there, plain or a block scalar
-// (`value_below`). Each line is read once, and each mapping is left once.
+// name: DB_PASSWORD\n    value: s3cret"); the value of a "key: ..." line in a mapping without
+// a "value: ..." line (`NameValueMembers::lone_key_place`: "Jwt:\n  Key: ...\n  Issuer: ...");
+// the value a mapping's other members mark secret (`MarkedMembers`: "value: ...\n  secret: true");
+// and the entries of a mapping or a list below a secret name (`names_secret`), its own values:
+// - a mapping's entries right below it, each under a name that does not say it holds a plain
+//   value (`is_plain_entry`) where the value is worth hiding ("apiKeys:\n  primary: ...",
+//   "credentials:\n  username: app\n  pin: ...");
+// - the value of a name/value mapping in a list right below it, whatever the name ("secrets:\n  -
+//   name: partner\n    value: ...");
+// - a list's items that are neither mappings nor lists ("passwords:\n  - ...\n  - ..."), but below
+//   "secrets" itself, where they name the secrets a container is given ("secrets:\n  -
+//   db_password").
+// Nothing deeper: a Compose file's "secrets:\n  db:\n    file: ./db.txt" holds no value. A value
+// is read on its key's line, its quotes or a comment after it taken off, or for "value",
+// "secureValue" and a secret name's entries, on the lines below as YAML writes it there, plain or
+// a block scalar (`value_below`). Each line is read once, and each mapping is left once.
 void find_secret_yaml_lists(std::string_view text, Spans& found);
 
 }  // namespace zolm::features::secret_forms

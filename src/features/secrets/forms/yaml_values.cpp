@@ -7,6 +7,8 @@ namespace zolm::features::secret_forms {
 
 namespace {
 
+constexpr std::size_t npos = std::string_view::npos;
+
 // Whether nothing but blanks and a comment stand from `at` to the line's end.
 bool only_comment_from(std::string_view text, std::size_t at) {
     const std::size_t next = past_blanks(text, at);
@@ -36,6 +38,19 @@ std::optional<std::size_t> block_scalar_indicator(std::string_view text, std::si
 }
 
 }  // namespace
+
+std::size_t key_joiner(std::string_view text, std::size_t key, std::size_t line_end) {
+    const std::size_t quote = key < line_end && is_quote(text[key]) ? 1 : 0;
+    const std::size_t key_end = run_end(text, key + quote, is_name_char);
+    const std::size_t joiner = past_blanks(text, key_end + quote);
+    if (key_end == key + quote || joiner >= line_end || text[joiner] != ':') return npos;
+    return joiner + 1 == line_end || blank_size(text, joiner + 1) > 0 ? joiner : npos;
+}
+
+bool starts_list_item(std::string_view text, std::size_t at) {
+    return at < text.size() && text[at] == '-' &&
+           (at + 1 == text.size() || is_line_end(text[at + 1]) || blank_size(text, at + 1) > 0);
+}
 
 std::optional<ValueBelow> value_below_name(std::string_view text, std::size_t from,
                                            std::size_t at) {
@@ -75,6 +90,8 @@ Span value_below(std::string_view text, std::size_t line_end, std::size_t name_c
             break;
         if (block_indent == 0) block_indent = indent;
         if (value.first == line_end) {
+            if (!how.block && (starts_list_item(text, i) || key_joiner(text, i, end) != npos))
+                break;
             value.first = i;
             quoted = is_quote(text[i]);
         }

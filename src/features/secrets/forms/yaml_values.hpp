@@ -30,6 +30,14 @@ struct ValueBelow {
 // scalar's header and the blanks after it.
 std::optional<ValueBelow> value_below_name(std::string_view text, std::size_t from, std::size_t at);
 
+// Where the ":" of a YAML key that starts at `key`, on a line that ends at `line_end`, stands: a name
+// (`is_name_char`), in quotes or not, blanks, then ":" and a blank or the line's end ("data:",
+// "tls.key: |", "\"name\": x"); npos where none does ("http://x", "a:b", "Correct horse: x").
+std::size_t key_joiner(std::string_view text, std::size_t key, std::size_t line_end);
+
+// Whether a YAML list item starts at `at`: "-" and a blank or the line's end ("- x", not "--x").
+bool starts_list_item(std::string_view text, std::size_t at);
+
 // The lines below a name at `name_column` (counted in bytes from its line's start) whose line ends
 // at `line_end`, that hold its value: from the first character of the first line that does, past
 // blank lines and, for a plain value, comment lines, to the last character of the last line that
@@ -37,7 +45,9 @@ std::optional<ValueBelow> value_below_name(std::string_view text, std::size_t fr
 // a plain value's lines start further in than the name ("password:\n  s3cret", "- password:\n
 // s3cret"; not "db:\n  password:\n  host: pg"), a block scalar's as far in as its first line or as
 // its indentation indicator says. Empty where the next line that is not blank holds none, or none
-// follows. Reads each line below once, up to the first that does not hold the value.
+// follows, or where a plain value's first line is a key or a list item: the name stands over a
+// mapping or a list, whose entries are read as such ("secrets:\n  - db_password",
+// "secretKeyRef:\n  name: db"). Reads each line below once, up to the first that does not hold the value.
 Span value_below(std::string_view text, std::size_t line_end, std::size_t name_column,
                  const ValueBelow& how);
 

@@ -85,10 +85,10 @@ bool is_standard_header(std::string_view lower) {
 // Headers whose value is a digest of what is sent (an MD5, a SHA-256, a CRC), which holds no
 // secret whatever its make.
 bool is_digest_header(std::string_view lower) {
-    constexpr std::string_view kDigest[] = {"content-digest",       "content-md5",
-                                            "digest",               "repr-digest",
-                                            "x-amz-content-sha256", "x-ms-blob-content-md5",
-                                            "x-ms-content-crc64",   "x-ms-content-sha256"};
+    constexpr std::string_view kDigest[] = {
+        "content-digest",     "content-md5",          "digest",
+        "repr-digest",        "x-amz-content-sha256", "x-ms-blob-content-md5",
+        "x-ms-content-crc64", "x-ms-content-sha256"};
     return std::find(std::begin(kDigest), std::end(kDigest), lower) != std::end(kDigest);
 }
 
@@ -234,9 +234,8 @@ std::string curl_preview_text(std::string_view method, std::string_view url,
         // A digest's value is no key, whatever its make.
         const auto typed = typed_name(name);
         const bool masked =
-            (is_secret_header(name) ||
-             (!is_digest_header(ascii_lower(trim(typed.name))) &&
-              is_secret_typed_value(typed.name, value))) &&
+            (is_secret_header(name) || (!is_digest_header(ascii_lower(trim(typed.name))) &&
+                                        is_secret_typed_value(typed.name, value))) &&
             !trim(value).empty();
         out += fmt::format(" \\\n  -H \"{}: {}\"", shown_header_name(name),
                            masked ? kSecretMask : std::string_view(value));

@@ -445,8 +445,9 @@ RequestAddress read_request_address(std::string_view url) {
         for (const auto& [from, to] : secret_spans("", address->origin + path)) {
             if (from < address->origin.size()) continue;
             const std::size_t at = from - address->origin.size();
-            if (std::none_of(spans.begin(), spans.end(),
-                             [&](const Span& given) { return given.first <= at && at < given.second; }))
+            if (std::none_of(spans.begin(), spans.end(), [&](const Span& given) {
+                    return given.first <= at && at < given.second;
+                }))
                 path_secrets.emplace_back(at, to - address->origin.size());
         }
         const Spans read_spans = reader.read_path(path, std::move(path_secrets));

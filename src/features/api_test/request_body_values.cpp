@@ -18,6 +18,8 @@ namespace zolm::features {
 
 namespace {
 
+using secret_forms::next_line_start;
+
 // The leaves of a document json_text_error accepted, walked without recursion, each under the name
 // of its member as the document holds it.
 void json_leaves(const nlohmann::json& document, const BodyValueUse& use) {

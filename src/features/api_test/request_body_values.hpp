@@ -34,13 +34,6 @@ using BodyValueUse = std::function<void(std::string_view name, std::string_view 
 // copied for each value below it.
 void for_each_body_value(std::string_view body, const BodyValueUse& use);
 
-// Where the line after the one that ends at `end` (its line end, or the text's end) starts: past
-// "\r\n", "\n" or "\r".
-inline std::size_t next_line_start(std::string_view text, std::size_t end) {
-    if (end >= text.size()) return text.size();
-    return end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
-}
-
 // For the readers of a body's form: reads the text with a `Reader(text, use)` (its `use` a
 // pointer, none for a reader that only reads) once calling nothing, to know whether the text is
 // of its form, and where it is, once more calling `use`; false where it is not.

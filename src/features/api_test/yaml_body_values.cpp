@@ -15,6 +15,7 @@ namespace {
 using secret_forms::blank_size;
 using secret_forms::end_of_line;
 using secret_forms::is_quote;
+using secret_forms::next_line_start;
 using secret_forms::past_blanks;
 
 // Where the ":" that ends a key starting at `at` stands, before `end`: right after a key in

@@ -949,8 +949,9 @@ Request azure_401_request(std::mt19937& random, int port) {
             // The key under Event Grid's header, or by a slip under API Management's.
             if (coin(random)) {
                 r.typed.headers = {{"aeg-sas-key", testing::random_key(random)}};
-                r.kept = {"The request authorization key is not authorized for 127.0.0.1. This "
-                          "is due to the reason: The input is not a valid Base-64 string"};
+                r.kept = {
+                    "The request authorization key is not authorized for 127.0.0.1. This "
+                    "is due to the reason: The input is not a valid Base-64 string"};
                 r.forms.push_back("Azure 401: Event Grid, a wrong key");
             } else {
                 r.typed.headers = {{"Ocp-Apim-Subscription-Key", testing::random_key(random)}};
@@ -1000,8 +1001,8 @@ Request entra_request(std::mt19937& random, int port) {
     Request r = request_to(random, port, "POST");
     r.plain_path = "/" + testing::random_guid(random) + "/oauth2/v2.0/token";
     r.typed.url = loopback(port) + r.plain_path;
-    const std::string secret =
-        random_run(random, kAlnumCharacters, 3) + "8Q~" + random_mixed_run(random, kAlnumCharacters, 31);
+    const std::string secret = random_run(random, kAlnumCharacters, 3) + "8Q~" +
+                               random_mixed_run(random, kAlnumCharacters, 31);
     r.typed.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
     r.typed.body = "client_id=" + testing::random_guid(random) +
                    "&scope=https%3A%2F%2Fgraph.microsoft.com%2F.default&client_secret=" +
@@ -1015,8 +1016,12 @@ Request entra_request(std::mt19937& random, int port) {
 // tenant does not know: an error code inside the error's address, as every such error has.
 ServerAnswer entra_answer(const RawRequest& request) {
     auto random = draws_for(request);
-    ServerAnswer answer{"HTTP/1.1 401 Unauthorized", "application/json; charset=utf-8", "", "",
-                        {testing::percent_decoded(request.body, true)}, {}};
+    ServerAnswer answer{"HTTP/1.1 401 Unauthorized",
+                        "application/json; charset=utf-8",
+                        "",
+                        "",
+                        {testing::percent_decoded(request.body, true)},
+                        {}};
     const std::string trace = testing::random_guid(random);
     const std::string correlation = testing::random_guid(random);
     const bool unknown_app = coin(random);
@@ -1029,19 +1034,18 @@ ServerAnswer entra_answer(const RawRequest& request) {
                       "for a secret added to app 'b1111111-0000-0000-0000-00000000000b'.";
     const std::string uri = fmt::format("https://login.microsoftonline.com/error?code={}", code);
     if (unknown_app) answer.status_line = "HTTP/1.1 400 Bad Request";
-    answer.body =
-        nlohmann::json{
-            {"error", unknown_app ? "unauthorized_client" : "invalid_client"},
-            {"error_description",
-             fmt::format("{}\r\nTrace ID: {}\r\nCorrelation ID: {}\r\nTimestamp: 2026-12-17 "
-                         "01:02:03Z",
-                         description, trace, correlation)},
-            {"error_codes", {code}},
-            {"timestamp", "2026-12-17 01:02:03Z"},
-            {"trace_id", trace},
-            {"correlation_id", correlation},
-            {"error_uri", uri}}
-            .dump();
+    answer.body = nlohmann::json{
+        {"error", unknown_app ? "unauthorized_client" : "invalid_client"},
+        {"error_description",
+         fmt::format("{}\r\nTrace ID: {}\r\nCorrelation ID: {}\r\nTimestamp: 2026-12-17 "
+                     "01:02:03Z",
+                     description, trace, correlation)},
+        {"error_codes", {code}},
+        {"timestamp", "2026-12-17 01:02:03Z"},
+        {"trace_id", trace},
+        {"correlation_id", correlation},
+        {"error_uri",
+         uri}}.dump();
     answer.form = unknown_app ? "Entra ID: an unknown application" : "Entra ID: a wrong secret";
     answer.kept = {description, "\"error_uri\":\"" + uri + "\""};
     return answer;

@@ -115,7 +115,8 @@ const LoneKeyForm kLoneKeyForms[] = {
      [](std::string_view k) { return "Ticket:Key = " + s(k) + "\n"; }},
     {"TOML", [](std::string_view k) { return "[jwt]\nkey = \"" + s(k) + "\"\n"; },
      [](std::string_view k) { return "[ticket]\nkey = \"" + s(k) + "\"\n"; }},
-    {"XML", [](std::string_view k) { return "<Jwt><Key>" + s(k) + "</Key><Issuer>x</Issuer></Jwt>"; },
+    {"XML",
+     [](std::string_view k) { return "<Jwt><Key>" + s(k) + "</Key><Issuer>x</Issuer></Jwt>"; },
      [](std::string_view k) { return "<Ticket><Key>" + s(k) + "</Key></Ticket>"; }},
     {"JSON", [](std::string_view k) { return R"({"Jwt": {"Key": ")" + s(k) + R"("}})"; },
      [](std::string_view k) { return R"({"ticket": {"key": ")" + s(k) + R"("}})"; }},
@@ -131,14 +132,16 @@ TEST(SecretPrecedence, AKeyUnderKeyAloneInEveryForm) {
     for (const LoneKeyForm& form : kLoneKeyForms) {
         for (const std::string_view key : kTutorialKeys) {
             for (const std::string& text : {form.under_purpose(key), form.under_plain_parent(key)})
-                EXPECT_EQ(secret_texts("Setting", text), std::vector{s(key)}) << form.form << ": " << text;
+                EXPECT_EQ(secret_texts("Setting", text), std::vector{s(key)})
+                    << form.form << ": " << text;
         }
         // A parent that says what the key is for makes it one whatever it reads as; under any
         // other, a short plain value is a ticket's id, a label or a region.
         for (const std::string_view plain : kPlainValues) {
             const std::string keyed = form.under_purpose(plain);
             const std::string shown = form.under_plain_parent(plain);
-            EXPECT_EQ(secret_texts("Setting", keyed), std::vector{s(plain)}) << form.form << ": " << keyed;
+            EXPECT_EQ(secret_texts("Setting", keyed), std::vector{s(plain)})
+                << form.form << ": " << keyed;
             EXPECT_EQ(secret_texts("Setting", shown), kNone) << form.form << ": " << shown;
         }
     }
@@ -150,9 +153,9 @@ TEST(SecretPrecedence, AKeyUnderKeyAloneInEveryForm) {
     // A label's or a setting's path, and the entry a reference takes, are no keys.
     EXPECT_EQ(secret_texts("Setting", "- key: app.kubernetes.io/name\n  operator: In\n"), kNone);
     EXPECT_EQ(secret_texts("Setting", "[Labels]\nkey = Orders:Database:Host\n"), kNone);
-    EXPECT_EQ(
-        secret_texts("Setting", "env:\n  configMapKeyRef:\n    name: cfg\n    key: ORDERS_DB_HOST\n"),
-        kNone);
+    EXPECT_EQ(secret_texts("Setting",
+                           "env:\n  configMapKeyRef:\n    name: cfg\n    key: ORDERS_DB_HOST\n"),
+              kNone);
 }
 
 // The secret alone, without the joiner of the language it is written in.

@@ -49,8 +49,8 @@ std::string hex_key(std::mt19937& r) {
 // A signing key as tutorials write one: three to five words of letters parted by "-" or "_" or
 // run together capitalised, with a number at times.
 std::string key_of_words(std::mt19937& r) {
-    static constexpr const char* kWords[] = {"orders", "signing", "material", "contoso",
-                                             "billing", "payload", "private", "release",
+    static constexpr const char* kWords[] = {"orders",  "signing", "material",    "contoso",
+                                             "billing", "payload", "private",     "release",
                                              "gateway", "partner", "integration", "staging"};
     const char* joiner = one_of(r, {"-", "_", ""});
     std::string key;
@@ -81,9 +81,10 @@ const Family kFamilies[] = {
     {"Oracle connect string",
      [](std::mt19937& r) {
          const std::string pw = random_run(r, testing::kAlnumCharacters, 14) + "#";
-         return Drawn{"app/" + pw + one_of(r, {"@ora.contoso.com:1521/ORCLPDB1",
-                                               "@//ora.contoso.com:1521/ORCL"}),
-                      pw};
+         return Drawn{
+             "app/" + pw +
+                 one_of(r, {"@ora.contoso.com:1521/ORCLPDB1", "@//ora.contoso.com:1521/ORCL"}),
+             pw};
      }},
     {"percent-encoded connection string",
      [](std::mt19937& r) {
@@ -98,9 +99,9 @@ const Family kFamilies[] = {
      }},
     {"token by its make",
      [](std::mt19937& r) {
-         const std::string token = testing::coin(r) ? testing::random_base64_bytes(r, 32)
-                                                    : testing::random_mixed_run(
-                                                          r, testing::kAlnumCharacters, 40);
+         const std::string token =
+             testing::coin(r) ? testing::random_base64_bytes(r, 32)
+                              : testing::random_mixed_run(r, testing::kAlnumCharacters, 40);
          return Drawn{one_of(r, {"", "ENDPOINT_REF=", "Rotated: "}) + token, token};
      }},
     {"token its issuer marks",
@@ -115,9 +116,9 @@ const Family kFamilies[] = {
     {"base32 seed",
      [](std::mt19937& r) {
          const std::string seed = random_run(r, "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567", 32);
-         return Drawn{testing::coin(r) ? seed
-                                       : "otpauth://totp/Contoso:ops?secret=" + seed +
-                                             "&issuer=Contoso",
+         return Drawn{testing::coin(r)
+                          ? seed
+                          : "otpauth://totp/Contoso:ops?secret=" + seed + "&issuer=Contoso",
                       seed};
      }},
     {"key of capitals and digits",
@@ -135,8 +136,9 @@ const Family kFamilies[] = {
     {"hex key standing whole",
      [](std::mt19937& r) {
          const std::string key = hex_key(r);
-         const char* form = one_of(r, {"{\"partner\": {\"value\": \"{}\"}}", "PARTNER_VALUE={}",
-                                       "partner:\n  value: {}\n", "<partner><value>{}</value></partner>"});
+         const char* form =
+             one_of(r, {"{\"partner\": {\"value\": \"{}\"}}", "PARTNER_VALUE={}",
+                        "partner:\n  value: {}\n", "<partner><value>{}</value></partner>"});
          std::string value = form;
          value.replace(value.find("{}"), 2, key);
          return Drawn{value, key};
@@ -144,9 +146,9 @@ const Family kFamilies[] = {
     {"key under key alone",
      [](std::mt19937& r) {
          const std::string key = key_of_words(r);
-         const char* form = one_of(r, {"[Jwt]\nKey = {}\n", "Jwt:Key = {}\n", "[jwt]\nkey = \"{}\"\n",
-                                       "<Jwt><Key>{}</Key></Jwt>", "{\"Jwt\": {\"Key\": \"{}\"}}",
-                                       "Jwt:\n  Key: {}\n"});
+         const char* form = one_of(
+             r, {"[Jwt]\nKey = {}\n", "Jwt:Key = {}\n", "[jwt]\nkey = \"{}\"\n",
+                 "<Jwt><Key>{}</Key></Jwt>", "{\"Jwt\": {\"Key\": \"{}\"}}", "Jwt:\n  Key: {}\n"});
          std::string value = form;
          value.replace(value.find("{}"), 2, key);
          return Drawn{value, key};

@@ -237,9 +237,9 @@ TEST(TokenMarks, SeedsAndKeysOfCapitalsAndDigitsFoundWhole) {
             if (!found_whole(secret_spans("Setting", address), address.find(token), token.size()))
                 misses.add(std::string(kind.name) + " in an otpauth address", address);
         }
-        EXPECT_EQ(misses.count, 0) << kind.name << ": " << misses.count << " misses in "
-                                   << drawn * std::size(kPlaces) + 1000 << " values, as"
-                                   << misses.examples;
+        EXPECT_EQ(misses.count, 0)
+            << kind.name << ": " << misses.count << " misses in "
+            << drawn * std::size(kPlaces) + 1000 << " values, as" << misses.examples;
     }
 }
 

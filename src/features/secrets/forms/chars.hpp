@@ -216,10 +216,10 @@ inline std::size_t end_of_line(std::string_view text, std::size_t at) {
 }
 
 // Where the line after one that ends at `end` (`end_of_line`) starts: past its line end, "\r\n" as
-// one.
+// one; the text's end where the line ends there.
 inline std::size_t next_line_start(std::string_view text, std::size_t end) {
-    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') return end + 2;
-    return end + 1;
+    if (end >= text.size()) return text.size();
+    return end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
 }
 
 // The first place at or after `at` that is not a blank.

@@ -83,8 +83,7 @@ struct ReadValue {
 // Reads a JSON document and finds its secrets (see `find_secret_json`).
 class JsonReader {
   public:
-    JsonReader(std::string_view name, std::string_view document, TextRule secret_text,
-               Spans& found)
+    JsonReader(std::string_view name, std::string_view document, TextRule secret_text, Spans& found)
         : name_(name),
           document_(document),
           cursor_(document),

@@ -12,8 +12,8 @@ namespace zolm::features::secret_forms {
 namespace {
 
 // The words that say a key signs or encrypts, in small letters.
-constexpr std::string_view kKeyPurposes[] = {"jwt",    "jws",        "jwe",    "signing",
-                                             "hmac",   "encryption", "crypto", "cipher"};
+constexpr std::string_view kKeyPurposes[] = {"jwt",  "jws",        "jwe",    "signing",
+                                             "hmac", "encryption", "crypto", "cipher"};
 
 // Whether a word of a name is one of `kKeyPurposes`, in any letter case.
 bool is_key_purpose(std::string_view word) {
@@ -30,9 +30,8 @@ bool is_variable_name(std::string_view value) {
 // Words long enough to sign with, written as one word (see `is_key_under_lone_key`).
 bool is_long_enough_to_sign(std::string_view value) {
     return value.size() >= kShortestKeyOfWords && !is_variable_name(value) &&
-           std::none_of(value.begin(), value.end(), [&](char c) {
-               return c == ' ' || c == '.' || c == '/' || c == ':';
-           });
+           std::none_of(value.begin(), value.end(),
+                        [&](char c) { return c == ' ' || c == '.' || c == '/' || c == ':'; });
 }
 
 }  // namespace

@@ -379,7 +379,8 @@ bool may_end_name(std::string_view text, std::size_t at) {
 // The name of the INI section or TOML table that the line at `line_start` opens ("[Jwt]",
 // "[tool.jwt]", blanks before it allowed); `section` as it was where the line opens none. Reads
 // the line up to the end of the name.
-std::string_view section_of(std::string_view text, std::size_t line_start, std::string_view section) {
+std::string_view section_of(std::string_view text, std::size_t line_start,
+                            std::string_view section) {
     const std::size_t open = past_blanks(text, line_start);
     if (open == text.size() || text[open] != '[') return section;
     const std::size_t end = run_end(text, open + 1, is_name_char);

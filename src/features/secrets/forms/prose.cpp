@@ -24,9 +24,9 @@ bool is_prose_word(std::string_view word) {
 
 // The words of failure that an error code holds, in small letters.
 constexpr std::string_view kFailureWords[] = {
-    "bad",       "denied",    "error",     "expired",    "failed",  "failure", "forbidden",
-    "illegal",   "incorrect", "insufficient", "invalid", "malformed", "mismatch", "missing",
-    "not",       "rejected",  "revoked",   "unauthorized", "unknown", "unsupported", "wrong"};
+    "bad",     "denied",    "error",        "expired",      "failed",    "failure",     "forbidden",
+    "illegal", "incorrect", "insufficient", "invalid",      "malformed", "mismatch",    "missing",
+    "not",     "rejected",  "revoked",      "unauthorized", "unknown",   "unsupported", "wrong"};
 
 bool is_failure_word(std::string_view word) {
     return std::any_of(std::begin(kFailureWords), std::end(kFailureWords),
@@ -75,7 +75,6 @@ bool is_prose_at(std::string_view text, std::size_t at) {
     }
     return false;
 }
-
 
 bool is_secret_names_list_at(std::string_view text, std::size_t at) {
     std::size_t names = 0;

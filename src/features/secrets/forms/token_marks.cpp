@@ -18,8 +18,8 @@ using Alphabet = std::uint16_t;
 constexpr Alphabet kCapitals = 1 << 0;
 constexpr Alphabet kSmalls = 1 << 1;
 constexpr Alphabet kDigits = 1 << 2;
-constexpr Alphabet kHexSmalls = 1 << 3;    // "a" to "f"
-constexpr Alphabet kHexCapitals = 1 << 4;  // "A" to "F"
+constexpr Alphabet kHexSmalls = 1 << 3;     // "a" to "f"
+constexpr Alphabet kHexCapitals = 1 << 4;   // "A" to "F"
 constexpr Alphabet kBase32Digits = 1 << 5;  // "2" to "7"
 constexpr Alphabet kDash = 1 << 6;
 constexpr Alphabet kUnderscore = 1 << 7;
@@ -207,8 +207,10 @@ constexpr IssuerFormat kIssuerFormats[] = {
     // 1Password's secret keys: an account's 6 characters, then 26 in groups parted by "-".
     {{},
      "A3-",
-     {exactly(kCapitalsAndDigits, 6), between(kCapitalsAndDigits, 6, 11, "-"),
-      exactly(kCapitalsAndDigits, 5, "-"), exactly(kCapitalsAndDigits, 5, "-"),
+     {exactly(kCapitalsAndDigits, 6),
+      between(kCapitalsAndDigits, 6, 11, "-"),
+      exactly(kCapitalsAndDigits, 5, "-"),
+      exactly(kCapitalsAndDigits, 5, "-"),
       exactly(kCapitalsAndDigits, 5, "-"),
       {"-", kCapitalsAndDigits, 5, 5, true}}},
     // Mailgun: 32 hex digits.
@@ -246,9 +248,9 @@ static_assert(std::all_of(std::begin(kIssuerFormats), std::end(kIssuerFormats),
               "a mark has two bytes or more");
 
 // The formats whose mark stands inside the token, each looked for where it stands.
-constexpr std::size_t kMarkedInside = static_cast<std::size_t>(std::count_if(
-    std::begin(kIssuerFormats), std::end(kIssuerFormats),
-    [](const IssuerFormat& format) { return format.lead.most > 0; }));
+constexpr std::size_t kMarkedInside = static_cast<std::size_t>(
+    std::count_if(std::begin(kIssuerFormats), std::end(kIssuerFormats),
+                  [](const IssuerFormat& format) { return format.lead.most > 0; }));
 constexpr auto kMarkedInsideFormats = [] {
     std::array<const IssuerFormat*, kMarkedInside> formats{};
     std::size_t n = 0;

@@ -51,11 +51,9 @@ Escape escape_at(std::string_view text, std::size_t at) {
 }
 
 Escape percent_escape_at(std::string_view text, std::size_t at) {
-    if (text[at] != '%' || at + 2 >= text.size()) return std::nullopt;
-    const int high = hex_digit_value(text[at + 1]);
-    const int low = hex_digit_value(text[at + 2]);
-    if (high < 0 || low < 0) return std::nullopt;
-    return std::pair{std::string(1, static_cast<char>(high * 16 + low)), std::size_t{3}};
+    const int byte = percent_escaped_byte_at(text, at);
+    if (byte < 0) return std::nullopt;
+    return std::pair{std::string(1, static_cast<char>(byte)), std::size_t{3}};
 }
 
 // A form's spelling: "+" for a blank, and percent escapes.

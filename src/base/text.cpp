@@ -141,26 +141,24 @@ std::string_view sas_field(std::string_view text, std::string_view name) {
     return {};
 }
 
-std::string percent_decode(std::string_view text) {
+namespace {
+
+std::string decoded(std::string_view text, bool plus_as_blank) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const int high = i + 2 < text.size() ? hex_digit_value(text[i + 1]) : -1;
-        const int low = i + 2 < text.size() ? hex_digit_value(text[i + 2]) : -1;
-        if (text[i] == '%' && high >= 0 && low >= 0) {
-            out.push_back(static_cast<char>(high * 16 + low));
-            i += 2;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
+    read_percent_decoded(text, plus_as_blank,
+                         [&out](char byte, std::size_t, std::size_t) { out.push_back(byte); });
     return out;
 }
 
+}  // namespace
+
+std::string percent_decode(std::string_view text) {
+    return decoded(text, false);
+}
+
 std::string form_decode(std::string_view text) {
-    std::string blanks(text);
-    std::replace(blanks.begin(), blanks.end(), '+', ' ');
-    return percent_decode(blanks);
+    return decoded(text, true);
 }
 
 }  // namespace zolm

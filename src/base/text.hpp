@@ -116,12 +116,39 @@ std::optional<JsonEscapedCharacter> json_escaped_character_at(std::string_view t
 // such field stands, or where its value is empty.
 std::string_view sas_field(std::string_view text, std::string_view name);
 
+// The byte that a percent escape ("%" and two hexadecimal digits, either case) starting at `at`
+// names ("%2F" gives "/"); -1 where none starts there: a "%" without two hex digits after it, or
+// with the text's end before its second digit ("%2"), stands for itself.
+inline int percent_escaped_byte_at(std::string_view text, std::size_t at) {
+    if (text[at] != '%' || at + 2 >= text.size()) return -1;
+    const int high = hex_digit_value(text[at + 1]);
+    const int low = hex_digit_value(text[at + 2]);
+    return high < 0 || low < 0 ? -1 : high * 16 + low;
+}
+
+// Reads the text percent-decoded in one pass, giving `take` each decoded byte with where it
+// starts in the text and how many bytes of it it takes (3 for an escape, else 1). Where
+// `plus_as_blank`, a "+" is read as a blank, as a form's value is; a "+" that an escape names
+// ("%2B") stays a "+".
+template <typename Take>
+void read_percent_decoded(std::string_view text, bool plus_as_blank, Take take) {
+    for (std::size_t at = 0; at < text.size();) {
+        if (const int byte = percent_escaped_byte_at(text, at); byte >= 0) {
+            take(static_cast<char>(byte), at, std::size_t{3});
+            at += 3;
+        } else {
+            take(plus_as_blank && text[at] == '+' ? ' ' : text[at], at, std::size_t{1});
+            ++at;
+        }
+    }
+}
+
 // Every "%" followed by two hexadecimal digits (either case) as the byte they name; everything
 // else, "+" included, as it is.
 std::string percent_decode(std::string_view text);
 
-// A value of a form-encoded query as a server reads it: every "+" as a blank, then
-// percent_decode.
+// A value of a form-encoded query as a server reads it: percent_decode with every "+" written
+// as a blank.
 std::string form_decode(std::string_view text);
 
 }  // namespace zolm

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "base/text.hpp"
+#include "features/secrets/forms/byte_index.hpp"
 #include "features/secrets/forms/chars.hpp"
 #include "features/secrets/forms/public_values.hpp"
 #include "features/secrets/forms/tokens.hpp"
@@ -24,8 +23,8 @@ class WordList {
   public:
     constexpr explicit WordList(const std::array<std::string_view, N>& words) : words_(words) {
         for (std::size_t k = 0; k < N; ++k) {
-            add(starting_[static_cast<unsigned char>(words_[k].front())], k);
-            add(ending_[static_cast<unsigned char>(words_[k].back())], k);
+            starting_.add(words_[k].front(), k);
+            ending_.add(words_[k].back(), k);
         }
     }
 
@@ -51,10 +50,7 @@ class WordList {
     }
 
     // Whether one of the words starts with the letter, in any letter case.
-    bool may_start(char c) const {
-        const WordSet& set = starting_[static_cast<unsigned char>(lower_char(c))];
-        return std::any_of(set.begin(), set.end(), [](std::uint64_t bits) { return bits != 0; });
-    }
+    bool may_start(char c) const { return !Index::none(starting_[lower_char(c)]); }
 
     // Whether the text is one of the words, in any letter case.
     bool holds(std::string_view text) const {
@@ -72,31 +68,19 @@ class WordList {
     }
 
   private:
-    // The words that start or end with one letter: bit k % 64 of chunk k / 64 for the k-th word.
-    static constexpr std::size_t kChunks = (N + 63) / 64;
-    using WordSet = std::array<std::uint64_t, kChunks>;
+    using Index = ByteIndex<N>;
 
-    static constexpr void add(WordSet& set, std::size_t k) {
-        set[k / 64] |= std::uint64_t{1} << (k % 64);
-    }
-
-    // Whether `test` holds for one of the words that `by_letter` gives the letter `c`, in their
-    // order.
+    // Whether `test` holds for one of the words that `by_letter` files under the letter `c`, in
+    // their order.
     template <typename Test>
-    bool any_of(const std::array<WordSet, 256>& by_letter, char c, Test test) const {
-        const WordSet& set = by_letter[static_cast<unsigned char>(lower_char(c))];
-        for (std::size_t chunk = 0; chunk < kChunks; ++chunk) {
-            for (std::uint64_t bits = set[chunk]; bits != 0; bits &= bits - 1) {
-                if (test(words_[64 * chunk + static_cast<std::size_t>(std::countr_zero(bits))]))
-                    return true;
-            }
-        }
-        return false;
+    bool any_of(const Index& by_letter, char c, Test test) const {
+        return Index::any_of(by_letter[lower_char(c)],
+                             [&](std::size_t k) { return test(words_[k]); });
     }
 
     std::array<std::string_view, N> words_;
-    std::array<WordSet, 256> starting_{};  // the words that start with the letter
-    std::array<WordSet, 256> ending_{};    // the words that end in the letter
+    Index starting_;  // the words that start with the letter
+    Index ending_;    // the words that end in the letter
 };
 
 // How a secret word may stand in a name.

@@ -7,12 +7,6 @@ namespace zolm::features::secret_forms {
 
 namespace {
 
-// Whether a percent escape ("%" and two hex digits) stands at `at`.
-bool escape_at(std::string_view text, std::size_t at) {
-    return text[at] == '%' && at + 2 < text.size() && is_hex_digit(text[at + 1]) &&
-           is_hex_digit(text[at + 2]);
-}
-
 // Whether the text holds a percent escape. Most texts hold no "%": one search tells. Past a "%",
 // a second hex digit missing rules out two places at once, and the next "%" is searched for
 // where none stands ("%%%" is passed two by two, "100% sure" at once).
@@ -37,18 +31,14 @@ PercentDecoded::PercentDecoded(std::string_view text) {
     blanked_ = text;
     decoded_.reserve(text.size());
     from_.reserve(text.size() + 1);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        from_.push_back(i);
-        if (escape_at(text, i)) {
-            decoded_.push_back(static_cast<char>(hex_digit_value(text[i + 1]) * 16 +
-                                                 hex_digit_value(text[i + 2])));
-            blanked_[i + 1] = '%';
-            blanked_[i + 2] = '%';
-            i += 2;
-        } else {
-            decoded_.push_back(text[i] == '+' ? ' ' : text[i]);
+    read_percent_decoded(text, true, [this](char byte, std::size_t at, std::size_t taken) {
+        from_.push_back(at);
+        decoded_.push_back(byte);
+        if (taken > 1) {
+            blanked_[at + 1] = '%';
+            blanked_[at + 2] = '%';
         }
-    }
+    });
     from_.push_back(text.size());
 }
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <limits>
 
+#include "features/secrets/forms/byte_index.hpp"
 #include "features/secrets/forms/chars.hpp"
 
 namespace zolm::features::secret_forms {
@@ -226,18 +226,15 @@ constexpr IssuerFormat kIssuerFormats[] = {
 
 constexpr std::size_t kFormats = std::size(kIssuerFormats);
 
-// A set of the table's formats, a bit each.
-using Formats = std::array<std::uint64_t, 2>;
-static_assert(kFormats <= 128, "a format's bit is one of 128");
+// The table's formats by a byte of their marks.
+using FormatIndex = ByteIndex<kFormats>;
 
 // The formats whose mark is first, by the mark's first and by its second byte: a word is compared
 // with the marks that start with both of its first two bytes alone, and most words with none.
-constexpr auto marked_first_by_byte(std::size_t place) {
-    std::array<Formats, 256> formats{};
+constexpr FormatIndex marked_first_by_byte(std::size_t place) {
+    FormatIndex formats;
     for (std::size_t k = 0; k < kFormats; ++k) {
-        if (kIssuerFormats[k].lead.most > 0) continue;
-        formats[static_cast<unsigned char>(kIssuerFormats[k].mark[place])][k / 64] |=
-            std::uint64_t{1} << (k % 64);
+        if (kIssuerFormats[k].lead.most == 0) formats.add(kIssuerFormats[k].mark[place], k);
     }
     return formats;
 }
@@ -317,17 +314,15 @@ std::size_t token_size(std::string_view text, const IssuerFormat& format, std::s
 
 std::size_t marked_token_size(std::string_view text) {
     if (text.size() < 2) return 0;
-    const Formats& first = kMarkedFirstByFirstByte[static_cast<unsigned char>(text[0])];
-    const Formats& second = kMarkedFirstBySecondByte[static_cast<unsigned char>(text[1])];
-    for (std::size_t word = 0; word < first.size(); ++word) {
-        for (std::uint64_t formats = first[word] & second[word]; formats != 0;
-             formats &= formats - 1) {
-            const IssuerFormat& format =
-                kIssuerFormats[word * 64 + static_cast<std::size_t>(std::countr_zero(formats))];
-            if (const std::size_t end = format_end(text, format, 0))
-                return token_size(text, format, end);
-        }
-    }
+    std::size_t size = 0;
+    const auto marked_here =
+        FormatIndex::both(kMarkedFirstByFirstByte[text[0]], kMarkedFirstBySecondByte[text[1]]);
+    if (FormatIndex::any_of(marked_here, [&](std::size_t k) {
+            const std::size_t end = format_end(text, kIssuerFormats[k], 0);
+            if (end > 0) size = token_size(text, kIssuerFormats[k], end);
+            return end > 0;
+        }))
+        return size;
     for (const IssuerFormat* format : kMarkedInsideFormats) {
         for (std::size_t at = format->lead.fewest; at <= format->lead.most && at < text.size();
              ++at) {

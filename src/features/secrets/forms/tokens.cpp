@@ -225,12 +225,26 @@ struct WordMake {
     std::size_t size = 0;
     std::size_t changes = 0;  // neighbours of different kinds, none across a "-" or "_"
     bool seen[4] = {};        // the kinds it holds, kOther for a character but those, "-" and "_"
-    bool parted = false;      // "-" or "_" parts it
     bool hex = true;          // hex digits only
+
+    bool mixes_case() const { return seen[kCapital] && seen[kSmall]; }
 
     // Hex digits of one letter case: a hash, an id, a digest, a key in hex, none a token by its
     // make (a key in hex is found by the name it stands under).
-    bool hex_of_one_case() const { return hex && !(seen[kCapital] && seen[kSmall]); }
+    bool hex_of_one_case() const { return hex && !mixes_case(); }
+
+    // Whether its kinds change as random text's do: at one neighbour in four or more where it
+    // holds a digit, at one in two or more where it holds none.
+    bool changes_as_random(std::size_t size_read) const {
+        return (seen[kDigit] ? 4 : 2) * changes >= size_read;
+    }
+
+    void add(const WordMake& piece) {
+        changes += piece.changes;
+        for (std::size_t kind = 0; kind < 4; ++kind)
+            seen[kind] |= piece.seen[kind];
+        hex &= piece.hex;
+    }
 };
 
 // Reads the piece of a word that starts at `from`, up to the next "-" or "_" or the word's end.
@@ -249,6 +263,24 @@ WordMake read_piece(std::string_view word, std::size_t from) {
     return make;
 }
 
+// Calls `piece` with each piece of a word between "-" and "_" (an empty one where two stand
+// together or one starts or ends the word), its make and where it starts; stops at the first piece
+// for which it returns false, and returns whether none did.
+template <typename Piece>
+bool all_pieces(std::string_view word, Piece piece) {
+    static constexpr WordMake kEmpty;
+    for (std::size_t from = 0;; ++from) {
+        if (from == word.size() || word[from] == '-' || word[from] == '_') {
+            if (!piece(std::string_view(), kEmpty, from)) return false;
+        } else {
+            const WordMake make = read_piece(word, from);
+            if (!piece(word.substr(from, make.size), make, from)) return false;
+            from += make.size;
+        }
+        if (from == word.size()) return true;
+    }
+}
+
 // Whether a piece of a word, whose make is read, reads as a name, is a run's name or is digits
 // alone (`reads_as_name`, `is_run_name`). Read only where it decides: a name's reading takes
 // longer than the piece's make.
@@ -261,137 +293,115 @@ bool piece_reads_as_name(std::string_view piece, const WordMake& make) {
 // and "_" reads as a name (`piece_reads_as_name`).
 bool word_reads_as_name(std::string_view word) {
     bool letters = false;
-    for (std::size_t from = 0;; ++from) {
-        const WordMake make = read_piece(word, from);
-        if (!piece_reads_as_name(word.substr(from, make.size), make)) return false;
-        letters |= make.seen[kCapital] || make.seen[kSmall];
-        from += make.size;
-        if (from == word.size()) return letters;
-    }
+    return all_pieces(word,
+                      [&](std::string_view piece, const WordMake& make, std::size_t) {
+                          letters |= make.seen[kCapital] || make.seen[kSmall];
+                          return piece_reads_as_name(piece, make);
+                      }) &&
+           letters;
 }
 
-// Whether a word of letters, digits, "-" and "_" has the make of a token as a whole (see
-// `is_token_word`); `named` tells whether it reads as a name, asked last.
-template <typename Named>
-bool has_token_make(std::string_view word, const WordMake& make, Named named) {
-    if (make.seen[kOther] || make.hex_of_one_case()) return false;
-    const bool digit = make.seen[kDigit];
-    const bool both_cases =
-        word.size() >= kShortestToken && make.seen[kCapital] && make.seen[kSmall];
-    bool token_make = false;
-    if (both_cases && (digit ? 4 * make.changes >= word.size() : 2 * make.changes >= word.size()))
-        token_make = true;
-    else if (make.parted)
-        token_make = false;
-    else if (digit)
-        token_make = word.size() >= kShortestKeyWord;
-    else
-        // Random letters change case at about every other one; a word and a run of capitals do
-        // not ("lowercaseidentifierKEY").
-        token_make = both_cases && 4 * make.changes >= word.size() && !reads_as_words(word);
-    return token_make && !(make.seen[kCapital] && named());
-}
-
-// Whether pieces of a text are plain words (see `find_long_token`), added up piece by piece: a
-// piece with the make of a token, or that mixes capitals with digits or small letters, is a name's
-// all the same where it reads as one ("DefaultResourceGroup-EUS2", "SalesV3-OrderEventsTopic",
+// Whether a piece of letters and digits is plain words: one that mixes capitals with digits or
+// small letters is a name's all the same where it reads as one ("DefaultResourceGroup", "EUS2",
 // "resourceGroups"); a random token cut into short pieces mixes its kinds in nearly every piece
-// ("8D_Y0_2hag...", "Kb1mU/AnqSmw"), and one of them at least reads as no name.
-struct PlainWords {
-    bool plain = true;
+// ("8D", "Y0", "Kb1mU"), and one of them at least reads as no name. `named` tells whether it
+// reads as one.
+template <typename Named>
+bool piece_is_plain(const WordMake& make, Named named) {
+    const bool mixes =
+        make.seen[kCapital] && (make.seen[kDigit] || make.seen[kSmall]) && !make.hex_of_one_case();
+    return !mixes || named();
+}
 
-    // A piece of letters and digits, whose make and whether it has the make of a token are read;
-    // `named` tells whether it reads as a name.
-    template <typename Named>
-    PlainWords(const WordMake& make, bool token_make, Named named) {
-        const bool mixes = make.seen[kCapital] && (make.seen[kDigit] || make.seen[kSmall]) &&
-                           !make.hex_of_one_case();
-        plain = !token_make && (!mixes || named());
-    }
-    PlainWords() = default;
+// Whether the pieces of letters and digits of a word are plain words (`piece_is_plain`).
+bool pieces_are_plain(std::string_view word) {
+    return all_pieces(word, [](std::string_view piece, const WordMake& make, std::size_t) {
+        return make.seen[kOther] ||
+               piece_is_plain(make, [&] { return piece_reads_as_name(piece, make); });
+    });
+}
 
-    void add(const PlainWords& other) { plain &= other.plain; }
-};
+// Whether a piece of a word is a token (see `is_token_word`), its steps in order; each says "no"
+// or passes to the next, and the last, the plain readings, may only decline. `marked` tells
+// whether a mark of two to four small letters stands before it ("hf_", "xoxb-"); `named` whether
+// it reads as a name (`piece_reads_as_name`), asked last.
+template <typename Named>
+bool piece_is_token(std::string_view piece, const WordMake& make, bool marked, Named named) {
+    // What cannot be a token: a short piece, one with other characters, an id in hex, a run's name.
+    if (piece.size() < kShortestToken || make.seen[kOther] || make.hex_of_one_case() ||
+        is_run_name(piece))
+        return false;
+    // The make of a token: capitals and small letters that change as random text's do, or after a
+    // mark whatever they change as; 32 letters and digits or more with a digit; or capitals and
+    // small letters alone that change at one neighbour in four or more, words run together aside.
+    const bool random = make.mixes_case() && (marked || make.changes_as_random(piece.size()));
+    const bool long_with_digit = make.seen[kDigit] && piece.size() >= kShortestKeyWord;
+    const bool letters_changing =
+        !make.seen[kDigit] && make.mixes_case() && 4 * make.changes >= piece.size();
+    if (!random && !long_with_digit && !letters_changing) return false;
+    // The plain readings: words run together ("XMLHttpRequestEventTarget") and a name.
+    if (!random && !long_with_digit && reads_as_words(piece)) return false;
+    return !(make.seen[kCapital] && named());
+}
 
-// What a word of letters, digits, "-" and "_" is, each of its pieces between "-" and "_" read and
-// judged once.
+// Whether a word parted by "-" or "_" has the make of a token as a whole, its pieces read together:
+// 20 characters or more, no id in hex, capitals and small letters that change as random text's do
+// ("8D_Y0_2haglB0JnkCQaPQg-lV6..."). Its plain reading is its caller's, asked last.
+bool has_random_make(std::string_view word, const WordMake& whole) {
+    return word.size() >= kShortestToken && !whole.seen[kOther] && !whole.hex_of_one_case() &&
+           whole.mixes_case() && whole.changes_as_random(word.size());
+}
+
+// What a word of letters, digits, "-" and "_" is, each piece between "-" and "_" read once, in
+// order, and the reading stopped at the first that is a token.
 struct WordReading {
-    bool token_make = false;   // the make of a token as a whole (`has_token_make`)
-    bool token_piece = false;  // a piece that is a token of 20 characters or more (see below)
-    bool parted = false;       // "-" or "_" parts it
-    PlainWords plain;          // its pieces, where it holds letters, digits, "-" and "_" only
+    bool token_piece = false;   // a piece is a token (`piece_is_token`), and so the word
+    bool random_whole = false;  // "-" or "_" parts it, and it has a token's make whole
+    bool plain_read = false;    // whether `plain` was read
+    bool plain = true;          // its pieces are plain words (`piece_is_plain`), where read
 };
 
-// Reads a word piece by piece. A piece is a token when it has the make of a token and is not plain
-// words, or, after a mark of two to four small letters at the word's start, as services mark the
-// tokens they issue ("hf_", "xoxb-"), when it is letters and digits with capitals and small
-// letters, however they read ("xoxb-...-...-<24 random letters>"). Whether its pieces are plain
-// words is read where `read_plain` asks, or where it decides whether the word is a token by itself
-// (`is_token_by_itself`): a piece's reading as a name is the longest part of it.
+// Reads a word piece by piece, each piece judged as it is read (`piece_is_token`) and its make
+// added to the word's (`has_random_make`). A piece's reading as a name is asked once, where a
+// step needs it; where `read_plain` asks, the pieces are also read as plain words.
 WordReading read_word(std::string_view word, bool read_plain) {
     WordReading made;
+    made.plain_read = read_plain;
     WordMake whole;
-    bool marked = false;  // the word starts with a token's mark
-    // Whether the pieces whose reading as a name was asked all read as one, and whether a piece's
-    // was not asked: the whole word's is then read again where it is asked.
-    bool asked_named = true;
-    bool not_asked = false;
-    for (std::size_t from = 0;; from += 1) {
-        if (from < word.size() && (word[from] == '-' || word[from] == '_')) {
-            // An empty piece ("--") holds nothing, and reads as no name.
-            asked_named = false;
-            whole.parted = true;
-            continue;
-        }
-        const WordMake make = read_piece(word, from);
-        const std::string_view piece = word.substr(from, make.size);
-        from += make.size;
-        const bool last = from == word.size();
-        whole.changes += make.changes;
-        for (std::size_t kind = 0; kind < 4; ++kind)
-            whole.seen[kind] |= make.seen[kind];
-        whole.hex &= make.hex;
-        std::optional<bool> piece_named;
-        const auto named = [&] {
-            if (!piece_named) piece_named = piece_reads_as_name(piece, make);
-            return *piece_named;
-        };
-        const bool letters_and_digits = !make.seen[kOther];
-        const bool token_make = has_token_make(piece, make, named);
-        if (letters_and_digits) {
-            // A piece with the make of a token is plain words of no kind.
-            if (read_plain || token_make) made.plain.add(PlainWords(make, token_make, named));
-            const bool small_only = !make.seen[kCapital] && !make.seen[kDigit];
-            if (piece.data() == word.data() && !last && piece.size() >= 2 && piece.size() <= 4 &&
-                small_only) {
-                marked = true;
-            } else if (piece.size() >= kShortestToken) {
-                const bool mixed_case = make.seen[kCapital] && make.seen[kSmall];
-                made.token_piece |= (marked && mixed_case && !named()) || token_make;
+    bool parted = false;
+    bool marked = false;  // the word starts with a mark of two to four small letters
+    const bool no_token_piece =
+        all_pieces(word, [&](std::string_view piece, const WordMake& make, std::size_t from) {
+            if (from == 0) {
+                // A mark is too short to be a token itself, and is one before the pieces after it.
+                parted = piece.size() < word.size();
+                marked = parted && piece.size() >= 2 && piece.size() <= 4 && !make.seen[kOther] &&
+                         !make.seen[kCapital] && !make.seen[kDigit];
             }
-        }
-        asked_named &= piece_named.value_or(true);
-        not_asked |= !piece_named;
-        if (last) {
-            const auto word_named = [&] {
-                return asked_named && (!not_asked || word_reads_as_name(word));
+            // An empty piece ("--") is no token and plain words, and adds nothing to the make.
+            if (piece.empty()) return true;
+            std::optional<bool> piece_named;
+            const auto named = [&] {
+                if (!piece_named) piece_named = piece_reads_as_name(piece, make);
+                return *piece_named;
             };
-            made.token_make = whole.parted ? has_token_make(word, whole, word_named) : token_make;
-            made.parted = whole.parted;
-            if (!read_plain && made.parted && made.token_make && made.plain.plain)
-                made.plain = read_word(word, true).plain;
-            return made;
-        }
-        whole.parted = true;
-    }
+            if (piece_is_token(piece, make, marked, named)) return false;
+            if (read_plain && made.plain && !make.seen[kOther])
+                made.plain = piece_is_plain(make, named);
+            whole.add(make);
+            return true;
+        });
+    made.token_piece = !no_token_piece;
+    made.random_whole = no_token_piece && parted && has_random_make(word, whole);
+    return made;
 }
 
 // Whether a word of letters, digits, "-" and "_" in a run of token characters is a token by itself:
-// one with a token piece, or with the make of a token whole and not made of plain words
+// a piece is one, or it has a token's make whole and its pieces are not plain words
 // ("8D_Y0_2haglB0JnkCQaPQg-lV6...").
-bool is_token_by_itself(std::string_view word, const WordReading& made) {
-    return word.size() >= kShortestToken &&
-           (made.token_piece || (made.parted && made.token_make && !made.plain.plain));
+bool stands_as_token(std::string_view word, const WordReading& made) {
+    return made.token_piece ||
+           (made.random_whole && !(made.plain_read ? made.plain : pieces_are_plain(word)));
 }
 
 // The end of the run of token characters that starts at `at`: a "=" parts two runs where another
@@ -435,16 +445,15 @@ bool other_words_read_as_names(std::string_view run, std::size_t at, const Spans
     return true;
 }
 
-// Finds the tokens in a run of token characters that stands at `at` (see `find_long_token`). A
-// run that starts with a token its issuer marked, or whose word does (`marked_token_size`), is a
-// token whole from there. Elsewhere each word of the run between "/", ".", "~" and "+" is read
-// once. Where words are tokens by themselves (`is_token_by_itself`), the run is a token whole, but
-// in a path of names, where two words or more beside them read as names, one of three small
-// letters or more, and it is no base64: those words alone ("/mnt/share/<token>/in"). A run with no
-// such word is a token whole where it may be one (32 characters or more, or 20 with a "+", "/" or
-// "="), holds letters, and digits or capitals and small letters that change case as random text
-// does, and is no plain words or is base64: a "+", or "=" at its end, with 32 characters or more,
-// a "+" or a digit. The rest of an address after its "://" is a path whose token words alone are
+// Finds the tokens in a run of token characters that stands at `at` (see `find_long_token`), by
+// the steps in their order. 1: a word that starts with a token its issuer marked
+// (`marked_token_size`) makes the run a token from there, and the words before it are a run of
+// their own. 2 to 4: each other word between "/", ".", "~" and "+" is read once (`read_word`);
+// where words are tokens by themselves (`stands_as_token`), the run is a token whole, or, in a path
+// of names that is no base64, those words alone ("/mnt/share/<token>/in"). Then the run whole,
+// where no word is a token by itself: where it may be one (not a GUID, 32 characters or more, or 20
+// with a "+", "/" or "="), it has a token's make (`made_as_token`) and its words are no plain words
+// or it is base64. The rest of an address after its "://" is a path whose token words alone are
 // read.
 void find_run_tokens(std::string_view run, std::size_t at, bool address, Spans& found) {
     const bool plus = run.find('+') != std::string_view::npos;
@@ -454,12 +463,11 @@ void find_run_tokens(std::string_view run, std::size_t at, bool address, Spans& 
         (run.size() >= kShortestKeyWord ||
          (run.size() >= kShortestToken && (base64 || run.find('/') != std::string_view::npos)));
     Spans words;
-    PlainWords plain;  // of the words that are no tokens by themselves
+    bool plain = true;  // the words that are no tokens by themselves are plain words
     std::size_t other_words = 0;
     bool small_word = false;  // one of them is a word of three small letters or more
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= run.size(); ++i) {
-        if (i < run.size() && is_token_word_char(run[i])) continue;
+    for (std::size_t start = 0, i = 0; start <= run.size(); start = i + 1) {
+        i = run_end(run, start, is_token_word_char);
         if (const std::size_t marked = address ? 0 : marked_token_size(run.substr(start))) {
             if (start > 0) find_run_tokens(run.substr(0, start - 1), at, address, found);
             found.emplace_back(at + start, at + start + marked);
@@ -467,16 +475,15 @@ void find_run_tokens(std::string_view run, std::size_t at, bool address, Spans& 
         }
         const std::string_view word = run.substr(start, i - start);
         const std::size_t word_start = start;
-        start = i + 1;
         if (word.empty()) continue;
         // A word shorter than a token is read only where the run whole may be one.
         if (may_be_whole || word.size() >= kShortestToken) {
             const WordReading made = read_word(word, may_be_whole);
-            if (is_token_by_itself(word, made)) {
+            if (stands_as_token(word, made)) {
                 words.emplace_back(at + word_start, at + i);
                 continue;
             }
-            plain.add(made.plain);
+            plain &= made.plain;
         }
         ++other_words;
         small_word |= word.size() >= 3 && std::all_of(word.begin(), word.end(), is_lower);
@@ -515,9 +522,9 @@ void find_run_tokens(std::string_view run, std::size_t at, bool address, Spans& 
         };
         const bool key =
             base64 && (run.size() >= kShortestKeyWord || ((plus || digit) && !phrase()));
-        return letter && (digit || mixed) && (!plain.plain || key);
+        return letter && (digit || mixed) && (!plain || key);
     };
-    if (!words.empty() || (may_be_whole && (!plain.plain || base64) && made_as_token()))
+    if (!words.empty() || (may_be_whole && (!plain || base64) && made_as_token()))
         found.emplace_back(at, at + whole.size());
 }
 
@@ -531,7 +538,7 @@ bool is_token_word(std::string_view word) {
     // Neither the make of a token nor a token piece is shorter.
     if (word.size() < kShortestToken) return false;
     const WordReading made = read_word(word, false);
-    return made.token_make || made.token_piece;
+    return made.token_piece || (made.random_whole && !word_reads_as_name(word));
 }
 
 void find_long_token(std::string_view text, Spans& found) {

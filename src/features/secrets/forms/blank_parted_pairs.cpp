@@ -1,6 +1,8 @@
 #include "features/secrets/forms/blank_parted_pairs.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "features/secrets/forms/chars.hpp"
 #include "features/secrets/forms/names.hpp"
@@ -105,34 +107,71 @@ bool read_netrc_line(std::string_view text, const Line& line, bool in_entry, Spa
     return true;
 }
 
+// The next place at or after `from` that may hold a blank right after a word: a blank, or a byte
+// that may start a Unicode space, after a byte that is no ASCII white space; the text's size where
+// none does. Eight places are tried at once, since most of a text's blanks stand in indentation,
+// and many lines hold none.
+std::size_t next_blank_after_word(std::string_view text, std::size_t from) {
+    std::size_t at = std::max<std::size_t>(from, 1);  // a blank at the text's start follows none
+    for (; at + 8 <= text.size(); at += 8) {
+        const std::uint64_t blanks =
+            bytes_equal_to(text, at, ' ') | bytes_equal_to(text, at, '\t') |
+            bytes_equal_to(text, at, '\v') | bytes_equal_to(text, at, '\f') |
+            bytes_equal_to(text, at, '\xC2') | bytes_equal_to(text, at, '\xE1') |
+            bytes_equal_to(text, at, '\xE2') | bytes_equal_to(text, at, '\xE3');
+        if (blanks == 0) continue;
+        const std::uint64_t after_white =
+            bytes_equal_to(text, at - 1, ' ') | bytes_equal_to(text, at - 1, '\t') |
+            bytes_equal_to(text, at - 1, '\n') | bytes_equal_to(text, at - 1, '\v') |
+            bytes_equal_to(text, at - 1, '\f') | bytes_equal_to(text, at - 1, '\r');
+        if (const std::uint64_t places = blanks & ~after_white)
+            return at + static_cast<std::size_t>(std::countr_zero(places)) / 8;
+    }
+    for (; at < text.size(); ++at) {
+        if (blank_size(text, at) > 0 && !is_white_space_at(text, at - 1)) return at;
+    }
+    return text.size();
+}
+
+// Where the run of a name's characters that ends at `end` starts, looked at no further back than
+// one character past the longest name.
+std::size_t name_run_start(std::string_view text, std::size_t end) {
+    const std::size_t stop = end > kLongestName + 1 ? end - kLongestName - 1 : 0;
+    std::size_t at = end;
+    while (at > stop && is_name_char(text[at - 1]))
+        --at;
+    return at;
+}
+
 }  // namespace
 
 void find_blank_parted_pairs(std::string_view text, Spans& found) {
     LineWalk lines(text);
-    bool in_netrc_entry = false;  // the line before that is not blank is netrc's
-    for (std::size_t at = 0; at < text.size();) {
-        const Line line = lines.line_at(at);
-        at = next_line_start(text, line.end);
-        if (line.blank()) continue;
-        // Both start with a name, then a blank.
-        const std::size_t longest = std::min(line.end, line.text + kLongestName + 1);
-        const std::size_t name_end = run_end(text.substr(0, longest), line.text, is_name_char);
-        if (name_end == line.text || name_end == longest || blank_size(text, name_end) == 0) {
-            in_netrc_entry = false;
+    std::size_t netrc_end = std::string_view::npos;  // where the last line read as netrc's ends
+    for (std::size_t blank = next_blank_after_word(text, 0); blank < text.size();
+         blank = next_blank_after_word(text, blank + 1)) {
+        // Both start with a name, then a blank: the name of a line's first word.
+        const std::size_t name_start = name_run_start(text, blank);
+        if (name_start == blank || blank - name_start > kLongestName || blank_size(text, blank) == 0)
             continue;
-        }
-        const std::string_view name = text.substr(line.text, name_end - line.text);
+        const std::size_t line_start = blanks_start(text, name_start);
+        if (line_start > 0 && !is_line_end(text[line_start - 1])) continue;
+        const Line line = lines.line_at(line_start);
+        // netrc's entry goes on where only blank lines part this line from its last.
+        const bool in_netrc_entry = netrc_end != std::string_view::npos &&
+                                    past_white_space(text, netrc_end) == line.text;
+        netrc_end = std::string_view::npos;
+        const std::string_view name = text.substr(name_start, blank - name_start);
         if (netrc_keyword(name) != nullptr && read_netrc_line(text, line, in_netrc_entry, found)) {
-            in_netrc_entry = true;
-            continue;
+            netrc_end = line.end;
+        } else if (is_password_directive(name) || names_secret(name)) {
+            LineWords words(text, line);
+            words.next();
+            const std::string_view value = words.next();
+            if (words.at_end() && !value.empty() && pair_secret(name, value))
+                found.push_back(place_in(text, value));
         }
-        in_netrc_entry = false;
-        if (!is_password_directive(name) && !names_secret(name)) continue;
-        LineWords words(text, line);
-        words.next();
-        const std::string_view value = words.next();
-        if (words.at_end() && !value.empty() && pair_secret(name, value))
-            found.push_back(place_in(text, value));
+        blank = line.end;
     }
 }
 

@@ -107,31 +107,55 @@ bool read_netrc_line(std::string_view text, const Line& line, bool in_entry, Spa
     return true;
 }
 
-// The next place at or after `from` that may hold a blank right after a word: a blank, or a byte
-// that may start a Unicode space, after a byte that is no ASCII white space; the text's size where
-// none does. Eight places are tried at once, since most of a text's blanks stand in indentation,
-// and many lines hold none.
-std::size_t next_blank_after_word(std::string_view text, std::size_t from) {
-    std::size_t at = std::max<std::size_t>(from, 1);  // a blank at the text's start follows none
-    for (; at + 8 <= text.size(); at += 8) {
+// The places that may hold a blank right after a word, in order: a blank, or a byte that may
+// start a Unicode space, after a byte that is no ASCII white space. Eight places are tried at once,
+// since most of a text's blanks stand in indentation, and many lines hold none.
+class BlanksAfterWords {
+  public:
+    explicit BlanksAfterWords(std::string_view text) : text_(text) {}
+
+    // The first such place at or after `from`, at or after the last one asked for; the text's
+    // size where none stands.
+    std::size_t next(std::size_t from) {
+        for (;;) {
+            for (; places_ != 0; places_ &= places_ - 1) {
+                const std::size_t place =
+                    block_ + static_cast<std::size_t>(std::countr_zero(places_)) / 8;
+                if (place >= from) {
+                    places_ &= places_ - 1;
+                    return place;
+                }
+            }
+            block_ = std::max(block_ + 8, from);
+            if (block_ + 8 > text_.size()) break;
+            places_ = places_in_block();
+        }
+        // The last places, fewer than eight, one at a time.
+        for (std::size_t at = std::max<std::size_t>(from, 1); at < text_.size(); ++at) {
+            if (blank_size(text_, at) > 0 && !is_white_space_at(text_, at - 1)) return at;
+        }
+        return text_.size();
+    }
+
+  private:
+    std::uint64_t places_in_block() const {
         const std::uint64_t blanks =
-            bytes_equal_to(text, at, ' ') | bytes_equal_to(text, at, '\t') |
-            bytes_equal_to(text, at, '\v') | bytes_equal_to(text, at, '\f') |
-            bytes_equal_to(text, at, '\xC2') | bytes_equal_to(text, at, '\xE1') |
-            bytes_equal_to(text, at, '\xE2') | bytes_equal_to(text, at, '\xE3');
-        if (blanks == 0) continue;
-        const std::uint64_t after_white =
-            bytes_equal_to(text, at - 1, ' ') | bytes_equal_to(text, at - 1, '\t') |
-            bytes_equal_to(text, at - 1, '\n') | bytes_equal_to(text, at - 1, '\v') |
-            bytes_equal_to(text, at - 1, '\f') | bytes_equal_to(text, at - 1, '\r');
-        if (const std::uint64_t places = blanks & ~after_white)
-            return at + static_cast<std::size_t>(std::countr_zero(places)) / 8;
+            bytes_equal_to(text_, block_, ' ') | bytes_equal_to(text_, block_, '\t') |
+            bytes_equal_to(text_, block_, '\v') | bytes_equal_to(text_, block_, '\f') |
+            bytes_equal_to(text_, block_, '\xC2') | bytes_equal_to(text_, block_, '\xE1') |
+            bytes_equal_to(text_, block_, '\xE2') | bytes_equal_to(text_, block_, '\xE3');
+        if (blanks == 0) return 0;
+        const std::size_t before = block_ - 1;
+        return blanks & ~(bytes_equal_to(text_, before, ' ') | bytes_equal_to(text_, before, '\t') |
+                          bytes_equal_to(text_, before, '\n') | bytes_equal_to(text_, before, '\v') |
+                          bytes_equal_to(text_, before, '\f') | bytes_equal_to(text_, before, '\r'));
     }
-    for (; at < text.size(); ++at) {
-        if (blank_size(text, at) > 0 && !is_white_space_at(text, at - 1)) return at;
-    }
-    return text.size();
-}
+
+    std::string_view text_;
+    std::size_t block_ = 1 - 8;  // where the eight places looked at last start; a blank at the
+                                 // text's start follows none
+    std::uint64_t places_ = 0;   // the places of that block not yet given, each as its high bit
+};
 
 // Where the run of a name's characters that ends at `end` starts, looked at no further back than
 // one character past the longest name.
@@ -148,8 +172,8 @@ std::size_t name_run_start(std::string_view text, std::size_t end) {
 void find_blank_parted_pairs(std::string_view text, Spans& found) {
     LineWalk lines(text);
     std::size_t netrc_end = std::string_view::npos;  // where the last line read as netrc's ends
-    for (std::size_t blank = next_blank_after_word(text, 0); blank < text.size();
-         blank = next_blank_after_word(text, blank + 1)) {
+    BlanksAfterWords blanks(text);
+    for (std::size_t blank = blanks.next(0); blank < text.size(); blank = blanks.next(blank + 1)) {
         // Both start with a name, then a blank: the name of a line's first word.
         const std::size_t name_start = name_run_start(text, blank);
         if (name_start == blank || blank - name_start > kLongestName || blank_size(text, blank) == 0)

@@ -1,6 +1,8 @@
 #include "features/secrets/forms/blank_parted_pairs.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "features/secrets/forms/chars.hpp"
 #include "features/secrets/forms/names.hpp"
@@ -105,34 +107,95 @@ bool read_netrc_line(std::string_view text, const Line& line, bool in_entry, Spa
     return true;
 }
 
+// The places that may hold a blank right after a word, in order: a blank, or a byte that may
+// start a Unicode space, after a byte that is no ASCII white space. Eight places are tried at once,
+// since most of a text's blanks stand in indentation, and many lines hold none.
+class BlanksAfterWords {
+  public:
+    explicit BlanksAfterWords(std::string_view text) : text_(text) {}
+
+    // The first such place at or after `from`, at or after the last one asked for; the text's
+    // size where none stands.
+    std::size_t next(std::size_t from) {
+        for (;;) {
+            for (; places_ != 0; places_ &= places_ - 1) {
+                const std::size_t place =
+                    block_ + static_cast<std::size_t>(std::countr_zero(places_)) / 8;
+                if (place >= from) {
+                    places_ &= places_ - 1;
+                    return place;
+                }
+            }
+            block_ = std::max(block_ + 8, from);
+            if (block_ + 8 > text_.size()) break;
+            places_ = places_in_block();
+        }
+        // The last places, fewer than eight, one at a time.
+        for (std::size_t at = std::max<std::size_t>(from, 1); at < text_.size(); ++at) {
+            if (blank_size(text_, at) > 0 && !is_white_space_at(text_, at - 1)) return at;
+        }
+        return text_.size();
+    }
+
+  private:
+    std::uint64_t places_in_block() const {
+        const std::uint64_t blanks =
+            bytes_equal_to(text_, block_, ' ') | bytes_equal_to(text_, block_, '\t') |
+            bytes_equal_to(text_, block_, '\v') | bytes_equal_to(text_, block_, '\f') |
+            bytes_equal_to(text_, block_, '\xC2') | bytes_equal_to(text_, block_, '\xE1') |
+            bytes_equal_to(text_, block_, '\xE2') | bytes_equal_to(text_, block_, '\xE3');
+        if (blanks == 0) return 0;
+        const std::size_t before = block_ - 1;
+        return blanks & ~(bytes_equal_to(text_, before, ' ') | bytes_equal_to(text_, before, '\t') |
+                          bytes_equal_to(text_, before, '\n') | bytes_equal_to(text_, before, '\v') |
+                          bytes_equal_to(text_, before, '\f') | bytes_equal_to(text_, before, '\r'));
+    }
+
+    std::string_view text_;
+    std::size_t block_ = 1 - 8;  // where the eight places looked at last start; a blank at the
+                                 // text's start follows none
+    std::uint64_t places_ = 0;   // the places of that block not yet given, each as its high bit
+};
+
+// Where the run of a name's characters that ends at `end` starts, looked at no further back than
+// one character past the longest name.
+std::size_t name_run_start(std::string_view text, std::size_t end) {
+    const std::size_t stop = end > kLongestName + 1 ? end - kLongestName - 1 : 0;
+    std::size_t at = end;
+    while (at > stop && is_name_char(text[at - 1]))
+        --at;
+    return at;
+}
+
 }  // namespace
 
 void find_blank_parted_pairs(std::string_view text, Spans& found) {
     LineWalk lines(text);
-    bool in_netrc_entry = false;  // the line before that is not blank is netrc's
-    for (std::size_t at = 0; at < text.size();) {
-        const Line line = lines.line_at(at);
-        at = next_line_start(text, line.end);
-        if (line.blank()) continue;
-        // Both start with a name, then a blank.
-        const std::size_t longest = std::min(line.end, line.text + kLongestName + 1);
-        const std::size_t name_end = run_end(text.substr(0, longest), line.text, is_name_char);
-        if (name_end == line.text || name_end == longest || blank_size(text, name_end) == 0) {
-            in_netrc_entry = false;
+    std::size_t netrc_end = std::string_view::npos;  // where the last line read as netrc's ends
+    BlanksAfterWords blanks(text);
+    for (std::size_t blank = blanks.next(0); blank < text.size(); blank = blanks.next(blank + 1)) {
+        // Both start with a name, then a blank: the name of a line's first word.
+        const std::size_t name_start = name_run_start(text, blank);
+        if (name_start == blank || blank - name_start > kLongestName || blank_size(text, blank) == 0)
             continue;
-        }
-        const std::string_view name = text.substr(line.text, name_end - line.text);
+        const std::size_t line_start = blanks_start(text, name_start);
+        if (line_start > 0 && !is_line_end(text[line_start - 1])) continue;
+        const Line line = lines.line_at(line_start);
+        // netrc's entry goes on where only blank lines part this line from its last.
+        const bool in_netrc_entry = netrc_end != std::string_view::npos &&
+                                    past_white_space(text, netrc_end) == line.text;
+        netrc_end = std::string_view::npos;
+        const std::string_view name = text.substr(name_start, blank - name_start);
         if (netrc_keyword(name) != nullptr && read_netrc_line(text, line, in_netrc_entry, found)) {
-            in_netrc_entry = true;
-            continue;
+            netrc_end = line.end;
+        } else if (is_password_directive(name) || names_secret(name)) {
+            LineWords words(text, line);
+            words.next();
+            const std::string_view value = words.next();
+            if (words.at_end() && !value.empty() && pair_secret(name, value))
+                found.push_back(place_in(text, value));
         }
-        in_netrc_entry = false;
-        if (!is_password_directive(name) && !names_secret(name)) continue;
-        LineWords words(text, line);
-        words.next();
-        const std::string_view value = words.next();
-        if (words.at_end() && !value.empty() && pair_secret(name, value))
-            found.push_back(place_in(text, value));
+        blank = line.end;
     }
 }
 

@@ -241,7 +241,8 @@ struct Line {
 };
 
 // The lines of a text walked in order, each line's end searched for as a byte search finds it: the
-// next "\n" and the next "\r" each found once for all the lines before it.
+// next "\n" and the next "\r" each found once for all the lines before it. A line's first 32
+// bytes are looked at first, eight at once, since a search costs more than a short line does.
 class LineWalk {
   public:
     explicit LineWalk(std::string_view text) : text_(text) {}
@@ -254,10 +255,17 @@ class LineWalk {
     }
 
   private:
+    static constexpr std::size_t kProbed = 32;
+
     // Where the first `c` at or after `start` stands, `known` being where the first stood at or
     // after an earlier start, or npos before the first search.
     std::size_t next_at(std::size_t start, char c, std::size_t known) const {
         if (known != std::string_view::npos && known >= start) return known;
+        for (const std::size_t probed = start + kProbed; start < probed && start + 8 <= text_.size();
+             start += 8) {
+            if (const std::uint64_t near = bytes_equal_to(text_, start, c))
+                return start + static_cast<std::size_t>(std::countr_zero(near)) / 8;
+        }
         return std::min(text_.find(c, start), text_.size());
     }
 

@@ -146,9 +146,10 @@ class BlanksAfterWords {
             bytes_equal_to(text_, block_, '\xE2') | bytes_equal_to(text_, block_, '\xE3');
         if (blanks == 0) return 0;
         const std::size_t before = block_ - 1;
-        return blanks & ~(bytes_equal_to(text_, before, ' ') | bytes_equal_to(text_, before, '\t') |
-                          bytes_equal_to(text_, before, '\n') | bytes_equal_to(text_, before, '\v') |
-                          bytes_equal_to(text_, before, '\f') | bytes_equal_to(text_, before, '\r'));
+        return blanks &
+               ~(bytes_equal_to(text_, before, ' ') | bytes_equal_to(text_, before, '\t') |
+                 bytes_equal_to(text_, before, '\n') | bytes_equal_to(text_, before, '\v') |
+                 bytes_equal_to(text_, before, '\f') | bytes_equal_to(text_, before, '\r'));
     }
 
     std::string_view text_;
@@ -176,14 +177,15 @@ void find_blank_parted_pairs(std::string_view text, Spans& found) {
     for (std::size_t blank = blanks.next(0); blank < text.size(); blank = blanks.next(blank + 1)) {
         // Both start with a name, then a blank: the name of a line's first word.
         const std::size_t name_start = name_run_start(text, blank);
-        if (name_start == blank || blank - name_start > kLongestName || blank_size(text, blank) == 0)
+        if (name_start == blank || blank - name_start > kLongestName ||
+            blank_size(text, blank) == 0)
             continue;
         const std::size_t line_start = blanks_start(text, name_start);
         if (line_start > 0 && !is_line_end(text[line_start - 1])) continue;
         const Line line = lines.line_at(line_start);
         // netrc's entry goes on where only blank lines part this line from its last.
-        const bool in_netrc_entry = netrc_end != std::string_view::npos &&
-                                    past_white_space(text, netrc_end) == line.text;
+        const bool in_netrc_entry =
+            netrc_end != std::string_view::npos && past_white_space(text, netrc_end) == line.text;
         netrc_end = std::string_view::npos;
         const std::string_view name = text.substr(name_start, blank - name_start);
         if (netrc_keyword(name) != nullptr && read_netrc_line(text, line, in_netrc_entry, found)) {

@@ -261,8 +261,8 @@ class LineWalk {
     // after an earlier start, or npos before the first search.
     std::size_t next_at(std::size_t start, char c, std::size_t known) const {
         if (known != std::string_view::npos && known >= start) return known;
-        for (const std::size_t probed = start + kProbed; start < probed && start + 8 <= text_.size();
-             start += 8) {
+        for (const std::size_t probed = start + kProbed;
+             start < probed && start + 8 <= text_.size(); start += 8) {
             if (const std::uint64_t near = bytes_equal_to(text_, start, c))
                 return start + static_cast<std::size_t>(std::countr_zero(near)) / 8;
         }

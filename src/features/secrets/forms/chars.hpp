@@ -201,6 +201,15 @@ std::size_t run_end(std::string_view text, std::size_t at, Part is_part) {
     return at;
 }
 
+// Where the run of `is_part` that ends right before `end` starts, none before `from`; `end` where
+// `is_part` does not hold right before it.
+template <typename Part>
+std::size_t run_start(std::string_view text, std::size_t end, std::size_t from, Part is_part) {
+    while (end > from && is_part(text[end - 1]))
+        --end;
+    return end;
+}
+
 // Where the line that `at` stands on ends: at its line end, or at the text's end.
 inline std::size_t end_of_line(std::string_view text, std::size_t at) {
     while (at < text.size() && !is_line_end(text[at]))

@@ -1,6 +1,9 @@
 #include "features/secrets/forms/oracle.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
+#include <vector>
 
 #include "features/secrets/forms/chars.hpp"
 
@@ -99,6 +102,54 @@ Span connect_string_password(std::string_view text, std::size_t at, bool after_t
     return quoted ? Span{password + 1, at_sign - 1} : Span{password, at_sign};
 }
 
+// A byte that ends a password not in quotes, or stands right before one: white space in ASCII, "/"
+// or "@". A password reads up to the first white space of any kind, and a Unicode space, which
+// is none of these, is left to the reading of the connect string.
+constexpr auto kEndsPassword = byte_set(" \t\n\v\f\r/@");
+
+// Where a user before the "/" at `slash` may start: the start of the run of user characters
+// before it, and the start of the name of a pair ("ORACLE_CONN=app/...") whose "=" stands right
+// before that run, in the order of the text; none where no letter starts the run.
+void add_user_places(std::string_view text, std::size_t slash, std::vector<std::size_t>& places) {
+    const std::size_t user = run_start(text, slash, 0, is_user_char);
+    if (user == slash || !is_letter(text[user])) return;
+    if (user > 1 && text[user - 1] == '=') {
+        if (const std::size_t name = run_start(text, user - 1, 0, is_name_char); name < user - 1)
+            places.push_back(name);
+    }
+    places.push_back(user);
+}
+
+// The places at which a connect string whose password ends at an "@" may start, in the order of
+// the text: before a password not in quotes, read back from the "@" to the "/" before it, and
+// before one in double quotes that ends right before it. A password not in quotes holds no "@",
+// nor does a user, so the text is read back to the "@" before at most, and a quoted one to the
+// quote before: each byte is read twice at most. The places before quoted passwords come in the
+// text's order, as do the others, and the two lists are merged: a quoted password may hold an
+// "@".
+std::vector<std::size_t> user_places(std::string_view text) {
+    std::vector<std::size_t> unquoted;
+    std::vector<std::size_t> quoted;
+    for (std::size_t at = text.find('@'); at != std::string_view::npos;
+         at = at + 1 < text.size() && text[at + 1] == '@' ? at + 1 : text.find('@', at + 1)) {
+        std::size_t password = at;
+        while (password > 0 && !kEndsPassword[static_cast<unsigned char>(text[password - 1])])
+            --password;
+        if (password > 0 && text[password - 1] == '/')
+            add_user_places(text, password - 1, unquoted);
+        if (at < 2 || text[at - 1] != '"') continue;
+        const std::size_t open = text.substr(0, at - 1).rfind('"');
+        if (open != std::string_view::npos && open > 0 && text[open - 1] == '/')
+            add_user_places(text, open - 1, quoted);
+    }
+    std::vector<std::size_t> places;
+    places.reserve(unquoted.size() + quoted.size());
+    std::merge(unquoted.begin(), unquoted.end(), quoted.begin(), quoted.end(),
+               std::back_inserter(places));
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    return places;
+}
+
 }  // namespace
 
 void find_oracle_passwords(std::string_view text, std::string_view lower, Spans& found) {
@@ -117,19 +168,25 @@ void find_oracle_passwords(std::string_view text, std::string_view lower, Spans&
             password_end = password.second;
         }
     };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (i < password_end) i = password_end;
+    // Reads the connect strings that may start at `i`: after "thin:", where a user may start, and
+    // at the value of a pair whose name starts there.
+    auto read_at = [&](std::size_t i) {
         // Only a letter starts a user, and a name's character a pair, and only after a byte that
         // may end a word, a quote, a list's separator, ">", "(", "=" or the ":" of "thin:".
-        if (!is_name_char(text[i]) || (i > 0 && !may_precede_user(text[i - 1]))) continue;
+        if (!is_name_char(text[i]) || (i > 0 && !may_precede_user(text[i - 1]))) return;
         const bool after_thin =
             i >= 5 && text[i - 1] == ':' && equals_lower(text.substr(i - 5, 4), "thin");
         if (after_thin) find_at(i, true);
-        if (!may_start_user(text, i)) continue;
+        if (!may_start_user(text, i)) return;
         if (!after_thin) find_at(i, false);
         if (const std::size_t value = pair_value_start(text, i);
             value < text.size() && !may_start_user(text, value))
             find_at(value, false);
+    };
+    // Only where a password ends at an "@" can a connect string start: the places before each
+    // are read in the text's order, as a pass over every byte would read them.
+    for (const std::size_t place : user_places(text)) {
+        if (place >= password_end) read_at(place);
     }
 }
 

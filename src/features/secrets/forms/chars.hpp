@@ -14,23 +14,26 @@
 
 namespace zolm::features::secret_forms {
 
-inline bool is_upper(char c) {
+constexpr bool is_upper(char c) {
     return c >= 'A' && c <= 'Z';
 }
-inline bool is_lower(char c) {
+constexpr bool is_lower(char c) {
     return c >= 'a' && c <= 'z';
 }
-inline bool is_digit(char c) {
+constexpr bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
-inline bool is_letter(char c) {
+constexpr bool is_letter(char c) {
     return is_upper(c) || is_lower(c);
 }
-inline bool is_letter_or_digit(char c) {
+constexpr bool is_letter_or_digit(char c) {
     return is_letter(c) || is_digit(c);
 }
 inline char lower_char(char c) {
     return is_upper(c) ? static_cast<char>(c - 'A' + 'a') : c;
+}
+inline bool is_at_sign(char c) {
+    return c == '@';
 }
 // A carriage return ends a line as a line feed does, alone or before one.
 inline bool is_line_end(char c) {
@@ -63,14 +66,14 @@ inline bool is_pair_separator(char c) {
 // What a name is made of: a pair's, a YAML key's, an XML tag's or attribute's, a command line's
 // flag's: letters, digits, "_", "-" and ".". A reader that takes more adds them ("%" of a percent
 // escape in a pair's name, ":" before an XML namespace's prefix).
-inline bool is_name_char(char c) {
+constexpr bool is_name_char(char c) {
     return is_letter_or_digit(c) || c == '_' || c == '-' || c == '.';
 }
 
 // What a user name before a password is made of, in a connect string, a data source name or a
 // proxy's address: a name's characters and "$", "%", "\" and "#" ("app$orders", "CONTOSO\svc",
 // Oracle's common users "c##admin").
-inline bool is_user_char(char c) {
+constexpr bool is_user_char(char c) {
     return is_name_char(c) || c == '$' || c == '%' || c == '\\' || c == '#';
 }
 
@@ -188,6 +191,22 @@ inline std::size_t find_text(std::string_view text, std::string_view needle, std
             if (firsts == 0) break;
         }
         if (at + last + 8 > text.size()) return text.find(needle, at);
+    }
+    return std::string_view::npos;
+}
+
+// Where the last `a` or `b` in [`from`, `to`) stands; npos where none does. Eight places are read
+// at once, back from `to`.
+inline std::size_t find_last_of(std::string_view text, std::size_t from, std::size_t to, char a,
+                                char b) {
+    for (; to >= from + 8; to -= 8) {
+        if (const std::uint64_t places =
+                bytes_equal_to(text, to - 8, a) | bytes_equal_to(text, to - 8, b);
+            places != 0)
+            return to - 8 + static_cast<std::size_t>(63 - std::countl_zero(places)) / 8;
+    }
+    for (; to > from; --to) {
+        if (text[to - 1] == a || text[to - 1] == b) return to - 1;
     }
     return std::string_view::npos;
 }

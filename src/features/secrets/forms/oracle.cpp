@@ -1,7 +1,6 @@
 #include "features/secrets/forms/oracle.hpp"
 
-#include <algorithm>
-#include <iterator>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -105,48 +104,49 @@ Span connect_string_password(std::string_view text, std::size_t at, bool after_t
 // A byte that ends a password not in quotes, or stands right before one: white space in ASCII, "/"
 // or "@". A password reads up to the first white space of any kind, and a Unicode space, which
 // is none of these, is left to the reading of the connect string.
-constexpr auto kEndsPassword = byte_set(" \t\n\v\f\r/@");
+const std::array<bool, 256> kEndsPassword = [] {
+    std::array<bool, 256> bytes{};
+    for (std::size_t c = 0; c < bytes.size(); ++c)
+        bytes[c] = c == '/' || c == '@' || is_ascii_white_space(static_cast<unsigned char>(c));
+    return bytes;
+}();
 
-// Where a user before the "/" at `slash` may start: the start of the run of user characters
-// before it, and the start of the name of a pair ("ORACLE_CONN=app/...") whose "=" stands right
-// before that run, in the order of the text; none where no letter starts the run.
-void add_user_places(std::string_view text, std::size_t slash, std::vector<std::size_t>& places) {
+// Reads the places where a user before the "/" at `slash` may start: the start of the run of
+// user characters before it, and the start of the name of a pair ("ORACLE_CONN=app/...") whose
+// "=" stands right before that run, in the order of the text; none where no letter starts the
+// run.
+template <typename Read>
+void read_user_places(std::string_view text, std::size_t slash, Read read) {
     const std::size_t user = run_start(text, slash, 0, is_user_char);
     if (user == slash || !is_letter(text[user])) return;
     if (user > 1 && text[user - 1] == '=') {
         if (const std::size_t name = run_start(text, user - 1, 0, is_name_char); name < user - 1)
-            places.push_back(name);
+            read(name);
     }
-    places.push_back(user);
+    read(user);
 }
 
-// The places at which a connect string whose password ends at an "@" may start, in the order of
-// the text: before a password not in quotes, read back from the "@" to the "/" before it, and
-// before one in double quotes that ends right before it. A password not in quotes holds no "@",
-// nor does a user, so the text is read back to the "@" before at most, and a quoted one to the
-// quote before: each byte is read twice at most. The places before quoted passwords come in the
-// text's order, as do the others, and the two lists are merged: a quoted password may hold an
-// "@".
-std::vector<std::size_t> user_places(std::string_view text) {
-    std::vector<std::size_t> unquoted;
-    std::vector<std::size_t> quoted;
-    for (std::size_t at = text.find('@'); at != std::string_view::npos;
-         at = at + 1 < text.size() && text[at + 1] == '@' ? at + 1 : text.find('@', at + 1)) {
-        std::size_t password = at;
-        while (password > 0 && !kEndsPassword[static_cast<unsigned char>(text[password - 1])])
-            --password;
-        if (password > 0 && text[password - 1] == '/')
-            add_user_places(text, password - 1, unquoted);
-        if (at < 2 || text[at - 1] != '"') continue;
-        const std::size_t open = text.substr(0, at - 1).rfind('"');
-        if (open != std::string_view::npos && open > 0 && text[open - 1] == '/')
-            add_user_places(text, open - 1, quoted);
-    }
+// Where the "/" before a password not in quotes that ends at the "@" at `at` stands, read back
+// from the "@": npos where none does. Neither a password not in quotes nor a user holds an "@",
+// so the text is read back to the "@" before at most.
+std::size_t slash_before_password(std::string_view text, std::size_t at) {
+    std::size_t password = at;
+    while (password > 0 && !kEndsPassword[static_cast<unsigned char>(text[password - 1])])
+        --password;
+    return password > 0 && text[password - 1] == '/' ? password - 1 : std::string_view::npos;
+}
+
+// The places where a connect string whose password is in double quotes may start, in the order
+// of the text: before the "/" and the quote that opens a password closed right before an "@".
+// Each "@" is read back to the quote before it, which another such "@" stands right after.
+std::vector<std::size_t> places_before_quoted_passwords(std::string_view text) {
     std::vector<std::size_t> places;
-    places.reserve(unquoted.size() + quoted.size());
-    std::merge(unquoted.begin(), unquoted.end(), quoted.begin(), quoted.end(),
-               std::back_inserter(places));
-    places.erase(std::unique(places.begin(), places.end()), places.end());
+    for (std::size_t quote = find_text(text, "\"@", 0); quote != std::string_view::npos;
+         quote = find_text(text, "\"@", quote + 1)) {
+        const std::size_t open = text.substr(0, quote).rfind('"');
+        if (open != std::string_view::npos && open > 0 && text[open - 1] == '/')
+            read_user_places(text, open - 1, [&](std::size_t place) { places.push_back(place); });
+    }
     return places;
 }
 
@@ -184,10 +184,28 @@ void find_oracle_passwords(std::string_view text, std::string_view lower, Spans&
             find_at(value, false);
     };
     // Only where a password ends at an "@" can a connect string start: the places before each
-    // are read in the text's order, as a pass over every byte would read them.
-    for (const std::size_t place : user_places(text)) {
+    // are read in the text's order, as a pass over every byte would read them. Few texts hold a
+    // password in quotes, and one may hold an "@": the places before those are found first, and
+    // read among the others. A place read twice finds nothing the second time.
+    const std::vector<std::size_t> quoted = places_before_quoted_passwords(text);
+    std::size_t next_quoted = 0;
+    auto read_quoted_up_to = [&](std::size_t place) {
+        for (; next_quoted < quoted.size() && quoted[next_quoted] <= place; ++next_quoted) {
+            if (quoted[next_quoted] >= password_end) read_at(quoted[next_quoted]);
+        }
+    };
+    auto read_place = [&](std::size_t place) {
+        read_quoted_up_to(place);
         if (place >= password_end) read_at(place);
+    };
+    // Of a run of "@", only the first may end a password.
+    for (std::size_t at = text.find('@'); at != std::string_view::npos;
+         at = text.find('@', run_end(text, at, is_at_sign))) {
+        if (const std::size_t slash = slash_before_password(text, at);
+            slash != std::string_view::npos)
+            read_user_places(text, slash, read_place);
     }
+    read_quoted_up_to(text.size());
 }
 
 }  // namespace zolm::features::secret_forms

@@ -1,6 +1,7 @@
 #include "features/secrets/forms/user_passwords.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "features/secrets/forms/chars.hpp"
 
@@ -9,9 +10,16 @@ namespace zolm::features::secret_forms {
 namespace {
 
 // What the user before a password is made of: a user name's characters and "@", which a user at a
-// server ("myadmin@mydemoserver") or an e-mail address ("svc@corp.com") holds.
+// server ("myadmin@mydemoserver") or an e-mail address ("svc@corp.com") holds. A table by byte: a
+// text that is one address is read over its whole length for a user.
+constexpr auto kUserOrAtChars = [] {
+    std::array<bool, 256> chars{};
+    for (std::size_t c = 0; c < chars.size(); ++c)
+        chars[c] = is_user_char(static_cast<char>(c)) || c == '@';
+    return chars;
+}();
 bool is_user_or_at_char(char c) {
-    return is_user_char(c) || c == '@';
+    return kUserOrAtChars[static_cast<unsigned char>(c)];
 }
 
 // The schemes that a word such as "mailto:ops@contoso.com" starts with: what follows their ":"
@@ -123,8 +131,7 @@ std::size_t first_password(std::string_view text, std::size_t start, std::size_t
             return password_after_user(text, value, at, true);
         return std::string_view::npos;
     };
-    for (std::size_t colon = text.find(':', start); colon < at;
-         colon = text.find(':', colon + 1)) {
+    for (std::size_t colon = text.find(':', start); colon < at; colon = text.find(':', colon + 1)) {
         const std::size_t user = run_start(text, colon, start, is_user_or_at_char);
         // The name of a pair whose value the user starts ("HTTP_PROXY=svc:...", "Proxy='svc:...").
         const std::size_t equals = user > start && is_quote(text[user - 1]) ? user - 1 : user;
@@ -156,15 +163,18 @@ std::size_t password_start(std::string_view text, std::size_t from, std::size_t 
     // No password reaches back past a line end, nor past white space before an address that is
     // not certain.
     std::size_t hard = at;
-    while (hard > from && !is_line_end(text[hard - 1]) &&
-           (certain || white_space_size_before(text, hard) == 0))
-        --hard;
+    if (certain) {
+        const std::size_t line_end = find_last_of(text, from, at, '\n', '\r');
+        hard = line_end == std::string_view::npos ? from : line_end + 1;
+    } else {
+        while (hard > from && white_space_size_before(text, hard) == 0)
+            --hard;
+    }
     // Where the last list's item starts: a pair's name and "=" after a blank, ";" or ",".
     std::size_t soft = std::string_view::npos;
     for (std::size_t equals = at; soft == std::string_view::npos;) {
-        equals = text.substr(hard, equals - hard).rfind('=');
+        equals = find_last_of(text, hard, equals, '=', '=');
         if (equals == std::string_view::npos) break;
-        equals += hard;
         const std::size_t name = run_start(text, equals, hard, is_name_char);
         if (name < equals && name > hard &&
             (text[name - 1] == ';' || text[name - 1] == ',' ||
@@ -185,6 +195,17 @@ std::size_t password_start(std::string_view text, std::size_t from, std::size_t 
     return first_password(text, hard, std::min(soft, last), at);
 }
 
+// The bytes that may end one user information: white space in ASCII, a list's ";" or "," and a
+// byte past ASCII, which may start white space. A table by byte: the stretch between two
+// addresses is read over its whole length.
+const std::array<bool, 256> kMayEndUserInformation = [] {
+    std::array<bool, 256> bytes{};
+    for (std::size_t c = 0; c < bytes.size(); ++c)
+        bytes[c] = c >= 0x80 || c == ';' || c == ',' ||
+                   is_ascii_white_space(static_cast<unsigned char>(c));
+    return bytes;
+}();
+
 // Whether the stretch from `from` to `to`, between two addresses, leaves them in one user
 // information: it holds no white space and starts no list's item (";" or "," right after the
 // first address, "ops@contoso.com:587,svc@corp.com:587", unless a `database` follows the second,
@@ -193,6 +214,7 @@ std::size_t password_start(std::string_view text, std::size_t from, std::size_t 
 bool one_user_information(std::string_view text, std::size_t from, std::size_t to, bool database) {
     if (!database && from < to && (text[from] == ';' || text[from] == ',')) return false;
     for (std::size_t i = from; i < to; ++i) {
+        if (!kMayEndUserInformation[static_cast<unsigned char>(text[i])]) continue;
         if (is_white_space_at(text, i)) return false;
         if ((text[i] == ';' || text[i] == ',') &&
             pair_value_start(text, i + 1) != std::string_view::npos)
@@ -238,7 +260,8 @@ bool find_whole_value_password(std::string_view text, Spans& found) {
     const std::size_t password = password_after_user(body, 0, body.size(), true);
     if (password == std::string_view::npos) return false;
     for (const std::size_t at :
-         {body.rfind('@', std::min(body.rfind('/'), body.size())), body.rfind('@')}) {
+         {body.rfind('@', std::min(find_last_of(body, 0, body.size(), '/', '/'), body.size())),
+          body.rfind('@')}) {
         if (at == std::string_view::npos || at <= password) continue;
         const Address address = address_at(body, at + 1);
         if (!address.found || word_end(body, at) != body.size()) continue;
@@ -269,7 +292,9 @@ void find_user_passwords(std::string_view text, Spans& found) {
         from = last.end;
     };
     for (std::size_t at = text.find('@'); at != std::string_view::npos;
-         at = at + 1 < text.size() && text[at + 1] == '@' ? at + 1 : text.find('@', at + 1)) {
+         at = text.find('@', at + 1)) {
+        // Of a run of "@", only the last may be followed by an address.
+        at = run_end(text, at, is_at_sign) - 1;
         if (!may_start_address(text, at + 1)) continue;
         const Address address = address_at(text, at + 1);
         if (!address.found) continue;

@@ -4,6 +4,7 @@
 // program's own (`white_space_size`), Unicode's too, which takes more than one byte.
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -14,19 +15,19 @@
 
 namespace zolm::features::secret_forms {
 
-constexpr bool is_upper(char c) {
+inline bool is_upper(char c) {
     return c >= 'A' && c <= 'Z';
 }
-constexpr bool is_lower(char c) {
+inline bool is_lower(char c) {
     return c >= 'a' && c <= 'z';
 }
-constexpr bool is_digit(char c) {
+inline bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
-constexpr bool is_letter(char c) {
+inline bool is_letter(char c) {
     return is_upper(c) || is_lower(c);
 }
-constexpr bool is_letter_or_digit(char c) {
+inline bool is_letter_or_digit(char c) {
     return is_letter(c) || is_digit(c);
 }
 inline char lower_char(char c) {
@@ -66,14 +67,14 @@ inline bool is_pair_separator(char c) {
 // What a name is made of: a pair's, a YAML key's, an XML tag's or attribute's, a command line's
 // flag's: letters, digits, "_", "-" and ".". A reader that takes more adds them ("%" of a percent
 // escape in a pair's name, ":" before an XML namespace's prefix).
-constexpr bool is_name_char(char c) {
+inline bool is_name_char(char c) {
     return is_letter_or_digit(c) || c == '_' || c == '-' || c == '.';
 }
 
 // What a user name before a password is made of, in a connect string, a data source name or a
 // proxy's address: a name's characters and "$", "%", "\" and "#" ("app$orders", "CONTOSO\svc",
 // Oracle's common users "c##admin").
-constexpr bool is_user_char(char c) {
+inline bool is_user_char(char c) {
     return is_name_char(c) || c == '$' || c == '%' || c == '\\' || c == '#';
 }
 
@@ -209,6 +210,16 @@ inline std::size_t find_last_of(std::string_view text, std::size_t from, std::si
         if (text[to - 1] == a || text[to - 1] == b) return to - 1;
     }
     return std::string_view::npos;
+}
+
+// A test of a byte as a table by byte, for a pass that reads every byte of a stretch: one look-up
+// a byte, where the test would be a few comparisons.
+template <typename Test>
+constexpr std::array<bool, 256> byte_table(Test test) {
+    std::array<bool, 256> bytes{};
+    for (std::size_t byte = 0; byte < bytes.size(); ++byte)
+        bytes[byte] = test(static_cast<unsigned char>(byte));
+    return bytes;
 }
 
 // The first place at or after `at` where `is_part` does not hold; the text's size where it holds

@@ -1,8 +1,6 @@
 #include "features/secrets/forms/oracle.hpp"
 
-#include <array>
 #include <optional>
-#include <vector>
 
 #include "features/secrets/forms/chars.hpp"
 
@@ -104,12 +102,8 @@ Span connect_string_password(std::string_view text, std::size_t at, bool after_t
 // A byte that ends a password not in quotes, or stands right before one: white space in ASCII, "/"
 // or "@". A password reads up to the first white space of any kind, and a Unicode space, which
 // is none of these, is left to the reading of the connect string.
-const std::array<bool, 256> kEndsPassword = [] {
-    std::array<bool, 256> bytes{};
-    for (std::size_t c = 0; c < bytes.size(); ++c)
-        bytes[c] = c == '/' || c == '@' || is_ascii_white_space(static_cast<unsigned char>(c));
-    return bytes;
-}();
+const auto kEndsPassword =
+    byte_table([](unsigned char c) { return c == '/' || c == '@' || is_ascii_white_space(c); });
 
 // Reads the places where a user before the "/" at `slash` may start: the start of the run of
 // user characters before it, and the start of the name of a pair ("ORACLE_CONN=app/...") whose
@@ -134,20 +128,6 @@ std::size_t slash_before_password(std::string_view text, std::size_t at) {
     while (password > 0 && !kEndsPassword[static_cast<unsigned char>(text[password - 1])])
         --password;
     return password > 0 && text[password - 1] == '/' ? password - 1 : std::string_view::npos;
-}
-
-// The places where a connect string whose password is in double quotes may start, in the order
-// of the text: before the "/" and the quote that opens a password closed right before an "@".
-// Each "@" is read back to the quote before it, which another such "@" stands right after.
-std::vector<std::size_t> places_before_quoted_passwords(std::string_view text) {
-    std::vector<std::size_t> places;
-    for (std::size_t quote = find_text(text, "\"@", 0); quote != std::string_view::npos;
-         quote = find_text(text, "\"@", quote + 1)) {
-        const std::size_t open = text.substr(0, quote).rfind('"');
-        if (open != std::string_view::npos && open > 0 && text[open - 1] == '/')
-            read_user_places(text, open - 1, [&](std::size_t place) { places.push_back(place); });
-    }
-    return places;
 }
 
 }  // namespace
@@ -184,28 +164,36 @@ void find_oracle_passwords(std::string_view text, std::string_view lower, Spans&
             find_at(value, false);
     };
     // Only where a password ends at an "@" can a connect string start: the places before each
-    // are read in the text's order, as a pass over every byte would read them. Few texts hold a
-    // password in quotes, and one may hold an "@": the places before those are found first, and
-    // read among the others. A place read twice finds nothing the second time.
-    const std::vector<std::size_t> quoted = places_before_quoted_passwords(text);
-    std::size_t next_quoted = 0;
-    auto read_quoted_up_to = [&](std::size_t place) {
-        for (; next_quoted < quoted.size() && quoted[next_quoted] <= place; ++next_quoted) {
-            if (quoted[next_quoted] >= password_end) read_at(quoted[next_quoted]);
-        }
-    };
+    // are read in the text's order, as a pass over every byte would read them, each once.
+    std::size_t unread = 0;  // the places before it are read
     auto read_place = [&](std::size_t place) {
-        read_quoted_up_to(place);
-        if (place >= password_end) read_at(place);
+        if (place < unread || place < password_end) return;
+        unread = place + 1;
+        read_at(place);
     };
+    // A password in double quotes may hold an "@": the places before it are read at the first
+    // "@" it holds, or at the "@" right after its closing quote, before those of that "@". Each
+    // closing quote is read back once to the quote that opens it.
+    std::size_t closing_read = std::string_view::npos;  // the last closing quote read back
+    auto read_quoted = [&](std::size_t closing) {
+        if (closing == closing_read || closing + 1 == text.size() || text[closing + 1] != '@')
+            return;
+        closing_read = closing;
+        const std::size_t open = text.substr(0, closing).rfind('"');
+        if (open != std::string_view::npos && open > 0 && text[open - 1] == '/')
+            read_user_places(text, open - 1, read_place);
+    };
+    std::size_t next_quote = text.find('"');  // the first quote after the "@" read
     // Of a run of "@", only the first may end a password.
     for (std::size_t at = text.find('@'); at != std::string_view::npos;
          at = text.find('@', run_end(text, at, is_at_sign))) {
+        if (at > 0 && text[at - 1] == '"') read_quoted(at - 1);
+        if (next_quote < at) next_quote = text.find('"', at);
+        if (next_quote != std::string_view::npos) read_quoted(next_quote);
         if (const std::size_t slash = slash_before_password(text, at);
             slash != std::string_view::npos)
             read_user_places(text, slash, read_place);
     }
-    read_quoted_up_to(text.size());
 }
 
 }  // namespace zolm::features::secret_forms

@@ -1,7 +1,6 @@
 #include "features/secrets/forms/user_passwords.hpp"
 
 #include <algorithm>
-#include <array>
 
 #include "features/secrets/forms/chars.hpp"
 
@@ -12,12 +11,8 @@ namespace {
 // What the user before a password is made of: a user name's characters and "@", which a user at a
 // server ("myadmin@mydemoserver") or an e-mail address ("svc@corp.com") holds. A table by byte: a
 // text that is one address is read over its whole length for a user.
-constexpr auto kUserOrAtChars = [] {
-    std::array<bool, 256> chars{};
-    for (std::size_t c = 0; c < chars.size(); ++c)
-        chars[c] = is_user_char(static_cast<char>(c)) || c == '@';
-    return chars;
-}();
+const auto kUserOrAtChars =
+    byte_table([](unsigned char c) { return is_user_char(static_cast<char>(c)) || c == '@'; });
 bool is_user_or_at_char(char c) {
     return kUserOrAtChars[static_cast<unsigned char>(c)];
 }
@@ -198,13 +193,8 @@ std::size_t password_start(std::string_view text, std::size_t from, std::size_t 
 // The bytes that may end one user information: white space in ASCII, a list's ";" or "," and a
 // byte past ASCII, which may start white space. A table by byte: the stretch between two
 // addresses is read over its whole length.
-const std::array<bool, 256> kMayEndUserInformation = [] {
-    std::array<bool, 256> bytes{};
-    for (std::size_t c = 0; c < bytes.size(); ++c)
-        bytes[c] = c >= 0x80 || c == ';' || c == ',' ||
-                   is_ascii_white_space(static_cast<unsigned char>(c));
-    return bytes;
-}();
+const auto kMayEndUserInformation = byte_table(
+    [](unsigned char c) { return c >= 0x80 || c == ';' || c == ',' || is_ascii_white_space(c); });
 
 // Whether the stretch from `from` to `to`, between two addresses, leaves them in one user
 // information: it holds no white space and starts no list's item (";" or "," right after the

@@ -4,6 +4,7 @@
 // program's own (`white_space_size`), Unicode's too, which takes more than one byte.
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +33,9 @@ inline bool is_letter_or_digit(char c) {
 }
 inline char lower_char(char c) {
     return is_upper(c) ? static_cast<char>(c - 'A' + 'a') : c;
+}
+inline bool is_at_sign(char c) {
+    return c == '@';
 }
 // A carriage return ends a line as a line feed does, alone or before one.
 inline bool is_line_end(char c) {
@@ -193,6 +197,32 @@ inline std::size_t find_text(std::string_view text, std::string_view needle, std
     return std::string_view::npos;
 }
 
+// Where the last `a` or `b` in [`from`, `to`) stands; npos where none does. Eight places are read
+// at once, back from `to`.
+inline std::size_t find_last_of(std::string_view text, std::size_t from, std::size_t to, char a,
+                                char b) {
+    for (; to >= from + 8; to -= 8) {
+        if (const std::uint64_t places =
+                bytes_equal_to(text, to - 8, a) | bytes_equal_to(text, to - 8, b);
+            places != 0)
+            return to - 8 + static_cast<std::size_t>(63 - std::countl_zero(places)) / 8;
+    }
+    for (; to > from; --to) {
+        if (text[to - 1] == a || text[to - 1] == b) return to - 1;
+    }
+    return std::string_view::npos;
+}
+
+// A test of a byte as a table by byte, for a pass that reads every byte of a stretch: one look-up
+// a byte, where the test would be a few comparisons.
+template <typename Test>
+constexpr std::array<bool, 256> byte_table(Test test) {
+    std::array<bool, 256> bytes{};
+    for (std::size_t byte = 0; byte < bytes.size(); ++byte)
+        bytes[byte] = test(static_cast<unsigned char>(byte));
+    return bytes;
+}
+
 // The first place at or after `at` where `is_part` does not hold; the text's size where it holds
 // to the end.
 template <typename Part>
@@ -206,6 +236,15 @@ std::size_t run_end(std::string_view text, std::size_t at, Part is_part) {
 inline Span place_in(std::string_view text, std::string_view part) {
     const auto from = static_cast<std::size_t>(part.data() - text.data());
     return {from, from + part.size()};
+}
+
+// Where the run of `is_part` that ends right before `end` starts, none before `from`; `end` where
+// `is_part` does not hold right before it.
+template <typename Part>
+std::size_t run_start(std::string_view text, std::size_t end, std::size_t from, Part is_part) {
+    while (end > from && is_part(text[end - 1]))
+        --end;
+    return end;
 }
 
 // Where the line that `at` stands on ends: at its line end, or at the text's end.

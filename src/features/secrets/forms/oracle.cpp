@@ -99,6 +99,37 @@ Span connect_string_password(std::string_view text, std::size_t at, bool after_t
     return quoted ? Span{password + 1, at_sign - 1} : Span{password, at_sign};
 }
 
+// A byte that ends a password not in quotes, or stands right before one: white space in ASCII, "/"
+// or "@". A password reads up to the first white space of any kind, and a Unicode space, which
+// is none of these, is left to the reading of the connect string.
+const auto kEndsPassword =
+    byte_table([](unsigned char c) { return c == '/' || c == '@' || is_ascii_white_space(c); });
+
+// Reads the places where a user before the "/" at `slash` may start: the start of the run of
+// user characters before it, and the start of the name of a pair ("ORACLE_CONN=app/...") whose
+// "=" stands right before that run, in the order of the text; none where no letter starts the
+// run.
+template <typename Read>
+void read_user_places(std::string_view text, std::size_t slash, Read read) {
+    const std::size_t user = run_start(text, slash, 0, is_user_char);
+    if (user == slash || !is_letter(text[user])) return;
+    if (user > 1 && text[user - 1] == '=') {
+        if (const std::size_t name = run_start(text, user - 1, 0, is_name_char); name < user - 1)
+            read(name);
+    }
+    read(user);
+}
+
+// Where the "/" before a password not in quotes that ends at the "@" at `at` stands, read back
+// from the "@": npos where none does. Neither a password not in quotes nor a user holds an "@",
+// so the text is read back to the "@" before at most.
+std::size_t slash_before_password(std::string_view text, std::size_t at) {
+    std::size_t password = at;
+    while (password > 0 && !kEndsPassword[static_cast<unsigned char>(text[password - 1])])
+        --password;
+    return password > 0 && text[password - 1] == '/' ? password - 1 : std::string_view::npos;
+}
+
 }  // namespace
 
 void find_oracle_passwords(std::string_view text, std::string_view lower, Spans& found) {
@@ -117,19 +148,51 @@ void find_oracle_passwords(std::string_view text, std::string_view lower, Spans&
             password_end = password.second;
         }
     };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (i < password_end) i = password_end;
+    // Reads the connect strings that may start at `i`: after "thin:", where a user may start, and
+    // at the value of a pair whose name starts there.
+    auto read_at = [&](std::size_t i) {
         // Only a letter starts a user, and a name's character a pair, and only after a byte that
         // may end a word, a quote, a list's separator, ">", "(", "=" or the ":" of "thin:".
-        if (!is_name_char(text[i]) || (i > 0 && !may_precede_user(text[i - 1]))) continue;
+        if (!is_name_char(text[i]) || (i > 0 && !may_precede_user(text[i - 1]))) return;
         const bool after_thin =
             i >= 5 && text[i - 1] == ':' && equals_lower(text.substr(i - 5, 4), "thin");
         if (after_thin) find_at(i, true);
-        if (!may_start_user(text, i)) continue;
+        if (!may_start_user(text, i)) return;
         if (!after_thin) find_at(i, false);
         if (const std::size_t value = pair_value_start(text, i);
             value < text.size() && !may_start_user(text, value))
             find_at(value, false);
+    };
+    // Only where a password ends at an "@" can a connect string start: the places before each
+    // are read in the text's order, as a pass over every byte would read them, each once.
+    std::size_t unread = 0;  // the places before it are read
+    auto read_place = [&](std::size_t place) {
+        if (place < unread || place < password_end) return;
+        unread = place + 1;
+        read_at(place);
+    };
+    // A password in double quotes may hold an "@": the places before it are read at the first
+    // "@" it holds, or at the "@" right after its closing quote, before those of that "@". Each
+    // closing quote is read back once to the quote that opens it.
+    std::size_t closing_read = std::string_view::npos;  // the last closing quote read back
+    auto read_quoted = [&](std::size_t closing) {
+        if (closing == closing_read || closing + 1 == text.size() || text[closing + 1] != '@')
+            return;
+        closing_read = closing;
+        const std::size_t open = text.substr(0, closing).rfind('"');
+        if (open != std::string_view::npos && open > 0 && text[open - 1] == '/')
+            read_user_places(text, open - 1, read_place);
+    };
+    std::size_t next_quote = text.find('"');  // the first quote after the "@" read
+    // Of a run of "@", only the first may end a password.
+    for (std::size_t at = text.find('@'); at != std::string_view::npos;
+         at = text.find('@', run_end(text, at, is_at_sign))) {
+        if (at > 0 && text[at - 1] == '"') read_quoted(at - 1);
+        if (next_quote < at) next_quote = text.find('"', at);
+        if (next_quote != std::string_view::npos) read_quoted(next_quote);
+        if (const std::size_t slash = slash_before_password(text, at);
+            slash != std::string_view::npos)
+            read_user_places(text, slash, read_place);
     }
 }
 

@@ -25,9 +25,9 @@ namespace zolm::features::secret_forms {
 // password a run without white space, "/" or "@", or anything but a double quote in double
 // quotes, as Oracle writes a password with other characters ("scott/\"p@ss/w\"@//host:1521/svc").
 // Inside a path ("/subscriptions/a/b@c") an "@" starts no host: only the places above start a
-// user. Each start reads up to the next white space, "/" or ":", and a quoted password up to the
-// next double quote, which no other start's password reads past, so the text is read a few times
-// at most.
+// user. Only a place before an "@" may start one: each "@" is read back to the "/" before its
+// password (or before the double quote that opens it), and each user found there forward to its
+// "@" and the address after it, so the text is read a few times at most.
 void find_oracle_passwords(std::string_view text, std::string_view lower, Spans& found);
 
 }  // namespace zolm::features::secret_forms

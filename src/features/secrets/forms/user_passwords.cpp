@@ -10,9 +10,12 @@ namespace zolm::features::secret_forms {
 namespace {
 
 // What the user before a password is made of: a user name's characters and "@", which a user at a
-// server ("myadmin@mydemoserver") or an e-mail address ("svc@corp.com") holds.
+// server ("myadmin@mydemoserver") or an e-mail address ("svc@corp.com") holds. A table by byte: a
+// text that is one address is read over its whole length for a user.
+const auto kUserOrAtChars =
+    byte_table([](unsigned char c) { return is_user_char(static_cast<char>(c)) || c == '@'; });
 bool is_user_or_at_char(char c) {
-    return is_user_char(c) || c == '@';
+    return kUserOrAtChars[static_cast<unsigned char>(c)];
 }
 
 // The schemes that a word such as "mailto:ops@contoso.com" starts with: what follows their ":"
@@ -42,8 +45,17 @@ struct Address {
 
 // A character that ends a host and its port: "/", "?", "#", a list's ";" or ",", a quote, "`", a
 // closing bracket, or the "<" of an element's end tag.
+constexpr auto kEndsHost = byte_set("/?#,;\"'`)]}<");
 bool ends_host(char c) {
-    return std::string_view("/?#,;\"'`)]}<").find(c) != std::string_view::npos;
+    return kEndsHost[static_cast<unsigned char>(c)];
+}
+
+// A byte that ends a protocol's address in brackets: a bracket or an "@".
+constexpr auto kEndsProtocolAddress = byte_set(")(@");
+
+// Whether an address may start at `at`, right after an "@": a letter, a digit or "/".
+bool may_start_address(std::string_view text, std::size_t at) {
+    return at < text.size() && (is_letter_or_digit(text[at]) || text[at] == '/');
 }
 
 // The address that starts at `at`, right after an "@": a protocol's name and its address in
@@ -53,13 +65,12 @@ bool ends_host(char c) {
 // further than the host and its port, or the protocol's address up to the next ")", "(", "@" or
 // white space.
 Address address_at(std::string_view text, std::size_t at) {
-    if (at == text.size() || (!is_letter_or_digit(text[at]) && text[at] != '/')) return {};
+    if (!may_start_address(text, at)) return {};
     if (text[at] == '/') return {true, true, true, at + 1};
     const std::size_t protocol = run_end(text, at, is_letter_or_digit);
     if (protocol > at && protocol < text.size() && text[protocol] == '(') {
         std::size_t end = protocol + 1;
-        while (end < text.size() &&
-               std::string_view(")(@").find(text[end]) == std::string_view::npos &&
+        while (end < text.size() && !kEndsProtocolAddress[static_cast<unsigned char>(text[end])] &&
                !is_white_space_at(text, end))
             ++end;
         if (end + 1 < text.size() && text[end] == ')' && text[end + 1] == '/')
@@ -98,21 +109,39 @@ std::size_t password_after_user(std::string_view text, std::size_t user, std::si
 
 // Where the password of the first place in [`start`, `end`) at which a user information
 // starts (`may_start_user`, or a pair's value) stands, before the "@" at `at`; npos where none
-// does.
+// does. A user information holds a ":" after its user, and its user is a run of user characters
+// and "@" right before it: the places are found back from each ":" before the "@", at the start
+// of that run and at the name of a pair whose "=" (and quote) stands right before it, in the
+// order of the text. Each ":" is read back to the one before it at most.
 std::size_t first_password(std::string_view text, std::size_t start, std::size_t end,
                            std::size_t at) {
-    for (std::size_t i = start; i < end; ++i) {
-        if (!may_start_user(text, i)) continue;
+    // The password of a user information that starts at `i`, or of a pair's value there.
+    auto password_at = [&](std::size_t i) {
+        if (i >= end || !may_start_user(text, i)) return std::string_view::npos;
         const bool opens_word =
             starts_word(text, i) || (is_quote(text[i - 1]) && starts_word(text, i - 1));
         if (const std::size_t password = password_after_user(text, i, at, opens_word);
             password != std::string_view::npos)
             return password;
-        if (const std::size_t value = pair_value_start(text, i); value < at) {
-            if (const std::size_t password = password_after_user(text, value, at, true);
-                password != std::string_view::npos)
-                return password;
+        if (const std::size_t value = pair_value_start(text, i); value < at)
+            return password_after_user(text, value, at, true);
+        return std::string_view::npos;
+    };
+    for (std::size_t colon = text.find(':', start); colon < at; colon = text.find(':', colon + 1)) {
+        const std::size_t user = run_start(text, colon, start, is_user_or_at_char);
+        // The name of a pair whose value the user starts ("HTTP_PROXY=svc:...", "Proxy='svc:...").
+        const std::size_t equals = user > start && is_quote(text[user - 1]) ? user - 1 : user;
+        if (equals > start && text[equals - 1] == '=') {
+            const std::size_t name = run_start(text, equals - 1, start, is_name_char);
+            if (name < equals - 1) {
+                if (const std::size_t password = password_at(name);
+                    password != std::string_view::npos)
+                    return password;
+            }
         }
+        if (const std::size_t password = password_at(user); password != std::string_view::npos)
+            return password;
+        if (user >= end) break;
     }
     return std::string_view::npos;
 }
@@ -124,38 +153,49 @@ std::size_t first_password(std::string_view text, std::size_t start, std::size_t
 // information is looked for past the last such pair first, and only before a `certain` address
 // also before it ("svc:ab;v=X@proxy:3128"). A quote right before the "@" closes one the password
 // holds: a quote before the "@" of Oracle's scott/"p;w:x"@host opens before the user information
-// could start inside it. The text is read back from the "@" once, and forward twice at most.
+// could start inside it. The text is read back from the "@" to the last place a password could
+// not run past, back again from each "=" after it, and forward from each ":" a few times at most.
 std::size_t password_start(std::string_view text, std::size_t from, std::size_t at, bool certain) {
-    std::size_t hard = from;                    // no password reaches back past it
-    std::size_t soft = std::string_view::npos;  // where the last list's item starts
-    // A quote right before the "@" closes one that the password opens, not one before it.
-    const char close = at > 0 && is_quote(text[at - 1]) ? text[at - 1] : 0;
-    std::size_t open = std::string_view::npos;
-    bool colon = false;  // a ":" stands after the place read: no user information ends without one
-    enum class After { other, equals, pair } after = After::other;  // what follows the place read
-    for (std::size_t i = at; i > from; --i) {
-        const char c = text[i - 1];
-        colon = colon || c == ':';
-        if (close != 0 && c == close && i < at && open == std::string_view::npos) open = i - 1;
-        const bool blank = white_space_size_before(text, i) > 0;
-        if (is_line_end(c) || (blank && !certain)) {
-            hard = i;
-            break;
-        }
-        if (soft == std::string_view::npos && (blank || c == ';' || c == ',') &&
-            after == After::pair)
-            soft = i;
-        after = c == '='                                   ? After::equals
-                : is_name_char(c) && after != After::other ? After::pair
-                                                           : After::other;
+    // No password reaches back past a line end, nor past white space before an address that is
+    // not certain.
+    std::size_t hard = at;
+    if (certain) {
+        const std::size_t line_end = find_last_of(text, from, at, '\n', '\r');
+        hard = line_end == std::string_view::npos ? from : line_end + 1;
+    } else {
+        while (hard > from && white_space_size_before(text, hard) == 0)
+            --hard;
     }
-    if (!colon) return std::string_view::npos;
-    const std::size_t last = open == std::string_view::npos ? at : std::min(open + 1, at);
+    // Where the last list's item starts: a pair's name and "=" after a blank, ";" or ",".
+    std::size_t soft = std::string_view::npos;
+    for (std::size_t equals = at; soft == std::string_view::npos;) {
+        equals = find_last_of(text, hard, equals, '=', '=');
+        if (equals == std::string_view::npos) break;
+        const std::size_t name = run_start(text, equals, hard, is_name_char);
+        if (name < equals && name > hard &&
+            (text[name - 1] == ';' || text[name - 1] == ',' ||
+             white_space_size_before(text, name) > 0))
+            soft = name;
+        equals = name;
+    }
+    // A quote right before the "@" closes one that the password opens, not one before it.
+    std::size_t last = at;
+    if (at > hard && is_quote(text[at - 1])) {
+        if (const std::size_t open = text.substr(hard, at - 1 - hard).rfind(text[at - 1]);
+            open != std::string_view::npos)
+            last = hard + open + 1;
+    }
     if (soft == std::string_view::npos) return first_password(text, hard, last, at);
     const std::size_t password = first_password(text, soft, last, at);
     if (password != std::string_view::npos || !certain) return password;
     return first_password(text, hard, std::min(soft, last), at);
 }
+
+// The bytes that may end one user information: white space in ASCII, a list's ";" or "," and a
+// byte past ASCII, which may start white space. A table by byte: the stretch between two
+// addresses is read over its whole length.
+const auto kMayEndUserInformation = byte_table(
+    [](unsigned char c) { return c >= 0x80 || c == ';' || c == ',' || is_ascii_white_space(c); });
 
 // Whether the stretch from `from` to `to`, between two addresses, leaves them in one user
 // information: it holds no white space and starts no list's item (";" or "," right after the
@@ -165,6 +205,7 @@ std::size_t password_start(std::string_view text, std::size_t from, std::size_t 
 bool one_user_information(std::string_view text, std::size_t from, std::size_t to, bool database) {
     if (!database && from < to && (text[from] == ';' || text[from] == ',')) return false;
     for (std::size_t i = from; i < to; ++i) {
+        if (!kMayEndUserInformation[static_cast<unsigned char>(text[i])]) continue;
         if (is_white_space_at(text, i)) return false;
         if ((text[i] == ';' || text[i] == ',') &&
             pair_value_start(text, i + 1) != std::string_view::npos)
@@ -210,7 +251,8 @@ bool find_whole_value_password(std::string_view text, Spans& found) {
     const std::size_t password = password_after_user(body, 0, body.size(), true);
     if (password == std::string_view::npos) return false;
     for (const std::size_t at :
-         {body.rfind('@', std::min(body.rfind('/'), body.size())), body.rfind('@')}) {
+         {body.rfind('@', std::min(find_last_of(body, 0, body.size(), '/', '/'), body.size())),
+          body.rfind('@')}) {
         if (at == std::string_view::npos || at <= password) continue;
         const Address address = address_at(body, at + 1);
         if (!address.found || word_end(body, at) != body.size()) continue;
@@ -243,7 +285,10 @@ void find_user_passwords(std::string_view text, Spans& found) {
         from = last.end;
     };
     for (std::size_t at = text.find('@'); at != std::string_view::npos;
-         at = at + 1 < text.size() && text[at + 1] == '@' ? at + 1 : text.find('@', at + 1)) {
+         at = text.find('@', at + 1)) {
+        // Of a run of "@", only the last may be followed by an address.
+        at = run_end(text, at, is_at_sign) - 1;
+        if (!may_start_address(text, at + 1)) continue;
         const Address address = address_at(text, at + 1);
         if (!address.found) continue;
         if (last_at != std::string_view::npos &&

@@ -36,10 +36,10 @@ namespace zolm::features::secret_forms {
 // a password that starts with white space ("Contact: ops@contoso.com") or with a scheme's "//"
 // (an address, which forms/addresses.hpp reads), a user that is a scheme
 // ("mailto:ops@contoso.com", "jdbc:...") or that starts with a digit ("10:30@office") is none.
-// Each "@" is read with what follows it up to the end of its host, port or protocol's address,
-// and the text before it is read back to the end of the last address read, and once again
-// forward from the last place a password could not run past: the text is read a few times at
-// most.
+// Each "@" is read with what follows it up to the end of its host, port or protocol's address;
+// the text before it, up to the end of the last address read, is read back to the last place a
+// password could not run past, and from each ":" after that back over the user before it: the
+// text is read a few times at most.
 void find_user_passwords(std::string_view text, Spans& found);
 
 }  // namespace zolm::features::secret_forms

@@ -1,6 +1,7 @@
 #include "features/secrets/forms/pairs.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/text.hpp"
 #include "features/secrets/forms/chars.hpp"
@@ -473,23 +474,31 @@ void find_secret_pairs(std::string_view text, Spans& found) {
              (is_quote(text[i - 1]) && i + 2 < text.size() && is_quote(text[i + 2])));
         const std::size_t joiner_end = i + (two_byte_joiner ? 2 : 1);
         const std::size_t value = past_blanks(text, joiner_end);
-        if (!is_secret_pair_name(name, joiner)) {
-            // Under any other name, a key in hex that stands whole ("PartnerValue=ec37...",
-            // "value: 'ec37...'"), its quotes left out.
-            const std::size_t key = value + (value < text.size() && is_quote(text[value]) ? 1 : 0);
-            if (const std::size_t size = hex_key_alone_size(name, text, key); size > 0) {
-                found.emplace_back(key, key + size);
-                last_secret_end = key + size;
-            }
+        // Whether the name names a secret, asked where it decides, once: most pairs hold a value
+        // that is nothing (a flag) and are let go before their name is read.
+        std::optional<bool> secret_name;
+        const auto names_a_secret = [&] {
+            if (!secret_name) secret_name = is_secret_pair_name(name, joiner);
+            return *secret_name;
+        };
+        // Under any other name, a key in hex that stands whole ("PartnerValue=ec37...", "value:
+        // 'ec37...'"), its quotes left out.
+        const std::size_t key = value + (value < text.size() && is_quote(text[value]) ? 1 : 0);
+        if (const std::size_t size = hex_key_alone_size(name, text, key);
+            size > 0 && !names_a_secret()) {
+            found.emplace_back(key, key + size);
+            last_secret_end = key + size;
             continue;
         }
         // A pair that nothing before parts from the one before: the separator after it says,
         // which is searched for under a secret name only.
-        if (joiner == '=' && place.parted_by == 0 && !place.in_query)
+        if (joiner == '=' && place.parted_by == 0 && !place.in_query) {
+            if (!names_a_secret()) continue;
             place.parted_by = values.separator_from(value);
+        }
         const auto below = joiner == ':' ? value_below_name(text, joiner_end, value) : std::nullopt;
         Span secret{};
-        if (below) {
+        if (below && names_a_secret()) {
             // The name's column, with its quote if it has one.
             std::size_t column = start - line_start;
             if (column > 0 && is_quote(text[start - 1])) --column;
@@ -507,10 +516,11 @@ void find_secret_pairs(std::string_view text, Spans& found) {
         // battery staple.").
         const auto message = [&] {
             return joiner == ':' && value > joiner_end &&
-                   ((is_error_code(name) && is_prose_at(text, value)) ||
+                   ((is_prose_at(text, value) && is_error_code(name)) ||
                     is_secret_names_list_at(text, value));
         };
-        if (read_on_line && is_value_at_worth_hiding(text, value, place) && !message()) {
+        if (read_on_line && is_value_at_worth_hiding(text, value, place) && names_a_secret() &&
+            !message()) {
             secret = values.at(value, place);
         }
         if (secret.second > secret.first) {

@@ -169,7 +169,7 @@ constexpr WordList kSecretLastWords(std::to_array<std::string_view>({"cookie"}))
 // ("KeyVaultName", "KEY_VAULT_URI": they name the vault, whose secrets a setting only reaches
 // through a reference), and a tokenizer ("SearchTokenizer": the part of a search index that cuts
 // a text into words).
-constexpr WordList kOrdinaryWords(std::to_array<std::string_view>(
+constexpr auto kOrdinaryWordTexts = std::to_array<std::string_view>(
     {"monkey", "donkey", "turkey", "hockey", "jockey", "whiskey", "hotkey", "turnkey", "keyboard",
      "keynote", "keypad", "keystroke", "keyword", "keyspace", "keycloak", "keyvault", "key vault",
      "tokenizer", "secretary", "secretariat",
@@ -180,7 +180,8 @@ constexpr WordList kOrdinaryWords(std::to_array<std::string_view>(
      " partition key", "partitionkey", " sort key", " row key", " range key", " routing key",
      "routingkey", " object key", " site key", " publishable key", "publishablekey",
      " public key token", "publickeytoken", " public key", " idempotency key", "idempotencykey",
-     " foreign key"}));
+     " foreign key"});
+constexpr WordList kOrdinaryWords(kOrdinaryWordTexts);
 
 // Ordinary words that end in a secret word that may end a word (`Stands::AsWordOrEnd`), or in
 // capitals in one that stands as a word: a word that ends in one of them holds no secret word
@@ -272,7 +273,42 @@ constexpr bool any_secret_word(std::size_t) {
     return true;
 }
 
+// Whether an ordinary word may touch a letter of the k-th secret word where that stands as a
+// whole word of a name, between blanks: some placing of the ordinary word over one of its letters
+// or more agrees with " word " wherever the two meet ("key" in " partition key", "monkey" over
+// "key"; nothing touches "password").
+constexpr bool ordinary_word_may_touch(std::size_t k) {
+    const std::string_view word = kSecretWords[k].text;
+    const auto padded = [&](std::size_t at) {
+        return at == 0 || at > word.size() ? ' ' : word[at - 1];
+    };
+    const std::ptrdiff_t size = static_cast<std::ptrdiff_t>(word.size());
+    for (const std::string_view ordinary : kOrdinaryWordTexts) {
+        const std::ptrdiff_t length = static_cast<std::ptrdiff_t>(ordinary.size());
+        // The ordinary word placed from `start` of " word ", over one of its letters at least.
+        for (std::ptrdiff_t start = 2 - length; start <= size; ++start) {
+            bool agrees = true;
+            for (std::ptrdiff_t j = 0; j < length && agrees; ++j) {
+                const std::ptrdiff_t at = start + j;
+                agrees =
+                    at < 0 || at > size + 1 ||
+                    ordinary[static_cast<std::size_t>(j)] == padded(static_cast<std::size_t>(at));
+            }
+            if (agrees) return true;
+        }
+    }
+    return false;
+}
+
+// Whether the k-th secret word may stand anywhere and no ordinary word touches it where it stands
+// as a whole word: such a word of a name makes it a secret name whatever the name's other words
+// are ("password", "pwd"; not "key", which " sort key" may hold).
+constexpr bool stands_clear(std::size_t k) {
+    return stands_anywhere(k) && !ordinary_word_may_touch(k);
+}
+
 constexpr WordList kSecretPieces(secret_words_kept<gives_piece, true>());
+constexpr WordList kSecretClearWords(secret_words_kept<stands_clear, false>());
 constexpr WordList kSecretWordsAnywhere(secret_words_kept<stands_anywhere, false>());
 constexpr WordList kSecretWholeWords(secret_words_kept<stands_as_word, false>());
 constexpr WordList kSecretWordEnds(secret_words_kept<may_end_word, false>());
@@ -409,8 +445,14 @@ bool reads_as_code(std::string_view value) {
 // first and after the last.
 bool has_secret_name(std::string_view name) {
     if (!may_name_secret(name)) return false;
-    // At most a blank before each character and one after the last, written as they come.
-    const auto joined = std::make_unique_for_overwrite<char[]>(2 * name.size() + 2);
+    // At most a blank before each character and one after the last, written as they come: on
+    // the stack for the names that settings and pairs have, else on the heap.
+    constexpr std::size_t kShortJoined = 256;
+    std::array<char, kShortJoined> short_joined;
+    std::unique_ptr<char[]> long_joined;
+    if (2 * name.size() + 2 > kShortJoined)
+        long_joined = std::make_unique_for_overwrite<char[]>(2 * name.size() + 2);
+    char* const joined = long_joined ? long_joined.get() : short_joined.data();
     std::size_t size = 0;  // of `joined` written
     joined[size++] = ' ';
     std::size_t word_start = size;
@@ -419,8 +461,9 @@ bool has_secret_name(std::string_view name) {
     // Ends the word being read, the blank after it written; true when it is a secret word.
     auto end_word = [&] {
         if (size == word_start) return false;
-        const std::string_view word(joined.get() + word_start, size - word_start);
-        const bool secret = is_secret_word(word) || ends_in_secret_word(word, capital && !small);
+        const std::string_view word(joined + word_start, size - word_start);
+        const bool secret = is_secret_word(word) || kSecretClearWords.holds(word) ||
+                            ends_in_secret_word(word, capital && !small);
         joined[size++] = ' ';
         word_start = size;
         small = capital = false;
@@ -441,7 +484,7 @@ bool has_secret_name(std::string_view name) {
             joined[size++] = name[++i];
     }
     if (end_word()) return true;
-    return holds_secret_part_past_ordinary_words({joined.get(), size});
+    return holds_secret_part_past_ordinary_words({joined, size});
 }
 
 // A name such as a setting or a region has: at most `kLongestPlainName` characters that start

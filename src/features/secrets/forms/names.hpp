@@ -3,6 +3,8 @@
 // the names inside its value (`secret_setting`): a pair's, a JSON member's, an XML element's or
 // attribute's, a command line's flag.
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace zolm::features::secret_forms {
@@ -111,5 +113,30 @@ bool is_key_made_of_words(std::string_view value);
 // value (`holds_plain_value`). (A pair's reader judges its value where it starts, before it knows where it ends:
 // `is_value_at_worth_hiding` in pairs.cpp.)
 bool is_value_text_worth_hiding(std::string_view name, std::string_view value);
+
+// The verdicts of a name test (`names_secret`, `is_secret_parameter_name`) on the names read last
+// in one text, so that each name is judged once where names repeat: a text's pairs and members
+// come with the same few names over and over (a list of objects, a connection string on each
+// line). A verdict is filed by the name's length and last character; the names are views into
+// the text, which outlives this.
+template <bool (*Judge)(std::string_view)>
+class NameVerdicts {
+  public:
+    bool operator()(std::string_view name) {
+        if (name.empty()) return Judge(name);
+        Verdict& verdict =
+            verdicts_[(name.size() * 31 + static_cast<unsigned char>(name.back())) % kSlots];
+        if (verdict.name != name) verdict = {name, Judge(name)};
+        return verdict.secret;
+    }
+
+  private:
+    static constexpr std::size_t kSlots = 16;
+    struct Verdict {
+        std::string_view name;
+        bool secret = false;
+    };
+    std::array<Verdict, kSlots> verdicts_{};
+};
 
 }  // namespace zolm::features::secret_forms

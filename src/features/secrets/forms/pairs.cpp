@@ -246,11 +246,6 @@ bool ends_list(std::string_view text, std::size_t at) {
            std::string_view(";,}]\r\n").find(text[next]) != std::string_view::npos;
 }
 
-// The name of a pair: whether it names a secret ("code" too before "=").
-bool is_secret_pair_name(std::string_view name, char joiner) {
-    return joiner == '=' ? is_secret_parameter_name(name) : names_secret(name);
-}
-
 // Where a separator that parts a line's pairs stands, and which it is.
 struct Separator {
     std::size_t at = 0;
@@ -403,6 +398,9 @@ constexpr auto kPassMarks = byte_set("=:\r\n{}");
 // So no stretch of the text is read more than a few times.
 void find_secret_pairs(std::string_view text, Spans& found) {
     PairValues values(text);
+    // Whether a pair's name names a secret ("code" too before "=").
+    NameVerdicts<is_secret_parameter_name> parameter_verdicts;
+    NameVerdicts<names_secret> name_verdicts;
     std::size_t line_start = 0;
     std::size_t line_end = 0;         // where the line of the last YAML name read ends
     std::size_t last_secret_end = 0;  // where the last secret value found ends
@@ -474,12 +472,10 @@ void find_secret_pairs(std::string_view text, Spans& found) {
              (is_quote(text[i - 1]) && i + 2 < text.size() && is_quote(text[i + 2])));
         const std::size_t joiner_end = i + (two_byte_joiner ? 2 : 1);
         const std::size_t value = past_blanks(text, joiner_end);
-        // Whether the name names a secret, asked where it decides, once: most pairs hold a value
-        // that is nothing (a flag) and are let go before their name is read.
-        std::optional<bool> secret_name;
+        // Whether the name names a secret, asked where it decides: most pairs hold a value that is
+        // nothing (a flag) and are let go before their name is read.
         const auto names_a_secret = [&] {
-            if (!secret_name) secret_name = is_secret_pair_name(name, joiner);
-            return *secret_name;
+            return joiner == '=' ? parameter_verdicts(name) : name_verdicts(name);
         };
         // Under any other name, a key in hex that stands whole ("PartnerValue=ec37...", "value:
         // 'ec37...'"), its quotes left out.

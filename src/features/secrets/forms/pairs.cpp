@@ -372,16 +372,32 @@ bool may_end_name(std::string_view text, std::size_t at) {
            static_cast<unsigned char>(c) >= 0x80;
 }
 
-// The name of the INI section or TOML table that the line at `line_start` opens ("[Jwt]",
-// "[tool.jwt]", blanks before it allowed); `section` as it was where the line opens none. Reads
-// the line up to the end of the name.
-std::string_view section_of(std::string_view text, std::size_t line_start,
-                            std::string_view section) {
-    const std::size_t open = past_blanks(text, line_start);
-    if (open == text.size() || text[open] != '[') return section;
-    const std::size_t end = run_end(text, open + 1, is_name_char);
-    return end < text.size() && text[end] == ']' ? text.substr(open + 1, end - open - 1) : section;
-}
+// The INI section or TOML table that a line stands in, the name of the last line before it, or
+// of it, that opens one ("[Jwt]", "[tool.jwt]", blanks before the "[" allowed). Asked only where
+// a lone key needs its section, and for lines further on each time: the lines are read once, from
+// where the last question left them.
+class Sections {
+  public:
+    explicit Sections(std::string_view text) : text_(text) {}
+
+    std::string_view of_line(std::size_t line_start) {
+        while (read_to_ <= line_start && read_to_ < text_.size()) {
+            const std::size_t open = past_blanks(text_, read_to_);
+            if (open < text_.size() && text_[open] == '[') {
+                const std::size_t end = run_end(text_, open + 1, is_name_char);
+                if (end < text_.size() && text_[end] == ']')
+                    section_ = text_.substr(open + 1, end - open - 1);
+            }
+            read_to_ = next_line_start(text_, end_of_line(text_, read_to_));
+        }
+        return section_;
+    }
+
+  private:
+    std::string_view text_;
+    std::size_t read_to_ = 0;  // the start of the first line not read yet
+    std::string_view section_;
+};
 
 // The characters the pass over a text stops at: a joiner ("=", ":"), a line end, a brace.
 constexpr auto kPassMarks = byte_set("=:\r\n{}");
@@ -405,7 +421,7 @@ void find_secret_pairs(std::string_view text, Spans& found) {
     std::size_t line_end = 0;         // where the line of the last YAML name read ends
     std::size_t last_secret_end = 0;  // where the last secret value found ends
     std::size_t flow_depth = 0;       // the braces opened and not closed on the line
-    std::string_view section = section_of(text, 0, {});  // the INI section the line stands in
+    Sections sections(text);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char joiner = text[i];
         if (!kPassMarks[static_cast<unsigned char>(joiner)]) continue;
@@ -413,7 +429,6 @@ void find_secret_pairs(std::string_view text, Spans& found) {
             if (is_line_end(joiner)) {
                 line_start = i + 1;
                 flow_depth = 0;
-                section = section_of(text, line_start, section);
             } else if (joiner == '{') {
                 ++flow_depth;
             } else if (flow_depth > 0) {
@@ -455,7 +470,8 @@ void find_secret_pairs(std::string_view text, Spans& found) {
                     --prefix;
             }
             place.lone_key = name_start == first || (prefix == first && prefix < start - 1);
-            place.parent = prefix < start ? text.substr(prefix, start - 1 - prefix) : section;
+            place.parent = prefix < start ? text.substr(prefix, start - 1 - prefix)
+                                          : sections.of_line(line_start);
         }
         // "&amp;", as HTML writes an address's "&", parts the pairs as "&" does.
         if (before > 0 && is_pair_separator(text[before - 1]))

@@ -99,7 +99,7 @@ SettingName::SettingName(std::string_view name)
     : name_(name),
       last_word_(last_name_word(name)),
       names_secret_(secret_forms::names_secret(name)),
-      names_hex_id_(secret_forms::names_hex_id(name)) {}
+      names_hex_id_(secret_forms::names_kind_of_value(name, last_word_)) {}
 
 Spans SettingName::secret_spans(std::string_view value) const {
     const std::string_view trimmed = trim(value);

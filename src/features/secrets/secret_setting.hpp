@@ -75,8 +75,8 @@ class SettingName {
     std::string_view last_word_;
     // A secret name (`names_secret`): its values are secret whole.
     bool names_secret_;
-    // The name says it holds an id or a digest ("BuildCommitId", `names_hex_id`): a whole value of
-    // hex digits under it is no key.
+    // The name's last word says it holds an id or a digest ("BuildCommitId", `names_hex_id`): a
+    // whole value of hex digits under it is no key.
     bool names_hex_id_;
 };
 

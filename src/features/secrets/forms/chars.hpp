@@ -197,6 +197,20 @@ inline std::size_t find_text(std::string_view text, std::string_view needle, std
     return std::string_view::npos;
 }
 
+// Where the first `a` or `b` at or after `from` stands; the text's size where none does. Eight
+// places are read at once.
+inline std::size_t find_first_of(std::string_view text, std::size_t from, char a, char b) {
+    for (; from + 8 <= text.size(); from += 8) {
+        if (const std::uint64_t places =
+                bytes_equal_to(text, from, a) | bytes_equal_to(text, from, b);
+            places != 0)
+            return from + static_cast<std::size_t>(std::countr_zero(places)) / 8;
+    }
+    while (from < text.size() && text[from] != a && text[from] != b)
+        ++from;
+    return from;
+}
+
 // Where the last `a` or `b` in [`from`, `to`) stands; npos where none does. Eight places are read
 // at once, back from `to`.
 inline std::size_t find_last_of(std::string_view text, std::size_t from, std::size_t to, char a,
@@ -249,9 +263,7 @@ std::size_t run_start(std::string_view text, std::size_t end, std::size_t from, 
 
 // Where the line that `at` stands on ends: at its line end, or at the text's end.
 inline std::size_t end_of_line(std::string_view text, std::size_t at) {
-    while (at < text.size() && !is_line_end(text[at]))
-        ++at;
-    return at;
+    return at >= text.size() ? at : find_first_of(text, at, '\r', '\n');
 }
 
 // Where the line after one that ends at `end` (`end_of_line`) starts: past its line end, "\r\n" as

@@ -173,6 +173,9 @@ TEST(PlainSettings, ReferencesAndPlaceholders) {
         {"Setting", "envFrom:\n  - secretRef:\n      name: orders-secrets\n"},
         {"Setting", "secretRef: db-password"},
         {"Setting", "secretKeyRef:\n  key: password\n  name: db\n"},
+        {"Setting", "secretKeyRef: {name: db, key: password}"},
+        {"Setting", "valueFrom: {secretKeyRef: {name: db-secret, key: password}}"},
+        {"Setting", "{name: db, key: password}"},
         {"Setting", "Culture=neutral, PublicKeyToken=b77a5c561934e089"},
     };
     expect_shown(settings);

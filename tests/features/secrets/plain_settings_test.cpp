@@ -173,6 +173,9 @@ TEST(PlainSettings, ReferencesAndPlaceholders) {
         {"Setting", "envFrom:\n  - secretRef:\n      name: orders-secrets\n"},
         {"Setting", "secretRef: db-password"},
         {"Setting", "secretKeyRef:\n  key: password\n  name: db\n"},
+        {"Setting", "secretKeyRef: {name: db, key: password}"},
+        {"Setting", "valueFrom: {secretKeyRef: {name: db-secret, key: password}}"},
+        {"Setting", "{name: db, key: password}"},
         {"Setting", "Culture=neutral, PublicKeyToken=b77a5c561934e089"},
     };
     expect_shown(settings);
@@ -197,6 +200,12 @@ TEST(PlainSettings, AppServiceSettings) {
     const PlainSetting settings[] = {
         {"WEBSITE_SITE_NAME", "app-orders"},
         {"WEBSITE_RESOURCE_GROUP", "rg-orders"},
+        // The subscription's id, "+", the resource group and the webspace: its region, "webspace"
+        // and, on Linux, "-Linux".
+        {"WEBSITE_OWNER_NAME", with("", kTenant, "+rg-orders-prod-WestEuropewebspace-Linux")},
+        {"WEBSITE_OWNER_NAME", with("", kTenant, "+testing-rg-EastUS2webspace-Linux")},
+        {"WEBSITE_OWNER_NAME", with("", kTenant, "+DefaultResourceGroup-EUS2-EastUS2webspace")},
+        {"WEBSITE_OWNER_NAME", with("", kTenant, "+Orders_Prod-WestUSwebspace")},
         {"REGION_NAME", "West Europe"},
         {"WEBSITE_PLATFORM_VERSION", "104.0.7.47"},
         {"HOME", "/home"},

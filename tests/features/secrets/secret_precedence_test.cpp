@@ -125,6 +125,8 @@ const LoneKeyForm kLoneKeyForms[] = {
      [](std::string_view k) { return "\xEF\xBB\xBF{\"ticket\": {\"key\": \"" + s(k) + "\"}}"; }},
     {"YAML", [](std::string_view k) { return "Jwt:\n  Key: " + s(k) + "\n  Issuer: x\n"; },
      [](std::string_view k) { return "ticket:\n  key: " + s(k) + "\n"; }},
+    {"YAML flow", [](std::string_view k) { return "Jwt: {Key: " + s(k) + ", Issuer: x}"; },
+     [](std::string_view k) { return "ticket: {key: " + s(k) + "}"; }},
 };
 
 TEST(SecretPrecedence, AKeyUnderKeyAloneInEveryForm) {
@@ -156,6 +158,16 @@ TEST(SecretPrecedence, AKeyUnderKeyAloneInEveryForm) {
     EXPECT_EQ(secret_texts("Setting",
                            "env:\n  configMapKeyRef:\n    name: cfg\n    key: ORDERS_DB_HOST\n"),
               kNone);
+    // Beside a member named "name", "key" says which key of what that member names, on its lines
+    // or in a flow mapping; beside none, a key made of words is one.
+    for (const std::string_view reference :
+         {"secretKeyRef: {key: password, name: db}",
+          "env:\n  - name: DB_PASSWORD\n    valueFrom: {secretKeyRef: {name: db, key: password}}\n",
+          "- {key: region, value: westeurope}\n"})
+        EXPECT_EQ(secret_texts("Setting", reference), kNone) << reference;
+    for (const std::string_view lone :
+         {"secretKeyRef:\n  key: password\n", "secretKeyRef: {key: password}", "{key: password}"})
+        EXPECT_EQ(secret_texts("Setting", lone), std::vector<std::string>{"password"}) << lone;
 }
 
 // The secret alone, without the joiner of the language it is written in.

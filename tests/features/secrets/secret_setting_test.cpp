@@ -1150,6 +1150,11 @@ TEST(SecretSetting, LongValuesOfEveryShape) {
         {"passwords:\n" + times("  -\n", n / 4) + "  - x", true},
         {times("secrets:\n  ", n / 4) + "a: x", true},
         {times("value: x\n", n / 4) + "secret: true", true},
+        // YAML flow mappings, nested deep or one after another, each "key" judged when its
+        // mapping closes.
+        {times("x: {", n / 4) + "key: app" + times("}", n / 4), false},
+        {times("- {name: db, key: password}\n", n / 8), false},
+        {times("- {key: password}\n", n / 4), true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(is_secret_setting("Setting", c.value), c.secret) << c.value.substr(0, 40);

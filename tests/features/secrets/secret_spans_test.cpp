@@ -60,6 +60,8 @@ TEST(SecretSpans, CoverTheSecretOfEachForm) {
         {"Setting", "{password: x}", {"x"}},
         {"Setting", "db: {password: Rt6$yUi2Op, host: pg}", {"Rt6$yUi2Op"}},
         {"Setting", "db: {host: pg, password: Rt6}yUi2Op}", {"Rt6}yUi2Op"}},
+        {"Setting", "{user: app, password: Kx9mLq2w}", {"Kx9mLq2w"}},
+        {"Setting", "{name: db, password: hunter2}", {"hunter2"}},
         // Typographic quotes: the value inside them; a quote that never closes on its line opens
         // a value that runs as one without quotes does.
         {"Setting", "{“user”: “ops”, “password”: “p@ss w0rd”}", {"p@ss w0rd"}},

@@ -20,7 +20,8 @@ namespace {
 // Each issuer's format, written as its marks and pieces are: "{h64}" is 64 characters of the
 // alphabet "h", "{d10-13}" 10 to 13 of "d"; the rest stands as written.
 // a: letters and digits; w: base64url; s: base64; h: small hex digits; u: capitals and digits;
-// b: base32; d: digits; l: letters; e: the characters of Entra ID's client secrets.
+// b: base32; d: digits; l: letters; m: small letters and digits; e: the characters of Entra ID's
+// client secrets.
 struct Issuer {
     const char* name;
     const char* format;
@@ -86,19 +87,24 @@ constexpr Issuer kIssuers[] = {
     {"Brevo key", "xkeysib-{h64}-{a16}"},
     {"Flutterwave secret key", "FLWSECK-{h32}-X"},
     {"Flutterwave test secret key", "FLWSECK_TEST-{h32}-X"},
-    {"Octopus Deploy key", "API-{u26}"},
+    {"Octopus Deploy key", "API-{u24-32}"},
     {"Scalingo token", "tk-us-{w48}"},
     {"Duffel test token", "duffel_test_{w43}"},
     {"Duffel live token", "duffel_live_{w43}"},
     {"Adobe client secret", "p8e-{a32}"},
-    {"Cloudflare origin CA key", "v1.0-{h24}-{h146}"},
-    {"Vault service token", "hvs.{w90-120}"},
+    {"Cloudflare origin CA key", "v1.0-{h24}-{h142-146}"},
+    {"Vault service token", "hvs.{w91-120}"},
+    {"Vault root token", "hvs.{a24}"},
+    {"Vault recovery token", "hvr.{a24}"},
     {"Vault batch token", "hvb.{w138-180}"},
     {"Terraform Cloud token", "{a14}.atlasv1.{w67}"},
     {"Harness personal token", "pat.{w22}.{h24}.{a20}"},
     {"Harness service account token", "sat.{w22}.{h24}.{a20}"},
+    {"Harness personal token without an account id", "pat.{h24}.{a20}"},
     {"1Password secret key", "A3-{u6}-{u6}-{u5}-{u5}-{u5}-{u5}"},
-    {"Mailgun key", "key-{h32}"},
+    {"1Password secret key, two groups run together", "A3-{u6}-{u11}-{u5}-{u5}-{u5}"},
+    {"1Password service account token", "ops_eyJ{w300-900}"},
+    {"Mailgun key", "key-{m32}"},
     {"Mailchimp key", "{h32}-us{d1-2}"},
     {"Entra ID client secret", "{a3}{d1}Q~{e34}"},
 };
@@ -121,6 +127,8 @@ std::string_view alphabet_of(char code) {
             return "0123456789";
         case 'l':
             return "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+        case 'm':
+            return "abcdefghijklmnopqrstuvwxyz0123456789";
         default:
             return "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.~-";
     }
@@ -250,6 +258,7 @@ TEST(TokenMarks, WordsIdsAndNamesThatLookMarkedAreShown) {
         "API-Management-Gateway-WestEurope",
         "API-GATEWAY-WESTEUROPE-PROD-01",
         "API-ORDERS-2024-05-01T10:00:00Z",
+        "API-ORDERSINTEGRATIONGATEWAYWEU",
         "key-vault-orders-prod-westeurope-01",
         "key-rotation-2024-05-01-orders-api",
         "pat.contoso.com",
@@ -260,6 +269,10 @@ TEST(TokenMarks, WordsIdsAndNamesThatLookMarkedAreShown) {
         "A3-B4-C5-D6-E7-F8-G9-H10-J11",
         "tk-us-east-orders-integration-queue",
         "hvs.orders-integration-westeurope.contoso.local",
+        "hvr.contoso.com",
+        "ops_dashboard_westeurope_orders_integration",
+        "v1.0-release-notes-orders-integration",
+        "A3-ORDERS-WESTEU-QUEUE",
         "sk_test_mode_enabled_for_orders",
         "glpat-rotation-reminder",
         "xoxb-rotation",

@@ -98,6 +98,12 @@ TEST(TokenSteps, AnIssuersMarkDecidesBeforeTheWordsMake) {
         // Names and host names, each word read as one, are no tokens.
         {"sb-orders-prod-01.servicebus.windows.net", {}},
         {"Contoso.Orders.ProcessOrderCreatedEventV2.Handler", {}},
+        // A GUID joined by "+" to a name is no base64 (which writes no "-"): an app's owner as App
+        // Service writes it. A token after the "+" is still one, and so is base64 with a "+".
+        {"owner=3f2504e0-4f89-11d3-9a0c-0305e82c3301+rg-orders-EastUS2webspace-Linux", {}},
+        {"3f2504e0-4f89-11d3-9a0c-0305e82c3301+T0kZ9qLmX2vB7nR4pW8sY1cD",
+         {"3f2504e0-4f89-11d3-9a0c-0305e82c3301+T0kZ9qLmX2vB7nR4pW8sY1cD"}},
+        {"sig=Kx9m+Lq2wAbT0kZ9qLmRt6yUi2OpAs8DfGh==", {"Kx9m+Lq2wAbT0kZ9qLmRt6yUi2OpAs8DfGh=="}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(long_tokens(c.text), c.found) << c.text;

@@ -1,6 +1,7 @@
 #include "features/secrets/forms/pairs.hpp"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "base/text.hpp"
@@ -42,6 +43,15 @@ bool ends_tag(std::string_view text, std::size_t at) {
     return end < text.size() && (text[end] == '>' || text.substr(end).starts_with("/>"));
 }
 
+// Whether the end of an object or a list, "}" or "]", that stands at `at` ends it there: the text's
+// end, a line end, a separator or another end follows it, blanks before them allowed ("'x'}",
+// "'x'],"); not the "]" of "'a']b", which is more of the value.
+bool ends_list(std::string_view text, std::size_t at) {
+    const std::size_t next = past_blanks(text, at + 1);
+    return next == text.size() ||
+           std::string_view(";,}]\r\n").find(text[next]) != std::string_view::npos;
+}
+
 // Where a pair stands and what it is named, which tell how its value may end and what it may
 // be and still hold nothing.
 struct PairPlace {
@@ -63,7 +73,8 @@ struct PairPlace {
     // its value.
     bool in_query = false;
     // The pair stands in a YAML flow mapping opened on its line and joined by ":" ("{password:
-    // x, host: y}"): a "," or the "}" that closes the mapping ends a value without quotes.
+    // x, host: y}"): a "," or the "}" that closes the mapping ends a value without quotes
+    // (`ends_flow_value`).
     bool in_flow = false;
     // The pair is "key" alone joined by "=" and starts its line, as an INI section, a TOML table
     // or a configuration's dump writes a setting's key ("[Jwt]\nKey = ...",
@@ -78,6 +89,10 @@ struct PairPlace {
     // Whether the value is a query's or a form's, which encode quotes, "<", ">" and white space:
     // one ends it ("?code=KEY\">Found</a>", "&amp;sig=AbC%2B...\">").
     bool is_encoded() const { return in_query || parted_by == '&'; }
+    // Whether what stands at `at` ends a value without quotes in a flow mapping (`in_flow`).
+    bool ends_flow_value(std::string_view text, std::size_t at) const {
+        return in_flow && (text[at] == ',' || (text[at] == '}' && ends_list(text, at)));
+    }
     // Whether what stands at `at` ends the value as its encoding does (`is_encoded`).
     bool ends_encoded(std::string_view text, std::size_t at) const {
         return is_encoded() && (is_quote(text[at]) || text[at] == '<' || text[at] == '>' ||
@@ -149,11 +164,12 @@ bool is_whole_value(std::string_view text, std::size_t end, const PairPlace& pla
     return starts_pair(text, next) || option_name_start(text, next) != std::string_view::npos;
 }
 
-// Whether the value that starts at `at` is worth hiding, read from there as far as it takes to
-// tell, as its end is not known yet (`is_value_text_worth_hiding` judges a value's text cut out
-// already): not nothing, an empty pair of quotes or a word that holds nothing where it stands
+// Where the value that starts at `at` holds nothing, read from there as far as it takes to tell, as
+// its end is not known yet (`is_value_text_worth_hiding` judges a value's text cut out already):
+// nothing, an empty pair of quotes or a word that holds nothing where it stands
 // (`PairPlace::holds_nothing`), each as the whole value (`is_whole_value`, or before the end of an
-// XML tag, `ends_tag`). Inside quotes only the closing quote, escaped as the opening one is
+// XML tag, `ends_tag`), gives where the word stands, inside its quotes (empty for nothing); a value
+// worth hiding gives none. Inside quotes only the closing quote, escaped as the opening one is
 // (`quote_size`), ends a value: a doubled quote or one escaped otherwise belongs to it
 // ("\"\"\"a;b\"", "'\\'x'", `\"a\\\"b\"`). Without quotes only a line end, the text's end or, in a
 // pair that follows a ";" or starts the text, a ";" that ends it (`ends_empty_value`) leave a value
@@ -162,17 +178,21 @@ bool is_whole_value(std::string_view text, std::size_t end, const PairPlace& pla
 // closes, text right after the closing one) is worth hiding. Looks at no more than the longest word
 // that holds nothing of it, and past such a word, empty quotes or a ";" at the blanks and the name
 // that follow them.
-bool is_value_at_worth_hiding(std::string_view text, std::size_t at, const PairPlace& place) {
-    if (at == text.size()) return false;
+std::optional<Span> value_holding_nothing(std::string_view text, std::size_t at,
+                                          const PairPlace& place) {
+    if (at == text.size()) return Span{at, at};
     const std::size_t longest = place.longest_word_holding_nothing();
     if (const std::size_t opening = typographic_quote_size(text, at); opening > 0) {
         const std::size_t start = at + opening;
         const std::size_t close = typographic_closing_quote(text, at, longest);
-        if (close == std::string_view::npos) return true;
-        if (close > start && !place.holds_nothing(text.substr(start, close - start))) return true;
+        if (close == std::string_view::npos) return std::nullopt;
+        if (close > start && !place.holds_nothing(text.substr(start, close - start)))
+            return std::nullopt;
         const std::size_t after = close + opening;
-        if (ends_tag(text, after)) return false;
-        return !ends_quoted(text, after) || !is_whole_value(text, after, place);
+        if (ends_tag(text, after) ||
+            (ends_quoted(text, after) && is_whole_value(text, after, place)))
+            return Span{start, close};
+        return std::nullopt;
     }
     if (const std::size_t opening = quote_size(text, at); opening > 0) {
         const char quote = text[at + opening - 1];
@@ -180,28 +200,31 @@ bool is_value_at_worth_hiding(std::string_view text, std::size_t at, const PairP
         for (std::size_t i = start; i < text.size() && i - start <= longest; ++i) {
             if (text[i] != '\\' && text[i] != quote) continue;
             const std::size_t close = i + opening;
-            if (quote_size(text, i) != opening || text[close - 1] != quote) return true;
-            if (i > start && !place.holds_nothing(text.substr(start, i - start))) return true;
-            if (ends_tag(text, close)) return false;
-            return !ends_quoted(text, close) || !is_whole_value(text, close, place);
+            if (quote_size(text, i) != opening || text[close - 1] != quote) return std::nullopt;
+            if (i > start && !place.holds_nothing(text.substr(start, i - start)))
+                return std::nullopt;
+            if (ends_tag(text, close) ||
+                (ends_quoted(text, close) && is_whole_value(text, close, place)))
+                return Span{start, i};
+            return std::nullopt;
         }
-        return true;
+        return std::nullopt;
     }
     if ((place.after_semicolon && text[at] == ';' && ends_empty_value(text, at)) ||
         is_line_end(text[at])) {
-        return false;
+        return Span{at, at};
     }
     std::size_t end = at;
     while (end < text.size() && end - at <= longest && !place.ends_encoded(text, end) &&
+           !place.ends_flow_value(text, end) &&
            (!ends_word(text, end) || (place.takes_plain_words && text[end] == ' ' &&
                                       end + 1 < text.size() && is_letter(text[end + 1])))) {
         ++end;
     }
-    return !place.holds_nothing(text.substr(at, end - at)) || !is_whole_value(text, end, place);
+    if (place.holds_nothing(text.substr(at, end - at)) && is_whole_value(text, end, place))
+        return Span{at, end};
+    return std::nullopt;
 }
-
-// Whether the end of an object or a list stands at `at` and ends it there (defined below).
-bool ends_list(std::string_view text, std::size_t at);
 
 // Where a value, or the text after its closing quote, that goes on at `from` ends: at a line end,
 // the text's end, or where the pairs part: at the separator that parts them (";", "," or "&", and
@@ -230,20 +253,10 @@ std::size_t value_end(std::string_view text, std::size_t from, const PairPlace& 
             continue;
         }
         if (parted_by != ' ' && parted_by != 0 && text[end] == parted_by) break;
-        if (place.in_flow && (text[end] == ',' || (text[end] == '}' && ends_list(text, end))))
-            break;
+        if (place.ends_flow_value(text, end)) break;
         ++end;
     }
     return blanks_start(text, end, from);
-}
-
-// Whether the end of an object or a list, "}" or "]", that stands at `at` ends it there: the text's
-// end, a line end, a separator or another end follows it, blanks before them allowed ("'x'}",
-// "'x'],"); not the "]" of "'a']b", which is more of the value.
-bool ends_list(std::string_view text, std::size_t at) {
-    const std::size_t next = past_blanks(text, at + 1);
-    return next == text.size() ||
-           std::string_view(";,}]\r\n").find(text[next]) != std::string_view::npos;
 }
 
 // Where a separator that parts a line's pairs stands, and which it is.
@@ -402,6 +415,76 @@ class Sections {
 // The characters the pass over a text stops at: a joiner ("=", ":"), a line end, a brace.
 constexpr auto kPassMarks = byte_set("=:\r\n{}");
 
+// The YAML flow mappings open on the line the pass reads, innermost last ("secretKeyRef: {name:
+// db, key: password}"). A plain value under "key" alone in one (`value_holding_nothing`) is judged
+// when the mapping closes or its line ends, as in a mapping written on its lines
+// (`NameValueMembers::lone_key_place`): where no member named "name" or "value" stands beside it,
+// as a key under the name whose value the mapping is (`is_key_under_lone_key`: "Jwt: {Key:
+// super-secret-key-for-signing}"); beside one it says which key of a thing that member names, as
+// Kubernetes takes a value from one, or names a setting in a list ("{key: region, value:
+// westeurope}"), and holds nothing. Mappings nested deeper than `kDeepestFollowed` are counted,
+// not followed, so what is kept does not grow with the text.
+class FlowMappings {
+  public:
+    bool any_open() const { return depth_ > 0; }
+
+    // A pair named `name` whose value starts at `at`: a mapping opened there is its value.
+    void value_named(std::size_t at, std::string_view name) {
+        named_at_ = at;
+        name_ = name;
+    }
+
+    // A "{" at `at` opens a mapping.
+    void open(std::size_t at) {
+        if (depth_ < kDeepestFollowed)
+            open_[depth_] = {.parent = at == named_at_ ? name_ : std::string_view()};
+        ++depth_;
+    }
+
+    // A member of the innermost mapping, and where its value stands if it holds nothing.
+    void read_member(std::string_view member, const std::optional<Span>& nothing) {
+        if (depth_ == 0 || depth_ > kDeepestFollowed) return;
+        Mapping& mapping = open_[depth_ - 1];
+        if (is_key_alone(member)) {
+            if (nothing) mapping.key = *nothing;
+        } else if (equals_lower(member, "name") || equals_lower(member, "value")) {
+            mapping.named = true;
+        }
+    }
+
+    // A "}" closes the innermost mapping.
+    void close(std::string_view text, Spans& found) {
+        if (depth_ == 0) return;
+        --depth_;
+        if (depth_ >= kDeepestFollowed) return;
+        const Mapping& mapping = open_[depth_];
+        const auto [from, to] = mapping.key;
+        if (!mapping.named && to > from &&
+            is_key_under_lone_key(mapping.parent, text.substr(from, to - from))) {
+            found.push_back(mapping.key);
+        }
+    }
+
+    // A line end closes every mapping open on the line.
+    void close_all(std::string_view text, Spans& found) {
+        depth_ = std::min(depth_, kDeepestFollowed);
+        while (depth_ > 0)
+            close(text, found);
+    }
+
+  private:
+    static constexpr std::size_t kDeepestFollowed = 8;
+    struct Mapping {
+        std::string_view parent;  // the name whose value it is; empty for none
+        Span key;                 // where a plain value under "key" stands; empty for none
+        bool named = false;       // a member named "name" or "value" stands in it
+    };
+    std::array<Mapping, kDeepestFollowed> open_{};
+    std::size_t depth_ = 0;
+    std::size_t named_at_ = std::string_view::npos;
+    std::string_view name_;
+};
+
 }  // namespace
 
 // Each joiner looks back over its own name and ahead over the longest word that holds nothing
@@ -420,7 +503,7 @@ void find_secret_pairs(std::string_view text, Spans& found) {
     std::size_t line_start = 0;
     std::size_t line_end = 0;         // where the line of the last YAML name read ends
     std::size_t last_secret_end = 0;  // where the last secret value found ends
-    std::size_t flow_depth = 0;       // the braces opened and not closed on the line
+    FlowMappings flows;               // the braces opened and not closed on the line
     Sections sections(text);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char joiner = text[i];
@@ -428,11 +511,11 @@ void find_secret_pairs(std::string_view text, Spans& found) {
         if (joiner != '=' && joiner != ':') {
             if (is_line_end(joiner)) {
                 line_start = i + 1;
-                flow_depth = 0;
+                flows.close_all(text, found);
             } else if (joiner == '{') {
-                ++flow_depth;
-            } else if (flow_depth > 0) {
-                --flow_depth;
+                flows.open(i);
+            } else {
+                flows.close(text, found);
             }
             continue;
         }
@@ -456,10 +539,11 @@ void find_secret_pairs(std::string_view text, Spans& found) {
             .takes_plain_values = takes_plain_values(name),
             .name = name,
             .in_query = before > 0 && (text[before - 1] == '?' || text[before - 1] == '#'),
-            .in_flow = joiner == ':' && flow_depth > 0};
+            .in_flow = joiner == ':' && flows.any_open()};
         place.takes_plain_words = place.takes_plain_values && joiner == ':';
         // A YAML or JSON5 mapping's "key:" is judged by the reader of mappings, which knows the
-        // members beside it (name_value_lists.hpp).
+        // members beside it (name_value_lists.hpp); in a flow mapping, when it closes
+        // (`FlowMappings`).
         if (joiner == '=' && is_key_alone(name)) {
             const std::size_t first = past_blanks(text, line_start);
             const std::size_t name_start = start - (start > 0 && is_quote(text[start - 1]) ? 1 : 0);
@@ -488,6 +572,8 @@ void find_secret_pairs(std::string_view text, Spans& found) {
              (is_quote(text[i - 1]) && i + 2 < text.size() && is_quote(text[i + 2])));
         const std::size_t joiner_end = i + (two_byte_joiner ? 2 : 1);
         const std::size_t value = past_blanks(text, joiner_end);
+        if (joiner == ':' && value < text.size() && text[value] == '{')
+            flows.value_named(value, name);
         // Whether the name names a secret, asked where it decides: most pairs hold a value that is
         // nothing (a flag) and are let go before their name is read.
         const auto names_a_secret = [&] {
@@ -531,15 +617,17 @@ void find_secret_pairs(std::string_view text, Spans& found) {
                    ((is_prose_at(text, value) && is_error_code(name)) ||
                     is_secret_names_list_at(text, value));
         };
-        if (read_on_line && is_value_at_worth_hiding(text, value, place) && names_a_secret() &&
-            !message()) {
+        const std::optional<Span> nothing =
+            read_on_line ? value_holding_nothing(text, value, place) : std::nullopt;
+        if (place.in_flow) flows.read_member(name, nothing);
+        if (read_on_line && !nothing && names_a_secret() && !message())
             secret = values.at(value, place);
-        }
         if (secret.second > secret.first) {
             if (!is_placeholder_in(text, secret)) found.push_back(secret);
             last_secret_end = secret.second;
         }
     }
+    flows.close_all(text, found);
 }
 
 }  // namespace zolm::features::secret_forms

@@ -22,7 +22,9 @@ namespace zolm::features::secret_forms {
 // service's error text: "MalformedToken: The credentials contained in ... format.": `is_error_code`;
 // under a secret name a sentence is the value). "key" alone and "=" at a line's start are judged as a lone
 // key under its INI section or the name before ":" (`is_key_under_lone_key`: "[Jwt]\nKey = ...",
-// "Jwt:Key = ..."). Go's ":=" and PHP's "=>" join as "=" does. Under any other name, a key in hex
+// "Jwt:Key = ..."), and so is "key" alone in a YAML flow mapping beside no member named "name" or
+// "value", under the name the mapping is the value of ("Jwt: {Key: ...}"; in "secretKeyRef: {name:
+// db, key: password}" it names which key of the secret "db" is meant). Go's ":=" and PHP's "=>" join as "=" does. Under any other name, a key in hex
 // that stands whole is found (`hex_key_alone_size`: "PartnerValue=ec37..."). The name is read by
 // `names_secret`, and "code" before "=" is a secret name too: a Function address's key. Quotes
 // may be typographic, as documents and chats write them (`{“password”: “x”}`, "‘x’"). What is

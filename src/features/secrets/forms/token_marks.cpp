@@ -35,6 +35,7 @@ constexpr Alphabet kBase64Url = kAlnum | kDash | kUnderscore;
 constexpr Alphabet kBase64 = kAlnum | kPlus | kSlash | kEquals;
 constexpr Alphabet kHex = kDigits | kHexSmalls | kHexCapitals;
 constexpr Alphabet kSmallHex = kDigits | kHexSmalls;
+constexpr Alphabet kSmallAlnum = kSmalls | kDigits;
 constexpr Alphabet kBase32 = kCapitals | kBase32Digits;
 constexpr Alphabet kCapitalsAndDigits = kCapitals | kDigits;
 
@@ -187,8 +188,9 @@ constexpr IssuerFormat kIssuerFormats[] = {
     // Flutterwave: 32 hex digits, then "-X".
     marked("FLWSECK-", exactly(kHex, 32), optional_text("-X")),
     marked("FLWSECK_TEST-", exactly(kHex, 32), optional_text("-X")),
-    // Octopus Deploy: 26 capitals and digits.
-    marked("API-", exactly(kCapitalsAndDigits, 26)),
+    // Octopus Deploy: capitals and digits, 24 to 32 of them (the keys its users publish by mistake
+    // hold 25 to 31), a digit among them: capitals alone are a name written in capitals.
+    marked_with_digit("API-", between(kCapitalsAndDigits, 24, 32)),
     // Scalingo: 48 of base64url.
     marked("tk-us-", exactly(kBase64Url, 48)),
     // Duffel: 43 of base64url, test and live.
@@ -196,25 +198,36 @@ constexpr IssuerFormat kIssuerFormats[] = {
     marked("duffel_live_", exactly(kBase64Url, 43)),
     // Adobe: 32 letters and digits.
     marked_with_digit("p8e-", exactly(kAlnum, 32)),
-    // Cloudflare's origin CA keys: 24 and 146 hex digits.
-    marked("v1.0-", exactly(kHex, 24), exactly(kHex, 146, "-")),
-    // HashiCorp Vault: service and batch tokens, 90 of base64url or more.
-    marked("hvs.", at_least(kBase64Url, 90)),
+    // Cloudflare's origin CA keys: 24 hex digits, then a key of hex digits whose length varies
+    // (146 in Cloudflare's example, 142 in others).
+    marked("v1.0-", exactly(kHex, 24), between(kHex, 128, 192, "-")),
+    // HashiCorp Vault: service tokens of 95 characters or more, a root token's and a recovery
+    // token's 24 of base62, and batch tokens, 90 of base64url or more.
+    marked("hvs.", at_least(kBase64Url, 91)),
+    marked("hvs.", exactly(kAlnum, 24)),
+    marked("hvr.", exactly(kAlnum, 24)),
     marked("hvb.", at_least(kBase64Url, 90)),
-    // Harness: personal and service account tokens, an account id, a token id and a secret.
+    // Harness: personal and service account tokens, an account id, a token id and a secret; a
+    // personal token as Harness's first API guide shows one has no account id.
     marked("pat.", exactly(kBase64Url, 22), exactly(kAlnum, 24, "."), exactly(kAlnum, 20, ".")),
     marked("sat.", exactly(kBase64Url, 22), exactly(kAlnum, 24, "."), exactly(kAlnum, 20, ".")),
-    // 1Password's secret keys: an account's 6 characters, then 26 in groups parted by "-".
+    marked("pat.", exactly(kSmallHex, 24), exactly(kAlnum, 20, ".")),
+    // 1Password's secret keys, 34 capitals and digits: "A3", an account's 6, then 26 in groups of
+    // 6 and 5 parted by "-", the first two run together as 1Password's white paper writes them.
     {{},
      "A3-",
-     {exactly(kCapitalsAndDigits, 6),
-      between(kCapitalsAndDigits, 6, 11, "-"),
-      exactly(kCapitalsAndDigits, 5, "-"),
-      exactly(kCapitalsAndDigits, 5, "-"),
-      exactly(kCapitalsAndDigits, 5, "-"),
-      {"-", kCapitalsAndDigits, 5, 5, true}}},
-    // Mailgun: 32 hex digits.
-    marked_with_digit("key-", exactly(kSmallHex, 32)),
+     {exactly(kCapitalsAndDigits, 6), exactly(kCapitalsAndDigits, 6, "-"),
+      exactly(kCapitalsAndDigits, 5, "-"), exactly(kCapitalsAndDigits, 5, "-"),
+      exactly(kCapitalsAndDigits, 5, "-"), exactly(kCapitalsAndDigits, 5, "-")}},
+    {{},
+     "A3-",
+     {exactly(kCapitalsAndDigits, 6), exactly(kCapitalsAndDigits, 11, "-"),
+      exactly(kCapitalsAndDigits, 5, "-"), exactly(kCapitalsAndDigits, 5, "-"),
+      exactly(kCapitalsAndDigits, 5, "-")}},
+    // 1Password's service account tokens: a JSON object in base64url, hundreds of characters.
+    marked("ops_eyJ", at_least(kBase64Url, 250)),
+    // Mailgun: 32 small letters and digits.
+    marked_with_digit("key-", exactly(kSmallAlnum, 32)),
     // Entra ID's client secrets: "Q~" after three or four letters and digits.
     marked_inside(between(kAlnum, 3, 4), "Q~",
                   at_least(kAlnum | kUnderscore | kDot | kTilde | kDash, 30)),

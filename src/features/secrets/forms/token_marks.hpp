@@ -16,14 +16,14 @@ namespace zolm::features::secret_forms {
 // after a text that parts it from the one before ("PMAK-<24 hex>-<34 hex>"). The body ends the
 // token's word: a letter, a digit, "-" or "_" after it is more than the issuer writes. A mark that
 // could stand in an ordinary word ("API-", "key-", "pat.", "A3-") is followed by a body of its
-// exact alphabet and length, and, where the issuer's bodies always hold one, a digit. The token
+// exact alphabet and length or range of lengths, and, where the issuer's bodies always hold one, a digit. The token
 // runs to the run's end, but for the "." that ends a sentence after it. The issuers:
 // - AWS access key ids ("AKIA", "ASIA", "ABIA", "ACCA", "A3T"), GitHub ("ghp_", "github_pat_"...),
 //   GitLab ("glpat-", "glptt-", "glrt-"...), Slack ("xoxb-", "xoxe.xoxp-", "xapp-"...), SendGrid,
 //   Google's API keys, Stripe ("sk_live_", "rk_test_", "whsec_"...), Square, Hugging Face, npm,
 //   PyPI, RubyGems, DigitalOcean, Shopify, Postman, Pulumi, Sentry, PlanetScale, Shippo, Brevo,
 //   Flutterwave, Octopus Deploy, Scalingo, Duffel, Adobe, Cloudflare's origin CA keys, HashiCorp
-//   Vault, Harness, 1Password's secret keys, Mailgun;
+//   Vault, Harness, 1Password's secret keys and service account tokens, Mailgun;
 // - marks that stand inside the token: Entra ID's client secrets ("Q~" after three or four letters
 //   and digits), Mailchimp's keys ("<32 hex>-us<N>"), Terraform Cloud's tokens
 //   ("<14>.atlasv1.<60 or more>").

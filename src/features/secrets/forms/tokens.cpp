@@ -445,21 +445,32 @@ bool other_words_read_as_names(std::string_view run, std::size_t at, const Spans
     return true;
 }
 
+// Whether a run is a GUID joined by "+" to a name, as App Service writes an app's owner: the
+// subscription's id, then the resource group and the webspace
+// ("3b2c8f1e-...+rg-orders-prod-WestEuropewebspace-Linux"). Base64 writes no "-" and its form for
+// addresses no "+", so such a run is no key whole; a word of it may still be a token by itself.
+bool is_guid_joined_to_name(std::string_view run) {
+    constexpr std::size_t kGuidSize = 36;
+    return run.size() > kGuidSize + 1 && run[kGuidSize] == '+' &&
+           is_guid(run.substr(0, kGuidSize)) &&
+           run.find_first_of("+/=", kGuidSize + 1) == std::string_view::npos;
+}
+
 // Finds the tokens in a run of token characters that stands at `at` (see `find_long_token`), by
 // the steps in their order. 1: a word that starts with a token its issuer marked
 // (`marked_token_size`) makes the run a token from there, and the words before it are a run of
 // their own. 2 to 4: each other word between "/", ".", "~" and "+" is read once (`read_word`);
 // where words are tokens by themselves (`stands_as_token`), the run is a token whole, or, in a path
 // of names that is no base64, those words alone ("/mnt/share/<token>/in"). Then the run whole,
-// where no word is a token by itself: where it may be one (not a GUID, 32 characters or more, or 20
-// with a "+", "/" or "="), it has a token's make (`made_as_token`) and its words are no plain words
+// where no word is a token by itself: where it may be one (not a GUID, alone or joined by "+" to a
+// name, 32 characters or more, or 20 with a "+", "/" or "="), it has a token's make (`made_as_token`) and its words are no plain words
 // or it is base64. The rest of an address after its "://" is a path whose token words alone are
 // read.
 void find_run_tokens(std::string_view run, std::size_t at, bool address, Spans& found) {
     const bool plus = run.find('+') != std::string_view::npos;
     const bool base64 = plus || run.ends_with('=');
     const bool may_be_whole =
-        !address && !is_guid(run) &&
+        !address && !is_guid(run) && !is_guid_joined_to_name(run) &&
         (run.size() >= kShortestKeyWord ||
          (run.size() >= kShortestToken && (base64 || run.find('/') != std::string_view::npos)));
     Spans words;

@@ -43,8 +43,9 @@ bool is_token_word(std::string_view word);
 //    run whole ("token=ghp_...", "<token>."), but the token words alone in a path of names, where
 //    two words or more beside them read as names, one of three small letters or more, and the run
 //    is no base64 ("/mnt/share/<token>/in"), and in the rest of an address after its "://";
-// then the run whole, where no word is a token by itself: not a GUID, 32 characters or more, or 20
-// with a "+", "/" or "="; letters, and digits or capitals and small letters that change case at one
+// then the run whole, where no word is a token by itself: not a GUID, alone or joined by "+" to a
+// name as App Service writes an app's owner ("<subscription id>+rg-orders-WestEuropewebspace"), 32
+// characters or more, or 20 with a "+", "/" or "="; letters, and digits or capitals and small letters that change case at one
 // neighbour in four or more; and no plain words, unless base64 (a "+", or "=" at its end, with 32
 // characters or more, a "+" or a digit). Plain words: each word that mixes capitals with digits
 // or small letters reads as a name ("sb-orders-prod-01.servicebus.windows.net",

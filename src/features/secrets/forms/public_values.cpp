@@ -13,7 +13,9 @@ namespace zolm::features::secret_forms {
 
 namespace {
 
-// The longest placeholder read: a reference's address, names and label fit in it many times.
+// The shortest placeholder ("$(X)" is four characters, "%X%" three) and the longest read: a
+// reference's address, names and label fit in it many times.
+constexpr std::size_t kShortestPlaceholder = 3;
 constexpr std::size_t kLongestPlaceholder = 2048;
 
 // Whether the value is `prefix`, pairs "name=value" parted by ";" (blanks around each allowed),
@@ -204,7 +206,7 @@ bool is_certificate_list(std::string_view name, std::string_view last_word,
 
 bool is_placeholder(std::string_view value) {
     value = trim(value);
-    return value.size() >= 3 && value.size() <= kLongestPlaceholder &&
+    return value.size() >= kShortestPlaceholder && value.size() <= kLongestPlaceholder &&
            (is_variable(value) || is_words_in_brackets(value) || is_key_vault_reference(value) ||
             is_app_configuration_reference(value));
 }
@@ -212,6 +214,7 @@ bool is_placeholder(std::string_view value) {
 bool is_placeholder_in(std::string_view text, Span value) {
     const auto [from, to] = value;
     const bool braced = from > 0 && to < text.size() && text[from - 1] == '{' && text[to] == '}';
+    if (to - from + (braced ? 2 : 0) < kShortestPlaceholder) return false;
     return is_placeholder(text.substr(from, to - from)) ||
            (braced && is_placeholder(text.substr(from - 1, to - from + 2)));
 }

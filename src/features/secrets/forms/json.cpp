@@ -144,7 +144,7 @@ class JsonReader {
                             found_.push_back(members.secret_place());
                         // {"key": "region"} may name a setting, as it does where a "value"
                         // member stands beside it; {"key": "0123abcd"} holds a key.
-                        member_secret = secret || (names_secret(name) &&
+                        member_secret = secret || (names_secret_(name) &&
                                                    (cursor_.peek().kind != TokenKind::String ||
                                                     is_value_text_worth_hiding(name, text)));
                     }
@@ -256,7 +256,8 @@ class JsonReader {
     Span peek_place_;  // the place of the token at the cursor
     TextRule secret_text_;
     Spans& found_;
-    std::vector<Span> places_of_bytes_;  // read_places's, kept for the next string
+    std::vector<Span> places_of_bytes_;        // read_places's, kept for the next string
+    NameVerdicts<names_secret> names_secret_;  // whether a member's name names a secret
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace zolm::features::secret_forms {
@@ -117,8 +118,7 @@ bool is_value_text_worth_hiding(std::string_view name, std::string_view value);
 // The verdicts of a name test (`names_secret`, `is_secret_parameter_name`) on the names read last
 // in one text, so that each name is judged once where names repeat: a text's pairs and members
 // come with the same few names over and over (a list of objects, a connection string on each
-// line). A verdict is filed by the name's length and last character; the names are views into
-// the text, which outlives this.
+// line). A verdict is filed by the name's length and last character, with a copy of the name.
 template <bool (*Judge)(std::string_view)>
 class NameVerdicts {
   public:
@@ -126,14 +126,17 @@ class NameVerdicts {
         if (name.empty()) return Judge(name);
         Verdict& verdict =
             verdicts_[(name.size() * 31 + static_cast<unsigned char>(name.back())) % kSlots];
-        if (verdict.name != name) verdict = {name, Judge(name)};
+        if (verdict.name != name) {
+            verdict.name = name;
+            verdict.secret = Judge(name);
+        }
         return verdict.secret;
     }
 
   private:
     static constexpr std::size_t kSlots = 16;
     struct Verdict {
-        std::string_view name;
+        std::string name;
         bool secret = false;
     };
     std::array<Verdict, kSlots> verdicts_{};

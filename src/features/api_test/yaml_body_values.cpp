@@ -65,7 +65,7 @@ class YamlReader {
             // A list item's dashes, "- - value" included.
             bool item = false;
             const std::size_t dash = at;
-            while (at < end && text_[at] == '-' && (at + 1 == end || blank_size(text_, at + 1))) {
+            while (at < end && secret_forms::starts_list_item(text_, at)) {
                 item = true;
                 at = past_blanks(text_, at + 1);
             }
@@ -125,8 +125,8 @@ class YamlReader {
             const std::size_t at = past_blanks(text_, start);
             if (at < end && text_[at] != '#') {
                 if (at - start <= column) return false;
-                const bool item = text_[at] == '-' && (at + 1 == end || blank_size(text_, at + 1));
-                return item || key_colon(text_, at, end) != std::string_view::npos;
+                return secret_forms::starts_list_item(text_, at) ||
+                       key_colon(text_, at, end) != std::string_view::npos;
             }
             start = next_line_start(text_, end);
         }

@@ -34,6 +34,12 @@ constexpr std::array<bool, 256> byte_set(std::string_view bytes) {
     return set;
 }
 
+// Whether a byte is ASCII (below 0x80), and whether every byte of a text is.
+inline bool is_ascii(char c) {
+    return static_cast<unsigned char>(c) < 0x80;
+}
+bool is_ascii_text(std::string_view text);
+
 // Whether a byte is an ASCII letter or digit (A-Z, a-z, 0-9); a byte past ASCII never is.
 inline bool is_ascii_alnum(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');

@@ -163,10 +163,7 @@ std::optional<std::string> with_latin1_secrets_masked(std::string_view bytes,
                                                       const PackedTexts& secrets, BodyEnd end) {
     std::vector<std::string> spellings;
     for (const std::string_view secret : secrets) {
-        if (std::all_of(secret.begin(), secret.end(),
-                        [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-            continue;
-        }
+        if (is_ascii_text(secret)) continue;
         if (auto latin1 = utf8_as_latin1(secret)) spellings.push_back(std::move(*latin1));
     }
     std::string out(bytes);

@@ -19,7 +19,7 @@ using secret_forms::is_letter_or_digit;
 // ("true", "null").
 bool is_bare_char(char c) {
     return is_letter_or_digit(c) || c == '+' || c == '-' || c == '.' || c == '_' || c == '$' ||
-           static_cast<unsigned char>(c) >= 0x80;
+           !is_ascii(c);
 }
 
 class LenientJsonReader {

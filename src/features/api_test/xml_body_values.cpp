@@ -15,7 +15,7 @@ namespace {
 // What an element's or an attribute's name is made of: a name's characters, ":" before a
 // namespace's prefix, and any character past ASCII.
 bool is_xml_name_char(char c) {
-    return secret_forms::is_name_char(c) || c == ':' || static_cast<unsigned char>(c) >= 0x80;
+    return secret_forms::is_name_char(c) || c == ':' || !is_ascii(c);
 }
 
 // A name without its namespace's prefix.

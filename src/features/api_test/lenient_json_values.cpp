@@ -22,6 +22,30 @@ bool is_bare_char(char c) {
            !is_ascii(c);
 }
 
+// Appends what the escape that starts at `at` of a string's content ("\" and what follows) stands
+// for, as a lenient parser reads it; gives how many bytes it takes.
+std::size_t append_escape(std::string_view content, std::size_t at, std::string& out) {
+    const char c = content[at + 1];
+    if (c == 'u') {
+        if (const auto character = json_escaped_character_at(content, at)) {
+            append_utf8(out, character->code_point);
+            return character->taken;
+        }
+    } else if (const int byte = c == 'x' ? hex_byte_at(content, at + 2) : -1; byte >= 0) {
+        append_utf8(out, static_cast<std::uint32_t>(byte));
+        return 4;
+    } else if (const auto meant = json_short_escape(c)) {
+        out += *meant;
+        return 2;
+    } else if (secret_forms::is_line_end(c)) {
+        // A line continued after "\": the break is no part of the string.
+        return content.substr(at + 1, 2) == "\r\n" ? 3 : 2;
+    }
+    // Any other character escaped stands for itself: "\'", "\q".
+    out += c;
+    return 2;
+}
+
 class LenientJsonReader {
   public:
     LenientJsonReader(std::string_view text, const BodyValueUse* use) : text_(text), use_(use) {}
@@ -173,37 +197,11 @@ class LenientJsonReader {
         if (content.find('\\') == std::string_view::npos) return content;
         out.clear();
         for (std::size_t i = 0; i < content.size();) {
-            if (content[i] != '\\' || i + 1 == content.size()) {
+            if (content[i] == '\\' && i + 1 < content.size()) {
+                i += append_escape(content, i, out);
+            } else {
                 out += content[i++];
-                continue;
             }
-            const char c = content[i + 1];
-            constexpr std::string_view kShort = "bfnrt";
-            constexpr std::string_view kMeant = "\b\f\n\r\t";
-            if (c == 'u') {
-                if (const auto character = json_escaped_character_at(content, i)) {
-                    append_utf8(out, character->code_point);
-                    i += character->taken;
-                    continue;
-                }
-            } else if (c == 'x' && i + 3 < content.size() && hex_digit_value(content[i + 2]) >= 0 &&
-                       hex_digit_value(content[i + 3]) >= 0) {
-                append_utf8(out, static_cast<std::uint32_t>(hex_digit_value(content[i + 2]) * 16 +
-                                                            hex_digit_value(content[i + 3])));
-                i += 4;
-                continue;
-            } else if (const auto which = kShort.find(c); which != std::string_view::npos) {
-                out += kMeant[which];
-                i += 2;
-                continue;
-            } else if (secret_forms::is_line_end(c)) {
-                // A line continued after "\": the break is no part of the string.
-                i += content.substr(i + 1, 2) == "\r\n" ? 3 : 2;
-                continue;
-            }
-            // Any other character escaped stands for itself: "\"", "\'", "\\", "\/".
-            out += c;
-            i += 2;
         }
         return out;
     }

@@ -106,27 +106,33 @@ class XmlReader {
                 return at + 1;
             }
             if (text_.substr(at, 2) == "/>") return at + 2;
-            // An attribute: a blank before it, its name, "=" and a value in quotes.
+            // An attribute, a blank before it.
             if (at == name_end) return std::string_view::npos;
-            const std::size_t attribute_end = secret_forms::run_end(text_, at, is_xml_name_char);
-            const auto attribute = text_.substr(at, attribute_end - at);
-            std::size_t eq = secret_forms::past_white_space(text_, attribute_end);
-            if (attribute.empty() || eq == text_.size() || text_[eq] != '=') {
-                return std::string_view::npos;
-            }
-            const std::size_t quote = secret_forms::past_white_space(text_, eq + 1);
-            if (quote == text_.size() || !secret_forms::is_quote(text_[quote])) {
-                return std::string_view::npos;
-            }
-            const auto close = text_.find(text_[quote], quote + 1);
-            if (close == std::string_view::npos) return std::string_view::npos;
-            if (!is_namespace_declaration(attribute)) {
-                const auto name =
-                    local_name(attribute) == "value" ? element : local_name(attribute);
-                give_decoded(name, text_.substr(quote + 1, close - quote - 1));
-            }
-            at = close + 1;
+            at = read_attribute(at, element);
+            if (at == std::string_view::npos) return std::string_view::npos;
         }
+    }
+
+    // An attribute of a start tag of `element` that starts at `at`: its name, "=" and a value in
+    // quotes; gives where it ends, npos where none stands there.
+    std::size_t read_attribute(std::size_t at, std::string_view element) {
+        const std::size_t name_end = secret_forms::run_end(text_, at, is_xml_name_char);
+        const auto attribute = text_.substr(at, name_end - at);
+        const std::size_t eq = secret_forms::past_white_space(text_, name_end);
+        if (attribute.empty() || eq == text_.size() || text_[eq] != '=') {
+            return std::string_view::npos;
+        }
+        const std::size_t quote = secret_forms::past_white_space(text_, eq + 1);
+        if (quote == text_.size() || !secret_forms::is_quote(text_[quote])) {
+            return std::string_view::npos;
+        }
+        const auto close = text_.find(text_[quote], quote + 1);
+        if (close == std::string_view::npos) return std::string_view::npos;
+        if (!is_namespace_declaration(attribute)) {
+            const auto name = local_name(attribute) == "value" ? element : local_name(attribute);
+            give_decoded(name, text_.substr(quote + 1, close - quote - 1));
+        }
+        return close + 1;
     }
 
     // The text with its character references decoded: a view of it where it holds none.

@@ -75,11 +75,12 @@ class XmlReader {
         return found == std::string_view::npos ? found : found + end.size();
     }
 
-    // Past a document type's ">", its internal subset in "[ ]" included.
+    // Past a document type's ">", its internal subset in "[ ]" included. Its "[" is looked for
+    // only before that ">": a text of many declarations is read once.
     std::size_t past_document_type(std::size_t from) const {
         const auto close = text_.find('>', from);
-        const auto subset = text_.find('[', from);
-        if (subset < close) return past(subset, "]>");
+        const auto subset = text_.substr(from, close - from).find('[');
+        if (subset != std::string_view::npos) return past(from + subset, "]>");
         return close == std::string_view::npos ? close : close + 1;
     }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <string>
 #include <utility>
@@ -182,6 +183,19 @@ TEST(BodyValues, ADecodedNameIsKeptOnceForTheArraysBelowIt) {
     });
     EXPECT_EQ(kept_at.size(), 1U);
     EXPECT_EQ(values, Values(kDepth + 1, {"caf\xC3\xA9-" + filler, "v"}));
+}
+
+// An XML body of 4 MiB of declarations inside an element is read in the time of its text: each
+// declaration's "[" used to be looked for up to the text's end (a minute for this one).
+TEST(BodyValues, ManyXmlDeclarationsAreReadOnce) {
+    std::string body = "<a>";
+    while (body.size() < (std::size_t{4} << 20))
+        body += "<!x>";
+    body += "<b>orders-api</b></a>";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(body_values(body), (Values{{"b", "orders-api"}}));
+    // Milliseconds when the text is read once; ample for a sanitized build on a busy machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 // A typed value gives itself and each word of it of 8 characters or more, parted where servers

@@ -12,6 +12,7 @@
 #include "base/secret_mask.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
+#include "features/api_test/json_answer_masking.hpp"
 #include "features/api_test/request_body_values.hpp"
 #include "features/api_test/request_needles.hpp"
 #include "features/secrets/forms/names.hpp"
@@ -410,8 +411,13 @@ std::string body_for_log(std::string_view body, const PackedTexts& secrets, Body
         if (cut_short && found.cut_start < text.size()) {
             found.spans.emplace_back(found.cut_start, text.size());
         }
+        const Spans spans = merged_spans(std::move(found.spans));
+        // A whole answer that is JSON stays JSON.
+        if (!cut_short && !records::json_text_error(text)) {
+            return masked_json_document(text, spans, kSecretMask);
+        }
         std::string out(text);
-        replace_spans(out, merged_spans(std::move(found.spans)), kSecretMask);
+        replace_spans(out, spans, kSecretMask);
         return out;
     };
     // A character cut short and decoded lossily ends the body in U+FFFD: it was cut short too.

@@ -1,5 +1,7 @@
 #include "features/api_test/json_answer_masking.hpp"
 
+#include <algorithm>
+
 #include "base/text.hpp"
 #include "base/utf8.hpp"
 #include "features/secrets/forms/chars.hpp"
@@ -16,7 +18,7 @@ bool ends_token(char c) {
 // The size of the character of a string's text that starts at `at`, an escape standing for one:
 // "\n" 2 bytes, "\u00e9" 6, a pair for a character past the first plane 12, "é" 2.
 std::size_t character_size(std::string_view text, std::size_t at) {
-    if (text[at] == '\\') {
+    if (text[at] == '\\' && at + 1 < text.size()) {
         if (text[at + 1] != 'u') return 2;
         const auto character = json_escaped_character_at(text, at);
         return character ? character->taken : 6;
@@ -45,8 +47,9 @@ std::string masked_json_document(std::string_view document, const Spans& spans,
             out += '"';
             // The span the last character was masked by; none after one that was kept.
             std::size_t masked_by = spans.size();
-            for (++at; document[at] != '"';) {
-                const std::size_t size = character_size(document, at);
+            for (++at; at < document.size() && document[at] != '"';) {
+                const std::size_t size =
+                    std::min(character_size(document, at), document.size() - at);
                 if (!covered(at, at + size)) {
                     out.append(document.substr(at, size));
                     masked_by = spans.size();

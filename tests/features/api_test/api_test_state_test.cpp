@@ -966,6 +966,10 @@ TEST(LoggedBody, AJsonAnswerIsLoggedAsJson) {
         {"an escape inside a typed value's echo is masked whole",
          R"({"note": "Pa55\"w0rd\u00e9!x"})", R"({"error": "bad note Pa55\"w0rd\u00e9!x"})",
          BodyEnd::Whole, R"({"error": "bad note ••••••••"})"},
+        {"a NUL, which the strict reader takes for the end, and an open string after it: no "
+         "JSON, masked as text",
+         "", std::string("{\"id\": 4711}\0\"open", 18), BodyEnd::Whole,
+         std::string("{\"id\": 4711}\0\"open", 18)},
         {"cut short: masked as text, as any answer that is no JSON", "", R"({"Password": ["x"]})",
          BodyEnd::CutShort, R"({"Password": ••••••••})"},
     };

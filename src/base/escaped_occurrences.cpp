@@ -38,10 +38,8 @@ struct Spelling {
 // escape starts here.
 Escape escape_at(std::string_view text, std::size_t at) {
     if (text[at] != '\\' || at + 1 >= text.size()) return std::nullopt;
-    constexpr std::string_view kShort = "\"\\/bfnrt";
-    constexpr std::string_view kMeant = "\"\\/\b\f\n\r\t";
-    if (const auto which = kShort.find(text[at + 1]); which != std::string_view::npos) {
-        return std::pair{std::string(1, kMeant[which]), std::size_t{2}};
+    if (const auto meant = json_short_escape(text[at + 1])) {
+        return std::pair{std::string(1, *meant), std::size_t{2}};
     }
     const auto character = json_escaped_character_at(text, at);
     if (!character) return std::nullopt;

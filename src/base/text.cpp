@@ -98,6 +98,10 @@ std::string percent_encode_segment(std::string_view segment) {
     return out;
 }
 
+bool is_ascii_text(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), is_ascii);
+}
+
 bool is_hex_text(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return hex_digit_value(c) >= 0; });
 }

@@ -34,6 +34,12 @@ constexpr std::array<bool, 256> byte_set(std::string_view bytes) {
     return set;
 }
 
+// Whether a byte is ASCII (below 0x80), and whether every byte of a text is.
+inline bool is_ascii(char c) {
+    return static_cast<unsigned char>(c) < 0x80;
+}
+bool is_ascii_text(std::string_view text);
+
 // Whether a byte is an ASCII letter or digit (A-Z, a-z, 0-9); a byte past ASCII never is.
 inline bool is_ascii_alnum(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -109,6 +115,17 @@ struct JsonEscapedCharacter {
 std::optional<JsonEscapedCharacter> json_escaped_character_at(std::string_view text,
                                                               std::size_t at);
 
+// The character that a JSON escape of one character stands for, by the character `c` after its
+// "\\": '"', '\\', '/', 'b', 'f', 'n', 'r' and 't' ("\\n" for a line feed, "\\/" for "/"); none for
+// any other.
+inline std::optional<char> json_short_escape(char c) {
+    constexpr std::string_view kShort = "\"\\/bfnrt";
+    constexpr std::string_view kMeant = "\"\\/\b\f\n\r\t";
+    const auto which = kShort.find(c);
+    if (which == std::string_view::npos) return std::nullopt;
+    return kMeant[which];
+}
+
 // The value of the first field `name` of a shared access signature, where it stands in the text
 // ("sr=...&sig=AbC%2B...&se=1700000000&skn=send" with "sig" gives "AbC%2B..."): a field starts the
 // text or follows "&" or "?", and its value ends at the next "&", ";", quote, "<" or ">" (a token
@@ -116,14 +133,20 @@ std::optional<JsonEscapedCharacter> json_escaped_character_at(std::string_view t
 // such field stands, or where its value is empty.
 std::string_view sas_field(std::string_view text, std::string_view name);
 
+// The byte that two hexadecimal digits starting at `at` name ("2F" gives 0x2F, either case); -1
+// where two do not stand there.
+inline int hex_byte_at(std::string_view text, std::size_t at) {
+    if (at + 1 >= text.size()) return -1;
+    const int high = hex_digit_value(text[at]);
+    const int low = hex_digit_value(text[at + 1]);
+    return high < 0 || low < 0 ? -1 : high * 16 + low;
+}
+
 // The byte that a percent escape ("%" and two hexadecimal digits, either case) starting at `at`
 // names ("%2F" gives "/"); -1 where none starts there: a "%" without two hex digits after it, or
 // with the text's end before its second digit ("%2"), stands for itself.
 inline int percent_escaped_byte_at(std::string_view text, std::size_t at) {
-    if (text[at] != '%' || at + 2 >= text.size()) return -1;
-    const int high = hex_digit_value(text[at + 1]);
-    const int low = hex_digit_value(text[at + 2]);
-    return high < 0 || low < 0 ? -1 : high * 16 + low;
+    return text[at] == '%' ? hex_byte_at(text, at + 1) : -1;
 }
 
 // Reads the text percent-decoded in one pass, giving `take` each decoded byte with where it

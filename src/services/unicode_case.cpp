@@ -2,7 +2,6 @@
 
 #include <glib.h>
 
-#include <algorithm>
 #include <memory>
 
 #include "base/text.hpp"
@@ -11,8 +10,7 @@
 namespace zolm::services {
 
 std::string unicode_lower(std::string_view text) {
-    const bool ascii = std::all_of(text.begin(), text.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii = is_ascii_text(text);
     if (ascii || !is_valid_utf8(text)) return ascii_lower(text);
     std::unique_ptr<gchar, decltype(&g_free)> lowered(
         g_utf8_strdown(text.data(), static_cast<gssize>(text.size())), &g_free);
@@ -20,8 +18,7 @@ std::string unicode_lower(std::string_view text) {
 }
 
 std::string unicode_upper(std::string_view text) {
-    const bool ascii = std::all_of(text.begin(), text.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii = is_ascii_text(text);
     if (ascii || !is_valid_utf8(text)) {
         std::string out(text);
         for (char& c : out) {

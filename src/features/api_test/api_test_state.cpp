@@ -12,6 +12,7 @@
 #include "base/secret_mask.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
+#include "features/api_test/json_answer_masking.hpp"
 #include "features/api_test/request_body_values.hpp"
 #include "features/api_test/request_needles.hpp"
 #include "features/secrets/forms/names.hpp"
@@ -155,22 +156,20 @@ bool write_within(const nlohmann::json& value, records::JsonWriter& writer,
     return out.size() <= kFormattedJsonLimit;
 }
 
-// The bytes of an answer that are no UTF-8 with each secret past ASCII that Latin-1 writes masked
-// where they stand as its Latin-1 bytes (a servlet with no charset quoting "p\xE4ssw\xF6rt!9"),
-// and an end cut short inside one; a needle shorter than kShortestTypedValueKeptOut only as a
-// whole word, as elsewhere. None where those needles are past kMostMaskingNodes.
-std::optional<std::string> with_latin1_secrets_masked(std::string_view bytes,
-                                                      const PackedTexts& secrets, BodyEnd end) {
+// The bytes of an answer that are no UTF-8, decoded as its body was (`to_utf8_lossy`), with each
+// secret past ASCII that Latin-1 writes masked first where it stands as its Latin-1 bytes (a
+// servlet with no charset quoting "p\xE4ssw\xF6rt!9"), and an end cut short inside one; a needle
+// shorter than kShortestTypedValueKeptOut only as a whole word, as elsewhere. None where those
+// needles are past kMostMaskingNodes.
+std::optional<std::string> decoded_with_latin1_secrets_masked(std::string_view bytes,
+                                                              const PackedTexts& secrets,
+                                                              BodyEnd end) {
     std::vector<std::string> spellings;
     for (const std::string_view secret : secrets) {
-        if (std::all_of(secret.begin(), secret.end(),
-                        [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-            continue;
-        }
+        if (is_ascii_text(secret)) continue;
         if (auto latin1 = utf8_as_latin1(secret)) spellings.push_back(std::move(*latin1));
     }
-    std::string out(bytes);
-    if (spellings.empty()) return out;
+    if (spellings.empty()) return to_utf8_lossy(bytes);
     std::vector<NeedleSet::Needle> needles;
     needles.reserve(spellings.size());
     for (const auto& spelling : spellings) {
@@ -183,8 +182,9 @@ std::optional<std::string> with_latin1_secrets_masked(std::string_view bytes,
     if (end == BodyEnd::CutShort && scan.prefix_at_stop > 0) {
         scan.occurrences.emplace_back(bytes.size() - scan.prefix_at_stop, bytes.size());
     }
-    replace_spans(out, merged_spans(std::move(scan.occurrences)), kSecretMask);
-    return out;
+    std::string masked(bytes);
+    replace_spans(masked, merged_spans(std::move(scan.occurrences)), kSecretMask);
+    return to_utf8_lossy(masked);
 }
 
 }  // namespace
@@ -383,13 +383,13 @@ PackedTexts request_secrets(const RequestAddress& address, const HeaderList& hea
 
 std::string body_for_log(std::string_view body, const PackedTexts& secrets, BodyEnd end,
                          std::string_view raw_body) {
-    std::string latin1_masked;
+    std::string raw_decoded;
     if (!raw_body.empty()) {
-        auto masked_bytes = with_latin1_secrets_masked(raw_body, secrets, end);
-        if (!masked_bytes) return std::string(kTooManyToMask);
-        // Decoded as the body was, from the first character that is no white space.
-        latin1_masked = to_utf8_lossy(*masked_bytes);
-        body = std::string_view(latin1_masked);
+        auto decoded = decoded_with_latin1_secrets_masked(raw_body, secrets, end);
+        if (!decoded) return std::string(kTooManyToMask);
+        // From the first character that is no white space, as the body is.
+        raw_decoded = std::move(*decoded);
+        body = std::string_view(raw_decoded);
         body.remove_prefix(trim(body).data() - body.data());
     }
     // A needle shorter than a typed value always kept out (a short password the rule found, the
@@ -411,8 +411,15 @@ std::string body_for_log(std::string_view body, const PackedTexts& secrets, Body
         if (cut_short && found.cut_start < text.size()) {
             found.spans.emplace_back(found.cut_start, text.size());
         }
+        const Spans spans = merged_spans(std::move(found.spans));
+        // A whole answer that is JSON stays JSON. The strict reader ends a text at a NUL, which
+        // no JSON holds.
+        if (!cut_short && text.find('\0') == std::string_view::npos &&
+            !records::json_text_error(text)) {
+            return masked_json_document(text, spans, kSecretMask);
+        }
         std::string out(text);
-        replace_spans(out, merged_spans(std::move(found.spans)), kSecretMask);
+        replace_spans(out, spans, kSecretMask);
         return out;
     };
     // A character cut short and decoded lossily ends the body in U+FFFD: it was cut short too.

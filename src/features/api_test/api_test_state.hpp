@@ -130,9 +130,10 @@ inline constexpr std::string_view kTooManyToMask =
 // left out: the request's secrets masked wherever they stand in it, in any spelling, and so is
 // what the app settings' rule finds in what is kept (secret_spans: a signed address or a code the
 // server redirects to, a password member or pair, Bearer credentials, a long token...), typed or
-// the server's own. A body that stops short, or
-// that this cut ends, never ends in the first characters of a secret: an end that begins one,
-// even a single character of it, is masked too. `raw_body` is the body's bytes as they came where
+// the server's own. A body that stops short, or that this cut ends, never ends in the first
+// characters of a secret: an end that begins one, even a single character of it, is masked too.
+// A whole body that is one JSON document stays one (masked_json_document): `{"Password": ["x"]}`
+// is logged as `{"Password": ["••••••••"]}`. `raw_body` is the body's bytes as they came where
 // they are no UTF-8 (CurlResponse::raw_body): a secret past ASCII that Latin-1 writes is looked
 // for there as its Latin-1 bytes, as a server that answers in ISO-8859-1 sends it ("p\xE4ssw"),
 // and masked before the bytes are decoded, which turns each such byte into U+FFFD; the body is

@@ -1,6 +1,5 @@
 #include "features/api_test/lenient_json_values.hpp"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,7 +18,31 @@ using secret_forms::is_letter_or_digit;
 // ("true", "null").
 bool is_bare_char(char c) {
     return is_letter_or_digit(c) || c == '+' || c == '-' || c == '.' || c == '_' || c == '$' ||
-           static_cast<unsigned char>(c) >= 0x80;
+           !is_ascii(c);
+}
+
+// Appends what the escape that starts at `at` of a string's content ("\" and what follows) stands
+// for, as a lenient parser reads it; gives how many bytes it takes.
+std::size_t append_escape(std::string_view content, std::size_t at, std::string& out) {
+    const char c = content[at + 1];
+    if (c == 'u') {
+        if (const auto character = json_escaped_character_at(content, at)) {
+            append_utf8(out, character->code_point);
+            return character->taken;
+        }
+    } else if (const int byte = c == 'x' ? hex_byte_at(content, at + 2) : -1; byte >= 0) {
+        append_utf8(out, static_cast<std::uint32_t>(byte));
+        return 4;
+    } else if (const auto meant = json_short_escape(c)) {
+        out += *meant;
+        return 2;
+    } else if (secret_forms::is_line_end(c)) {
+        // A line continued after "\": the break is no part of the string.
+        return content.substr(at + 1, 2) == "\r\n" ? 3 : 2;
+    }
+    // Any other character escaped stands for itself: "\'", "\q".
+    out += c;
+    return 2;
 }
 
 class LenientJsonReader {
@@ -30,7 +53,7 @@ class LenientJsonReader {
     bool read() {
         std::size_t at = past_space(0);
         if (at == text_.size() || (text_[at] != '{' && text_[at] != '[')) return false;
-        open(text_[at++], "");
+        open(text_[at++], Name{});
         // After a "{", "[" or ",": a member or an element, or the end of its level.
         bool item_expected = true;
         while (!levels_.empty()) {
@@ -50,7 +73,7 @@ class LenientJsonReader {
                 item_expected = true;
                 continue;
             }
-            std::string_view name = levels_.back().name();
+            Name name = levels_.back().name;
             if (levels_.back().object) {
                 if (!read_key(at, name)) return false;
                 at = past_space(at);
@@ -67,32 +90,40 @@ class LenientJsonReader {
     }
 
   private:
-    // A level of objects and arrays: the name its values stand under (an array's is the name of
-    // the member that holds it), kept in the level where it was decoded.
-    struct Level {
-        bool object = false;
+    // Where a name stands: in the text, or decoded, in `key_` (the last member's name, which the
+    // next one overwrites) or in the level that the member it names opened.
+    static constexpr std::size_t kInText = std::string_view::npos;
+    static constexpr std::size_t kInKey = kInText - 1;
+    struct Name {
         std::string_view in_text;
-        std::string decoded;
-        bool is_decoded = false;
-
-        std::string_view name() const { return is_decoded ? std::string_view(decoded) : in_text; }
+        std::size_t decoded_in = kInText;
     };
 
-    // A name decoded (kept in `key_` or in a level, which the next name or level moves) is copied
-    // into the level it names; one that stands in the text is read in place.
-    bool open(char bracket, std::string_view name) {
+    // A level of objects and arrays: the name its values stand under (an array's is the name of
+    // the member that holds it), and that name decoded where the level keeps it.
+    struct Level {
+        bool object = false;
+        Name name;
+        std::string decoded;
+    };
+
+    std::string_view text_of(const Name& name) const {
+        if (name.decoded_in == kInText) return name.in_text;
+        if (name.decoded_in == kInKey) return key_;
+        return levels_[name.decoded_in].decoded;
+    }
+
+    // A name decoded into `key_` is copied into the level it names, once: the levels inside it
+    // share that copy, as they share a name that stands in the text.
+    bool open(char bracket, Name name) {
         // Nested no deeper than the strict reader reads.
         if (levels_.size() == records::kMaxJsonDepth) return false;
         Level level;
         level.object = bracket == '{';
-        const std::less_equal<const char*> not_after;
-        const bool in_text = not_after(text_.data(), name.data()) &&
-                             not_after(name.data() + name.size(), text_.data() + text_.size());
-        if (in_text) {
-            level.in_text = name;
-        } else {
-            level.decoded = name;
-            level.is_decoded = true;
+        level.name = name;
+        if (name.decoded_in == kInKey) {
+            level.decoded = key_;
+            level.name.decoded_in = levels_.size();
         }
         levels_.push_back(std::move(level));
         return true;
@@ -116,21 +147,22 @@ class LenientJsonReader {
     }
 
     // A member's name: a string in either quotes, or a word without them ("name: 1").
-    bool read_key(std::size_t& at, std::string_view& name) {
+    bool read_key(std::size_t& at, Name& name) {
         if (secret_forms::is_quote(text_[at])) {
             const std::size_t start = at;
             if (!read_string(at)) return false;
-            name = string_content(start, at, key_);
+            const std::string_view content = string_content(start, at, key_);
+            name = content.data() == key_.data() ? Name{{}, kInKey} : Name{content, kInText};
             return true;
         }
         const std::size_t end = secret_forms::run_end(text_, at, is_bare_char);
         if (end == at) return false;
-        name = text_.substr(at, end - at);
+        name = Name{text_.substr(at, end - at), kInText};
         at = end;
         return true;
     }
 
-    bool read_value(std::size_t& at, std::string_view name) {
+    bool read_value(std::size_t& at, const Name& name) {
         const char c = text_[at];
         if (c == '{' || c == '[') {
             ++at;
@@ -139,14 +171,14 @@ class LenientJsonReader {
         if (secret_forms::is_quote(c)) {
             const std::size_t start = at;
             if (!read_string(at)) return false;
-            if (use_ != nullptr) (*use_)(name, string_content(start, at, value_));
+            if (use_ != nullptr) (*use_)(text_of(name), string_content(start, at, value_));
             return true;
         }
         const std::size_t end = secret_forms::run_end(text_, at, is_bare_char);
         if (end == at) return false;
         // A number; words ("true", "null") are no typed values.
         if (use_ != nullptr && (secret_forms::is_digit(c) || c == '+' || c == '-' || c == '.')) {
-            (*use_)(name, text_.substr(at, end - at));
+            (*use_)(text_of(name), text_.substr(at, end - at));
         }
         at = end;
         return true;
@@ -173,37 +205,11 @@ class LenientJsonReader {
         if (content.find('\\') == std::string_view::npos) return content;
         out.clear();
         for (std::size_t i = 0; i < content.size();) {
-            if (content[i] != '\\' || i + 1 == content.size()) {
+            if (content[i] == '\\' && i + 1 < content.size()) {
+                i += append_escape(content, i, out);
+            } else {
                 out += content[i++];
-                continue;
             }
-            const char c = content[i + 1];
-            constexpr std::string_view kShort = "bfnrt";
-            constexpr std::string_view kMeant = "\b\f\n\r\t";
-            if (c == 'u') {
-                if (const auto character = json_escaped_character_at(content, i)) {
-                    append_utf8(out, character->code_point);
-                    i += character->taken;
-                    continue;
-                }
-            } else if (c == 'x' && i + 3 < content.size() && hex_digit_value(content[i + 2]) >= 0 &&
-                       hex_digit_value(content[i + 3]) >= 0) {
-                append_utf8(out, static_cast<std::uint32_t>(hex_digit_value(content[i + 2]) * 16 +
-                                                            hex_digit_value(content[i + 3])));
-                i += 4;
-                continue;
-            } else if (const auto which = kShort.find(c); which != std::string_view::npos) {
-                out += kMeant[which];
-                i += 2;
-                continue;
-            } else if (secret_forms::is_line_end(c)) {
-                // A line continued after "\": the break is no part of the string.
-                i += content.substr(i + 1, 2) == "\r\n" ? 3 : 2;
-                continue;
-            }
-            // Any other character escaped stands for itself: "\"", "\'", "\\", "\/".
-            out += c;
-            i += 2;
         }
         return out;
     }

@@ -100,10 +100,10 @@ bool follows_id_kind(std::string_view before, std::string_view two_before) {
            (!before.empty() && is_among(two_before, kVersionedObjects));
 }
 
-// Whether a path segment is a key by its make: hex digits, as many as a key has, where the
-// segments before it do not say what kind of id it is.
-bool is_hex_key_segment(std::string_view segment, bool after_id_kind) {
-    return !after_id_kind && segment.size() >= kShortestHexKeySegment && is_hex_text(segment);
+// Whether a path segment is a key by its make, where the segments before it do not say what kind
+// of id it is: hex digits, as many as a key has.
+bool is_hex_key_segment(std::string_view segment) {
+    return segment.size() >= kShortestHexKeySegment && is_hex_text(segment);
 }
 
 bool looks_like_address(std::string_view text) {
@@ -180,6 +180,8 @@ class SecretReader {
     Spans read_path(std::string_view path, Spans path_secrets) {
         path_secrets_ = std::move(path_secrets);
         next_path_secret_ = 0;
+        segment_before_ = {};
+        segment_two_before_ = {};
         return read(path, Part::Path, 0);
     }
 
@@ -277,7 +279,7 @@ class SecretReader {
         const bool found_in_address =
             next_path_secret_ < path_secrets_.size() &&
             path_secrets_[next_path_secret_].first < offset + segment.size();
-        return found_in_address || is_hex_key_segment(segment, after_id_kind_) ||
+        return found_in_address || (!after_id_kind_ && is_hex_key_segment(segment)) ||
                holds_token_run(percent_decode(segment));
     }
 
@@ -370,6 +372,25 @@ PathSessions path_sessions(std::string_view path) {
     return sessions;
 }
 
+// Where the stretches that the app settings' rule finds in an address, `path` after `origin`,
+// begin in the path, as offsets into it: there a token is a word with the make of one, and a
+// file's name made of words is none ("INV-2024-000123_ContosoLtd_FinalV2.pdf"). A stretch that
+// begins inside one of `given` (in order and apart: a session's value, masked already) is left to
+// it.
+Spans secrets_found_in_path(std::string_view origin, std::string_view path, const Spans& given) {
+    Spans found;
+    std::size_t next_given = 0;
+    for (const auto& [from, to] : secret_spans("", std::string(origin) + std::string(path))) {
+        if (from < origin.size()) continue;
+        const std::size_t at = from - origin.size();
+        while (next_given < given.size() && given[next_given].second <= at)
+            ++next_given;
+        if (next_given < given.size() && given[next_given].first <= at) continue;
+        found.emplace_back(at, to - origin.size());
+    }
+    return found;
+}
+
 // The text without the stretches, which are in order and apart.
 std::string without_spans(std::string_view text, const Spans& spans) {
     std::string out;
@@ -435,22 +456,12 @@ RequestAddress read_request_address(std::string_view url) {
                                                percent_decode(address->password)));
         }
     }
-    // The path with its secrets masked: the stretches the app settings' rule finds in the address
-    // it stands in that begin in the path, where a token is a word with the make of one and a
-    // file's name made of words is none ("INV-2024-000123_ContosoLtd_FinalV2.pdf"), and a
-    // webhook's key by the shape of its address, whatever the key holds.
-    // A stretch that begins inside a span given already (a session's value) is that span's.
+    // The path with `spans` and its secrets masked: the segments that hold one as the reader reads
+    // them (`read_path`), given what the app settings' rule finds in the address, and a webhook's
+    // key by the shape of its address, whatever the key holds.
     const auto masked_path = [&](const std::string& path, Spans spans) {
-        Spans path_secrets;
-        for (const auto& [from, to] : secret_spans("", address->origin + path)) {
-            if (from < address->origin.size()) continue;
-            const std::size_t at = from - address->origin.size();
-            if (std::none_of(spans.begin(), spans.end(), [&](const Span& given) {
-                    return given.first <= at && at < given.second;
-                }))
-                path_secrets.emplace_back(at, to - address->origin.size());
-        }
-        const Spans read_spans = reader.read_path(path, std::move(path_secrets));
+        const Spans read_spans =
+            reader.read_path(path, secrets_found_in_path(address->origin, path, spans));
         spans.insert(spans.end(), read_spans.begin(), read_spans.end());
         for (const auto& [from, to] : webhook_key_segments(address->host, path)) {
             reader.add_decoded(std::string_view(path).substr(from, to - from));

@@ -41,8 +41,9 @@ inline constexpr std::string_view kUnreadableAddress = "<not a readable http(s) 
 // "https://hooks.slack.com/services/T…/B…/<key>", "https://chat.example.org/hooks/<key>").
 struct RequestAddress {
     // For the activity log: the scheme, host, port and path, as curl puts them back together, the
-    // path with the values of its keys masked (kSecretMask) and a segment that holds a token, or
-    // a secret once percent-decoded, or that is a webhook's key by its shape, masked whole. A
+    // path with the values of its keys masked (kSecretMask) and a segment that is a secret (see
+    // above: a token, a secret the rule finds, a key in hex, a webhook's key by its shape, a secret
+    // once percent-decoded) masked whole. A
     // session the path carries is left out: every path parameter after ";" (";jsessionid=…",
     // ";sid=…") and ASP.NET's cookieless segment ("/(S(…))").
     std::string logged;

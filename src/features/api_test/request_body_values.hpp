@@ -19,11 +19,11 @@ using BodyValueUse = std::function<void(std::string_view name, std::string_view 
 //   holds it or holds the array it stands in);
 // - else, for JSON lines (two lines or more, each a JSON document, blank lines aside: a bulk
 //   endpoint's "application/x-ndjson"), the leaves of each line's document;
+// - else, for JSON that only a lenient parser reads (a trailing comma, comments, single quotes),
+//   its strings and numbers as such a parser reads them (for_each_lenient_json_value);
 // - else, for a multipart body (its first line "--" and a boundary, which starts each part's line
 //   again, "--" after it at the end; each part's headers hold its Content-Disposition), each
 //   part's content under the "name" of its Content-Disposition;
-// - else, for JSON that only a lenient parser reads (a trailing comma, comments, single quotes),
-//   its strings and numbers as such a parser reads them (for_each_lenient_json_value);
 // - else, for a body of "name=value" pairs parted by "&" and no white space, each pair
 //   form-decoded;
 // - else, for an XML document, its elements' text and its attributes' values, decoded

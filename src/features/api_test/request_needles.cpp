@@ -1,6 +1,5 @@
 #include "features/api_test/request_needles.hpp"
 
-#include <algorithm>
 #include <optional>
 
 #include "base/text.hpp"
@@ -61,7 +60,6 @@ std::optional<std::string> decoded_basic_credentials(std::string_view credential
 // The runs of ASCII characters of at least kShortestTypedValueKeptOut bytes in a text.
 template <typename Use>
 void for_each_ascii_run(std::string_view text, Use use) {
-    const auto is_ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
     for (std::size_t start = 0; start < text.size();) {
         std::size_t end = start;
         while (end < text.size() && is_ascii(text[end]))
@@ -146,10 +144,7 @@ PackedTexts RequestNeedles::take() && {
     std::vector<std::string> runs;
     const auto add_readings = [&runs](const PackedTexts& needles) {
         for (const std::string_view needle : needles) {
-            const bool ascii = std::all_of(needle.begin(), needle.end(), [](char c) {
-                return static_cast<unsigned char>(c) < 0x80;
-            });
-            if (ascii) continue;
+            if (is_ascii_text(needle)) continue;
             for_each_ascii_run(needle, [&runs](std::string_view run) { runs.emplace_back(run); });
             // Bytes that are no UTF-8 (a value percent-encoded so) come back as the answer is
             // read: each invalid sequence as U+FFFD. Those that are come back from a server that

@@ -15,7 +15,7 @@ namespace {
 // What an element's or an attribute's name is made of: a name's characters, ":" before a
 // namespace's prefix, and any character past ASCII.
 bool is_xml_name_char(char c) {
-    return secret_forms::is_name_char(c) || c == ':' || static_cast<unsigned char>(c) >= 0x80;
+    return secret_forms::is_name_char(c) || c == ':' || !is_ascii(c);
 }
 
 // A name without its namespace's prefix.
@@ -75,11 +75,12 @@ class XmlReader {
         return found == std::string_view::npos ? found : found + end.size();
     }
 
-    // Past a document type's ">", its internal subset in "[ ]" included.
+    // Past a document type's ">", its internal subset in "[ ]" included. Its "[" is looked for
+    // only before that ">": a text of many declarations is read once.
     std::size_t past_document_type(std::size_t from) const {
         const auto close = text_.find('>', from);
-        const auto subset = text_.find('[', from);
-        if (subset < close) return past(subset, "]>");
+        const auto subset = text_.substr(from, close - from).find('[');
+        if (subset != std::string_view::npos) return past(from + subset, "]>");
         return close == std::string_view::npos ? close : close + 1;
     }
 
@@ -106,27 +107,33 @@ class XmlReader {
                 return at + 1;
             }
             if (text_.substr(at, 2) == "/>") return at + 2;
-            // An attribute: a blank before it, its name, "=" and a value in quotes.
+            // An attribute, a blank before it.
             if (at == name_end) return std::string_view::npos;
-            const std::size_t attribute_end = secret_forms::run_end(text_, at, is_xml_name_char);
-            const auto attribute = text_.substr(at, attribute_end - at);
-            std::size_t eq = secret_forms::past_white_space(text_, attribute_end);
-            if (attribute.empty() || eq == text_.size() || text_[eq] != '=') {
-                return std::string_view::npos;
-            }
-            const std::size_t quote = secret_forms::past_white_space(text_, eq + 1);
-            if (quote == text_.size() || !secret_forms::is_quote(text_[quote])) {
-                return std::string_view::npos;
-            }
-            const auto close = text_.find(text_[quote], quote + 1);
-            if (close == std::string_view::npos) return std::string_view::npos;
-            if (!is_namespace_declaration(attribute)) {
-                const auto name =
-                    local_name(attribute) == "value" ? element : local_name(attribute);
-                give_decoded(name, text_.substr(quote + 1, close - quote - 1));
-            }
-            at = close + 1;
+            at = read_attribute(at, element);
+            if (at == std::string_view::npos) return std::string_view::npos;
         }
+    }
+
+    // An attribute of a start tag of `element` that starts at `at`: its name, "=" and a value in
+    // quotes; gives where it ends, npos where none stands there.
+    std::size_t read_attribute(std::size_t at, std::string_view element) {
+        const std::size_t name_end = secret_forms::run_end(text_, at, is_xml_name_char);
+        const auto attribute = text_.substr(at, name_end - at);
+        const std::size_t eq = secret_forms::past_white_space(text_, name_end);
+        if (attribute.empty() || eq == text_.size() || text_[eq] != '=') {
+            return std::string_view::npos;
+        }
+        const std::size_t quote = secret_forms::past_white_space(text_, eq + 1);
+        if (quote == text_.size() || !secret_forms::is_quote(text_[quote])) {
+            return std::string_view::npos;
+        }
+        const auto close = text_.find(text_[quote], quote + 1);
+        if (close == std::string_view::npos) return std::string_view::npos;
+        if (!is_namespace_declaration(attribute)) {
+            const auto name = local_name(attribute) == "value" ? element : local_name(attribute);
+            give_decoded(name, text_.substr(quote + 1, close - quote - 1));
+        }
+        return close + 1;
     }
 
     // The text with its character references decoded: a view of it where it holds none.

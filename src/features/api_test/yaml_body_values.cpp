@@ -46,6 +46,13 @@ std::size_t key_colon(std::string_view text, std::size_t at, std::size_t end) {
     return std::string_view::npos;
 }
 
+// Whether a line's text past its indentation holds nothing to read: it is blank, a comment or a
+// marker between documents ("---", "--- !tag", "...").
+bool holds_nothing(std::string_view content) {
+    return content.empty() || content.starts_with('#') || content == "..." || content == "---" ||
+           content.starts_with("--- ");
+}
+
 class YamlReader {
   public:
     YamlReader(std::string_view text, const BodyValueUse* use) : text_(text), use_(use) {}
@@ -56,16 +63,14 @@ class YamlReader {
             const std::size_t end = end_of_line(text_, start);
             std::size_t next = next_line_start(text_, end);
             std::size_t at = past_blanks(text_, start);
-            const auto content = text_.substr(at, end - at);
-            if (content.empty() || content.starts_with('#') || content == "..." ||
-                content == "---" || content.starts_with("--- ")) {
+            if (holds_nothing(text_.substr(at, end - at))) {
                 start = next;
                 continue;
             }
             // A list item's dashes, "- - value" included.
             bool item = false;
             const std::size_t dash = at;
-            while (at < end && text_[at] == '-' && (at + 1 == end || blank_size(text_, at + 1))) {
+            while (at < end && secret_forms::starts_list_item(text_, at)) {
                 item = true;
                 at = past_blanks(text_, at + 1);
             }
@@ -125,8 +130,8 @@ class YamlReader {
             const std::size_t at = past_blanks(text_, start);
             if (at < end && text_[at] != '#') {
                 if (at - start <= column) return false;
-                const bool item = text_[at] == '-' && (at + 1 == end || blank_size(text_, at + 1));
-                return item || key_colon(text_, at, end) != std::string_view::npos;
+                return secret_forms::starts_list_item(text_, at) ||
+                       key_colon(text_, at, end) != std::string_view::npos;
             }
             start = next_line_start(text_, end);
         }

@@ -943,6 +943,101 @@ TEST(LoggedBody, TooManyLongTypedValuesLeaveTheAnswerOut) {
     EXPECT_TRUE(within.starts_with("sequence •••••••• rejected near ")) << within;
 }
 
+// A whole answer that is JSON is logged as JSON: an array, an object or a number under a secret
+// name, and a typed secret echoed with its brackets and quotes, are masked token by token, inside
+// the quotes of each string they take in, with the punctuation kept. An answer cut short is
+// masked as text.
+TEST(LoggedBody, AJsonAnswerIsLoggedAsJson) {
+    const struct {
+        const char* what;
+        std::string body;
+        std::string answer;
+        BodyEnd end;
+        std::string logged;
+    } cases[] = {
+        {"an array under a secret name", "", R"({"Password": ["x"]})", BodyEnd::Whole,
+         R"({"Password": ["••••••••"]})"},
+        {"a typed array echoed, and an element the server adds", R"({"Password": ["Kx9mLq2wPz"]})",
+         R"({"user":"ops","Password":["Kx9mLq2wPz","second-one-77"],"n":1})", BodyEnd::Whole,
+         R"({"user":"ops","Password":["••••••••","••••••••"],"n":1})"},
+        {"numbers under secret names, alone and in an array", "",
+         R"({"Password": 4711, "apiKey": [12345678, -1.5e3], "ok": true})", BodyEnd::Whole,
+         R"({"Password": "••••••••", "apiKey": ["••••••••", "••••••••"], "ok": true})"},
+        {"an escape inside a typed value's echo is masked whole",
+         R"({"note": "Pa55\"w0rd\u00e9!x"})", R"({"error": "bad note Pa55\"w0rd\u00e9!x"})",
+         BodyEnd::Whole, R"({"error": "bad note ••••••••"})"},
+        {"a NUL, which the strict reader takes for the end, and an open string after it: no "
+         "JSON, masked as text",
+         "", std::string("{\"id\": 4711}\0\"open", 18), BodyEnd::Whole,
+         std::string("{\"id\": 4711}\0\"open", 18)},
+        {"cut short: masked as text, as any answer that is no JSON", "", R"({"Password": ["x"]})",
+         BodyEnd::CutShort, R"({"Password": ••••••••})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto secrets = request_secrets(read_request_address("https://h/x"), {}, c.body);
+        EXPECT_EQ(body_for_log(c.answer, secrets, c.end), c.logged);
+    }
+
+    // Documents of members under secret and plain names, each holding a string, a number, an
+    // array or an object, echoed in the forms JSON writers give them: whatever they are masked
+    // by, they are logged as JSON and no secret value of theirs reaches the log.
+    std::mt19937 random(71);
+    const auto pick = [&random](int count) {
+        return std::uniform_int_distribution<int>(0, count - 1)(random);
+    };
+    const auto secret_text = [&] {
+        constexpr std::string_view kChars[] = {"a",  "Z", "7", "\"",       "\\",
+                                               "/",  "-", " ", "\xC3\xA9", "\xF0\x9F\x98\x80",
+                                               "\n", "{", "]"};
+        std::string text = "Sx";
+        for (int i = 0; i < 10; ++i)
+            text += kChars[pick(std::size(kChars))];
+        return text;
+    };
+    for (int round = 0; round < 400; ++round) {
+        constexpr const char* kSecretNames[] = {"Password", "apiKey", "client_secret", "token"};
+        constexpr const char* kPlainNames[] = {"note", "id", "items", "region"};
+        nlohmann::json document = nlohmann::json::object();
+        std::vector<std::string> secret_values;
+        for (int member = 0; member < 4; ++member) {
+            const bool secret = pick(2) == 0;
+            nlohmann::json value;
+            const auto leaf = [&]() -> nlohmann::json {
+                if (pick(3) == 0) return pick(100000) + 10000000;
+                std::string text = secret ? secret_text() : "west-europe";
+                if (secret) secret_values.push_back(text);
+                return text;
+            };
+            switch (pick(3)) {
+                case 0:
+                    value = leaf();
+                    break;
+                case 1:
+                    value = nlohmann::json::array({leaf(), leaf()});
+                    break;
+                default:
+                    value = {{"inner", leaf()}, {"list", nlohmann::json::array({leaf()})}};
+            }
+            document[secret ? kSecretNames[pick(4)] : kPlainNames[pick(4)]] = value;
+        }
+        const bool typed = pick(2) == 0;
+        const auto secrets =
+            request_secrets(read_request_address("https://h/x"), {}, typed ? document.dump() : "");
+        const std::string answer = document.dump(pick(2) == 0 ? -1 : 2, ' ', pick(2) == 0);
+        const std::string logged = body_for_log(answer, secrets, BodyEnd::Whole);
+        SCOPED_TRACE(answer);
+        EXPECT_FALSE(nlohmann::json::parse(logged, nullptr, false).is_discarded()) << logged;
+        for (const auto& value : secret_values) {
+            for (const bool ascii : {false, true}) {
+                const std::string written = nlohmann::json(value).dump(-1, ' ', ascii);
+                EXPECT_EQ(logged.find(written.substr(1, written.size() - 2)), std::string::npos)
+                    << logged;
+            }
+        }
+    }
+}
+
 // A key typed into the name box is masked in the preview as one in the value box is; an
 // ordinary name stays.
 TEST(CurlPreview, AKeyInTheNameBoxIsMasked) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -161,6 +163,39 @@ TEST(BodyValues, AnArrayUnderAMemberSharesItsName) {
         ++count;
     });
     EXPECT_EQ(count, 32768U);
+}
+
+// In JSON that only a lenient parser reads, a name decoded from its escapes is kept once for the
+// arrays nested below it: one of 64 KiB over arrays as deep as the reader reads was copied into
+// each of them (a 1 MiB name took 1 s and 850 MB).
+TEST(BodyValues, ADecodedNameIsKeptOnceForTheArraysBelowIt) {
+    const std::string filler(std::size_t{1} << 16, 'n');
+    std::string body = "{'caf\\u00e9-" + filler + "': ";
+    constexpr int kDepth = 500;
+    for (int i = 0; i < kDepth; ++i)
+        body += "['v', ";
+    body += "'v'" + std::string(kDepth, ']') + ",}";
+    std::set<const char*> kept_at;
+    Values values;
+    for_each_body_value(body, [&](std::string_view name, std::string_view value) {
+        kept_at.insert(name.data());
+        values.emplace_back(name, value);
+    });
+    EXPECT_EQ(kept_at.size(), 1U);
+    EXPECT_EQ(values, Values(kDepth + 1, {"caf\xC3\xA9-" + filler, "v"}));
+}
+
+// An XML body of 4 MiB of declarations inside an element is read in the time of its text: each
+// declaration's "[" used to be looked for up to the text's end (a minute for this one).
+TEST(BodyValues, ManyXmlDeclarationsAreReadOnce) {
+    std::string body = "<a>";
+    while (body.size() < (std::size_t{4} << 20))
+        body += "<!x>";
+    body += "<b>orders-api</b></a>";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(body_values(body), (Values{{"b", "orders-api"}}));
+    // Milliseconds when the text is read once; ample for a sanitized build on a busy machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 // A typed value gives itself and each word of it of 8 characters or more, parted where servers

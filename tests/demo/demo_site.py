@@ -392,6 +392,8 @@ def access_rules():
                 {"name": "WEBSITE_AUTH_COOKIE_EXPIRATION_TIME", "value": "08:00:00"},
                 {"name": "AUTH_AUTHORITY",
                  "value": "https://login.microsoftonline.com/3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c/v2.0"},
+                {"name": "WEBSITE_OWNER_NAME",
+                 "value": "3f2b8c1e-5a4d-4e7b-9c0a-1d2e3f4a5b6c+rg-orders-prod-WestEuropewebspace-Linux"},
                 {"name": "FUNCTIONS_WORKER_RUNTIME", "value": "dotnet-isolated"}]),
         {"argv": ["webapp", "config", "appsettings", "list", "--subscription", SUB,
                   "--resource-group", RG, "--name", FUNCTION_APPS[1][0], "--output", "json"],

@@ -108,14 +108,14 @@ bool read_netrc_line(std::string_view text, const Line& line, bool in_entry, Spa
 
 // The places of the 8 at `at` (past the text's first) where a blank may start right after a name's
 // character, each as its high bit: " ", "\t" to "\f" or a byte past ASCII (where a Unicode space
-// starts) after a letter, a digit, "_", "-", "." or "/". Some of them hold none; none is left out.
+// starts) after a byte from "-" to "z" but ":" to "@" (a name's characters, and a few others that
+// seldom stand before a blank). Some of them hold none; none is left out.
 std::uint64_t places_of_blanks_after_names(std::string_view text, std::size_t at) {
     const std::uint64_t blanks = bytes_equal_to(text, at, ' ') |
                                  bytes_between(text, at, '\t', '\f') | bytes_past_ascii(text, at);
     if (blanks == 0) return 0;
     const std::size_t before = at - 1;
-    return blanks & (bytes_between(text, before, '-', '9') | bytes_between(text, before, 'A', 'Z') |
-                     bytes_between(text, before, 'a', 'z') | bytes_equal_to(text, before, '_'));
+    return blanks & bytes_between(text, before, '-', 'z') & ~bytes_between(text, before, ':', '@');
 }
 
 // The first place at or after `from` where a blank starts right after a name's character; the

@@ -39,66 +39,63 @@ struct TextAndLower {
     std::string_view lower;
 };
 
-// The reader of each form a secret takes in a text, whatever its name, and the bytes one of which
-// stands wherever the form does (none where the form needs no byte of its own): a text that holds
-// none of them is not read for the form.
-struct FormReader {
-    std::string_view needs_one_of;
-    void (*read)(const TextAndLower& text, Spans& found);
-};
+// The longest text read for every form whatever bytes it holds: searching a text as short for
+// a form's bytes costs about what reading it for the form does (a JSON document's strings are
+// read one by one, most of them a few bytes long).
+constexpr std::size_t kLongestTextReadForEveryForm = 64;
+
+// Whether the text may hold a form one of whose bytes stands wherever it does: it holds one of
+// them, or it is short. Each byte is searched for alone, as a byte search finds it, since a text
+// usually holds the first and then costs one short search.
+bool may_hold_form(std::string_view text, std::string_view bytes) {
+    return text.size() <= kLongestTextReadForEveryForm ||
+           std::ranges::any_of(
+               bytes, [text](char byte) { return text.find(byte) != std::string_view::npos; });
+}
 
 // The bytes a blank starts with (`blank_size`): ASCII's blanks, and each Unicode space's first.
 constexpr std::string_view kBlankStarts = " \t\v\f\xC2\xE1\xE2\xE3";
 
+// The reader of each form a secret takes in a text, whatever its name. A reader whose form needs
+// a byte of its own skips a text without one (`may_hold_form`).
+using FormReader = void (*)(const TextAndLower& text, Spans& found);
 constexpr FormReader kFormReaders[] = {
-    {"", [](const TextAndLower& t,
-            Spans& found) { find_announced_credentials(t.text, t.lower, found); }},
-    {"", [](const TextAndLower& t, Spans& found) { find_private_key_armour(t.lower, found); }},
-    {"", [](const TextAndLower& t, Spans& found) { find_address_secrets(t.text, found); }},
+    [](const TextAndLower& t, Spans& found) { find_announced_credentials(t.text, t.lower, found); },
+    [](const TextAndLower& t, Spans& found) { find_private_key_armour(t.lower, found); },
+    [](const TextAndLower& t, Spans& found) { find_address_secrets(t.text, found); },
     // A public key's or a certificate's armour, whole, carries no pair and no token.
-    {"",
-     [](const TextAndLower& t, Spans& found) {
-         if (is_public_armour(t.lower)) return;
-         find_long_token(t.text, found);
-         find_secret_pairs(t.text, found);
-     }},
-    {"", [](const TextAndLower& t, Spans& found) { find_secret_xml(t.text, found); }},
-    {"", [](const TextAndLower& t, Spans& found) { find_secret_yaml_lists(t.text, found); }},
-    {kBlankStarts,
-     [](const TextAndLower& t, Spans& found) { find_blank_parted_pairs(t.text, found); }},
+    [](const TextAndLower& t, Spans& found) {
+        if (is_public_armour(t.lower)) return;
+        find_long_token(t.text, found);
+        find_secret_pairs(t.text, found);
+    },
+    [](const TextAndLower& t, Spans& found) { find_secret_xml(t.text, found); },
+    [](const TextAndLower& t, Spans& found) { find_secret_yaml_lists(t.text, found); },
+    [](const TextAndLower& t, Spans& found) {
+        if (may_hold_form(t.text, kBlankStarts)) find_blank_parted_pairs(t.text, found);
+    },
     // A command line's flag and a secret flag alone in a list both start with "-".
-    {"-",
-     [](const TextAndLower& t, Spans& found) {
-         find_secret_command_flags(t.text, found);
-         find_secret_flag_lists(t.text, found);
-     }},
-    {"",
-     [](const TextAndLower& t, Spans& found) { find_oracle_passwords(t.text, t.lower, found); }},
-    {"", [](const TextAndLower& t, Spans& found) { find_user_passwords(t.text, found); }},
-    {"", [](const TextAndLower& t, Spans& found) { find_marked_yaml_secrets(t.text, found); }},
-    {"", [](const TextAndLower& t, Spans& found) { find_jaas_user_passwords(t.text, found); }},
-    {"",
-     [](const TextAndLower& t, Spans& found) {
-         find_secret_ini_sections(t.text, t.lower, found);
-         find_secret_xml_groups(t.text, t.lower, found);
-     }},
+    [](const TextAndLower& t, Spans& found) {
+        if (!may_hold_form(t.text, "-")) return;
+        find_secret_command_flags(t.text, found);
+        find_secret_flag_lists(t.text, found);
+    },
+    [](const TextAndLower& t, Spans& found) { find_oracle_passwords(t.text, t.lower, found); },
+    [](const TextAndLower& t, Spans& found) { find_user_passwords(t.text, found); },
+    [](const TextAndLower& t, Spans& found) { find_marked_yaml_secrets(t.text, found); },
+    [](const TextAndLower& t, Spans& found) { find_jaas_user_passwords(t.text, found); },
+    [](const TextAndLower& t, Spans& found) {
+        find_secret_ini_sections(t.text, t.lower, found);
+        find_secret_xml_groups(t.text, t.lower, found);
+    },
 };
-
-// Whether the text holds one of the bytes, or the bytes are none. Each byte is searched for alone,
-// as a byte search finds it, since a text usually holds the first and then costs one short search.
-bool holds_one_of(std::string_view text, std::string_view bytes) {
-    return bytes.empty() || std::ranges::any_of(bytes, [text](char byte) {
-               return text.find(byte) != std::string_view::npos;
-           });
-}
 
 // Finds the stretches of a text that carry a secret by what they are made of, each form read by
 // its own reader.
 void find_form_secrets(std::string_view text, Spans& found) {
     const std::string lower = ascii_lower(text);
-    for (const FormReader& reader : kFormReaders) {
-        if (holds_one_of(text, reader.needs_one_of)) reader.read({text, lower}, found);
-    }
+    for (const FormReader read : kFormReaders)
+        read({text, lower}, found);
 }
 
 // The stretches of a text that carry a secret, merged: what the readers find in it as written;

@@ -125,7 +125,7 @@ std::size_t next_blank_after_name(std::string_view text, std::size_t from) {
     return find_place(
         text, std::max<std::size_t>(from, 1),
         [text](std::size_t at) { return places_of_blanks_after_names(text, at); },
-        [text](std::size_t at) { return is_name_char(text[at - 1]) && blank_size(text, at) > 0; });
+        [text](std::size_t at) { return blank_size(text, at) > 0 && is_name_char(text[at - 1]); });
 }
 
 // Where the run of a name's characters that ends at `end` starts, looked at no further back than
@@ -143,8 +143,10 @@ std::size_t name_run_start(std::string_view text, std::size_t end) {
 void find_blank_parted_pairs(std::string_view text, Spans& found) {
     LineWalk lines(text);
     std::size_t netrc_end = std::string_view::npos;  // where the last line read as netrc's ends
-    for (std::size_t blank = next_blank_after_name(text, 0); blank < text.size();
-         blank = next_blank_after_name(text, blank + 1)) {
+    // Each line is read from its first blank after a name, and left at once for the next.
+    for (std::size_t from = 0;;) {
+        const std::size_t blank = next_blank_after_name(text, from);
+        if (blank == text.size()) return;
         // Both start with a name, then a blank: the name of a line's first word. Where the blank
         // ends no such name, it stands after the line's first word, as every blank after it on
         // its line does.
@@ -152,7 +154,7 @@ void find_blank_parted_pairs(std::string_view text, Spans& found) {
         const std::size_t line_start = blanks_start(text, name_start);
         if (blank - name_start > kLongestName ||
             (line_start > 0 && !is_line_end(text[line_start - 1]))) {
-            blank = end_of_line(text, blank);
+            from = end_of_line(text, blank) + 1;
             continue;
         }
         const Line line = lines.line_at(line_start);
@@ -170,7 +172,7 @@ void find_blank_parted_pairs(std::string_view text, Spans& found) {
             if (words.at_end() && !value.empty() && pair_secret(name, value))
                 found.push_back(place_in(text, value));
         }
-        blank = line.end;
+        from = line.end + 1;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "features/secrets/secret_setting.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "base/text.hpp"
@@ -38,7 +39,25 @@ struct TextAndLower {
     std::string_view lower;
 };
 
-// The reader of each form a secret takes in a text, whatever its name.
+// The longest text read for every form whatever bytes it holds: searching a text as short for
+// a form's bytes costs about what reading it for the form does (a JSON document's strings are
+// read one by one, most of them a few bytes long).
+constexpr std::size_t kLongestTextReadForEveryForm = 64;
+
+// Whether the text may hold a form one of whose bytes stands wherever it does: it holds one of
+// them, or it is short. Each byte is searched for alone, as a byte search finds it, since a text
+// usually holds the first and then costs one short search.
+bool may_hold_form(std::string_view text, std::string_view bytes) {
+    return text.size() <= kLongestTextReadForEveryForm ||
+           std::ranges::any_of(
+               bytes, [text](char byte) { return text.find(byte) != std::string_view::npos; });
+}
+
+// The bytes a blank starts with (`blank_size`): ASCII's blanks, and each Unicode space's first.
+constexpr std::string_view kBlankStarts = " \t\v\f\xC2\xE1\xE2\xE3";
+
+// The reader of each form a secret takes in a text, whatever its name. A reader whose form needs
+// a byte of its own skips a text without one (`may_hold_form`).
 using FormReader = void (*)(const TextAndLower& text, Spans& found);
 constexpr FormReader kFormReaders[] = {
     [](const TextAndLower& t, Spans& found) { find_announced_credentials(t.text, t.lower, found); },
@@ -52,8 +71,12 @@ constexpr FormReader kFormReaders[] = {
     },
     [](const TextAndLower& t, Spans& found) { find_secret_xml(t.text, found); },
     [](const TextAndLower& t, Spans& found) { find_secret_yaml_lists(t.text, found); },
-    [](const TextAndLower& t, Spans& found) { find_blank_parted_pairs(t.text, found); },
     [](const TextAndLower& t, Spans& found) {
+        if (may_hold_form(t.text, kBlankStarts)) find_blank_parted_pairs(t.text, found);
+    },
+    // A command line's flag and a secret flag alone in a list both start with "-".
+    [](const TextAndLower& t, Spans& found) {
+        if (!may_hold_form(t.text, "-")) return;
         find_secret_command_flags(t.text, found);
         find_secret_flag_lists(t.text, found);
     },

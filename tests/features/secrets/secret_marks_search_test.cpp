@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "features/secrets/forms/chars.hpp"
 #include "features/secrets/secret_setting.hpp"
@@ -14,6 +16,7 @@
 namespace zolm::features {
 namespace {
 
+using secret_forms::bytes_between;
 using secret_forms::find_text;
 
 std::string repeated(std::string_view piece, std::size_t times) {
@@ -59,6 +62,30 @@ TEST(FindText, FindsWhereAPlainSearchFinds) {
     }
 }
 
+TEST(BytesBetween, MarksEachByteOfTheRangeWhereverItStands) {
+    const std::pair<char, char> ranges[] = {{'\0', ' '}, {'\t', '\f'}, {'-', '9'},      {'A', 'Z'},
+                                            {'a', 'z'},  {'_', '_'},   {'\x7F', '\x7F'}};
+    for (const auto& [first, last] : ranges) {
+        for (int byte = 0; byte < 256; ++byte) {
+            // The byte at each of the eight places, its neighbours each one past it, below or
+            // above.
+            for (std::size_t place = 0; place < 8; ++place) {
+                std::string text(8, static_cast<char>(byte ^ 1));
+                text[place] = static_cast<char>(byte);
+                std::uint64_t expected = 0;
+                for (std::size_t i = 0; i < 8; ++i) {
+                    const auto c = static_cast<unsigned char>(text[i]);
+                    if (c >= static_cast<unsigned char>(first) &&
+                        c <= static_cast<unsigned char>(last))
+                        expected |= std::uint64_t{0x80} << (8 * i);
+                }
+                EXPECT_EQ(bytes_between(text, 0, first, last), expected)
+                    << int(first) << ".." << int(last) << " byte " << byte << " at " << place;
+            }
+        }
+    }
+}
+
 TEST(SecretMarksSearch, SecretsBehindRunsOfTheirMarksAreFound) {
     const std::string key =
         "-----BEGIN RSA PRIVATE KEY-----\nMIIEow\n-----END RSA PRIVATE KEY-----";
@@ -84,6 +111,22 @@ TEST(SecretMarksSearch, SecretsBehindRunsOfTheirMarksAreFound) {
         {repeated("%", 25) + " a%3Dpassword%3DZx9wQ2vB", "Zx9wQ2vB"},
         {repeated("%", 24) + "%41pi_key=Zx9wQ2vB", "Zx9wQ2vB"},
         {repeated("%", 25), ""},
+        // A line of a name and a value after lines whose blanks follow no name or a name that is
+        // not the line's first word, parted by blanks of each kind.
+        {repeated("a: b: ", 9) + "\npassword Rt6$yUi2Op", "Rt6$yUi2Op"},
+        {repeated("x=a b ", 9) + "\n  requirepass\tRt6$yUi2Op", "Rt6$yUi2Op"},
+        {repeated("\n  ", 9) + "password\vRt6$yUi2Op", "Rt6$yUi2Op"},
+        {repeated("a:\r", 9) + "password\fRt6$yUi2Op", "Rt6$yUi2Op"},
+        {"password\xC2\xA0Rt6$yUi2Op", "Rt6$yUi2Op"},
+        {repeated("word ", 9) + "\npassword\xE2\x80\x83Rt6$yUi2Op", "Rt6$yUi2Op"},
+        {repeated("x/ ", 9) + "\npassword Rt6$yUi2Op", "Rt6$yUi2Op"},
+        {"x password Rt6$yUi2Op", ""},
+        // A command line's flag after white space of each kind, at the value's start, after
+        // dashes inside words.
+        {"--password Qw8rT5yU", "Qw8rT5yU"},
+        {repeated("a-b ", 9) + "\t--password Qw8rT5yU", "Qw8rT5yU"},
+        {repeated("a--", 9) + "\n--password Qw8rT5yU", "Qw8rT5yU"},
+        {"x\xC2\xA0--password Qw8rT5yU", "Qw8rT5yU"},
         // A name run together in small letters, a secret word at its end or inside an ordinary
         // one.
         {"dbpassword=Zx9wQ2vB", "Zx9wQ2vB"},
@@ -94,6 +137,22 @@ TEST(SecretMarksSearch, SecretsBehindRunsOfTheirMarksAreFound) {
         if (const std::size_t at = c.value.find(c.secret); !c.secret.empty())
             secrets.emplace_back(at, at + c.secret.size());
         EXPECT_EQ(secret_spans("Setting", c.value), secrets) << c.value;
+    }
+}
+
+// A line of a name and a value and a command line's flag, each at every place of the eight looked
+// at once, after a near miss.
+TEST(SecretMarksSearch, SecretsAtEachPlaceOfTheEightAreFound) {
+    const std::string_view secret = "Rt6$yUi2Op";
+    for (std::size_t shift = 0; shift < 8; ++shift) {
+        const std::string pad(shift, 'x');
+        for (const std::string& value :
+             {"a: " + pad + "\npassword Rt6$yUi2Op", pad + " x-y\n\tpassword Rt6$yUi2Op",
+              pad + "\n\tpassword Rt6$yUi2Op", "x:" + pad + " --password Rt6$yUi2Op",
+              pad + "-a --token Rt6$yUi2Op"}) {
+            const std::size_t at = value.find(secret);
+            EXPECT_EQ(secret_spans("Setting", value), (Spans{{at, at + secret.size()}})) << value;
+        }
     }
 }
 

@@ -1,7 +1,6 @@
 #include "features/secrets/forms/blank_parted_pairs.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 
 #include "features/secrets/forms/chars.hpp"
@@ -107,56 +106,27 @@ bool read_netrc_line(std::string_view text, const Line& line, bool in_entry, Spa
     return true;
 }
 
-// The places that may hold a blank right after a word, in order: a blank, or a byte that may
-// start a Unicode space, after a byte that is no ASCII white space. Eight places are tried at once,
-// since most of a text's blanks stand in indentation, and many lines hold none.
-class BlanksAfterWords {
-  public:
-    explicit BlanksAfterWords(std::string_view text) : text_(text) {}
+// The places of the 8 at `at` (past the text's first) where a blank may start right after a name's
+// character, each as its high bit: " ", "\t" to "\f" or a byte past ASCII (where a Unicode space
+// starts) after a byte from "-" to "z" but ":" to "@" (a name's characters, and a few others that
+// seldom stand before a blank). Some of them hold none; none is left out.
+std::uint64_t places_of_blanks_after_names(std::string_view text, std::size_t at) {
+    const std::uint64_t blanks = bytes_equal_to(text, at, ' ') |
+                                 bytes_between(text, at, '\t', '\f') | bytes_past_ascii(text, at);
+    if (blanks == 0) return 0;
+    const std::size_t before = at - 1;
+    return blanks & bytes_between(text, before, '-', 'z') & ~bytes_between(text, before, ':', '@');
+}
 
-    // The first such place at or after `from`, at or after the last one asked for; the text's
-    // size where none stands.
-    std::size_t next(std::size_t from) {
-        for (;;) {
-            for (; places_ != 0; places_ &= places_ - 1) {
-                const std::size_t place =
-                    block_ + static_cast<std::size_t>(std::countr_zero(places_)) / 8;
-                if (place >= from) {
-                    places_ &= places_ - 1;
-                    return place;
-                }
-            }
-            block_ = std::max(block_ + 8, from);
-            if (block_ + 8 > text_.size()) break;
-            places_ = places_in_block();
-        }
-        // The last places, fewer than eight, one at a time.
-        for (std::size_t at = std::max<std::size_t>(from, 1); at < text_.size(); ++at) {
-            if (blank_size(text_, at) > 0 && !is_white_space_at(text_, at - 1)) return at;
-        }
-        return text_.size();
-    }
-
-  private:
-    std::uint64_t places_in_block() const {
-        const std::uint64_t blanks =
-            bytes_equal_to(text_, block_, ' ') | bytes_equal_to(text_, block_, '\t') |
-            bytes_equal_to(text_, block_, '\v') | bytes_equal_to(text_, block_, '\f') |
-            bytes_equal_to(text_, block_, '\xC2') | bytes_equal_to(text_, block_, '\xE1') |
-            bytes_equal_to(text_, block_, '\xE2') | bytes_equal_to(text_, block_, '\xE3');
-        if (blanks == 0) return 0;
-        const std::size_t before = block_ - 1;
-        return blanks &
-               ~(bytes_equal_to(text_, before, ' ') | bytes_equal_to(text_, before, '\t') |
-                 bytes_equal_to(text_, before, '\n') | bytes_equal_to(text_, before, '\v') |
-                 bytes_equal_to(text_, before, '\f') | bytes_equal_to(text_, before, '\r'));
-    }
-
-    std::string_view text_;
-    std::size_t block_ = 1 - 8;  // where the eight places looked at last start; a blank at the
-                                 // text's start follows none
-    std::uint64_t places_ = 0;   // the places of that block not yet given, each as its high bit
-};
+// The first place at or after `from` where a blank starts right after a name's character; the
+// text's size where none does. Eight places are looked at once, since most of a text's blanks
+// stand in indentation or after punctuation, and many texts hold none.
+std::size_t next_blank_after_name(std::string_view text, std::size_t from) {
+    return find_place(
+        text, std::max<std::size_t>(from, 1),
+        [text](std::size_t at) { return places_of_blanks_after_names(text, at); },
+        [text](std::size_t at) { return blank_size(text, at) > 0 && is_name_char(text[at - 1]); });
+}
 
 // Where the run of a name's characters that ends at `end` starts, looked at no further back than
 // one character past the longest name.
@@ -173,15 +143,20 @@ std::size_t name_run_start(std::string_view text, std::size_t end) {
 void find_blank_parted_pairs(std::string_view text, Spans& found) {
     LineWalk lines(text);
     std::size_t netrc_end = std::string_view::npos;  // where the last line read as netrc's ends
-    BlanksAfterWords blanks(text);
-    for (std::size_t blank = blanks.next(0); blank < text.size(); blank = blanks.next(blank + 1)) {
-        // Both start with a name, then a blank: the name of a line's first word.
+    // Each line is read from its first blank after a name, and left at once for the next.
+    for (std::size_t from = 0;;) {
+        const std::size_t blank = next_blank_after_name(text, from);
+        if (blank == text.size()) return;
+        // Both start with a name, then a blank: the name of a line's first word. Where the blank
+        // ends no such name, it stands after the line's first word, as every blank after it on
+        // its line does.
         const std::size_t name_start = name_run_start(text, blank);
-        if (name_start == blank || blank - name_start > kLongestName ||
-            blank_size(text, blank) == 0)
-            continue;
         const std::size_t line_start = blanks_start(text, name_start);
-        if (line_start > 0 && !is_line_end(text[line_start - 1])) continue;
+        if (blank - name_start > kLongestName ||
+            (line_start > 0 && !is_line_end(text[line_start - 1]))) {
+            from = end_of_line(text, blank) + 1;
+            continue;
+        }
         const Line line = lines.line_at(line_start);
         // netrc's entry goes on where only blank lines part this line from its last.
         const bool in_netrc_entry =
@@ -197,7 +172,7 @@ void find_blank_parted_pairs(std::string_view text, Spans& found) {
             if (words.at_end() && !value.empty() && pair_secret(name, value))
                 found.push_back(place_in(text, value));
         }
-        blank = line.end;
+        from = line.end + 1;
     }
 }
 

@@ -382,4 +382,44 @@ inline bool is_flag(std::string_view text) {
             equals_lower(text, "yes") || equals_lower(text, "no"));
 }
 
+// The bytes of the 8 at `at` that lie from `first` to `last`, both ASCII, each as its high bit (in
+// the order of the text, the first lowest). A byte's low seven bits plus 0x80 - n reach its high
+// bit where they are n or more, and no sum carries into the next byte.
+inline std::uint64_t bytes_between(std::string_view text, std::size_t at, char first, char last) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7F;
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    const std::uint64_t lows = word & kLows;
+    const std::uint64_t from_first = lows + kOnes * static_cast<std::uint64_t>(0x80 - first);
+    const std::uint64_t past_last = lows + kOnes * static_cast<std::uint64_t>(0x7F - last);
+    return from_first & ~past_last & ~word & ~kLows;
+}
+
+// The bytes of the 8 at `at` past ASCII, each as its high bit.
+inline std::uint64_t bytes_past_ascii(std::string_view text, std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    return word & 0x8080808080808080;
+}
+
+// The first place at or after `from` where `is_place` holds; the text's size where none does.
+// `candidates(at)` gives the places of the 8 at `at` that may hold it, each as its high bit (some
+// that do not, never one left out), so that where a text holds few, eight places are passed over
+// at once.
+template <typename Candidates, typename Test>
+std::size_t find_place(std::string_view text, std::size_t from, Candidates candidates,
+                       Test is_place) {
+    for (; from + 8 <= text.size(); from += 8) {
+        for (std::uint64_t places = candidates(from); places != 0; places &= places - 1) {
+            const std::size_t place = from + static_cast<std::size_t>(std::countr_zero(places)) / 8;
+            if (is_place(place)) return place;
+        }
+    }
+    for (; from < text.size(); ++from) {
+        if (is_place(from)) return from;
+    }
+    return text.size();
+}
+
 }  // namespace zolm::features::secret_forms

@@ -1,5 +1,8 @@
 #include "features/secrets/forms/command_flags.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "base/text.hpp"
 #include "features/secrets/forms/chars.hpp"
 #include "features/secrets/forms/names.hpp"
@@ -43,6 +46,15 @@ Span flag_secret(std::string_view text, std::size_t at) {
     const std::string_view flag = text.substr(name, name_end - name);
     if (!is_value_text_worth_hiding(flag, word) || !names_secret(flag)) return {};
     return value_place(text, value);
+}
+
+// The places of the 8 at `at` (past the text's first) where a word may start with "-", each as its
+// high bit: a "-" after ASCII white space or after a byte past ASCII (where a Unicode space ends).
+// Some of them start none; none is left out.
+std::uint64_t places_of_dashes_after_white_space(std::string_view text, std::size_t at) {
+    const std::uint64_t dashes = bytes_equal_to(text, at, '-');
+    if (dashes == 0) return 0;
+    return dashes & (bytes_between(text, at - 1, '\t', ' ') | bytes_past_ascii(text, at - 1));
 }
 
 // Where the quoted element whose quote stands at `at` ends: right past its closing quote on its
@@ -116,9 +128,15 @@ void find_secret_flag_lists(std::string_view text, Spans& found) {
 }
 
 void find_secret_command_flags(std::string_view text, Spans& found) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!starts_word(text, i)) continue;
-        if (const Span value = flag_secret(text, i); value.second > value.first)
+    const auto next_option = [text](std::size_t from) {
+        return find_place(
+            text, std::max<std::size_t>(from, 1),
+            [text](std::size_t at) { return places_of_dashes_after_white_space(text, at); },
+            [text](std::size_t at) { return text[at] == '-' && starts_word(text, at); });
+    };
+    for (std::size_t at = text.starts_with('-') ? 0 : next_option(1); at < text.size();
+         at = next_option(at + 1)) {
+        if (const Span value = flag_secret(text, at); value.second > value.first)
             found.push_back(value);
     }
 }

@@ -97,10 +97,14 @@ void find_word_address_secrets(std::string_view word, std::size_t at, Spans& fou
 }  // namespace
 
 void find_address_secrets(std::string_view text, Spans& found) {
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = word_end(text, start);
-        find_word_address_secrets(text.substr(start, end - start), start, found);
-        start = past_white_space(text, end);
+    // Only a word with a "://" holds an address: each such word is read, found from its first
+    // "://", and the words between are passed over.
+    std::size_t read = 0;  // where the last word read ends
+    for (std::size_t mark = find_text(text, "://", 0); mark != std::string_view::npos;
+         mark = find_text(text, "://", read)) {
+        const std::size_t start = word_start(text, mark, read);
+        read = word_end(text, mark);
+        find_word_address_secrets(text.substr(start, read - start), start, found);
     }
 }
 

@@ -12,8 +12,14 @@ namespace zolm::features::secret_forms {
 
 namespace {
 
-bool is_http(std::string_view scheme) {
-    return equals_lower(scheme, "http") || equals_lower(scheme, "https");
+// Whether the scheme before the "://" at `mark`, the run of scheme characters right before it, is
+// http or https: only the letters of those are read back, not a long run of other characters.
+bool is_http_before(std::string_view word, std::size_t mark) {
+    const std::string_view before = word.substr(0, mark);
+    const std::size_t size = ends_in_lower(before, "https")  ? 5
+                             : ends_in_lower(before, "http") ? 4
+                                                             : 0;
+    return size > 0 && (size == mark || !is_scheme_char(word[mark - size - 1]));
 }
 
 // Finds the runs of the characters that `is_part` takes, in the text, that `is_token` takes; the
@@ -61,17 +67,14 @@ std::string_view authority_host(std::string_view authority) {
 
 // Finds the secrets of the addresses in a word that stands at `at`.
 void find_word_address_secrets(std::string_view word, std::size_t at, Spans& found) {
-    const auto last_at = word.rfind('@');
+    const auto last_at = find_last_of(word, 0, word.size(), '@', '@');
     UserInfoReader reader(word);
     bool other_scheme_read = false;
     std::size_t path_end = 0;  // where the last path read ends
     for (auto mark = find_text(word, "://", 0); mark != std::string_view::npos;
          mark = find_text(word, "://", mark + 3)) {
         const std::size_t start = mark + 3;
-        std::size_t scheme = mark;
-        while (scheme > 0 && is_scheme_char(word[scheme - 1]))
-            --scheme;
-        const bool http = is_http(word.substr(scheme, mark - scheme));
+        const bool http = is_http_before(word, mark);
         if (last_at != std::string_view::npos && start <= last_at) {
             if (!http) {
                 if (!other_scheme_read)
@@ -97,10 +100,14 @@ void find_word_address_secrets(std::string_view word, std::size_t at, Spans& fou
 }  // namespace
 
 void find_address_secrets(std::string_view text, Spans& found) {
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = word_end(text, start);
-        find_word_address_secrets(text.substr(start, end - start), start, found);
-        start = past_white_space(text, end);
+    // Only a word with a "://" holds an address: each such word is read, found from its first
+    // "://", and the words between are passed over.
+    std::size_t read = 0;  // where the last word read ends
+    for (std::size_t mark = find_text(text, "://", 0); mark != std::string_view::npos;
+         mark = find_text(text, "://", read)) {
+        const std::size_t start = word_start(text, mark, read);
+        read = word_end(text, mark);
+        find_word_address_secrets(text.substr(start, read - start), start, found);
     }
 }
 

@@ -24,7 +24,7 @@ namespace zolm::features::secret_forms {
 //   whatever it holds (`webhook_key_segments`: a Slack token without a digit, a Mattermost
 //   hook's id on any host); the host is what stands between "://" and the path, past its last
 //   "@", without its port.
-// The "://" are read from the left, and one reader reads the user information of every http and
+// Only the words with a "://" are read. The "://" are read from the left, and one reader reads the user information of every http and
 // https address of the word, so the word is read a few times at most however many it holds.
 void find_address_secrets(std::string_view text, Spans& found);
 

@@ -422,4 +422,12 @@ std::size_t find_place(std::string_view text, std::size_t from, Candidates candi
     return text.size();
 }
 
+// Where the word that `at` stands in starts: past the last white space before `at`, none before
+// `from`; `from` where no white space stands between them.
+inline std::size_t word_start(std::string_view text, std::size_t at, std::size_t from = 0) {
+    while (at > from && white_space_size_before(text, at) == 0)
+        --at;
+    return at;
+}
+
 }  // namespace zolm::features::secret_forms

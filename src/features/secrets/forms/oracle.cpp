@@ -23,18 +23,25 @@ bool says_oracle(std::string_view lower) {
 }
 
 // Whether a byte may stand right before a user: one that `may_start_user` or "thin:" looks at, or
-// a byte of a character past ASCII, which may end white space.
+// a byte of a character past ASCII, which may end white space. A table by byte: it is asked
+// before each "/" that may end a user.
+const auto kMayPrecedeUser = byte_table([](unsigned char c) {
+    return c >= 0x80 || is_ascii_white_space(c) ||
+           std::string_view("\"'`;,>(=:").find(static_cast<char>(c)) != std::string_view::npos;
+});
 bool may_precede_user(char c) {
-    return static_cast<unsigned char>(c) >= 0x80 ||
-           is_ascii_white_space(static_cast<unsigned char>(c)) ||
-           std::string_view("\"'`;,>(=:").find(c) != std::string_view::npos;
+    return kMayPrecedeUser[static_cast<unsigned char>(c)];
 }
 
-// Whether the stretch a connect string stands in ends at `at`: at the text's end, white space, a
-// quote, "`", a list's ";" or ",", a ")" or the "<" of an element's end tag.
+// A character that ends the stretch a connect string stands in: a quote, "`", a list's ";" or
+// ",", a ")" or the "<" of an element's end tag.
+constexpr auto kEndsStretch = byte_set("\"'`;,)<");
+
+// Whether the stretch a connect string stands in ends at `at`: at the text's end, white space or a
+// character that ends it.
 bool ends_stretch(std::string_view text, std::size_t at) {
-    return at == text.size() || is_white_space_at(text, at) ||
-           std::string_view("\"'`;,)<").find(text[at]) != std::string_view::npos;
+    return at == text.size() || kEndsStretch[static_cast<unsigned char>(text[at])] ||
+           is_white_space_at(text, at);
 }
 
 // Where the password that starts at `at` ends: past its closing quote when it is in double
@@ -133,7 +140,9 @@ std::size_t slash_before_password(std::string_view text, std::size_t at) {
 }  // namespace
 
 void find_oracle_passwords(std::string_view text, std::string_view lower, Spans& found) {
-    if (text.find('@') == std::string_view::npos) return;
+    // A connect string holds a "/" before its "@".
+    const std::size_t slash = text.find('/');
+    if (slash == std::string_view::npos || text.find('@', slash) == std::string_view::npos) return;
     std::optional<bool> oracle;  // whether the text says it is Oracle's, read once when asked
     auto aliases = [&] {
         if (!oracle) oracle = says_oracle(lower);
@@ -179,7 +188,7 @@ void find_oracle_passwords(std::string_view text, std::string_view lower, Spans&
         if (closing == closing_read || closing + 1 == text.size() || text[closing + 1] != '@')
             return;
         closing_read = closing;
-        const std::size_t open = text.substr(0, closing).rfind('"');
+        const std::size_t open = find_last_of(text, 0, closing, '"', '"');
         if (open != std::string_view::npos && open > 0 && text[open - 1] == '/')
             read_user_places(text, open - 1, read_place);
     };

@@ -1,6 +1,7 @@
 #include "features/secrets/forms/user_passwords.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "features/secrets/forms/chars.hpp"
 #include "features/secrets/forms/public_values.hpp"
@@ -50,8 +51,28 @@ bool ends_host(char c) {
     return kEndsHost[static_cast<unsigned char>(c)];
 }
 
-// A byte that ends a protocol's address in brackets: a bracket or an "@".
-constexpr auto kEndsProtocolAddress = byte_set(")(@");
+// What a host name's bytes are, as bits, for a pass that reads the host once: a letter or a
+// digit, "-", or "."; 0 for any other byte.
+constexpr unsigned char kLetterOrDigit = 1;
+constexpr unsigned char kDash = 2;
+constexpr unsigned char kDot = 4;
+const auto kHostChars = [] {
+    std::array<unsigned char, 256> kinds{};
+    for (std::size_t byte = 0; byte < kinds.size(); ++byte) {
+        const char c = static_cast<char>(byte);
+        kinds[byte] = is_letter_or_digit(c) ? kLetterOrDigit
+                      : c == '-'            ? kDash
+                      : c == '.'            ? kDot
+                                            : 0;
+    }
+    return kinds;
+}();
+
+// A byte that may end a protocol's address in brackets: a bracket, an "@", or white space (in
+// ASCII, or a byte past ASCII that may start it).
+const auto kMayEndProtocolAddress = byte_table([](unsigned char c) {
+    return c == ')' || c == '(' || c == '@' || c >= 0x80 || is_ascii_white_space(c);
+});
 
 // Whether an address may start at `at`, right after an "@": a letter, a digit or "/".
 bool may_start_address(std::string_view text, std::size_t at) {
@@ -63,27 +84,35 @@ bool may_start_address(std::string_view text, std::size_t at) {
 // wants the ")" right before the "/"), "/" (a database on the default address), or a host name
 // with a "." or a port, then white space, the text's end or a character that ends a host. Reads no
 // further than the host and its port, or the protocol's address up to the next ")", "(", "@" or
-// white space.
+// white space: the host's bytes once, the protocol's name being the host's letters and digits
+// when the host holds nothing else.
 Address address_at(std::string_view text, std::size_t at) {
     if (!may_start_address(text, at)) return {};
     if (text[at] == '/') return {true, true, true, at + 1};
-    const std::size_t protocol = run_end(text, at, is_letter_or_digit);
-    if (protocol > at && protocol < text.size() && text[protocol] == '(') {
-        std::size_t end = protocol + 1;
-        while (end < text.size() && !kEndsProtocolAddress[static_cast<unsigned char>(text[end])] &&
-               !is_white_space_at(text, end))
+    std::size_t host_end = at;
+    unsigned char kinds = 0;  // what the host's bytes are
+    while (host_end < text.size()) {
+        const unsigned char kind = kHostChars[static_cast<unsigned char>(text[host_end])];
+        if (kind == 0) break;
+        kinds |= kind;
+        ++host_end;
+    }
+    if (kinds == kLetterOrDigit && host_end < text.size() && text[host_end] == '(') {
+        std::size_t end = host_end + 1;
+        while (end < text.size() &&
+               !(kMayEndProtocolAddress[static_cast<unsigned char>(text[end])] &&
+                 (is_ascii(text[end]) || is_white_space_at(text, end))))
             ++end;
         if (end + 1 < text.size() && text[end] == ')' && text[end + 1] == '/')
             return {true, true, true, end + 1};
         return {};
     }
-    const std::size_t host_end = run_end(text, at, is_host_char);
-    if (host_end == at || !is_letter_or_digit(text[host_end - 1])) return {};
+    if (!is_letter_or_digit(text[host_end - 1])) return {};
     std::size_t end = host_end;
     const bool port = end + 1 < text.size() && text[end] == ':' && is_digit(text[end + 1]);
     if (port)
         end = run_end(text, end + 1, is_digit);
-    else if (text.substr(at, host_end - at).find('.') == std::string_view::npos)
+    else if ((kinds & kDot) == 0)
         return {};
     if (end < text.size() && !is_white_space_at(text, end) && !ends_host(text[end])) return {};
     return {true, port, false, end};
@@ -158,14 +187,12 @@ std::size_t first_password(std::string_view text, std::size_t start, std::size_t
 std::size_t password_start(std::string_view text, std::size_t from, std::size_t at, bool certain) {
     // No password reaches back past a line end, nor past white space before an address that is
     // not certain.
-    std::size_t hard = at;
-    if (certain) {
-        const std::size_t line_end = find_last_of(text, from, at, '\n', '\r');
-        hard = line_end == std::string_view::npos ? from : line_end + 1;
-    } else {
-        while (hard > from && white_space_size_before(text, hard) == 0)
-            --hard;
-    }
+    std::size_t hard = from;
+    if (!certain)
+        hard = word_start(text, at, from);
+    else if (const std::size_t line_end = find_last_of(text, from, at, '\n', '\r');
+             line_end != std::string_view::npos)
+        hard = line_end + 1;
     // Where the last list's item starts: a pair's name and "=" after a blank, ";" or ",".
     std::size_t soft = std::string_view::npos;
     for (std::size_t equals = at; soft == std::string_view::npos;) {
@@ -272,7 +299,11 @@ bool find_whole_value_password(std::string_view text, Spans& found) {
 }  // namespace
 
 void find_user_passwords(std::string_view text, Spans& found) {
-    if (text.find('@') == std::string_view::npos || find_whole_value_password(text, found)) return;
+    // A user information holds a ":" before its "@".
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos || text.find('@', colon) == std::string_view::npos ||
+        find_whole_value_password(text, found))
+        return;
     std::size_t from = 0;  // where the addresses of the last user information read end
     // The last address read, whose user information a later one in the same word may go on past.
     std::size_t last_at = std::string_view::npos;

@@ -382,4 +382,10 @@ inline bool is_flag(std::string_view text) {
             equals_lower(text, "yes") || equals_lower(text, "no"));
 }
 
+// Whether a flag (`is_flag`) may start with `c`: "t", "f", "y" or "n", in either case.
+inline bool may_start_flag(char c) {
+    const char lower = lower_char(c);
+    return lower == 't' || lower == 'f' || lower == 'y' || lower == 'n';
+}
+
 }  // namespace zolm::features::secret_forms

@@ -102,6 +102,9 @@ struct PairPlace {
     std::size_t longest_word_holding_nothing() const {
         return takes_plain_values ? kLongestPlainName : kLongestFlag;
     }
+    // Whether a word that starts with `c` may hold nothing here: any under a name that takes plain
+    // values, else a flag alone (`holds_nothing`).
+    bool may_hold_nothing_from(char c) const { return takes_plain_values || may_start_flag(c); }
     // Whether a whole value holds nothing here: a flag or, under a name that takes plain values,
     // a plain one ("key=region", "?code=NL").
     bool holds_nothing(std::string_view word) const {
@@ -197,6 +200,10 @@ std::optional<Span> value_holding_nothing(std::string_view text, std::size_t at,
     if (const std::size_t opening = quote_size(text, at); opening > 0) {
         const char quote = text[at + opening - 1];
         const std::size_t start = at + opening;
+        // A word that may hold nothing starts right inside the quotes, or they close there.
+        if (start < text.size() && text[start] != '\\' && text[start] != quote &&
+            !place.may_hold_nothing_from(text[start]))
+            return std::nullopt;
         for (std::size_t i = start; i < text.size() && i - start <= longest; ++i) {
             if (text[i] != '\\' && text[i] != quote) continue;
             const std::size_t close = i + opening;
@@ -214,6 +221,7 @@ std::optional<Span> value_holding_nothing(std::string_view text, std::size_t at,
         is_line_end(text[at])) {
         return Span{at, at};
     }
+    if (!place.may_hold_nothing_from(text[at])) return std::nullopt;
     std::size_t end = at;
     while (end < text.size() && end - at <= longest && !place.ends_encoded(text, end) &&
            !place.ends_flow_value(text, end) &&
@@ -575,9 +583,12 @@ void find_secret_pairs(std::string_view text, Spans& found) {
         if (joiner == ':' && value < text.size() && text[value] == '{')
             flows.value_named(value, name);
         // Whether the name names a secret, asked where it decides: most pairs hold a value that is
-        // nothing (a flag) and are let go before their name is read.
+        // nothing (a flag) and are let go before their name is read. Asked once a pair.
+        std::optional<bool> secret_name;
         const auto names_a_secret = [&] {
-            return joiner == '=' ? parameter_verdicts(name) : name_verdicts(name);
+            if (!secret_name)
+                secret_name = joiner == '=' ? parameter_verdicts(name) : name_verdicts(name);
+            return *secret_name;
         };
         // Under any other name, a key in hex that stands whole ("PartnerValue=ec37...", "value:
         // 'ec37...'"), its quotes left out.
@@ -611,9 +622,10 @@ void find_secret_pairs(std::string_view text, Spans& found) {
         // ("MalformedToken: The credentials contained in ... format."), and a list of where
         // secrets go after any name holds none ("signature: aeg-sas-token, aeg-sas-key."); under
         // any other name, or after "=", a pair keeps its whole value ("password: Correct horse
-        // battery staple.").
+        // battery staple."). Either starts with a letter, which is looked at first.
         const auto message = [&] {
-            return joiner == ':' && value > joiner_end &&
+            return joiner == ':' && value > joiner_end && value < text.size() &&
+                   is_letter(text[value]) &&
                    ((is_prose_at(text, value) && is_error_code(name)) ||
                     is_secret_names_list_at(text, value));
         };

@@ -504,6 +504,8 @@ class FlowMappings {
 // A secret value is read to its end, and a joiner inside it is part of it, not a pair of its own.
 // So no stretch of the text is read more than a few times.
 void find_secret_pairs(std::string_view text, Spans& found) {
+    // A text without a joiner holds no pair: a JSON document's strings are mostly words and names.
+    if (find_first_of(text, 0, '=', ':') == text.size()) return;
     PairValues values(text);
     // Whether a pair's name names a secret ("code" too before "=").
     NameVerdicts<is_secret_parameter_name> parameter_verdicts;

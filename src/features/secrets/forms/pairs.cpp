@@ -585,12 +585,9 @@ void find_secret_pairs(std::string_view text, Spans& found) {
         if (joiner == ':' && value < text.size() && text[value] == '{')
             flows.value_named(value, name);
         // Whether the name names a secret, asked where it decides: most pairs hold a value that is
-        // nothing (a flag) and are let go before their name is read. Asked once a pair.
-        std::optional<bool> secret_name;
+        // nothing (a flag) and are let go before their name is read.
         const auto names_a_secret = [&] {
-            if (!secret_name)
-                secret_name = joiner == '=' ? parameter_verdicts(name) : name_verdicts(name);
-            return *secret_name;
+            return joiner == '=' ? parameter_verdicts(name) : name_verdicts(name);
         };
         // Under any other name, a key in hex that stands whole ("PartnerValue=ec37...", "value:
         // 'ec37...'"), its quotes left out.

@@ -505,7 +505,8 @@ class FlowMappings {
 // So no stretch of the text is read more than a few times.
 void find_secret_pairs(std::string_view text, Spans& found) {
     // A text without a joiner holds no pair: a JSON document's strings are mostly words and names.
-    if (find_first_of(text, 0, '=', ':') == text.size()) return;
+    if (text.find('=') == std::string_view::npos && text.find(':') == std::string_view::npos)
+        return;
     PairValues values(text);
     // Whether a pair's name names a secret ("code" too before "=").
     NameVerdicts<is_secret_parameter_name> parameter_verdicts;

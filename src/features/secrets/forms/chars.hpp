@@ -430,4 +430,10 @@ inline std::size_t word_start(std::string_view text, std::size_t at, std::size_t
     return at;
 }
 
+// Whether a flag (`is_flag`) may start with `c`: "t", "f", "y" or "n", in either case.
+inline bool may_start_flag(char c) {
+    const char lower = lower_char(c);
+    return lower == 't' || lower == 'f' || lower == 'y' || lower == 'n';
+}
+
 }  // namespace zolm::features::secret_forms

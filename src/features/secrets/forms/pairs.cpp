@@ -102,6 +102,9 @@ struct PairPlace {
     std::size_t longest_word_holding_nothing() const {
         return takes_plain_values ? kLongestPlainName : kLongestFlag;
     }
+    // Whether a word that starts with `c` may hold nothing here: any under a name that takes plain
+    // values, else a flag alone (`holds_nothing`).
+    bool may_hold_nothing_from(char c) const { return takes_plain_values || may_start_flag(c); }
     // Whether a whole value holds nothing here: a flag or, under a name that takes plain values,
     // a plain one ("key=region", "?code=NL").
     bool holds_nothing(std::string_view word) const {
@@ -197,6 +200,10 @@ std::optional<Span> value_holding_nothing(std::string_view text, std::size_t at,
     if (const std::size_t opening = quote_size(text, at); opening > 0) {
         const char quote = text[at + opening - 1];
         const std::size_t start = at + opening;
+        // A word that may hold nothing starts right inside the quotes, or they close there.
+        if (start < text.size() && text[start] != '\\' && text[start] != quote &&
+            !place.may_hold_nothing_from(text[start]))
+            return std::nullopt;
         for (std::size_t i = start; i < text.size() && i - start <= longest; ++i) {
             if (text[i] != '\\' && text[i] != quote) continue;
             const std::size_t close = i + opening;
@@ -214,6 +221,7 @@ std::optional<Span> value_holding_nothing(std::string_view text, std::size_t at,
         is_line_end(text[at])) {
         return Span{at, at};
     }
+    if (!place.may_hold_nothing_from(text[at])) return std::nullopt;
     std::size_t end = at;
     while (end < text.size() && end - at <= longest && !place.ends_encoded(text, end) &&
            !place.ends_flow_value(text, end) &&
@@ -496,6 +504,9 @@ class FlowMappings {
 // A secret value is read to its end, and a joiner inside it is part of it, not a pair of its own.
 // So no stretch of the text is read more than a few times.
 void find_secret_pairs(std::string_view text, Spans& found) {
+    // A text without a joiner holds no pair: a JSON document's strings are mostly words and names.
+    if (text.find('=') == std::string_view::npos && text.find(':') == std::string_view::npos)
+        return;
     PairValues values(text);
     // Whether a pair's name names a secret ("code" too before "=").
     NameVerdicts<is_secret_parameter_name> parameter_verdicts;
@@ -611,9 +622,10 @@ void find_secret_pairs(std::string_view text, Spans& found) {
         // ("MalformedToken: The credentials contained in ... format."), and a list of where
         // secrets go after any name holds none ("signature: aeg-sas-token, aeg-sas-key."); under
         // any other name, or after "=", a pair keeps its whole value ("password: Correct horse
-        // battery staple.").
+        // battery staple."). Either starts with a letter, which is looked at first.
         const auto message = [&] {
-            return joiner == ':' && value > joiner_end &&
+            return joiner == ':' && value > joiner_end && value < text.size() &&
+                   is_letter(text[value]) &&
                    ((is_prose_at(text, value) && is_error_code(name)) ||
                     is_secret_names_list_at(text, value));
         };

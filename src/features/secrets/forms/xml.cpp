@@ -30,9 +30,12 @@ class XmlReader {
     void find_secrets() {
         for (auto open = text_.find('<'); open != std::string_view::npos;
              open = text_.find('<', open + 1)) {
-            if (open + 1 < text_.size() && text_[open + 1] == '/')
+            // A start tag's name or an end tag's "/" follows its "<"; a comment's, a declaration's
+            // or a stray "<" is let go.
+            if (open + 1 == text_.size()) return;
+            if (text_[open + 1] == '/')
                 close_element(open + 2);
-            else
+            else if (is_xml_name_char(text_[open + 1]))
                 read_tag(open);
         }
     }
@@ -40,13 +43,13 @@ class XmlReader {
   private:
     std::size_t name_end(std::size_t at) const { return run_end(text_, at, is_xml_name_char); }
 
-    // Reads the start tag at `open`: finds the value of a name/value pair in its attributes, and
-    // the text of an element under a secret name, its own or the one its "name" or "key" attribute
-    // gives, or else of the first `value` element inside it, when it is worth hiding.
+    // Reads the start tag at `open`, its name right after the "<": finds the value of a name/value
+    // pair in its attributes, and the text of an element under a secret name, its own or the one
+    // its "name" or "key" attribute gives, or else of the first `value` element inside it, when it
+    // is worth hiding.
     void read_tag(std::size_t open) {
         const std::size_t name = open + 1;
         const std::size_t end = name_end(name);
-        if (end == name) return;  // an end tag, a comment, a declaration, a stray "<"
         NameValueMembers members;
         std::size_t at = end;
         for (;;) {

@@ -9,6 +9,7 @@
 #include "features/secrets/forms/chars.hpp"
 #include "features/secrets/forms/command_flags.hpp"
 #include "features/secrets/forms/hex_keys.hpp"
+#include "features/secrets/forms/lone_keys.hpp"
 #include "features/secrets/forms/marked_secrets.hpp"
 #include "features/secrets/forms/name_value_lists.hpp"
 #include "features/secrets/forms/names.hpp"
@@ -170,7 +171,7 @@ class JsonReader {
                     found_.push_back(*value);
                 // {"Key": "SigningKeyOfTheApi", "Issuer": "..."} holds a key: no "value" member
                 // stands beside it.
-                if (const auto key = members.lone_key_place(member); key && !secret)
+                if (const auto key = members.lone_key_place(member, key_purposes_); key && !secret)
                     found_.push_back(*key);
                 const Span end = next().second;
                 return {holds, {place.first, end.second}};
@@ -258,6 +259,7 @@ class JsonReader {
     Spans& found_;
     std::vector<Span> places_of_bytes_;        // read_places's, kept for the next string
     NameVerdicts<names_secret> names_secret_;  // whether a member's name names a secret
+    KeyPurposeVerdicts key_purposes_;  // whether what holds a lone "key" says what it is for
 };
 
 }  // namespace

@@ -52,11 +52,27 @@ bool says_what_key_is_for(std::string_view parent) {
     return names_secret(parent);
 }
 
-bool is_key_under_lone_key(std::string_view parent, std::string_view value) {
+namespace {
+
+// `is_key_under_lone_key`, the parent judged by `says_purpose`.
+template <typename PurposeTest>
+bool judged_under_lone_key(std::string_view parent, std::string_view value,
+                           PurposeTest&& says_purpose) {
     const std::string_view text = trim(value);
     if (text.empty() || is_flag(text) || is_placeholder(text)) return false;
-    return says_what_key_is_for(parent) || !is_plain_value(text) || is_key_made_of_words(text) ||
+    return says_purpose(parent) || !is_plain_value(text) || is_key_made_of_words(text) ||
            is_long_enough_to_sign(text);
+}
+
+}  // namespace
+
+bool is_key_under_lone_key(std::string_view parent, std::string_view value) {
+    return judged_under_lone_key(parent, value, says_what_key_is_for);
+}
+
+bool is_key_under_lone_key(std::string_view parent, std::string_view value,
+                           KeyPurposeVerdicts& purposes) {
+    return judged_under_lone_key(parent, value, purposes);
 }
 
 }  // namespace zolm::features::secret_forms

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "features/secrets/forms/names.hpp"
+
 namespace zolm::features::secret_forms {
 
 // The fewest characters of words that a key made of them is long enough to sign with: HMAC keys
@@ -27,5 +29,13 @@ bool says_what_key_is_for(std::string_view parent);
 // ("OPS-1234", "app", "West Europe", "region"), and so does a label's or a setting's path
 // ("app.kubernetes.io/name", "Orders:Db:Host").
 bool is_key_under_lone_key(std::string_view parent, std::string_view value);
+
+// The verdicts of `says_what_key_is_for` on the parents read last: a list of objects that each
+// hold a key asks them of one parent over and over.
+using KeyPurposeVerdicts = NameVerdicts<says_what_key_is_for>;
+
+// `is_key_under_lone_key`, the parent's verdict kept in `purposes`.
+bool is_key_under_lone_key(std::string_view parent, std::string_view value,
+                           KeyPurposeVerdicts& purposes);
 
 }  // namespace zolm::features::secret_forms

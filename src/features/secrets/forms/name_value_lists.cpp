@@ -47,6 +47,14 @@ std::optional<Span> NameValueMembers::lone_key_place(std::string_view parent) co
     return key ? std::optional(key_place_) : std::nullopt;
 }
 
+std::optional<Span> NameValueMembers::lone_key_place(std::string_view parent,
+                                                     KeyPurposeVerdicts& purposes) const {
+    if (!key_ || value_seen_) return std::nullopt;
+    const bool key = name_seen_ ? is_value_text_worth_hiding("key", key_text_)
+                                : is_key_under_lone_key(parent, key_text_, purposes);
+    return key ? std::optional(key_place_) : std::nullopt;
+}
+
 namespace {
 
 // Where the value of the member whose ":" ends at `from`, on a line that ends at `line_end`, with

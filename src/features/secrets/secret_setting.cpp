@@ -56,6 +56,9 @@ bool may_hold_form(std::string_view text, std::string_view bytes) {
 // The bytes a blank starts with (`blank_size`): ASCII's blanks, and each Unicode space's first.
 constexpr std::string_view kBlankStarts = " \t\v\f\xC2\xE1\xE2\xE3";
 
+// The shortest text that reserves room for the secrets it may hold before it is read.
+constexpr std::size_t kLongText = 4096;
+
 // The reader of each form a secret takes in a text, whatever its name. A reader whose form needs
 // a byte of its own skips a text without one (`may_hold_form`).
 using FormReader = void (*)(const TextAndLower& text, Spans& found);
@@ -103,6 +106,10 @@ void find_form_secrets(std::string_view text, Spans& found) {
 // it decoded once, each stretch mapped back onto the escapes it came from.
 Spans text_secret_spans(std::string_view text) {
     Spans found;
+    // In a long text, room for a secret every eight bytes, reserved but touched only as it is
+    // filled: a text of many short secrets would otherwise copy its growing list and fault its pages
+    // in again and again. A short one (a JSON document's strings) reserves nothing.
+    if (text.size() >= kLongText) found.reserve(text.size() / 8);
     const PercentDecoded decoded(text);
     if (!decoded.holds_escapes()) {
         find_form_secrets(text, found);

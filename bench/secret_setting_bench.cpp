@@ -41,6 +41,12 @@ std::string address_list(std::size_t size) {
 std::string json_document(std::size_t size) {
     return enclosed("[", repeated(R"({"name": "orders", "retry": {"count": 3}}, )", size), "{}]");
 }
+// The same written as lenient readers take it: comments, names without quotes, single quotes,
+// trailing commas.
+std::string lenient_json_document(std::size_t size) {
+    return enclosed("// orders\n[",
+                    repeated("{name: 'orders', /* c */ retry: {count: 3},}, ", size), "{}]");
+}
 std::string connection_strings(std::size_t size) {
     return repeated("Server=tcp:db.contoso.com,1433;Database=orders;Encrypt=True;", size);
 }
@@ -483,6 +489,7 @@ void judge_long_name(benchmark::State& state) {
 
 BENCHMARK_CAPTURE(judge_value, address_list, address_list)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, json_document, json_document)->Apply(text_sizes);
+BENCHMARK_CAPTURE(judge_value, lenient_json_document, lenient_json_document)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, connection_strings, connection_strings)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, prose, prose)->Apply(text_sizes);
 BENCHMARK_CAPTURE(judge_value, base64_blob, base64_blob)->Apply(text_sizes);

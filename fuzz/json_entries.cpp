@@ -1,11 +1,12 @@
-// The JSON readers of entries on any text: besides what every reader of entries promises, a
-// document strict JSON reads whole, if an object or an array, lenient JSON reads whole too, with
-// the same entries. And on a document with comments, single quotes, names without quotes and
-// trailing commas built around the input's bytes, written in a string with each quote and "\"
-// escaped and the other bytes as they are or escaped in each way a lenient parser reads ("\n",
-// "\/", "\u0041", "\x41", "\q", a line continued after "\"), and a pair of escapes for a
-// character past the first plane: it gives back exactly those bytes, and the numbers and words
-// as written.
+// The JSON readers of entries on any text: besides what every reader of entries promises, strict
+// JSON reads whole what the records' reader takes (in a text without a NUL byte), and a document
+// strict JSON reads whole, if an object or an array, lenient JSON reads whole too, with the same
+// entries; each string's decoded bytes map back onto its spelling, one place each. And on a
+// document with comments, single quotes, names without quotes and trailing commas built around
+// the input's bytes, written in a string with each quote and "\" escaped and the other bytes as
+// they are or escaped in each way a lenient parser reads ("\n", "\/", "\u0041", "\x41", "\q", a
+// line continued after "\"), and a pair of escapes for a character past the first plane: it gives
+// back exactly those bytes, and the numbers and words as written.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,11 +17,32 @@
 #include "base/text.hpp"
 #include "entry_reading.hpp"
 #include "features/secrets/syntax/json.hpp"
+#include "records/json_reader.hpp"
 
 namespace {
 
 using zolm::features::syntax::EntryUse;
 using zolm::features::syntax::JsonDialect;
+using zolm::features::syntax::JsonEvent;
+using zolm::features::syntax::JsonPart;
+
+// Traps where a string's decoded bytes do not map back onto its spelling one place each, each
+// inside it, in order.
+void check_decoded_places(std::string_view text, JsonDialect dialect) {
+    std::vector<zolm::Span> places;
+    zolm::features::syntax::read_json(text, dialect, [&](const JsonEvent& event) {
+        if (event.part != JsonPart::string && event.part != JsonPart::name) return;
+        if (!zolm::features::syntax::json_decoded_places(event.spelled, dialect, places) ||
+            places.size() != event.text.size()) {
+            __builtin_trap();
+        }
+        std::size_t last = 0;
+        for (const auto& [from, to] : places) {
+            if (from < last || from >= to || to > event.spelled.size()) __builtin_trap();
+            last = from;
+        }
+    });
+}
 
 std::string hex_byte(unsigned char c) {
     return {"0123456789abcdef"[c >> 4], "0123456789ABCDEF"[c & 0xF]};
@@ -71,6 +93,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto strict = zolm::fuzzing::checked_reading(read_strict, text);
     const auto lenient = zolm::fuzzing::checked_reading(read_lenient, text);
+    // The records' reader takes a NUL byte after a value for the text's end ("[1]\0x"): texts
+    // with one are no common ground.
+    if (text.find('\0') == std::string_view::npos &&
+        strict.whole != !zolm::records::json_text_error(text)) {
+        __builtin_trap();
+    }
+    check_decoded_places(text, JsonDialect::strict);
+    check_decoded_places(text, JsonDialect::lenient);
     const auto document = zolm::trim(text);
     if (strict.whole && (document.starts_with('{') || document.starts_with('[')) &&
         !(lenient == strict)) {

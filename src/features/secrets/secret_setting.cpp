@@ -24,6 +24,7 @@
 #include "features/secrets/forms/user_passwords.hpp"
 #include "features/secrets/forms/value_name.hpp"
 #include "features/secrets/forms/xml.hpp"
+#include "features/secrets/syntax/entries.hpp"
 
 // Every reader reads its text a few times at most, whatever the text holds: a setting's value can
 // be megabytes long, and it is read when the settings load, on the UI's behalf.
@@ -177,10 +178,8 @@ Spans SettingName::secret_spans(std::string_view value) const {
         const auto from = offset + static_cast<std::size_t>(key.data() - trimmed.data());
         return {{from, from + key.size()}};
     }
-    // A byte-order mark before a JSON document (as some editors save one) is no part of it.
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    const std::string_view document =
-        trimmed.substr(trimmed.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0);
+    // A byte-order mark before a JSON document is no part of it.
+    const std::string_view document = syntax::without_byte_order_mark(trimmed);
     Spans found;
     std::size_t from_value = offset;  // where what was read stands in the value
     const ValueName name(name_);

@@ -46,8 +46,8 @@ namespace zolm::features {
 // with a header in forms/ that says what it takes and where each secret it finds stands; each
 // reads names by the one test of names.hpp and is given the name its text stands under
 // (value_name.hpp: the setting's, a JSON string's member's), which may say what the text is. A
-// JSON document, strict or as lenient readers take it (json.hpp, lenient_json.hpp), is read
-// first, its strings and comments then read as texts. Where a text holds percent escapes, the
+// JSON document, strict or lenient (forms/json.hpp, read by syntax/json.hpp), is read first, its
+// strings and comments then read as texts. Where a text holds percent escapes, the
 // readers read it as written with the escapes' hex digits left out, and again decoded once, and
 // what they find there stands for the escapes it was decoded from (percent_encoded.hpp).
 

@@ -1301,6 +1301,10 @@ TEST(SecretSetting, LongValuesOfEveryShape) {
         {"[" + times("'a\"", n / 2), false},
         {"// " + times("password ", n / 4), false},
         {times("[", 400) + times("1,", n / 2) + times("],", 400), false},
+        {"{" + times("a: b, ", n / 6) + "}", false},
+        {times("{a: ", n / 4), false},
+        {"['" + times("\\x20\\\n", n / 6) + "']", false},
+        {"{password: '" + times("\\x41", n / 4) + "'}", true},
         // Values marked secret by their file: decorators without their parameter, blocks
         // that never close, a cookie flag over and over.
         {times("@secure()\n", n / 4), false},

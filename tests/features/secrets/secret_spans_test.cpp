@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -546,6 +547,10 @@ TEST(SecretSpans, LenientJsonAsStrict) {
         std::ranges::replace(json, '"', '\'');
         return json;
     };
+    // Members' names without their quotes: `"name": ` as `name: `.
+    const auto bare_names = [](const std::string& json) {
+        return std::regex_replace(json, std::regex(R"re("(\w+)":)re"), "$1:");
+    };
     const struct {
         const char* json;
         std::vector<std::string> secrets;
@@ -565,7 +570,8 @@ TEST(SecretSpans, LenientJsonAsStrict) {
         ASSERT_EQ(secret_texts("Setting", c.json), c.secrets) << c.json;
         for (const std::string& lenient :
              {"// app settings\n" + std::string(c.json), with_trailing_commas(c.json),
-              "/* exported */ " + in_single_quotes(with_trailing_commas(c.json))})
+              "/* exported */ " + in_single_quotes(with_trailing_commas(c.json)),
+              in_single_quotes(bare_names(c.json))})
             EXPECT_EQ(secret_texts("Setting", lenient), c.secrets) << lenient;
     }
     // A comment is text: what it holds is found as in any text.
@@ -573,9 +579,26 @@ TEST(SecretSpans, LenientJsonAsStrict) {
               std::vector<std::string>{"hunter2x"});
     EXPECT_EQ(secret_texts("Setting", "[\"a\", // password=hunter2x\n]"),
               std::vector<std::string>{"hunter2x"});
-    // What no lenient reading makes JSON is read as text.
+    // A string in single quotes holds a double quote as it is.
     EXPECT_EQ(secret_texts("Setting", "{'password': 'it\"s-a-s3cret'}"),
               std::vector<std::string>{"it\"s-a-s3cret"});
+    // What lenient readers take beyond that, under a name that says nothing: names and words
+    // without quotes, "\x" escapes and lines continued after "\", a secret in a string found
+    // where it is written, its escapes with it.
+    const struct {
+        const char* json;
+        std::vector<std::string> secrets;
+    } lenient_only[] = {
+        {"{password: 'x7Kq9Lm2Px'}", {"x7Kq9Lm2Px"}},
+        {"{password: x7Kq9Lm2Px, user: ops}", {"x7Kq9Lm2Px"}},
+        {"[{name: 'DB_PASSWORD', value: 'Winter2024!x'},]", {"Winter2024!x"}},
+        {"{db: 'Server=db;Password=p\\x41ss;Encrypt=yes'}", {"p\\x41ss"}},
+        {"{db: 'Server=db;Pass\\\nword=p4ss;Encrypt=yes'}", {"p4ss"}},
+        {"{args: ['--db-password', Winter2024x]}", {"Winter2024x"}},
+        {"{user: ops, retries: 3, enabled: true, region: westeurope,}", {}},
+    };
+    for (const auto& c : lenient_only)
+        EXPECT_EQ(secret_texts("Setting", c.json), c.secrets) << c.json;
 }
 
 // Values that the file they stand in marks secret, under names that say nothing of a secret.

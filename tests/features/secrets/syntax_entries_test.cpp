@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "features/secrets/syntax/json.hpp"
 #include "features/secrets/syntax/xml.hpp"
 #include "features/secrets/syntax/yaml.hpp"
+#include "records/json_reader.hpp"
 
 namespace zolm::features::syntax {
 namespace {
@@ -93,6 +95,116 @@ TEST(SyntaxEntries, EachValueComesWithItsNamesAndSpelling) {
         bool whole = false;
         EXPECT_EQ(entries(c.read, c.text, whole), c.given);
         EXPECT_TRUE(whole);
+    }
+}
+
+// What the JSON reader meets, in order: brackets, names and values decoded, each spelled at its
+// place, and in lenient JSON each comment's text between its marks.
+TEST(SyntaxEntries, JsonIsReadAsPartsInOrder) {
+    const std::string text = "// c\n{a: 'x\\ty', \"n\\u00e9\": [1, true], /* d */}";
+    std::vector<std::string> met;
+    const bool whole = read_json(text, JsonDialect::lenient, [&](const JsonEvent& event) {
+        EXPECT_EQ(event.spelled,
+                  text.substr(event.place.first, event.place.second - event.place.first));
+        met.push_back(std::to_string(static_cast<int>(event.part)) + " " + std::string(event.text) +
+                      "|" + std::string(event.spelled));
+    });
+    EXPECT_TRUE(whole);
+    const auto part = [](JsonPart part, std::string_view text, std::string_view spelled) {
+        return std::to_string(static_cast<int>(part)) + " " + std::string(text) + "|" +
+               std::string(spelled);
+    };
+    EXPECT_EQ(met, (std::vector<std::string>{
+                       part(JsonPart::comment, " c", " c"),
+                       part(JsonPart::object_open, "{", "{"),
+                       part(JsonPart::name, "a", "a"),
+                       part(JsonPart::string, "x\ty", "x\\ty"),
+                       part(JsonPart::name, "n\xC3\xA9", "n\\u00e9"),
+                       part(JsonPart::array_open, "[", "["),
+                       part(JsonPart::bare, "1", "1"),
+                       part(JsonPart::bare, "true", "true"),
+                       part(JsonPart::array_close, "]", "]"),
+                       part(JsonPart::comment, " d ", " d "),
+                       part(JsonPart::object_close, "}", "}"),
+                   }));
+    // Where the text is no document, the reader stops at what no document holds.
+    EXPECT_FALSE(read_json("{\"a\": 1} x", JsonDialect::strict, {}));
+    EXPECT_FALSE(read_json("{a: 1}", JsonDialect::strict, {}));
+}
+
+// Each byte of a string's decoded text maps back onto the character or the escape it was read
+// from; a spelling that is no string of the dialect maps nothing.
+TEST(SyntaxEntries, JsonStringBytesMapBackToTheirSpelling) {
+    const struct {
+        const char* spelled;
+        JsonDialect dialect;
+        std::optional<std::vector<Span>> places;
+    } cases[] = {
+        {"a\\\"b", JsonDialect::strict, std::vector<Span>{{0, 1}, {1, 3}, {3, 4}}},
+        {"\\u00e9!", JsonDialect::strict, std::vector<Span>{{0, 6}, {0, 6}, {6, 7}}},
+        {"\xC3\xA9", JsonDialect::strict, std::vector<Span>{{0, 1}, {1, 2}}},
+        {"\\ud83d\\ude00", JsonDialect::strict, std::vector<Span>(4, Span{0, 12})},
+        {"\\x41\\q", JsonDialect::lenient, std::vector<Span>{{0, 4}, {4, 6}}},
+        {"a\\\r\nb", JsonDialect::lenient, std::vector<Span>{{0, 1}, {4, 5}}},
+        {"\\x41", JsonDialect::strict, std::nullopt},
+        {"\\ud83d", JsonDialect::strict, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spelled);
+        std::vector<Span> places;
+        const bool read = json_decoded_places(c.spelled, c.dialect, places);
+        EXPECT_EQ(read, c.places.has_value());
+        if (c.places) {
+            EXPECT_EQ(places, *c.places);
+        }
+    }
+}
+
+// Strict JSON is what the records' reader takes: the two agree on the edges of the grammar.
+TEST(SyntaxEntries, StrictJsonIsWhatTheRecordsReaderTakes) {
+    const std::string deepest = std::string(kMostLevels, '[') + std::string(kMostLevels, ']');
+    const std::string too_deep = "[" + deepest + "]";
+    const std::string texts[] = {
+        "{}",
+        " [1, -0, 0.5e+3, 1E-2, true, false, null] ",
+        "\"a\"",
+        "12",
+        "{\"a\": {\"b\": [\"\\u00e9\\ud83d\\ude00\\/\\b\"]}}",
+        "[\"\x7F\"]",
+        "[\"\\u0000\"]",
+        deepest,
+        too_deep,
+        "",
+        " ",
+        "[1,]",
+        "{\"a\": 1,}",
+        "[01]",
+        "[1.]",
+        "[.5]",
+        "[+1]",
+        "[-]",
+        "[1e]",
+        "['a']",
+        "{a: 1}",
+        "[\"a\tb\"]",
+        "[\"\\x41\"]",
+        "[\"\\ud800\"]",
+        "[\"\\udc00\\ud800\"]",
+        "[\"\xFF\"]",
+        "\xEF\xBB\xBF[1]",
+        "[1] [2]",
+        "[1] x",
+        "[1]\f",
+        "[1 2]",
+        "{\"a\" 1}",
+        "{\"a\": 1 \"b\": 2}",
+        "[nul]",
+        "[True]",
+        "[\"a\"",
+    };
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text.substr(0, 40));
+        EXPECT_EQ(read_json(text, JsonDialect::strict, {}), !records::json_text_error(text));
     }
 }
 

@@ -14,14 +14,16 @@ namespace zolm::features::secret_forms {
 using TextRule = Spans (*)(std::string_view text, const ValueName& name);
 
 // Finds the secrets of a JSON document, at any depth, and says whether `document` is one: a JSON
-// object or array, whole, strict or as lenient readers take it (`strict_json_layout`: comments,
-// a comma before a closing bracket, strings in single quotes; each comment's text read as
-// `secret_text` reads a text). Anything else ("{password: 'x'}", a second document) is read as
-// text, and nothing is found here. What it finds:
-// - the value of a member under a secret name (`names_secret`) that holds something (a string
-//   that holds something other than a flag, a number, or an object or an array holding one; under
-//   a secret name, any of them counts; under "key" alone, a string that is no plain value:
-//   `is_value_text_worth_hiding`), inside its quotes for a string;
+// object or array, whole, strict or lenient as `syntax::read_json` reads one (comments, commas
+// before a closing bracket, strings in single quotes, names and words without quotes, "\x"
+// escapes: `{password: 'x7Kq...'}`, `// app settings\n[{name: 'DB_PASSWORD', value: '...'},]`;
+// each comment's text read as `secret_text` reads a text; a name or a word without quotes written
+// inside typographic ones read as the text inside them). Anything else (a second document, a
+// string alone) is read as text, and nothing is found here. What it finds:
+// - the value of a member under a secret name (`names_secret`) that holds something (a string or a
+//   word without quotes that holds something other than a flag, a number, or an object or an
+//   array holding one; under a secret name, any of them counts; under "key" alone, a string that
+//   is no plain value: `is_value_text_worth_hiding`), inside its quotes for a string;
 // - the value of a pair of siblings of which one names the other's value with a secret name
 //   (`NameValueMembers`: `[{"name": "DB_PASSWORD", "value": "..."}]`, `{"ParameterKey": ...,
 //   "ParameterValue": ...}`), and the value under "key" of an object without a value beside it
@@ -31,14 +33,14 @@ using TextRule = Spans (*)(std::string_view text, const ValueName& name);
 //   "data", a named value with "secret": true or "isSecret": true, a "securestring" parameter's
 //   "defaultValue", a Logic App's "Raw" authentication's "value"; an array's element after a
 //   secret flag alone, `["--db-password", "..."]`, `is_secret_flag_alone`);
-// - in a string, what `secret_text` finds in its text, or the string's text whole where it is
-//   written with escapes;
+// - in a string, what `secret_text` finds in its decoded text, each where it stands in the string
+//   as written, its escapes with it (`syntax::json_decoded_places`);
 // - a string that is a key in hex under the member it stands in (`is_hex_key_alone`), `name` (the
 //   setting's) for the document's own, whole: `{"partner": {"value": "ec37..."}}` holds one, `{"commitId":
 //   "..."}` none.
-// The nesting is as deep as the JSON reader lets a document be; the document is read once, in
-// step with a pass over its text that says where each token stands (a lenient one laid out once
-// before).
+// The nesting is as deep as the JSON reader lets a document be (`syntax::kMostLevels`). The
+// document is read once as strict JSON, and where it is none once more as lenient JSON; what is
+// found is kept only where the reading took the whole text.
 bool find_secret_json(const ValueName& name, std::string_view document, TextRule secret_text,
                       Spans& found);
 

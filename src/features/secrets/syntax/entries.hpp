@@ -39,6 +39,13 @@ struct Entry {
 // Called with each entry; the entry's views last for the call alone.
 using EntryUse = std::function<void(const Entry&)>;
 
+// A document without the byte-order mark that some editors save before it ("\xEF\xBB\xBF{...}"
+// gives "{...}"); the text as it is where none starts it.
+inline std::string_view without_byte_order_mark(std::string_view text) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    return text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text;
+}
+
 // How deep a document may nest (objects, arrays, mappings, lists, elements): a document nested
 // deeper is not read.
 inline constexpr std::size_t kMostLevels = 512;

@@ -56,17 +56,39 @@ std::size_t number_end(std::string_view text, std::size_t at) {
     return i;
 }
 
-using TokenUse = std::function<void(const JsonToken&)>;
+// Appends what the escape at `at` ("\" and what follows) stands for to `out`; gives how many
+// bytes it takes, 0 where the dialect has no such escape.
+std::size_t append_escape(std::string_view text, std::size_t at, bool lenient, std::string& out) {
+    if (at + 1 == text.size()) return 0;
+    const char c = text[at + 1];
+    if (c == 'u') {
+        if (const auto character = json_escaped_character_at(text, at)) {
+            append_utf8(out, character->code_point);
+            return character->taken;
+        }
+        if (!lenient) return 0;
+    } else if (const auto meant = json_short_escape(c)) {
+        out += *meant;
+        return 2;
+    }
+    if (!lenient) return 0;
+    if (const int byte = c == 'x' ? hex_byte_at(text, at + 2) : -1; byte >= 0) {
+        append_utf8(out, static_cast<std::uint32_t>(byte));
+        return 4;
+    }
+    if (secret_forms::is_line_end(c)) {
+        // A line continued after "\": the break is no part of the string.
+        return text.substr(at + 1, 2) == "\r\n" ? 3 : 2;
+    }
+    // Any other character escaped stands for itself: "\'", "\q".
+    out += c;
+    return 2;
+}
 
-class JsonEntryReader {
+class JsonEventReader {
   public:
-    // Calls `use` with each value's entry, or `token_use` with each token, where given.
-    JsonEntryReader(std::string_view text, JsonDialect dialect, const EntryUse* use,
-                    const TokenUse* token_use = nullptr)
-        : text_(text),
-          lenient_(dialect == JsonDialect::lenient),
-          use_(use),
-          token_use_(token_use) {}
+    JsonEventReader(std::string_view text, JsonDialect dialect, const JsonEventUse& use)
+        : text_(text), lenient_(dialect == JsonDialect::lenient), use_(use) {}
 
     bool read() {
         if (!lenient_ && !is_valid_utf8(text_)) return false;
@@ -78,16 +100,15 @@ class JsonEntryReader {
         // the end of its level.
         bool item_expected = true;
         bool after_comma = false;
-        while (!levels_.empty()) {
+        while (!objects_.empty()) {
             at = past_space(at);
             if (at == text_.size()) return false;
             const char c = text_[at];
             if (c == '}' || c == ']') {
-                if (c != (levels_.back().object ? '}' : ']') || (after_comma && !lenient_)) {
-                    return false;
-                }
-                if (levels_.back().owns_name) names_.pop();
-                levels_.pop_back();
+                const bool object = objects_.back();
+                if (c != (object ? '}' : ']') || (after_comma && !lenient_)) return false;
+                objects_.pop_back();
+                give(object ? JsonPart::object_close : JsonPart::array_close, {at, at + 1});
                 ++at;
                 item_expected = after_comma = false;
                 continue;
@@ -98,37 +119,26 @@ class JsonEntryReader {
                 item_expected = after_comma = true;
                 continue;
             }
-            const bool member = levels_.back().object;
-            if (member) {
+            if (objects_.back()) {
                 if (!read_name(at)) return false;
                 at = past_space(at);
                 if (at == text_.size() || text_[at] != ':') return false;
                 at = past_space(at + 1);
                 if (at == text_.size()) return false;
             }
-            const std::size_t depth = levels_.size();
+            const std::size_t depth = objects_.size();
             if (!read_value(at)) return false;
-            // A value that opens an object or an array is followed by its first item; its level
-            // keeps the member's name until it closes.
-            item_expected = levels_.size() > depth;
-            if (item_expected) {
-                levels_.back().owns_name = member;
-            } else if (member) {
-                names_.pop();
-            }
+            // A value that opens an object or an array is followed by its first item.
+            item_expected = objects_.size() > depth;
             after_comma = false;
         }
         return past_space(at) == text_.size();
     }
 
   private:
-    struct Level {
-        bool object = false;
-        bool owns_name = false;  // whether it closes the member whose name is on the stack
-    };
-
-    // Past white space, and in lenient JSON past comments ("// ..." to the line's end, "/* */").
-    std::size_t past_space(std::size_t at) const {
+    // Past white space, and in lenient JSON past comments ("// ..." to the line's end, "/* */"),
+    // each given.
+    std::size_t past_space(std::size_t at) {
         while (at < text_.size()) {
             if (!lenient_) {
                 if (!is_json_space(text_[at])) break;
@@ -136,10 +146,13 @@ class JsonEntryReader {
             } else if (const std::size_t blank = white_space_size(text_, at)) {
                 at += blank;
             } else if (text_.substr(at, 2) == "//") {
-                at = secret_forms::end_of_line(text_, at);
+                const std::size_t end = secret_forms::end_of_line(text_, at);
+                give(JsonPart::comment, {at + 2, end});
+                at = end;
             } else if (text_.substr(at, 2) == "/*") {
                 const auto end = text_.find("*/", at + 2);
                 if (end == std::string_view::npos) return text_.size();
+                give(JsonPart::comment, {at + 2, end});
                 at = end + 2;
             } else {
                 break;
@@ -148,24 +161,14 @@ class JsonEntryReader {
         return at;
     }
 
-    // A member's name: a string, or in lenient JSON a bare word ("name: 1"); pushed on the names.
+    // A member's name: a string, or in lenient JSON a bare word ("name: 1").
     bool read_name(std::size_t& at) {
-        if (text_[at] == '"' || (lenient_ && text_[at] == '\'')) {
-            Span place;
-            if (!read_string(at, place)) return false;
-            if (token_use_ != nullptr) (*token_use_)(JsonToken{place, true});
-            if (place_decoded_) {
-                names_.push_decoded(decoded_);
-            } else {
-                names_.push(text_.substr(place.first, place.second - place.first));
-            }
-            return true;
-        }
+        if (text_[at] == '"' || (lenient_ && text_[at] == '\''))
+            return read_string(at, JsonPart::name);
         if (!lenient_) return false;
         const std::size_t end = bare_end(text_, at);
         if (end == at) return false;
-        if (token_use_ != nullptr) (*token_use_)(JsonToken{{at, end}, false});
-        names_.push(text_.substr(at, end - at));
+        give(JsonPart::name, {at, end});
         at = end;
         return true;
     }
@@ -173,18 +176,13 @@ class JsonEntryReader {
     bool read_value(std::size_t& at) {
         const char c = text_[at];
         if (c == '{' || c == '[') {
-            if (levels_.size() == kMostLevels) return false;
-            levels_.push_back({c == '{', false});
+            if (objects_.size() == kMostLevels) return false;
+            objects_.push_back(c == '{');
+            give(c == '{' ? JsonPart::object_open : JsonPart::array_open, {at, at + 1});
             ++at;
             return true;
         }
-        if (c == '"' || (lenient_ && c == '\'')) {
-            Span place;
-            if (!read_string(at, place)) return false;
-            const std::string_view spelled = text_.substr(place.first, place.second - place.first);
-            give(place_decoded_ ? std::string_view(decoded_) : spelled, place, ValueForm::quoted);
-            return true;
-        }
+        if (c == '"' || (lenient_ && c == '\'')) return read_string(at, JsonPart::string);
         std::size_t end = at;
         if (lenient_) {
             end = bare_end(text_, at);
@@ -196,99 +194,145 @@ class JsonEntryReader {
             }
         }
         if (end == at) return false;
-        give(text_.substr(at, end - at), {at, end}, ValueForm::bare);
+        give(JsonPart::bare, {at, end});
         at = end;
         return true;
     }
 
-    // Past a string in quotes that starts at `at`; `place` is its content's. Its content decoded
-    // is in `decoded_` where `place_decoded_` (it holds an escape). False where its closing
-    // quote is missing, or in strict JSON where it holds a control character or an escape JSON
-    // has not.
-    bool read_string(std::size_t& at, Span& place) {
+    // Past a string in quotes that starts at `at`, given as `part` decoded. False where its
+    // closing quote is missing, or in strict JSON where it holds a control character or an
+    // escape JSON has not.
+    bool read_string(std::size_t& at, JsonPart part) {
         const char quote = text_[at];
         const std::size_t start = at + 1;
-        place_decoded_ = false;
+        bool decoded = false;  // whether `decoded_` holds the string's text: it holds an escape
         for (std::size_t i = start; i < text_.size();) {
             const char c = text_[i];
             if (c == quote) {
-                place = {start, i};
                 at = i + 1;
+                give(part, {start, i}, decoded ? &decoded_ : nullptr);
                 return true;
             }
             if (c == '\\') {
-                if (!place_decoded_) {
+                if (!decoded) {
                     decoded_.assign(text_.substr(start, i - start));
-                    place_decoded_ = true;
+                    decoded = true;
                 }
-                const std::size_t taken = append_escape(i);
+                const std::size_t taken = append_escape(text_, i, lenient_, decoded_);
                 if (taken == 0) return false;
                 i += taken;
                 continue;
             }
             if (!lenient_ && static_cast<unsigned char>(c) < 0x20) return false;
-            if (place_decoded_) decoded_ += c;
+            if (decoded) decoded_ += c;
             ++i;
         }
         return false;
     }
 
-    // Appends what the escape at `at` ("\" and what follows) stands for to `decoded_`; gives how
-    // many bytes it takes, 0 where strict JSON has no such escape.
-    std::size_t append_escape(std::size_t at) {
-        if (at + 1 == text_.size()) return 0;
-        const char c = text_[at + 1];
-        if (c == 'u') {
-            if (const auto character = json_escaped_character_at(text_, at)) {
-                append_utf8(decoded_, character->code_point);
-                return character->taken;
-            }
-            if (!lenient_) return 0;
-        } else if (const auto meant = json_short_escape(c)) {
-            decoded_ += *meant;
-            return 2;
-        }
-        if (!lenient_) return 0;
-        if (const int byte = c == 'x' ? hex_byte_at(text_, at + 2) : -1; byte >= 0) {
-            append_utf8(decoded_, static_cast<std::uint32_t>(byte));
-            return 4;
-        }
-        if (secret_forms::is_line_end(c)) {
-            // A line continued after "\": the break is no part of the string.
-            return text_.substr(at + 1, 2) == "\r\n" ? 3 : 2;
-        }
-        // Any other character escaped stands for itself: "\'", "\q".
-        decoded_ += c;
-        return 2;
-    }
-
-    void give(std::string_view value, Span place, ValueForm form) {
-        if (token_use_ != nullptr) (*token_use_)(JsonToken{place, form == ValueForm::quoted});
-        if (use_ == nullptr) return;
-        (*use_)(Entry{names_.names(), value, place,
-                      text_.substr(place.first, place.second - place.first), form});
+    void give(JsonPart part, Span place, const std::string* decoded = nullptr) {
+        if (!use_) return;
+        const std::string_view spelled = text_.substr(place.first, place.second - place.first);
+        use_(JsonEvent{part, place, decoded != nullptr ? std::string_view(*decoded) : spelled,
+                       spelled});
     }
 
     std::string_view text_;
     bool lenient_;
-    const EntryUse* use_;
-    const TokenUse* token_use_;
-    std::vector<Level> levels_;
+    const JsonEventUse& use_;
+    std::vector<bool> objects_;  // the open levels, innermost last: whether each is an object
+    std::string decoded_;        // the last string that holds an escape, decoded
+};
+
+// Gives the entries of a document from what its reader meets (`for_each_json_entry`).
+class JsonEntries {
+  public:
+    explicit JsonEntries(const EntryUse& use) : use_(use) {}
+
+    void take(const JsonEvent& event) {
+        switch (event.part) {
+            case JsonPart::object_open:
+            case JsonPart::array_open:
+                // An object or an array keeps the name of the member that holds it until it
+                // closes.
+                owns_name_.push_back(member_);
+                member_ = false;
+                return;
+            case JsonPart::object_close:
+            case JsonPart::array_close:
+                if (owns_name_.back()) names_.pop();
+                owns_name_.pop_back();
+                return;
+            case JsonPart::name:
+                if (event.text.data() == event.spelled.data()) {
+                    names_.push(event.text);
+                } else {
+                    names_.push_decoded(std::string(event.text));
+                }
+                member_ = true;
+                return;
+            case JsonPart::string:
+            case JsonPart::bare:
+                use_(Entry{names_.names(), event.text, event.place, event.spelled,
+                           event.part == JsonPart::string ? ValueForm::quoted : ValueForm::bare});
+                if (member_) names_.pop();
+                member_ = false;
+                return;
+            case JsonPart::comment:
+                return;
+        }
+    }
+
+  private:
+    const EntryUse& use_;
     NameStack names_;
-    std::string decoded_;  // the last string decoded
-    bool place_decoded_ = false;
+    std::vector<bool> owns_name_;  // for each open level, whether it holds a member's name
+    bool member_ = false;          // a member's name was met, its value not yet
 };
 
 }  // namespace
 
-bool for_each_json_entry(std::string_view text, JsonDialect dialect, const EntryUse& use) {
-    return read_entries_if_whole(
-        [&](const EntryUse* given) { return JsonEntryReader(text, dialect, given).read(); }, use);
+bool read_json(std::string_view text, JsonDialect dialect, const JsonEventUse& use) {
+    return JsonEventReader(text, dialect, use).read();
 }
 
-bool for_each_json_token(std::string_view text, const TokenUse& use) {
-    if (!JsonEntryReader(text, JsonDialect::strict, nullptr).read()) return false;
-    JsonEntryReader(text, JsonDialect::strict, nullptr, &use).read();
+bool json_decoded_places(std::string_view spelled, JsonDialect dialect, std::vector<Span>& places) {
+    places.clear();
+    const bool lenient = dialect == JsonDialect::lenient;
+    std::string character;
+    for (std::size_t at = 0; at < spelled.size();) {
+        if (spelled[at] != '\\') {
+            places.emplace_back(at, at + 1);
+            ++at;
+            continue;
+        }
+        character.clear();
+        const std::size_t taken = append_escape(spelled, at, lenient, character);
+        if (taken == 0) return false;
+        places.insert(places.end(), character.size(), Span{at, at + taken});
+        at += taken;
+    }
+    return true;
+}
+
+bool for_each_json_entry(std::string_view text, JsonDialect dialect, const EntryUse& use) {
+    return read_entries_if_whole(
+        [&](const EntryUse* given) {
+            if (given == nullptr) return read_json(text, dialect, {});
+            JsonEntries entries(*given);
+            return read_json(text, dialect, [&](const JsonEvent& event) { entries.take(event); });
+        },
+        use);
+}
+
+bool for_each_json_token(std::string_view text, const std::function<void(const JsonToken&)>& use) {
+    if (!read_json(text, JsonDialect::strict, {})) return false;
+    read_json(text, JsonDialect::strict, [&](const JsonEvent& event) {
+        if (event.part == JsonPart::name || event.part == JsonPart::string ||
+            event.part == JsonPart::bare) {
+            use(JsonToken{event.place, event.part != JsonPart::bare});
+        }
+    });
     return true;
 }
 

@@ -333,7 +333,11 @@ bool find_secrets_as(JsonDialect dialect, const ValueName& name, std::string_vie
 
 bool find_secret_json(const ValueName& name, std::string_view document, TextRule secret_text,
                       Spans& found) {
-    return find_secrets_as(JsonDialect::strict, name, document, secret_text, found) ||
+    // A document opens with its object or its array, or in lenient JSON with a comment: any
+    // other text is let go before a reader is set up.
+    const bool opens = document.starts_with('{') || document.starts_with('[');
+    if (!opens && !document.starts_with("//") && !document.starts_with("/*")) return false;
+    return (opens && find_secrets_as(JsonDialect::strict, name, document, secret_text, found)) ||
            find_secrets_as(JsonDialect::lenient, name, document, secret_text, found);
 }
 

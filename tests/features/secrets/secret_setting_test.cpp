@@ -1354,6 +1354,9 @@ TEST(SecretSetting, LongValuesOfEveryShape) {
         {times("auth.username=app ", n / 4), false},
         {times("${a:-", n), false},
         {"[" + times("parameters(", n), false},
+        // Names of letters with marks, each read as spelled and again with its base letters.
+        {"{\"" + times("ł", n) + "\": \"Blue-Sky-Red\"}", false},
+        {"{" + times(R"("ł": "x", )", n / 4) + R"("hasło": "x"})", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(is_secret_setting("Setting", c.value), c.secret) << c.value.substr(0, 40);
@@ -1366,6 +1369,8 @@ TEST(SecretSetting, LongValuesOfEveryShape) {
     EXPECT_TRUE(is_secret_setting("monkey", times("b2bX", n)));
     EXPECT_TRUE(is_secret_setting(times("monkey", n) + "key", "x"));
     EXPECT_FALSE(is_secret_setting(times("monkey", n), "x"));
+    EXPECT_TRUE(is_secret_setting(times("ł", n) + "hasło", "x"));
+    EXPECT_FALSE(is_secret_setting(times("ł", n), "x"));
     // A long name over many texts that ask what it says: it is read once.
     EXPECT_FALSE(is_secret_setting(times("tn", n), "[" + times("\"a/b@c\",", n / 8) + "0]"));
     EXPECT_TRUE(
@@ -1442,6 +1447,9 @@ TEST(SecretSetting, EachShapeCostsItsLength) {
              return "{\"" + repeated("orders", size / 2) + "\": [" +
                     repeated(R"("0123456789abcdef0123456789abcdef", )", size / 2) + "\"x\"]}";
          },
+         true},
+        {"members named in letters with marks",
+         [](std::size_t size) { return "{" + repeated(R"("ł": "x", "şifre": "x", )", size) + "}"; },
          true},
     };
     using Clock = std::chrono::steady_clock;

@@ -451,8 +451,7 @@ static_assert(kBaseLetters.size() == 0x180 - kFirstWithBaseLetter);
 // combining marks (U+0300 to U+036F) left out, in `with_base`: "HASŁO" reads as "HASLO". Every
 // other byte is kept. The name itself where it holds no byte beyond ASCII.
 std::string_view with_base_letters(std::string_view name, std::string& with_base) {
-    if (std::none_of(name.begin(), name.end(), [](char c) { return (c & 0x80) != 0; }))
-        return name;
+    if (is_ascii_text(name)) return name;
     with_base.reserve(name.size());
     for (std::size_t i = 0; i < name.size(); ++i) {
         const auto lead = static_cast<unsigned char>(name[i]);

@@ -214,10 +214,7 @@ bool for_each_json_line_value(std::string_view text, const BodyValueUse& use) {
 }  // namespace
 
 void for_each_body_value(std::string_view body, const BodyValueUse& use) {
-    auto text = trim(body);
-    // A byte-order mark before a document (as some editors save one) is no part of it.
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (text.starts_with(kByteOrderMark)) text = trim(text.substr(kByteOrderMark.size()));
+    const std::string_view text = trim(secret_forms::without_byte_order_mark(trim(body)));
     if (text.empty()) return;
     // The body is read as the first syntax that accounts for all of it.
     if (syntax::for_each_json_entry(text, syntax::JsonDialect::strict,

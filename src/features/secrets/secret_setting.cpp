@@ -170,10 +170,7 @@ Spans SettingName::secret_spans(std::string_view value) const {
         const auto from = offset + static_cast<std::size_t>(key.data() - trimmed.data());
         return {{from, from + key.size()}};
     }
-    // A byte-order mark before a JSON document (as some editors save one) is no part of it.
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    const std::string_view document =
-        trimmed.substr(trimmed.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0);
+    const std::string_view document = without_byte_order_mark(trimmed);
     Spans found;
     std::size_t from_value = offset;  // where what was read stands in the value
     if (find_secret_json(name_, document, text_secret_spans, found)) {

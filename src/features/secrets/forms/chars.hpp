@@ -140,6 +140,13 @@ inline std::string_view without_quotes(std::string_view text) {
     return text;
 }
 
+// The text without the byte-order mark that some editors save before a document ("\xEF\xBB\xBF{}"
+// gives "{}"); as it is where none starts it.
+inline std::string_view without_byte_order_mark(std::string_view text) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    return text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text;
+}
+
 // Where a comment starts in the stretch of a line from `at` to `end`, as YAML, INI and environment
 // files write one: a "#" at `at` or right after a blank; `end` where none does. A "#" inside a
 // word is the word's own ("pass#word").

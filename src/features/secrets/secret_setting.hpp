@@ -64,6 +64,7 @@ Spans secret_spans(std::string_view name, std::string_view value);
 // A setting's name read once, for the many values that may stand under it (the elements of an
 // array under one JSON member): `secret_spans(value)` gives what secret_spans(name, value) does at
 // the cost of reading the value alone, however long the name. The name's text must outlive it.
+// It keeps the verdicts on the name as they are first asked, so one is not shared between threads.
 class SettingName {
   public:
     explicit SettingName(std::string_view name);

@@ -1,6 +1,9 @@
 #include "base/text.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace zolm {
 
@@ -99,7 +102,14 @@ std::string percent_encode_segment(std::string_view segment) {
 }
 
 bool is_ascii_text(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), is_ascii);
+    // Eight bytes at a time: a name or a value as long as a document is passed at a word a step.
+    std::size_t at = 0;
+    for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, text.data() + at, sizeof bytes);
+        if ((bytes & 0x8080808080808080) != 0) return false;
+    }
+    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), is_ascii);
 }
 
 bool is_hex_text(std::string_view text) {

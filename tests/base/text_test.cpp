@@ -60,5 +60,21 @@ TEST(WhiteSpace, TrimAndSplitTakeUnicodeSpaces) {
     EXPECT_EQ(pieces[2], "c");
 }
 
+// A text is ASCII whatever its length and wherever a byte past ASCII stands in it: at each place
+// of a text longer than two words of eight bytes, and in texts of every length up to that.
+TEST(Ascii, EveryByteOfEveryLengthIsRead) {
+    for (std::size_t size = 0; size <= 17; ++size) {
+        const std::string text(size, 'a');
+        EXPECT_TRUE(is_ascii_text(text)) << size;
+        for (std::size_t at = 0; at < size; ++at) {
+            std::string marked = text;
+            marked[at] = '\x80';
+            EXPECT_FALSE(is_ascii_text(marked)) << size << " " << at;
+            marked[at] = '\xFF';
+            EXPECT_FALSE(is_ascii_text(marked)) << size << " " << at;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zolm

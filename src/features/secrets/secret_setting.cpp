@@ -157,24 +157,17 @@ Spans text_secret_spans(std::string_view text, const ValueName& name) {
 }  // namespace
 
 SettingName::SettingName(std::string_view name)
-    : name_(name),
-      last_word_(last_name_word(name)),
-      names_secret_(secret_forms::names_secret(name)),
-      named_kind_(secret_forms::named_kind(name)),
-      names_hex_id_(secret_forms::names_kind_of_value(name, last_word_)),
-      names_app_id_(secret_forms::names_app_id(name, last_word_)) {}
+    : name_(name), last_word_(last_name_word(name)), named_kind_(secret_forms::named_kind(name)) {}
 
 Spans SettingName::secret_spans(std::string_view value) const {
     const std::string_view trimmed = trim(value);
-    if (trimmed.empty() || is_flag(trimmed) || is_public_value(name_, last_word_, trimmed))
+    if (trimmed.empty() || is_flag(trimmed) || is_public_value(name_.text(), last_word_, trimmed))
         return {};
     const auto offset = static_cast<std::size_t>(trimmed.data() - value.data());
-    if (names_secret_ && !is_of_named_kind(named_kind_, trimmed))
+    if (name_.names_secret() && !is_of_named_kind(named_kind_, trimmed))
         return {{offset, offset + trimmed.size()}};
-    // A key in hex standing whole, in quotes or not, or an app id's key (`is_hex_key_alone`).
-    if (const std::string_view key = without_quotes(trimmed);
-        (!names_hex_id_ && key.size() >= kShortestHexKeyAlone && is_hex_text(key)) ||
-        (names_app_id_ && !key.empty() && wolfram_app_id_size(key, 0) == key.size())) {
+    // A key in hex standing whole, in quotes or not, or an app id's key.
+    if (const std::string_view key = without_quotes(trimmed); is_hex_key_alone(name_, key)) {
         const auto from = offset + static_cast<std::size_t>(key.data() - trimmed.data());
         return {{from, from + key.size()}};
     }
@@ -182,19 +175,17 @@ Spans SettingName::secret_spans(std::string_view value) const {
     const std::string_view document = syntax::without_byte_order_mark(trimmed);
     Spans found;
     std::size_t from_value = offset;  // where what was read stands in the value
-    const ValueName name(name_);
-    if (find_secret_json(name, document, text_secret_spans, found)) {
+    if (find_secret_json(name_, document, text_secret_spans, found)) {
         from_value += static_cast<std::size_t>(document.data() - trimmed.data());
     } else {
-        found = text_secret_spans(trimmed, name);
+        found = text_secret_spans(trimmed, name_);
     }
     for (auto& [from, to] : found) {
         from += from_value;
         to += from_value;
     }
     // A list of keys in hex that is the whole value ("[ec37..., 9f86...]", "ec37...,9f86...").
-    if (Spans keys;
-        !names_hex_id_ && find_hex_keys_alone(name_, trimmed, 0, keys) == trimmed.size()) {
+    if (Spans keys; find_hex_keys_alone(name_, trimmed, 0, keys) == trimmed.size()) {
         for (const auto& [from, to] : keys)
             found.emplace_back(offset + from, offset + to);
     }

@@ -8,6 +8,7 @@
 
 #include "base/replace_spans.hpp"
 #include "features/secrets/forms/named_kinds.hpp"
+#include "features/secrets/forms/value_name.hpp"
 
 namespace zolm::features {
 
@@ -63,24 +64,21 @@ Spans secret_spans(std::string_view name, std::string_view value);
 // A setting's name read once, for the many values that may stand under it (the elements of an
 // array under one JSON member): `secret_spans(value)` gives what secret_spans(name, value) does at
 // the cost of reading the value alone, however long the name. The name's text must outlive it.
+// It keeps the verdicts on the name as they are first asked, so one is not shared between threads.
 class SettingName {
   public:
     explicit SettingName(std::string_view name);
     Spans secret_spans(std::string_view value) const;
 
   private:
-    std::string_view name_;
+    // The name and the readers' verdicts on it, each judged once when first asked: whether it
+    // names a secret, and then its values are secret whole but those of the kind its last words
+    // say (`named_kind_`: "AUTH_USER=admin"); whether its last word says it holds an id or a
+    // digest ("BuildCommitId"), and then a whole value of hex digits under it is no key; whether
+    // it is an app id's name ("OPENWEATHER_APPID"), under which vendors' keys stand whole.
+    secret_forms::ValueName name_;
     std::string_view last_word_;
-    // A secret name (`names_secret`): its values are secret whole, but those of the kind its last
-    // words say (`named_kind_`: "AUTH_USER=admin"), which are read as under a plain name.
-    bool names_secret_;
     secret_forms::NamedKind named_kind_;
-    // The name's last word says it holds an id or a digest ("BuildCommitId", `names_hex_id`): a
-    // whole value of hex digits under it is no key.
-    bool names_hex_id_;
-    // An app id's name, whose vendors' keys stand whole under it ("OPENWEATHER_APPID",
-    // `names_app_id`).
-    bool names_app_id_;
 };
 
 }  // namespace zolm::features

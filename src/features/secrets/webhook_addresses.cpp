@@ -237,11 +237,11 @@ bool may_start_hostless_shape(std::string_view segment) {
            std::any_of(kHostlessFromOther.begin(), kHostlessFromOther.end(), starts);
 }
 
-// Whether a shape may fit the path at all: a shape's host is the address's (`host_fits`), a shape
-// without a host may start at one of its segments, or a segment holds a percent escape, which may decode to
-// such a start. Most paths are let go here, read once, before their segments are held against
-// every shape.
-bool may_fit(bool host_fits, std::string_view path) {
+// Whether any shape may fit the path: a shape's host is the address's (`host_fits`), a shape
+// without a host may start at one of the path's segments, or a segment holds a percent escape,
+// which may decode to such a start. Most paths are let go here, read once, before their segments
+// are held against every shape.
+bool any_shape_may_fit(bool host_fits, std::string_view path) {
     if (host_fits) return true;
     std::size_t start = 0;
     for (std::size_t at = 0; at <= path.size(); ++at) {
@@ -292,7 +292,7 @@ Spans webhook_key_segments(std::string_view host, std::string_view path) {
     // A sentence's last periods and commas after the last segment are the sentence's
     // ("…/hooks/<key>."), not the segment's.
     path = path.substr(0, path.find_last_not_of(".,") + 1);
-    if (!may_fit(any_host_fits, path)) return {};
+    if (!any_shape_may_fit(any_host_fits, path)) return {};
     SegmentWindow segments;
     Spans keys;
     for (std::size_t start = 0; start <= path.size();) {

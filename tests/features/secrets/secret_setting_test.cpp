@@ -1028,6 +1028,19 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         {"L\xC3\x96SENORD", "Blue-Sky-Red", true},
         {"HASLO", "Blue-Sky-Red", true},
         {"dbhaslo", "Blue-Sky-Red", true},
+        // In their own letters, composed or as a letter and a combining mark; a kind word last
+        // or an ordinary word still says plain.
+        {"HASŁO", "Blue-Sky-Red", true},
+        {"hasło", "Blue-Sky-Red", true},
+        {"DbHasło", "Blue-Sky-Red", true},
+        {"ŞİFRE", "Blue-Sky-Red", true},
+        {"şifre", "Blue-Sky-Red", true},
+        {"S\u0327ifre", "Blue-Sky-Red", true},
+        {"contraseña", "Blue-Sky-Red", true},
+        {"Lösenord", "Blue-Sky-Red", true},
+        {"ŞİFRE_TYPE", "Blue-Sky-Red", false},
+        {"Résumé", "Blue-Sky-Red", false},
+        {"ENCLAVÉ", "Blue-Sky-Red", false},
         {"SALASANA", "Blue-Sky-Red", true},
         {"SIFRE", "Blue-Sky-Red", true},
         {"PAROL", "Blue-Sky-Red", true},
@@ -1345,6 +1358,9 @@ TEST(SecretSetting, LongValuesOfEveryShape) {
         {times("auth.username=app ", n / 4), false},
         {times("${a:-", n), false},
         {"[" + times("parameters(", n), false},
+        // Names of letters with marks, each read as spelled and again with its base letters.
+        {"{\"" + times("ł", n) + "\": \"Blue-Sky-Red\"}", false},
+        {"{" + times(R"("ł": "x", )", n / 4) + R"("hasło": "x"})", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(is_secret_setting("Setting", c.value), c.secret) << c.value.substr(0, 40);
@@ -1357,6 +1373,8 @@ TEST(SecretSetting, LongValuesOfEveryShape) {
     EXPECT_TRUE(is_secret_setting("monkey", times("b2bX", n)));
     EXPECT_TRUE(is_secret_setting(times("monkey", n) + "key", "x"));
     EXPECT_FALSE(is_secret_setting(times("monkey", n), "x"));
+    EXPECT_TRUE(is_secret_setting(times("ł", n) + "hasło", "x"));
+    EXPECT_FALSE(is_secret_setting(times("ł", n), "x"));
     // A long name over many texts that ask what it says: it is read once.
     EXPECT_FALSE(is_secret_setting(times("tn", n), "[" + times("\"a/b@c\",", n / 8) + "0]"));
     EXPECT_TRUE(
@@ -1433,6 +1451,9 @@ TEST(SecretSetting, EachShapeCostsItsLength) {
              return "{\"" + repeated("orders", size / 2) + "\": [" +
                     repeated(R"("0123456789abcdef0123456789abcdef", )", size / 2) + "\"x\"]}";
          },
+         true},
+        {"members named in letters with marks",
+         [](std::size_t size) { return "{" + repeated(R"("ł": "x", "şifre": "x", )", size) + "}"; },
          true},
     };
     using Clock = std::chrono::steady_clock;

@@ -6,6 +6,7 @@
 #include "features/secrets/forms/chars.hpp"
 #include "features/secrets/forms/hex_keys.hpp"
 #include "features/secrets/forms/names.hpp"
+#include "features/secrets/forms/prose.hpp"
 #include "features/secrets/forms/public_values.hpp"
 
 namespace zolm::features::secret_forms {
@@ -36,15 +37,6 @@ const NetrcKeyword* netrc_keyword(std::string_view word) {
     const auto* keyword = std::find_if(std::begin(kNetrcKeywords), std::end(kNetrcKeywords),
                                        [word](const NetrcKeyword& k) { return k.word == word; });
     return keyword == std::end(kNetrcKeywords) ? nullptr : keyword;
-}
-
-// Whether a word reads as one of prose: letters alone, in one case or capitalised ("expired",
-// "Santa", "PASSWORD").
-bool reads_as_word(std::string_view word) {
-    if (word.empty() || !std::all_of(word.begin(), word.end(), is_letter)) return false;
-    const std::string_view rest = word.substr(1);
-    return std::all_of(rest.begin(), rest.end(), is_lower) ||
-           std::all_of(word.begin(), word.end(), is_upper);
 }
 
 // Whether a value is itself made of pairs, whose secrets the pairs' reader finds each alone: a "="
@@ -81,7 +73,7 @@ class LineWords {
 // Whether a line of the name, a secret name or a password directive, and the value holds a secret.
 bool pair_secret(std::string_view name, std::string_view value) {
     const bool directive = is_password_directive(name);
-    if (!directive && ((reads_as_word(name) && reads_as_word(value)) || holds_pairs(value)))
+    if (!directive && ((is_written_word(name) && is_written_word(value)) || holds_pairs(value)))
         return false;
     return is_value_text_worth_hiding(name, value);
 }

@@ -11,11 +11,12 @@
 namespace zolm::features::secret_forms {
 
 // Finds the value of each command line's flag under a secret name in the text: "-" or "--" at a
-// word's start, or right after "=" or a quote as a pair's value starts, the name (`names_secret`, or a flag that passes a secret under a name of its own:
-// Erlang's "-setcookie"), then "=" or blanks and a value worth hiding
-// (`is_value_text_worth_hiding`, its quotes taken off) that is not the next flag ("--password s3cret",
-// "--client-secret=s3cret", "-password 's3cret'"; not "--password --host db" nor "--password
-// ''"). The value runs to the next white space, or inside quotes to the closing quote on its line.
+// word's start, or right after "=" or a quote as a pair's value starts, the name (`names_secret`,
+// or a flag that passes a secret under a name of its own: Erlang's "-setcookie"), then "=" or
+// blanks and a value worth hiding (`is_value_text_worth_hiding`, its quotes taken off) that is not
+// the next flag ("--password s3cret", "--client-secret=s3cret", "-password 's3cret'"; not
+// "--password --host db" nor "--password ''"). The value runs to the next white space, or inside
+// quotes to the closing quote on its line.
 // Also the secrets of curl's credential options, whatever their names say: a bearer token whole
 // ("--oauth2-bearer ..."), and where the text (`lower` is it in small letters) or its `name` says
 // curl (`says_curl`), the password after the first ":" of a user's ("-u app:s3cret", "--user=

@@ -1,7 +1,6 @@
 #include "features/secrets/forms/hex_keys.hpp"
 
 #include <algorithm>
-#include <optional>
 
 #include "base/text.hpp"
 #include "features/secrets/forms/chars.hpp"
@@ -63,7 +62,7 @@ std::size_t hex_key_alone_size(std::string_view name, std::string_view text, std
     return names_hex_id(name) ? 0 : end - at;
 }
 
-std::size_t find_hex_keys_alone(std::string_view name, std::string_view text, std::size_t at,
+std::size_t find_hex_keys_alone(const ValueName& name, std::string_view text, std::size_t at,
                                 Spans& found) {
     const bool list = at < text.size() && text[at] == '[';
     // Between a list's elements, white space, lines ends too; between a value's, blanks.
@@ -71,13 +70,11 @@ std::size_t find_hex_keys_alone(std::string_view name, std::string_view text, st
         return list ? past_white_space(text, from) : past_blanks(text, from);
     };
     const std::size_t found_before = found.size();
-    // Whether the name is an app id's, asked once, where an element has the make of one's key.
-    std::optional<bool> app_id_name;
+    // The size of an app id's key at `key` where the name is an app id's: the name is asked where
+    // an element has the make of one, once however many do.
     const auto app_id_key_size = [&](std::size_t key) -> std::size_t {
         const std::size_t size = wolfram_app_id_size(text, key);
-        if (size == 0) return 0;
-        if (!app_id_name) app_id_name = is_app_id_name(name);
-        return *app_id_name ? size : 0;
+        return size > 0 && name.names_app_id() ? size : 0;
     };
     std::size_t end = at;
     for (std::size_t element = list ? past_space(at + 1) : at; element < text.size();) {
@@ -107,7 +104,7 @@ std::size_t find_hex_keys_alone(std::string_view name, std::string_view text, st
         if (next == text.size() || text[next] != ',') break;
         element = past_space(next + 1);
     }
-    if (found.size() == found_before || !names_hex_id(name)) return end;
+    if (found.size() == found_before || !name.names_hex_id()) return end;
     found.resize(found_before);
     return at;
 }

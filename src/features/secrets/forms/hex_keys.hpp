@@ -46,7 +46,7 @@ std::size_t hex_key_alone_size(std::string_view name, std::string_view text, std
 // that holds a line end, a bracket, a brace, "=" or ":", where the reading ends. Returns where the
 // reading ends: past the list's "]" where it closes, else past the last key found; `at` where none
 // is found. The name is read once, where a key is found.
-std::size_t find_hex_keys_alone(std::string_view name, std::string_view text, std::size_t at,
+std::size_t find_hex_keys_alone(const ValueName& name, std::string_view text, std::size_t at,
                                 Spans& found);
 
 }  // namespace zolm::features::secret_forms

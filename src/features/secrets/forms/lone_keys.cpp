@@ -21,15 +21,16 @@ bool is_key_purpose(std::string_view word) {
                        [&](std::string_view purpose) { return equals_lower(word, purpose); });
 }
 
-// A name in capitals as an environment's variable has: capitals, digits and "_" ("ORDERS_DB_HOST").
-bool is_variable_name(std::string_view value) {
+// Whether a value is capitals, digits and "_" alone, as an environment variable's name is written
+// ("ORDERS_DB_HOST").
+bool is_name_in_capitals(std::string_view value) {
     return std::all_of(value.begin(), value.end(),
                        [](char c) { return is_upper(c) || is_digit(c) || c == '_'; });
 }
 
 // Words long enough to sign with, written as one word (see `is_key_under_lone_key`).
 bool is_long_enough_to_sign(std::string_view value) {
-    return value.size() >= kShortestKeyOfWords && !is_variable_name(value) &&
+    return value.size() >= kShortestKeyOfWords && !is_name_in_capitals(value) &&
            std::none_of(value.begin(), value.end(),
                         [&](char c) { return c == ' ' || c == '.' || c == '/' || c == ':'; });
 }

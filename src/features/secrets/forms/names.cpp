@@ -160,9 +160,10 @@ constexpr SecretWord kSecretWords[] = {
     {"2 fa ", Stands::Anywhere},
     // A password or a key in other languages: Portuguese, Spanish, French, Dutch, Swedish,
     // Polish, Finnish, Turkish ("SENHA", "CONTRASENA", "CLAVE", "MOT_DE_PASSE", "MDP",
-    // "WACHTWOORD", "LOSENORD", "HASLO", "SALASANA", "SIFRE", "PAROL", "CHAVE_API"). A letter
-    // beyond ASCII parts a name's words, so "CONTRASEÑA" is read as "contrase" and "a", and
-    // "LÖSENORD" as "l" and "senord".
+    // "WACHTWOORD", "LOSENORD", "HASLO", "SALASANA", "SIFRE", "PAROL", "CHAVE_API"). A name is
+    // also read with its letters' marks left out (`with_base_letters`: "HASŁO", "şifre"); as
+    // spelled, a letter beyond ASCII parts its words, so "CONTRASEÑA" is "contrase" and "a", and
+    // "LÖSENORD" is "l" and "senord".
     {"senha", Stands::AsWordOrWordEnd},
     {"contrasena", Stands::AsWordOrWordEnd},
     {"contrase", Stands::AsWordOrWordEnd},
@@ -437,6 +438,43 @@ std::string_view decoded_name(std::string_view name, std::string& decoded) {
     return decoded;
 }
 
+// The base letters of U+00C0 to U+017F (Latin-1's letters and Latin Extended-A), each in its
+// letter's case ("L" for "Ł", "s" for "ş"); a blank for what has none ("Æ", "×", "ß").
+constexpr std::string_view kBaseLetters =
+    "AAAAAA CEEEEIIIIDNOOOOO OUUUUY  aaaaaa ceeeeiiiidnooooo ouuuuy y"
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi  JjKk LlLlLlL"
+    "lLlNnNnNn   OoOoOo  RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZz ";
+constexpr char32_t kFirstWithBaseLetter = 0xC0;
+static_assert(kBaseLetters.size() == 0x180 - kFirstWithBaseLetter);
+
+// The name with each letter that has a base letter (`kBaseLetters`) written as that letter, and
+// combining marks (U+0300 to U+036F) left out, in `with_base`: "HASŁO" reads as "HASLO". Every
+// other byte is kept. The name itself where it holds no byte beyond ASCII.
+std::string_view with_base_letters(std::string_view name, std::string& with_base) {
+    if (is_ascii_text(name)) return name;
+    with_base.reserve(name.size());
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(name[i]);
+        const auto next = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0U;
+        if (lead < 0xC0 || lead > 0xDF || (next & 0xC0) != 0x80) {
+            with_base += name[i];
+            continue;
+        }
+        const char32_t code = (static_cast<char32_t>(lead & 0x1F) << 6) | (next & 0x3F);
+        const std::size_t letter = code - kFirstWithBaseLetter;
+        if (code >= 0x300 && code <= 0x36F) {
+            ++i;
+        } else if (code >= kFirstWithBaseLetter && letter < kBaseLetters.size() &&
+                   kBaseLetters[letter] != ' ') {
+            with_base += kBaseLetters[letter];
+            ++i;
+        } else {
+            with_base += name[i];
+        }
+    }
+    return with_base;
+}
+
 // Whether a pair's name, percent escapes decoded, is "code": a Function address's key before "=".
 bool is_code(std::string_view name) {
     // "code" is 12 characters at most however it is escaped ("%63%6F%64%65"), and starts with a
@@ -447,10 +485,10 @@ bool is_code(std::string_view name) {
     return equals_lower(decoded_name(name, decoded), "code");
 }
 
-// Letters as a word is written: in one case ("NL", "sku"), or capitalised words run together,
-// each a capital and two small letters or more ("Summer", "AuthenticationFailed"); not as random
-// text changes case ("KyWqMLqOSbv").
-bool reads_as_word_letters(std::string_view letters) {
+// Whether letters are in one case, or are capitalised words of three letters or more each run
+// together ("AuthenticationFailed"; not "KyWqMLqOSbv", as random text changes case). Unlike a
+// written word (`is_written_word`), "Ab" is none. No letters at all pass (a code of digits alone).
+bool is_one_case_or_capitalised_words(std::string_view letters) {
     if (std::all_of(letters.begin(), letters.end(), is_upper) ||
         std::all_of(letters.begin(), letters.end(), is_lower))
         return true;
@@ -466,9 +504,9 @@ bool reads_as_word_letters(std::string_view letters) {
 // The most digits a code's word ends in: a code of 32 bits ("7000215").
 constexpr std::size_t kLongestCodeNumber = 10;
 
-// A word of a code: letters as a word is written (`reads_as_word_letters`), then digits
-// ("SUMMER2025"), or digits alone ("7000215"), or digits then capitals, as a postal code ("1012AB");
-// at most `kLongestCodeNumber` digits.
+// A word of a code: letters in one case or capitalised words (`is_one_case_or_capitalised_words`)
+// then digits ("SUMMER2025"), or digits alone ("7000215"), or digits then capitals, as a postal
+// code ("1012AB"); at most `kLongestCodeNumber` digits.
 bool is_code_word(std::string_view word) {
     const std::size_t letters = run_end(word, 0, is_letter);
     const std::size_t digits = run_end(word, letters, is_digit) - letters;
@@ -476,7 +514,7 @@ bool is_code_word(std::string_view word) {
         run_end(word, digits, is_upper) == word.size())
         return true;
     return !word.empty() && letters + digits == word.size() && digits <= kLongestCodeNumber &&
-           reads_as_word_letters(word.substr(0, letters));
+           is_one_case_or_capitalised_words(word.substr(0, letters));
 }
 
 // A code as people write one: at most `kLongestPlainName` characters, words of a code
@@ -659,9 +697,10 @@ std::string_view last_name_word(std::string_view name) {
     return name.substr(start, end - start);
 }
 
-bool names_secret(std::string_view name) {
-    std::string decoded;
-    const std::string_view text = decoded_name(name, decoded);
+namespace {
+
+// Whether a name, its escapes decoded, names a secret as it is spelled (see `names_secret`).
+bool names_secret_as_spelled(std::string_view text) {
     // Most names hold no secret word, and end in none that names a secret last: they are let go
     // before their last word is read.
     std::size_t end = text.size();
@@ -675,6 +714,18 @@ bool names_secret(std::string_view name) {
     return (secret_word || kSecretLastWords.holds(last)) &&
            (!last_words_say_kind_of_value(text, last) || names_secret_id(text, last)) &&
            !names_log_level(text);
+}
+
+}  // namespace
+
+bool names_secret(std::string_view name) {
+    std::string decoded;
+    const std::string_view text = decoded_name(name, decoded);
+    if (names_secret_as_spelled(text)) return true;
+    // Read again with its letters' marks left out ("HASŁO" as "HASLO"): either reading names it.
+    std::string with_base;
+    const std::string_view base = with_base_letters(text, with_base);
+    return base.size() < text.size() && names_secret_as_spelled(base);
 }
 
 // The name's last word, and where that is digits the word before it with them ("Md5" of

@@ -22,22 +22,21 @@ std::string_view last_name_word(std::string_view name);
 // The one test of a name, whatever reads it: a setting's, a JSON member's, a pair's, a command
 // line's flag's, a YAML key's, an XML element's or attribute's, a request's header's; percent
 // escapes decoded ("api%5Fkey"). True when a value under the name is a secret:
-// - the name holds a secret word, whatever its case or separators: key, secret, password, pass,
-//   pw, pin, cert, salt, auth, authorization, token, cred, creds, credential, connection string,
-//   hmac, psk, mnemonic, seed phrase, Passwort, Kennwort, the words for a password or a key in
-//   other languages (senha, contraseña, clave, mot de passe, wachtwoord, haslo...), and a
-//   one-time code's: otp, totp,
-//   cvv, cvc, mfa code, sms code, verification code, 2fa ("Authorization",
-//   "Ocp-Apim-Subscription-Key", "PSK", "smsCode", "2FA_CODE"). Key, password, secret and token
-//   also run into other words, as in "hmac_keyval", and the whole words into a name in capitals,
-//   as in "DBPASS", but not into ordinary words such as "Keyboard", "Monkey", "KeyVaultName",
-//   "Keycloak", "SearchTokenizer", "SecretaryEmail", "KANSAS", "Enclave", "Parole" or "Hotpot";
-//   pass, pw and creds run
-//   into a name in small letters too, as in "dbpass", "rootpw" or "dbcreds", but "compass",
-//   "bypass" and the like are words of their own. A key that is no credential names none: where
-//   a record is stored or sorted, where a message is routed, an object's name, a key that a page
-//   or an app publishes ("PartitionKey", "RoutingKey", "S3ObjectKey", "RecaptchaSiteKey",
-//   "StripePublishableKey", "Idempotency-Key");
+// - the name holds a secret word, whatever its case or separators: key, secret, password, pass, pw,
+//   pin, cert, salt, auth, authorization, token, cred, creds, credential, connection string, hmac,
+//   psk, mnemonic, seed phrase, Passwort, Kennwort, the words for a password or a key in other
+//   languages (senha, contraseña, clave, mot de passe, wachtwoord, hasło, şifre...: a letter with a
+//   mark also reads as its base letter, "ŞİFRE" as "SIFRE"), and a one-time code's: otp, totp, cvv,
+//   cvc, mfa code, sms code, verification code, 2fa ("Authorization", "Ocp-Apim-Subscription-Key",
+//   "PSK", "smsCode", "2FA_CODE"). Key, password, secret and token also run into other words, as in
+//   "hmac_keyval", and the whole words into a name in capitals, as in "DBPASS", but not into
+//   ordinary words such as "Keyboard", "Monkey", "KeyVaultName", "Keycloak", "SearchTokenizer",
+//   "SecretaryEmail", "KANSAS", "Enclave", "Parole" or "Hotpot"; pass, pw and creds run into a name
+//   in small letters too, as in "dbpass", "rootpw" or "dbcreds", but "compass", "bypass" and the
+//   like are words of their own. A key that is no credential names none: where a record is stored
+//   or sorted, where a message is routed, an object's name, a key that a page or an app publishes
+//   ("PartitionKey", "RoutingKey", "S3ObjectKey", "RecaptchaSiteKey", "StripePublishableKey",
+//   "Idempotency-Key");
 // - or its last word is "cookie": an Erlang node's ("RELEASE_COOKIE") or a request's ("Cookie",
 //   "Set-Cookie"); followed by another word it names a cookie's setting ("CookieName",
 //   "SessionCookieSameSite"); or "sk", a secret key abbreviated ("STRIPE_SK");
@@ -46,22 +45,22 @@ std::string_view last_name_word(std::string_view name);
 //   id, a name, a mode, a method, a switch, a version, a region, a domain or a hint, a length, a
 //   size or a count, an algorithm or a hasher, a policy, permissions, scopes or roles, a level, a
 //   thumbprint, a fingerprint, a serial or a subject, a commit, a digest, a checksum or a nonce, an
-//   accessor (Vault's handle on a secret id), a use or how many uses, a header's name, who signs a token and for whom (issuer, audience, authority, instance), a
-//   callback, a redirect, a page or an origin, a host, a server, a port, an address, a service or
-//   a realm, a protocol, a strategy, a scheme, a
-//   mechanism or a source, an action, a format, options or parameters, a JSON document, a
-//   template, a prefix, a column, a store, a cache, a database, a location, a reference, a class
+//   accessor (Vault's handle on a secret id), a use or how many uses, a header's name, who signs a
+//   token and for whom (issuer, audience, authority, instance), a callback, a redirect, a page or
+//   an origin, a host, a server, a port, an address, a service or a realm, a protocol, a strategy,
+//   a scheme, a mechanism or a source, an action, a format, options or parameters, a JSON document,
+//   a template, a prefix, a column, a store, a cache, a database, a location, a reference, a class
 //   or a module, a date, a switch's state (enabled, disabled, required), rounds, a usage, a
 //   delimiter or a separator, an alias, a filter ("AzureWebJobsSecretStorageType", "TokenLifetime",
 //   "KeyRotationPeriod", "AuthMethod", "AUTH_AUTHORITY", "AuthLevel", "TokenFormat",
 //   "PasswordHasher", "SECRET_STORE", "KeyPrefix", "secretKeyRef", "CertificateThumbprint",
 //   "keyId", "passwordLength", "KeyVersion", "AUTH_SERVER", "SALT_ROUNDS", "KeyUsage",
-//   "OAuthBearerLoginModule"), an "s" after it allowed ("AuthProviders",
-//   "TokenUrls"), which also says which key or secret is meant rather than holding it
-//   ("KeyVaultSecretName", "SharedAccessKeyName", "SharedSecretIssuer"); run together in one
-//   letter case, after a secret word ("sharedaccesskeyname", "TOKENENDPOINT"); or an authorization
-//   by claims, an expiry's time or a serial number ("WEBSITE_AUTH_AAD_CLAIMS_AUTHORIZATION",
-//   "ClientSecretExpiresOn", "CertificateSerialNumber");
+//   "OAuthBearerLoginModule"), an "s" after it allowed ("AuthProviders", "TokenUrls"), which also
+//   says which key or secret is meant rather than holding it ("KeyVaultSecretName",
+//   "SharedAccessKeyName", "SharedSecretIssuer"); run together in one letter case, after a secret
+//   word ("sharedaccesskeyname", "TOKENENDPOINT"); or an authorization by claims, an expiry's time
+//   or a serial number ("WEBSITE_AUTH_AAD_CLAIMS_AUTHORIZATION", "ClientSecretExpiresOn",
+//   "CertificateSerialNumber");
 // - and it does not set the level of a logging category, whatever the category's words
 //   ("AzureFunctionsJobHost__logging__logLevel__Function.Auth").
 // But "id" says a kind only where the words before it do not say secret: Vault's AppRole
@@ -141,8 +140,8 @@ bool is_key_made_of_words(std::string_view value);
 // Whether a value's text, as its reader cut it out of the text it stands in, is worth hiding under
 // a secret name: not blank, not a flag, not a placeholder (`is_placeholder`: "${DB_PASSWORD}",
 // "<your-password>"), and under a name that takes plain values (`takes_plain_values`) not a plain
-// value (`holds_plain_value`). (A pair's reader judges its value where it starts, before it knows where it ends:
-// `is_value_at_worth_hiding` in pairs.cpp.)
+// value (`holds_plain_value`). (A pair's reader judges its value where it starts, before it knows
+// where it ends: `is_value_at_worth_hiding` in pairs.cpp.)
 bool is_value_text_worth_hiding(std::string_view name, std::string_view value);
 
 // The verdicts of a name test (`names_secret`, `is_secret_parameter_name`) on the names read last

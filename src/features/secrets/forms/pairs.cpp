@@ -634,7 +634,7 @@ void find_secret_pairs(std::string_view text, Spans& found) {
         // left out, or each of a list of them ("partners: [ec37..., 9f86...]"): under any other
         // name, the value holds no more; under a secret name, its value is read on as such, which
         // a list on the lines below its "[" is not ("keys = [\n  \"ec37...\",\n]").
-        if (const std::size_t keys_end = find_hex_keys_alone(name, text, value, found);
+        if (const std::size_t keys_end = find_hex_keys_alone(ValueName(name), text, value, found);
             keys_end > value && !names_a_secret()) {
             last_secret_end = keys_end;
             continue;

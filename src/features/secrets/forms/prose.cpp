@@ -13,15 +13,6 @@ namespace {
 // The most of a text `is_prose_at` reads: a sentence longer than that is not told from a value.
 constexpr std::size_t kLongestProse = 240;
 
-// A word as prose writes it: letters alone, in small letters, in capitals or capitalised ("the",
-// "WRAP", "The"); not a mix as a token has ("aBcD").
-bool is_prose_word(std::string_view word) {
-    if (word.empty() || !std::all_of(word.begin(), word.end(), is_letter)) return false;
-    const bool rest_small = std::all_of(word.begin() + 1, word.end(), is_lower);
-    const bool all_capitals = std::all_of(word.begin(), word.end(), is_upper);
-    return rest_small || all_capitals;
-}
-
 // The words of failure that an error code holds, in small letters.
 constexpr std::string_view kFailureWords[] = {
     "bad",     "denied",    "error",        "expired",      "failed",    "failure",     "forbidden",
@@ -39,6 +30,12 @@ bool ends_sentence(std::string_view text, std::size_t at) {
 }
 
 }  // namespace
+
+bool is_written_word(std::string_view word) {
+    if (word.empty() || !std::all_of(word.begin(), word.end(), is_letter)) return false;
+    const bool rest_small = std::all_of(word.begin() + 1, word.end(), is_lower);
+    return rest_small || std::all_of(word.begin(), word.end(), is_upper);
+}
 
 bool is_error_code(std::string_view name) {
     std::size_t words = 0;
@@ -64,7 +61,7 @@ bool is_prose_at(std::string_view text, std::size_t at) {
     for (std::size_t i = at; i < text.size() && i - at <= kLongestProse;) {
         const std::size_t end = run_end(text, i, is_letter);
         const std::string_view word = text.substr(i, end - i);
-        if (!is_prose_word(word)) return false;
+        if (!is_written_word(word)) return false;
         ++words;
         if (word.size() >= 3 && is_lower(word[0])) ++small_words;
         if (end == text.size()) return false;

@@ -1,13 +1,18 @@
 #pragma once
-// Prose after a name: a service's error text is a sentence, not a credential.
+// Prose after a name: a service's error text is a sentence, not a credential. Its words are
+// written as people write words (`is_written_word`), which other readers ask of a word too.
 
 #include <string_view>
 
 namespace zolm::features::secret_forms {
 
+// Whether a word is letters alone, in one of the cases people write a word in: all small, all
+// capitals, or a capital then small letters ("Password"; not "KFvWBW", as random letters mix them).
+bool is_written_word(std::string_view word);
+
 // Whether a sentence of plain words starts at `at`, as a service's error text has after a name
 // and ": " ("MalformedToken: The credentials contained in the authorization header are not in
-// the WRAP format. TrackingId:..."): three words or more of letters (`is_prose_word`), two of
+// the WRAP format. TrackingId:..."): three words or more of letters (`is_written_word`), two of
 // them of three small letters or more, parted by single blanks (a "," after a word allowed), up to
 // a "." that ends the sentence: the text's end, a blank or a line end follows it. Not a value
 // such as "hunter2", "Tq8#vLw2Zr" or "eyJ...", nor words without a sentence's end ("correct

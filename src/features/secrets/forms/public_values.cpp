@@ -8,6 +8,7 @@
 #include "features/secrets/forms/armoured_keys.hpp"
 #include "features/secrets/forms/chars.hpp"
 #include "features/secrets/forms/names.hpp"
+#include "features/secrets/forms/prose.hpp"
 #include "features/secrets/forms/ssh_public_keys.hpp"
 #include "features/secrets/forms/token_marks.hpp"
 
@@ -81,9 +82,9 @@ bool is_app_configuration_reference(std::string_view value) {
            endpoint && key;
 }
 
-// The name a variable's reference holds: a letter or "_" first, then letters, digits, "_" and, where
-// `dotted`, "." and "-".
-bool is_variable_name(std::string_view text, bool dotted) {
+// Whether a text is a variable's name as a reference to it holds one: a letter or "_" first, then
+// letters, digits, "_" and, where `dotted`, "." and "-" ("Build.SourceVersion" in "$(...)").
+bool is_referenced_variable_name(std::string_view text, bool dotted) {
     if (text.empty() || !(is_letter(text[0]) || text[0] == '_')) return false;
     return std::all_of(text.begin(), text.end(), [&](char c) {
         return is_letter_or_digit(c) || c == '_' || (dotted && (c == '.' || c == '-'));
@@ -202,10 +203,11 @@ bool is_template_expression(std::string_view text) {
     std::string_view path = trim(text.substr(0, pipe));
     if (path.starts_with("$.")) path.remove_prefix(1);
     if (path.starts_with('.')) path.remove_prefix(1);
-    if (!is_variable_name(path, true)) return false;
+    if (!is_referenced_variable_name(path, true)) return false;
     while (pipe < text.size()) {
         const std::size_t next = std::min(text.find('|', pipe + 1), text.size());
-        if (!is_variable_name(trim(text.substr(pipe + 1, next - pipe - 1)), false)) return false;
+        if (!is_referenced_variable_name(trim(text.substr(pipe + 1, next - pipe - 1)), false))
+            return false;
         pipe = next;
     }
     return true;
@@ -223,11 +225,12 @@ bool is_variable_with_default(std::string_view inner) {
     const std::size_t name_end = dash > 0 && inner[dash - 1] == ':' ? dash - 1 : dash;
     const std::string_view name = inner.substr(0, name_end);
     const std::string_view fallback = inner.substr(dash + 1);
-    if (!is_variable_name(name, false)) return false;
+    if (!is_referenced_variable_name(name, false)) return false;
     // "${NAME:?message}" stops with the message where the variable is not set.
     if (inner[dash] == '?') return fallback.empty() || is_plain_value(fallback);
     const auto other = between(fallback, "${", "}");
-    if (fallback.empty() || is_flag(fallback) || (other && is_variable_name(*other, true)))
+    if (fallback.empty() || is_flag(fallback) ||
+        (other && is_referenced_variable_name(*other, true)))
         return true;
     const bool number = std::all_of(fallback.begin(), fallback.end(), is_digit);
     return (number || is_plain_value(fallback)) && !names_secret(name);
@@ -240,33 +243,31 @@ bool is_variable_with_default(std::string_view inner) {
 // fetch a value at deployment (`is_fetching_expression`: "[parameters('dbPassword')]",
 // "${st.listKeys().keys[0].value}").
 bool is_variable(std::string_view value) {
-    if (const auto inner = between(value, "${{", "}}")) return is_variable_name(trim(*inner), true);
+    if (const auto inner = between(value, "${{", "}}"))
+        return is_referenced_variable_name(trim(*inner), true);
     if (const auto inner = between(value, "{{", "}}")) return is_template_expression(*inner);
     if (const auto inner = between(value, "${", "}")) {
         const std::string_view text = inner->starts_with("env:") ? inner->substr(4) : *inner;
-        return is_variable_name(text, true) || is_fetching_expression(text) ||
+        return is_referenced_variable_name(text, true) || is_fetching_expression(text) ||
                is_variable_with_default(text);
     }
-    if (const auto inner = between(value, "$(", ")")) return is_variable_name(*inner, true);
-    if (const auto inner = between(value, "#{", "}#")) return is_variable_name(*inner, true);
+    if (const auto inner = between(value, "$(", ")"))
+        return is_referenced_variable_name(*inner, true);
+    if (const auto inner = between(value, "#{", "}#"))
+        return is_referenced_variable_name(*inner, true);
     if (const auto inner = between(value, "__", "__"))
-        return is_letter(inner->front()) && inner->back() != '_' && is_variable_name(*inner, true);
+        return is_letter(inner->front()) && inner->back() != '_' &&
+               is_referenced_variable_name(*inner, true);
     if (const auto inner = between(value, "[", "]")) return is_fetching_expression(*inner);
-    if (value.starts_with("$env:")) return is_variable_name(value.substr(5), false);
+    if (value.starts_with("$env:")) return is_referenced_variable_name(value.substr(5), false);
     if (value.starts_with('$')) return is_shell_variable_name(value.substr(1));
     const auto inner = between(value, "%", "%");
-    return inner && is_variable_name(*inner, false);
+    return inner && is_referenced_variable_name(*inner, false);
 }
 
-// A word as people write one: small letters, capitals, or a capital and small letters ("your",
-// "API", "Password"); not "KFvWBW" nor "LaFqTip", as random letters mix them.
-bool is_written_word(std::string_view word) {
-    const bool rest_lower = std::all_of(word.begin() + 1, word.end(), is_lower);
-    return rest_lower || std::all_of(word.begin(), word.end(), is_upper);
-}
-
-// Words in braces or angle brackets, each as people write one, parted by single "_", "-", "." or
-// blanks, that name a secret (`names_secret`): what a document says to put there.
+// Words in braces or angle brackets, each as people write one (`is_written_word`), parted by
+// single "_", "-", "." or blanks, that name a secret (`names_secret`): what a document says to put
+// there.
 bool is_words_in_brackets(std::string_view value) {
     if (!((value.starts_with('{') && value.ends_with('}')) ||
           (value.starts_with('<') && value.ends_with('>')))) {

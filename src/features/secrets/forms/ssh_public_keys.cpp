@@ -99,16 +99,17 @@ bool is_hex_pairs(std::string_view text) {
     return true;
 }
 
-// The words of a line parted by blanks, at most `N`; `count` words where the line holds more.
+// The first `N` words of a line, parted by blanks, and their count: `N + 1` where the line holds
+// more ("a b c" with `N` = 2 is "a", "b" and 3).
 template <std::size_t N>
-struct LineWords {
+struct FirstWords {
     std::array<std::string_view, N> words{};
     std::size_t count = 0;
 };
 
 template <std::size_t N>
-LineWords<N> words_of(std::string_view line) {
-    LineWords<N> result;
+FirstWords<N> words_of(std::string_view line) {
+    FirstWords<N> result;
     for (std::size_t at = 0; at < line.size();) {
         if (line[at] == ' ' || line[at] == '\t') {
             ++at;

@@ -16,10 +16,10 @@ namespace zolm::features::secret_forms {
 // after a text that parts it from the one before ("PMAK-<24 hex>-<34 hex>"). The body ends the
 // token's word: a letter, a digit, "-" or "_" after it is more than the issuer writes. A mark that
 // could stand in an ordinary word ("API-", "key-", "pat.", "A3-") is followed by a body of its
-// exact alphabet and length or range of lengths, and, where the issuer's bodies always hold one, a digit. A key's
-// body of 16 characters or more is read one character shorter or longer than its issuer's length
-// too: the mark says whose it is. The token runs to the run's end, but for the "." that ends a
-// sentence after it. The issuers:
+// exact alphabet and length or range of lengths, and, where the issuer's bodies always hold one, a
+// digit. A key's body of 16 characters or more is read one character shorter or longer than its
+// issuer's length too: the mark says whose it is. The token runs to the run's end, but for the "."
+// that ends a sentence after it. The issuers:
 // - AWS access key ids ("AKIA", "ASIA", "ABIA", "ACCA", "A3T"), GitHub ("ghp_", "github_pat_"...),
 //   GitLab ("glpat-", "glptt-", "glrt-"...), Slack ("xoxb-", "xoxe.xoxb-", "xoxo-", "xapp-"...),
 //   SendGrid, Google's API keys, Stripe ("sk_live_", "rk_test_", "whsec_"...), Square, Hugging

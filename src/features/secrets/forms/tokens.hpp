@@ -42,9 +42,10 @@ bool word_reads_as_name(std::string_view word);
 
 // Finds the tokens wherever they stand in a text, reading once each run of token characters:
 // letters, digits and "+", "/", "=", "_", "-", ".", "~", a "=" with more after it parting two runs
-// ("ENDPOINT_REF=ghp_...") but inside a token its issuer marked at the run's start and writes
-// with one (`marked_format_end`: "ATATT3...=9D4156DA"). The tokens, without the quotes around them and the "." that ends a
-// sentence, by the same steps, each word of a run between "/", ".", "~" and "+" read once:
+// ("ENDPOINT_REF=ghp_...") but inside a token its issuer marked at the run's start and writes with
+// one (`marked_format_end`: "ATATT3...=9D4156DA"). The tokens, without the quotes around them and
+// the "." that ends a sentence, by the same steps, each word of a run between "/", ".", "~" and "+"
+// read once:
 // 1. a word that starts with an issuer's mark: the run from there;
 // 2.-4. a word that is a token by itself (`is_token_word` and no plain words, see below): the
 //    run whole ("token=ghp_...", "<token>."), but the token words alone in a path of names, where
@@ -52,10 +53,11 @@ bool word_reads_as_name(std::string_view word);
 //    is no base64 ("/mnt/share/<token>/in"), and in the rest of an address after its "://";
 // then the run whole, where no word is a token by itself: not a GUID, alone or joined by "+" to a
 // name as App Service writes an app's owner ("<subscription id>+rg-orders-WestEuropewebspace"), 32
-// characters or more, or 20 with a "+", "/" or "="; letters, and digits or capitals and small letters that change case at one
-// neighbour in four or more; and no plain words, unless base64 (a "+", or "=" at its end, with 32
-// characters or more, a "+" or a digit). Plain words: each word that mixes capitals with digits
-// or small letters reads as a name ("sb-orders-prod-01.servicebus.windows.net",
+// characters or more, or 20 with a "+", "/" or "="; letters, and digits or capitals and small
+// letters that change case at one neighbour in four or more; and no plain words, unless base64 (a
+// "+", or "=" at its end, with 32 characters or more, a "+" or a digit). Plain words: each word
+// that mixes capitals with digits or small letters reads as a name
+// ("sb-orders-prod-01.servicebus.windows.net",
 // ".../resourceGroups/DefaultResourceGroup-EUS2/.../ASP-rgops-P2v3"); random text cut into short
 // words mixes its kinds in nearly every one, some reading as no name ("Kb1mU/AnqSmw").
 void find_long_token(std::string_view text, Spans& found);

@@ -120,11 +120,15 @@ class XmlPartReader {
         if (!end_run(open)) return npos;
         const std::size_t at =
             end_tag ? read_end_tag(open, name_end) : read_start_tag(open, name_end);
+        start_run(at);
+        return at;
+    }
+
+    void start_run(std::size_t at) {
         run_start_ = at;
         run_.clear();
         run_holds_rest_ = false;
         content_ = {npos, npos};
-        return at;
     }
 
     // The first `end` (one of `kCloses`) at or after `from` in the view; npos where none stands.
@@ -183,8 +187,11 @@ class XmlPartReader {
             held_.push_back({from, to});
     }
 
-    // A "<" that starts no markup: text.
+    // A "<" that starts no markup, anywhere: text, which starts a run of its own, as what stands
+    // after markup gone wrong may be no text of the element ("<key>Db<Password</key>" holds "Db").
     std::size_t stray(std::size_t open) {
+        end_run(open);
+        start_run(open);
         append_text(open, open + 1);
         return open + 1;
     }
@@ -230,10 +237,7 @@ class XmlPartReader {
             rest_held_as_section_ = false;
             last_closes_.fill({npos, npos});
             view_ = whole.substr(0, part.second);
-            run_start_ = part.first;
-            run_.clear();
-            run_holds_rest_ = false;
-            content_ = {npos, npos};
+            start_run(part.first);
             read_markup(part.first);
             end_run(part.second);
         }
@@ -308,7 +312,15 @@ class XmlPartReader {
             const std::size_t end = next == at ? npos : read_attribute(next);
             if (end == npos) {
                 if (document_) return npos;
-                at = next;  // a tag cut short
+                // A tag gone wrong opens its element where a ">" ends it before any "<", else it
+                // is cut short there.
+                const std::size_t close = view_.find_first_of("<>", next);
+                if (close == npos || view_[close] == '<') {
+                    at = next;
+                } else {
+                    closes_itself = view_[close - 1] == '/';
+                    at = close + 1;
+                }
                 break;
             }
             at = end;

@@ -71,8 +71,10 @@ class XmlPartUse {
 //   kMostLevels. A text that is no such document is not read.
 // - `anywhere`: XML wherever it stands in a text, as an app's configuration or a log quotes it:
 //   text around elements, several roots, an end tag that closes nothing (skipped), elements never
-//   closed (closed at the text's end), a tag cut short (by a "<", a bare word or the text's end:
-//   its attributes read up to there, and it closes itself), a "<" that starts no markup (text).
+//   closed (closed at the text's end), a tag gone wrong (a bare word, a value without quotes:
+//   its attributes read up to there) that still ends in ">" before any "<" ("<value x=>"), or
+//   else is cut short there and closes itself, a "<" that starts no markup (text, in a run of
+//   its own: "<key>Db<Password</key>" holds "Db" and "<Password").
 //   What a comment or a CDATA section holds is read as markup too, after the run it stands in,
 //   since a value commented out or a document kept in a section is still written there
 //   ("<!-- <password>...</password> -->"); an end tag needs no ">" after its name.

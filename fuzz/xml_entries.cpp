@@ -1,10 +1,10 @@
 // The XML reader of entries on any text: besides what every reader of entries promises, a
 // document it takes starts with "<" past white space and ends with ">", and no name holds a
-// namespace's prefix. And on a SOAP envelope built around the input's bytes, each written as a
-// character reference (decimal, hexadecimal or named) where it is no letter or digit, in an
-// element's text and an attribute, and as they are in a CDATA section: it gives back exactly
-// those bytes, as an XML parser would (a CDATA section's line ends read as "\n"), under the
-// names without their prefixes.
+// namespace's prefix; read anywhere, the text's parts are balanced and stand in it. And on a SOAP
+// envelope built around the input's bytes, each written as a character reference (decimal,
+// hexadecimal or named) where it is no letter or digit, in an element's text and an attribute,
+// and as they are in a CDATA section: it gives back exactly those bytes, as an XML parser would
+// (a CDATA section's line ends read as "\n"), under the names without their prefixes.
 
 #include <cstddef>
 #include <cstdint>
@@ -77,6 +77,39 @@ std::string lines_read(std::string_view bytes) {
     return out;
 }
 
+// The parts of XML read anywhere in a text: each element that opens is ended once, innermost
+// first, and every place lies in the text, a run's content inside the run.
+class CheckedParts : public zolm::features::syntax::XmlPartUse {
+  public:
+    explicit CheckedParts(std::string_view text) : text_(text) {}
+    void start(const zolm::features::syntax::XmlStartTag& tag) override {
+        check(tag.place);
+        for (const auto& attribute : tag.attributes) {
+            check(attribute.place);
+            if (attribute.place.first <= tag.place.first) __builtin_trap();
+        }
+        if (!tag.closes_itself) open_.push_back(tag.name);
+    }
+    void text(const zolm::features::syntax::XmlText& text) override {
+        check(text.place);
+        check(text.content);
+        if (open_.empty() || text.content.first == text.content.second) __builtin_trap();
+    }
+    void end(const zolm::features::syntax::XmlEndTag& tag) override {
+        check(tag.place);
+        if (open_.empty() || open_.back() != tag.name) __builtin_trap();
+        open_.pop_back();
+    }
+    bool all_ended() const { return open_.empty(); }
+
+  private:
+    void check(zolm::Span place) const {
+        if (place.first > place.second || place.second > text_.size()) __builtin_trap();
+    }
+    std::string_view text_;
+    std::vector<std::string_view> open_;
+};
+
 bool read_xml(std::string_view text, const zolm::features::syntax::EntryUse& use) {
     return zolm::features::syntax::for_each_xml_entry(text, use);
 }
@@ -91,6 +124,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const auto& given : reading.entries) {
         if (given.name.find(':') != std::string::npos) __builtin_trap();
+    }
+    CheckedParts parts(text);
+    if (!zolm::features::syntax::read_xml_parts(text, zolm::features::syntax::XmlReading::anywhere,
+                                                parts) ||
+        !parts.all_ended()) {
+        __builtin_trap();
     }
 
     if (size == 0) return 0;

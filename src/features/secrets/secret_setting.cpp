@@ -84,7 +84,8 @@ constexpr FormReader kFormReaders[] = {
         find_long_token(t.text, found);
         find_secret_pairs(t.text, found);
     },
-    // XML elements and attributes, siblings that name each other's value among them.
+    // XML elements and attributes, siblings that name each other's value among them, the entries
+    // of an element named for secrets.
     [](const TextUnderName& t, Spans& found) { find_secret_xml(t.text, found); },
     // A value that a sibling names in YAML and JSON lists, the entries below a secret name in
     // YAML, keys in hex in a list.
@@ -115,11 +116,8 @@ constexpr FormReader kFormReaders[] = {
         find_terraform_sensitive_defaults(t.text, found);
     },
     [](const TextUnderName& t, Spans& found) { find_jaas_user_passwords(t.text, found); },
-    // The entries of an INI section or an XML element named for secrets.
-    [](const TextUnderName& t, Spans& found) {
-        find_secret_ini_sections(t.text, t.lower, found);
-        find_secret_xml_groups(t.text, t.lower, found);
-    },
+    // The entries of an INI section named for secrets.
+    [](const TextUnderName& t, Spans& found) { find_secret_ini_sections(t.text, t.lower, found); },
 };
 
 // Finds the stretches of a text under a name that carry a secret by what they are made of, each

@@ -1182,6 +1182,13 @@ TEST(SecretSetting, LongValuesOfEveryShape) {
         {"<password><![CDATA[" + times(" ", 4 * n), false},
         {times("<x key='pwd'> <value ", n / 8), false},
         {times("<x key='pwd'> <value>", n / 8) + "x", true},
+        // What comments and CDATA sections hold, read as markup again: comments never closed,
+        // comments over elements, sections never closed in comments, end tags closing nothing.
+        {times("<!--<a>", n / 4), false},
+        {times("<!--<password>-->", n / 8), false},
+        {times("<!--<a><![CDATA[", n / 8) + "-->", false},
+        {times("<a>", n / 4) + times("</b>", n / 4), false},
+        {times("<key>k</key><!--<string>-->", n / 16), false},
         {times("- name: DB_PASSWORD\n", n / 4), false},
         {times("- name: DB_PASSWORD\n", n / 4) + "  value: x", true},
         {times("--password ", n / 2), false},

@@ -199,6 +199,18 @@ TEST(SecretSpans, CoverTheSecretOfEachForm) {
         {"X",
          "<password>P&amp;ss&lt;w0rd&gt;&apos;x2024</password>",
          {"P&amp;ss&lt;w0rd&gt;&apos;x2024"}},
+        // References decoded where a name or a value is judged, the secret found as spelled; a
+        // value that reads as plain only decoded stays hidden ("tr&#117;e" is no flag as written).
+        {"X", "<add key=\"DbPassword\" value=\" S3&#38;cr3t \"/>", {"S3&#38;cr3t"}},
+        {"X", "<password>tr&#117;e</password>", {"tr&#117;e"}},
+        {"X", "<password> <![CDATA[ S3<cr>3t ]]> </password>", {"S3<cr>3t"}},
+        // XML wherever it stands: commented out, after an end tag that closes nothing, in prose.
+        {"X", "<db><!-- <password>Old2024x</password> --></db>", {"Old2024x"}},
+        {"X", "<db></cache><password>S3cr3t</password>", {"S3cr3t"}},
+        {"X", "The pool reads <password>S3cr3t</password> at start.", {"S3cr3t"}},
+        {"X",
+         "<credentials><partner>Sc7^xQ2p</partner></stray><vendor>Vd9^xQ2p</vendor>",
+         {"Sc7^xQ2p", "Vd9^xQ2p"}},
         // An element that its "name" or "key" attribute names: its text, or its `value` element's.
         {"X", "<entry key=\"db.password\"> s3cret </entry>", {"s3cret"}},
         {"X",

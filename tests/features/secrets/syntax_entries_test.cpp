@@ -259,6 +259,77 @@ std::string repeated(std::string_view piece, std::size_t size) {
     return text;
 }
 
+// XML's parts written one after the other: "<name attribute=[value]>" ("/>" for one that closes
+// itself), "[text]{what it holds}", "</name>" ("</name?>" where no end tag of its own closes it).
+class PartsWritten : public XmlPartUse {
+  public:
+    explicit PartsWritten(std::string_view text) : text_(text) {}
+    void start(const XmlStartTag& tag) override {
+        written += "<" + std::string(tag.name);
+        for (const XmlAttribute& attribute : tag.attributes) {
+            written +=
+                " " + std::string(attribute.name) + "=[" + std::string(attribute.value) + "]";
+            EXPECT_EQ(attribute.spelled, place(attribute.place));
+        }
+        written += tag.closes_itself ? "/>" : ">";
+    }
+    void text(const XmlText& text) override {
+        written += "[" + std::string(text.value) + "]{" + std::string(place(text.content)) + "}";
+    }
+    void end(const XmlEndTag& tag) override {
+        written += "</" + std::string(tag.name) + (place(tag.place).empty() ? "?>" : ">");
+    }
+    std::string written;
+
+  private:
+    std::string_view place(Span span) const {
+        return text_.substr(span.first, span.second - span.first);
+    }
+    std::string_view text_;
+};
+
+std::string parts_written(std::string_view text, XmlReading reading) {
+    PartsWritten parts(text);
+    if (!read_xml_parts(text, reading, parts)) return "no document";
+    return parts.written;
+}
+
+// XML read anywhere in a text takes what a document reading refuses, and gives its parts in order
+// as a document reading gives a document's.
+TEST(SyntaxEntries, XmlIsReadWhereverItStands) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::string document;  // its parts read as a document
+        std::string anywhere;  // read anywhere
+    } cases[] = {
+        {"a document: references decoded, CDATA as it stands, comments left out",
+         "<a x='1&amp;2'>\n <b>P&amp;ss<![CDATA[<w>]]><!-- c --></b><c/></a>",
+         "<a x=[1&2]><b>[P&ss<w>]{P&amp;ss<![CDATA[<w>}</b><c/></a>",
+         "<a x=[1&2]><b>[P&ss<w>]{P&amp;ss<![CDATA[<w>}<w></w?></b><c/></a>"},
+        {"prose around two roots", "Settings: <a>1</a> and <b>2</b>.", "no document",
+         "<a>[1]{1}</a><b>[2]{2}</b>"},
+        {"an end tag that closes nothing, elements never closed", "<a><b>x</c>y</b><d>z",
+         "no document", "<a><b>[x]{x}[y]{y}</b><d>[z]{z}</d?></a?>"},
+        {"an end tag closes the elements open inside its own", "<a><b>x</a>", "no document",
+         "<a><b>[x]{x}</b?></a>"},
+        {"a stray \"<\", a tag cut short by one, a tag gone wrong that still ends",
+         "<a>1 < 2 <b c=\"<d>x</d><e f=1 g='h'>y</e></a>", "no document",
+         "<a>[1 ]{1}[< 2 ]{< 2}<b/>[c=\"]{c=\"}<d>[x]{x}</d><e>[y]{y}</e></a>"},
+        {"a comment's elements, read after the run it stands in",
+         "<a>x<!-- <password>s3</password> --></a>", "<a>[x]{x}</a>",
+         "<a>[x]{x}<password>[s3]{s3}</password></a>"},
+        {"a CDATA section never closed holds the rest", "<a><![CDATA[ s3 <b>", "no document",
+         "<a>[ s3 <b>]{s3 <b>}<b></b?></a?>"},
+        {"white space and comments alone are no text", "<a> <!-- c --> </a>", "<a></a>", "<a></a>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(parts_written(c.text, XmlReading::document), c.document);
+        EXPECT_EQ(parts_written(c.text, XmlReading::anywhere), c.anywhere);
+    }
+}
+
 // Texts of 1 MiB of one shape each, read by every reader in the time of their length: a search
 // to the text's end once per value or per line, or a name copied once per value below it, would
 // take minutes.
@@ -288,6 +359,11 @@ TEST(SyntaxEntries, HostileTextsAreReadInTheTimeOfTheirLength) {
         "<a>" + repeated("x<!-- c -->", kSize) + "</a>",
         "<a>" + repeated("<![CDATA[", kSize),
         repeated("<?", kSize),
+        repeated("<!--<a>", kSize),
+        repeated("<!--<a>-->", kSize),
+        repeated("<a><![CDATA[", kSize),
+        repeated("<a>", kSize / 2) + repeated("</b>", kSize / 2),
+        repeated("<a></b>", kSize),
     };
     for (const auto& text : texts) {
         SCOPED_TRACE(text.substr(0, 40));
@@ -299,6 +375,8 @@ TEST(SyntaxEntries, HostileTextsAreReadInTheTimeOfTheirLength) {
               static_cast<Read>(for_each_xml_entry)}) {
             read(text, count);
         }
+        PartsWritten parts(text);
+        read_xml_parts(text, XmlReading::anywhere, parts);
         // Well under a second each; ample for a sanitized build on a busy machine.
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     }

@@ -64,8 +64,16 @@ bool NameValueMembers::takes(std::string_view member) {
 }
 
 bool NameValueMembers::read(std::string_view member, std::string_view text, Span place) {
+    return read(member, text, place, text);
+}
+
+bool NameValueMembers::read(std::string_view member, std::string_view text, Span place,
+                            std::string_view spelled) {
     const std::string_view value = trim(text);
-    const bool holds = !value.empty() && !is_flag(value);
+    const std::string_view as_spelled = trim(spelled);
+    const bool differs = as_spelled != value;
+    const auto holds_something = [](std::string_view v) { return !v.empty() && !is_flag(v); };
+    const bool holds = holds_something(value) || (differs && holds_something(as_spelled));
     if (equals_lower(member, "securevalue")) {
         if (holds) secret_place_ = place;
         return holds;
@@ -76,7 +84,7 @@ bool NameValueMembers::read(std::string_view member, std::string_view text, Span
     if (const std::string_view word = sibling_word(member, &SiblingNames::name); !word.empty()) {
         if (pair_read) value_word_ = {};
         name_word_ = word;
-        secret_name_ = names_secret(value);
+        secret_name_ = names_secret(value) || (differs && names_secret(as_spelled));
         name_seen_ = name_seen_ || word == "name";
         if (is_key_alone(member)) {
             key_ = true;

@@ -30,6 +30,9 @@ class NameValueMembers {
     // members hold a secret: the value of a pair under a secret name, or a "secureValue" that
     // holds something; the secret's value stands at `secret_place()`.
     bool read(std::string_view member, std::string_view text, Span place);
+    // The same, for a member whose text is decoded from its spelling (XML's references): it names
+    // a secret, or holds something, where it does read either way.
+    bool read(std::string_view member, std::string_view text, Span place, std::string_view spelled);
     // Whether `read` takes a member of this name into account: one that names a sibling's value
     // or holds one, or "secureValue".
     static bool takes(std::string_view member);

@@ -1,7 +1,5 @@
 #include "features/secrets/forms/secret_parents.hpp"
 
-#include <algorithm>
-
 #include "base/text.hpp"
 #include "features/secrets/forms/chars.hpp"
 #include "features/secrets/forms/names.hpp"
@@ -66,33 +64,6 @@ bool is_section_line(std::string_view text, std::size_t open, std::size_t close)
             text[after] == ';');
 }
 
-// Reads the children of the XML element whose start tag ends right before `at`, and finds their
-// secrets. Returns where the reading stopped: at the parent's end tag, or at the start tag of a
-// child that holds more than text.
-std::size_t read_xml_children(std::string_view text, std::size_t at, Spans& found) {
-    for (;;) {
-        const std::size_t open = text.find('<', at);
-        if (open == npos || open + 1 == text.size() || text[open + 1] == '/') return open;
-        const std::size_t close = std::min(text.find_first_of("<>", open + 1), text.size());
-        if (close == text.size() || text[close] != '>') return close;
-        at = close + 1;
-        const std::size_t name_end = run_end(text, open + 1, is_name_char);
-        if (name_end == open + 1 || text[close - 1] == '/')
-            continue;  // a comment, an empty element
-        const std::string_view name = text.substr(open + 1, name_end - open - 1);
-        // Its text, then its end tag: "</partner>".
-        const std::size_t end_tag = text.find('<', at);
-        const std::size_t end_name = end_tag + 2;
-        if (end_tag == npos || !text.substr(end_tag + 1).starts_with('/') ||
-            text.substr(end_name, name.size()) != name ||
-            !text.substr(end_name + name.size()).starts_with('>'))
-            return open;  // a child that holds more, a parent of its own maybe
-        const std::string_view value = trim(text.substr(at, end_tag - at));
-        if (entry_secret(name, value)) found.push_back(place_in(text, value));
-        at = end_name + name.size() + 1;
-    }
-}
-
 }  // namespace
 
 bool is_plain_entry(std::string_view name) {
@@ -114,25 +85,6 @@ void find_secret_ini_sections(std::string_view text, std::string_view lower, Spa
             continue;
         }
         open = read_section(text, end_of_line(text, name_end), lines, found);
-    }
-}
-
-void find_secret_xml_groups(std::string_view text, std::string_view lower, Spans& found) {
-    for (std::size_t open = lower.find('<'); open != npos; open = lower.find('<', open)) {
-        open =
-            run_end(lower, open, [](char c) { return c == '<'; }) - 1;  // the name follows the last
-        const std::size_t name_end = parent_name_end(lower, open + 1);
-        if (name_end == npos || name_end == lower.size() ||
-            (lower[name_end] != '>' && blank_size(lower, name_end) == 0)) {
-            ++open;
-            continue;
-        }
-        const std::size_t tag_end = std::min(text.find_first_of("<>", name_end), text.size());
-        if (tag_end == text.size() || text[tag_end] != '>' || text[tag_end - 1] == '/') {
-            open = tag_end;
-            continue;
-        }
-        open = read_xml_children(text, tag_end + 1, found);
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Values that a parent named for secrets holds, under names that say nothing of a secret, as the
-// secret rule reads them (`secret_setting`): the entries of an INI or TOML section or an XML element
-// named "secrets", "credentials" or "passwords". (A YAML mapping's or list's, below any secret
-// name, are read with the lists of names and values: `find_secret_yaml_lists`.)
+// secret rule reads them (`secret_setting`): the entries of an INI or TOML section named "secrets",
+// "credentials" or "passwords". (An XML element's of those names are read with XML's other
+// secrets: `find_secret_xml`; a YAML mapping's or list's, below any secret name, with the lists of
+// names and values: `find_secret_yaml_lists`.)
 
 #include <string_view>
 
@@ -21,11 +22,5 @@ bool is_plain_entry(std::string_view name);
 // taken off, under a name that holds no plain value (`is_plain_entry`), up to the next section's
 // line. `lower` is the text in lower case. Each section is read once.
 void find_secret_ini_sections(std::string_view text, std::string_view lower, Spans& found);
-
-// Finds the text of each element right inside an XML element named "secrets", "credentials" or
-// "passwords", in any letter case (`<secrets><partner>...</partner></secrets>`), trimmed, where it
-// is worth hiding under a name that holds no plain value, up to the parent's end tag or the first
-// child that holds more elements. `lower` is the text in lower case. Each parent is read once.
-void find_secret_xml_groups(std::string_view text, std::string_view lower, Spans& found);
 
 }  // namespace zolm::features::secret_forms

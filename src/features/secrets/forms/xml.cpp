@@ -1,6 +1,5 @@
 #include "features/secrets/forms/xml.hpp"
 
-#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -11,202 +10,247 @@
 #include "features/secrets/forms/name_value_lists.hpp"
 #include "features/secrets/forms/names.hpp"
 #include "features/secrets/forms/public_values.hpp"
+#include "features/secrets/forms/secret_parents.hpp"
 #include "features/secrets/forms/value_name.hpp"
+#include "features/secrets/syntax/xml.hpp"
 
 namespace zolm::features::secret_forms {
 
 namespace {
 
-// A character of an element's or an attribute's name: a name's, and ":" (before a namespace's
-// prefix).
-bool is_xml_name_char(char c) {
-    return is_name_char(c) || c == ':';
+using syntax::XmlEndTag;
+using syntax::XmlStartTag;
+using syntax::XmlText;
+
+// A value as a reader judges it: decoded and trimmed, and its spelling in the text, trimmed, where
+// the secret stands.
+struct XmlValue {
+    std::string_view value;
+    std::string_view spelled;
+    Span place;
+};
+
+// Whether a value is worth hiding under `name`, read decoded or as spelled: a plain reading of one
+// never overrides a secret reading of the other.
+bool is_worth_hiding(std::string_view name, const XmlValue& value) {
+    return is_value_text_worth_hiding(name, value.value) ||
+           (value.spelled != value.value && is_value_text_worth_hiding(name, value.spelled));
 }
 
-// Reads the XML of one text: its tags and the text after each.
-class XmlReader {
-  public:
-    XmlReader(std::string_view text, Spans& found) : text_(text), found_(found) {}
+// Whether an element of this name holds secrets in each element right inside it ("secrets",
+// "credentials", "passwords", in any letter case).
+bool holds_secret_entries(std::string_view name) {
+    return equals_lower(name, "secrets") || equals_lower(name, "credentials") ||
+           equals_lower(name, "passwords");
+}
 
-    void find_secrets() {
-        for (auto open = text_.find('<'); open != std::string_view::npos;
-             open = text_.find('<', open + 1)) {
-            // A start tag's name or an end tag's "/" follows its "<"; a comment's, a declaration's
-            // or a stray "<" is let go.
-            if (open + 1 == text_.size()) return;
-            if (text_[open + 1] == '/')
-                close_element(open + 2);
-            else if (is_xml_name_char(text_[open + 1]))
-                read_tag(open);
+// Finds the secrets of a text's XML parts, read wherever they stand in it.
+class XmlSecrets : public syntax::XmlPartUse {
+  public:
+    XmlSecrets(std::string_view text, Spans& found) : text_(text), found_(found) {}
+
+    void start(const XmlStartTag& tag) override {
+        settle_lone_key(tag.place.first, tag.name);
+        // <setting name="DbPassword"><value>...</value></setting>: where an element under a secret
+        // name holds no text before its first child, a `value` child holds its secret.
+        bool value_child = false;
+        if (!open_.empty()) {
+            OpenElement& parent = open_.back();
+            parent.holds_elements = true;
+            value_child = parent.waits_for_text && parent.secret_text;
+            settle_text(parent, std::nullopt);
         }
+        const NameValueMembers attributes = read_attributes(tag);
+        if (tag.closes_itself) return;
+        open_.push_back({ValueName(tag.name)});
+        OpenElement& element = open_.back();
+        element.entries_hold_secrets = holds_secret_entries(tag.name);
+        element.value_of_parent = value_child && tag.name == "value";
+        // <Jwt><Key>...</Key></Jwt>: a key as its parent and its make say.
+        if (is_key_alone(tag.name)) {
+            element.lone_key = true;
+        } else if (element.name.names_secret() || attributes.name_secret()) {
+            element.secret_text = !stands_for_value(tag);
+        } else {
+            // <partner><value>ec37...</value></partner>: a key in hex standing whole.
+            const std::size_t key = past_white_space(text_, tag.place.second);
+            if (const std::size_t size = hex_key_alone_size(tag.name, text_, key); size > 0)
+                found_.emplace_back(key, key + size);
+        }
+        judge_waits(element);
     }
+
+    void text(const XmlText& text) override {
+        settle_lone_key(text.place.first, {});
+        if (open_.empty() || !open_.back().waits_for_text) return;
+        const std::string_view spelled =
+            text_.substr(text.content.first, text.content.second - text.content.first);
+        settle_text(open_.back(), XmlValue{trim(text.value), spelled, text.content});
+    }
+
+    void end(const XmlEndTag& tag) override {
+        settle_lone_key(tag.place.first, {});
+        OpenElement& element = open_.back();
+        settle_text(element, std::nullopt);
+        if (element.entry_is_secret && !element.holds_elements)
+            found_.push_back(element.entry_secret);
+        if (lone_key_ && lone_key_->depth == open_.size()) {
+            // Its end tag must follow its text, white space between, for a sibling to be named.
+            if (tag.place.first == tag.place.second || text_[tag.place.second - 1] != '>' ||
+                !is_blank(lone_key_->text_end, tag.place.first)) {
+                found_.push_back(lone_key_->place);
+                lone_key_.reset();
+            } else {
+                lone_key_->depth = 0;
+                lone_key_->text_end = tag.place.second;
+            }
+        }
+        if (element.holds_members) members_.pop_back();
+        open_.pop_back();
+    }
+
+    // Hides a key alone still waiting, at the text's end.
+    void finish() { settle_lone_key(text_.size(), {}); }
 
   private:
-    std::size_t name_end(std::size_t at) const { return run_end(text_, at, is_xml_name_char); }
+    // An element open, and what waits for its text: what its name says is judged once for all it
+    // holds.
+    struct OpenElement {
+        ValueName name;
+        Span entry_secret;  // where its secret stands, as an entry of a parent of secrets
+        // Its children name or hold each other's value, read into the last of `members_`.
+        bool holds_members : 1 = false;
+        // Its children are entries of secrets.
+        bool entries_hold_secrets : 1 = false;
+        bool holds_elements : 1 = false;
+        // What its text is read for, where it comes: as a member of its parent, a key alone, a
+        // secret under its name (or a `value` element's right inside it), a secret of its parent's
+        // name, an entry of a parent of secrets.
+        bool waits_for_text : 1 = false;
+        bool member : 1 = false;
+        bool lone_key : 1 = false;
+        bool secret_text : 1 = false;
+        bool value_of_parent : 1 = false;
+        bool entry : 1 = false;
+        bool entry_is_secret : 1 = false;
+    };
 
-    // Reads the start tag at `open`, its name right after the "<": finds the value of a name/value
-    // pair in its attributes, and the text of an element under a secret name, its own or the one
-    // its "name" or "key" attribute gives, or else of the first `value` element inside it, when it
-    // is worth hiding.
-    void read_tag(std::size_t open) {
-        const std::size_t name = open + 1;
-        const std::size_t end = name_end(name);
+    // A key alone found, hidden unless the element right after it is a sibling whose value it
+    // names ("<key>ApiSecret</key><string>...</string>").
+    struct LoneKey {
+        Span place;
+        std::string_view name;
+        std::size_t depth;     // its element's, while it is open; 0 once its end tag is read
+        std::size_t text_end;  // where its text ends, then where its end tag does
+    };
+
+    bool is_blank(std::size_t from, std::size_t to) const {
+        return trim(text_.substr(from, to - from)).empty();
+    }
+
+    // Reads a start tag's attributes: the value of a name/value pair among them
+    // (`<add key="DbPassword" value="..."/>`), and a `value` attribute under a secret name
+    // (`<password value="..."/>`, as .NET's and log4net's configuration write one).
+    NameValueMembers read_attributes(const XmlStartTag& tag) {
         NameValueMembers members;
-        std::size_t at = end;
-        for (;;) {
-            const std::size_t next = past_white_space(text_, at);
-            if (next == text_.size() || text_[next] == '<') return;
-            if (text_[next] == '>') {
-                const std::string_view tag = text_.substr(name, end - name);
-                // <property><name>DbPassword</name><value>...</value></property>: the element
-                // is one of its parent's members, which may name each other's value.
-                if (!open_.empty() && NameValueMembers::takes(tag)) {
-                    if (!open_.back().holds_members) {
-                        members_.emplace_back();
-                        open_.back().holds_members = true;
-                    }
-                    const std::string_view element = element_text(next + 1);
-                    if (members_.back().read(tag, element, place_of(element)))
-                        found_.push_back(members_.back().secret_place());
-                }
-                open_.push_back({ValueName(tag)});
-                // <Jwt><Key>...</Key></Jwt>: a key as its parent and its make say, the parent
-                // judged once for all the keys it holds; but <key>ApiSecret</key><string>...
-                // </string> names its sibling's value.
-                if (is_key_alone(tag)) {
-                    const std::string_view element = element_text(next + 1);
-                    const ValueName none;
-                    const ValueName& parent =
-                        open_.size() > 1 ? open_[open_.size() - 2].name : none;
-                    if (!names_next_sibling(tag, element) &&
-                        is_key_under_lone_key(parent, element)) {
-                        found_.push_back(place_of(element));
-                    }
-                    return;
-                }
-                if (!names_secret(tag) && !members.name_secret()) {
-                    // <partner><value>ec37...</value></partner>: a key in hex standing whole.
-                    const std::size_t key = past_white_space(text_, next + 1);
-                    if (const std::size_t size = hex_key_alone_size(tag, text_, key); size > 0)
-                        found_.emplace_back(key, key + size);
-                    return;
-                }
-                if (stands_for_value(open, next)) return;
-                const std::string_view element = element_text(next + 1);
-                const std::string_view value = is_value_text_worth_hiding(tag, element)
-                                                   ? element
-                                                   : value_element_text(next + 1);
-                if (is_value_text_worth_hiding(tag, value)) found_.push_back(place_of(value));
-                return;
-            }
-            if (next == at || text_.substr(next).starts_with("/>")) return;
-            const std::size_t attribute_end = name_end(next);
-            const std::size_t joiner = past_white_space(text_, attribute_end);
-            if (attribute_end == next || joiner == text_.size() || text_[joiner] != '=') return;
-            const std::size_t quote = past_white_space(text_, joiner + 1);
-            if (quote == text_.size() || !is_quote(text_[quote])) return;
-            std::size_t close = quote + 1;
-            while (close < text_.size() && text_[close] != text_[quote] && text_[close] != '<')
-                ++close;
-            if (close == text_.size() || text_[close] != text_[quote]) return;
-            const std::string_view value = trim(text_.substr(quote + 1, close - quote - 1));
-            const std::string_view attribute = text_.substr(next, attribute_end - next);
-            if (members.read(attribute, value, place_of(value)))
+        std::optional<bool> tag_names_secret;
+        for (const syntax::XmlAttribute& attribute : tag.attributes) {
+            const std::string_view spelled = trim(attribute.spelled);
+            const XmlValue value{trim(attribute.value), spelled, place_in(text_, spelled)};
+            if (members.read(attribute.name, value.value, value.place, value.spelled))
                 found_.push_back(members.secret_place());
-            // <password value="s3cret"/>, as .NET's and log4net's configuration write one.
-            if (equals_lower(attribute, "value") && names_secret(text_.substr(name, end - name)) &&
-                is_value_text_worth_hiding(attribute, value))
-                found_.push_back(place_of(value));
-            at = close + 1;
+            if (!equals_lower(attribute.name, "value")) continue;
+            if (!tag_names_secret) tag_names_secret = names_secret(tag.name);
+            if (*tag_names_secret && is_worth_hiding(attribute.name, value))
+                found_.push_back(value.place);
         }
+        return members;
     }
 
-    // Closes the element whose end tag's name starts at `name`, and those left open inside it.
-    void close_element(std::size_t name) {
-        const std::string_view tag = text_.substr(name, name_end(name) - name);
-        while (!open_.empty()) {
-            const bool closed = open_.back().name.text() == tag;
-            if (open_.back().holds_members) members_.pop_back();
-            open_.pop_back();
-            if (closed) return;
-        }
-    }
-
-    // Whether the element `tag`, whose text `element` ends its content, is followed, past its end
-    // tag and white space, by a sibling whose value it names (`are_sibling_names`:
-    // "<key>ApiSecret</key><string>...</string>").
-    bool names_next_sibling(std::string_view tag, std::string_view element) const {
-        std::size_t at = static_cast<std::size_t>(element.data() - text_.data()) + element.size();
-        at = past_white_space(text_, at);
-        if (text_.substr(at, 2) != "</" || text_.substr(at + 2, tag.size()) != tag) return false;
-        at = past_white_space(text_, at + 2 + tag.size());
-        if (at == text_.size() || text_[at] != '>') return false;
-        at = past_white_space(text_, at + 1);
-        if (at == text_.size() || text_[at] != '<') return false;
-        return are_sibling_names(tag, text_.substr(at + 1, name_end(at + 1) - at - 1));
-    }
-
-    // Whether the tag from `open` to the ">" at `close` is a placeholder that stands for a pair's or
-    // an address's value, not XML: right after "=" or ":", and no tag after it
-    // ("Password=<your-password>;", "postgresql://app:<password>@pg:5432/orders").
-    bool stands_for_value(std::size_t open, std::size_t close) const {
+    // Whether a tag is a placeholder that stands for a pair's or an address's value, not XML:
+    // right after "=" or ":", and no tag after it ("Password=<your-password>;",
+    // "postgresql://app:<password>@pg:5432/orders").
+    bool stands_for_value(const XmlStartTag& tag) const {
+        const auto [open, end] = tag.place;
         return open > 0 && (text_[open - 1] == '=' || text_[open - 1] == ':') &&
-               is_placeholder(text_.substr(open, close + 1 - open)) &&
-               text_.find('<', close) == std::string_view::npos;
+               is_placeholder(text_.substr(open, end - open)) &&
+               text_.find('<', end) == std::string_view::npos;
     }
 
-    Span place_of(std::string_view part) const {
-        const auto from = static_cast<std::size_t>(part.data() - text_.data());
-        return {from, from + part.size()};
+    // Sets what the element just opened waits for from its text, besides what its own name says:
+    // what its parent's says.
+    void judge_waits(OpenElement& element) {
+        const OpenElement* parent = open_.size() > 1 ? &open_[open_.size() - 2] : nullptr;
+        const std::string_view name = element.name.text();
+        element.member = parent != nullptr && NameValueMembers::takes(name);
+        element.entry = parent != nullptr && parent->entries_hold_secrets && !is_plain_entry(name);
+        element.waits_for_text = element.member || element.entry || element.lone_key ||
+                                 element.secret_text || element.value_of_parent;
     }
 
-    // The text of the `value` element that starts at `at`, white space before it allowed
-    // (`<property name="password"><value>s3cret</value></property>`); empty where none does. Its
-    // start tag is read up to its ">" and never past the next "<".
-    std::string_view value_element_text(std::size_t at) {
-        constexpr std::string_view kOpening = "<value";
-        const std::size_t open = past_white_space(text_, at);
-        if (!text_.substr(open).starts_with(kOpening) ||
-            name_end(open + 1) != open + kOpening.size()) {
-            return {};
+    // Reads the text an element waited for: its first run, or none where a tag comes first.
+    void settle_text(OpenElement& element, const std::optional<XmlValue>& text) {
+        if (!element.waits_for_text) return;
+        element.waits_for_text = false;
+        const XmlValue value = text.value_or(XmlValue{});
+        const std::string_view name = element.name.text();
+        OpenElement* parent = open_.size() > 1 ? &open_[open_.size() - 2] : nullptr;
+        // <property><name>DbPassword</name><value>...</value></property>: the element is one of
+        // its parent's members, which may name each other's value.
+        if (element.member) {
+            if (!parent->holds_members) {
+                members_.emplace_back();
+                parent->holds_members = true;
+            }
+            if (members_.back().read(name, value.value, value.place, value.spelled))
+                found_.push_back(members_.back().secret_place());
         }
-        const std::size_t close = std::min(text_.find_first_of("<>", open + 1), text_.size());
-        if (close == text_.size() || text_[close] != '>' || text_[close - 1] == '/') return {};
-        return element_text(close + 1);
+        if (element.entry && is_worth_hiding(name, value)) {
+            element.entry_secret = value.place;
+            element.entry_is_secret = true;
+        }
+        // <Jwt><Key>...</Key></Jwt>: a key as its parent and its make say, the parent judged once
+        // for all the keys it holds.
+        if (element.lone_key) {
+            const ValueName none;
+            const ValueName& parent_name = parent != nullptr ? parent->name : none;
+            if (is_key_under_lone_key(parent_name, value.value) ||
+                (value.spelled != value.value &&
+                 is_key_under_lone_key(parent_name, value.spelled))) {
+                // A key alone still open holds this one: no sibling follows it.
+                if (lone_key_) found_.push_back(lone_key_->place);
+                lone_key_ = LoneKey{value.place, name, open_.size(), value.place.second};
+            }
+        }
+        if (element.secret_text && is_worth_hiding(name, value)) found_.push_back(value.place);
+        if (element.value_of_parent && is_worth_hiding(parent->name.text(), value))
+            found_.push_back(value.place);
     }
 
-    // The text that starts at `at`, after a start tag, up to the next tag, or the CDATA section
-    // that starts there; trimmed.
-    std::string_view element_text(std::size_t at) {
-        constexpr std::string_view kCdata = "<![CDATA[";
-        std::size_t end = std::min(text_.find('<', at), text_.size());
-        if (text_.substr(end).starts_with(kCdata)) {
-            at = end + kCdata.size();
-            if (!cdata_end_ || *cdata_end_ < at)
-                cdata_end_ = std::min(text_.find("]]>", at), text_.size());
-            end = *cdata_end_;
-        }
-        return trim(text_.substr(at, end - at));
+    // Settles a key alone whose end tag was read, at the next part, which starts at `at`: a start
+    // tag of the name `next`, or none.
+    void settle_lone_key(std::size_t at, std::optional<std::string_view> next) {
+        if (!lone_key_ || lone_key_->depth != 0) return;
+        if (!next || !is_blank(lone_key_->text_end, at) ||
+            !are_sibling_names(lone_key_->name, *next))
+            found_.push_back(lone_key_->place);
+        lone_key_.reset();
     }
 
     std::string_view text_;
     Spans& found_;
-    std::optional<std::size_t> cdata_end_;  // where the last search for a CDATA section's end ended
-    // An element open: its name, judged once for all it holds, and whether elements right inside
-    // it that name or hold a sibling's value were read, into the last of `members_` while it is the
-    // innermost such.
-    struct OpenElement {
-        ValueName name;
-        bool holds_members = false;
-    };
     std::vector<OpenElement> open_;  // the elements open, innermost last
     std::vector<NameValueMembers> members_;
+    std::optional<LoneKey> lone_key_;
 };
 
 }  // namespace
 
 void find_secret_xml(std::string_view text, Spans& found) {
-    XmlReader(text, found).find_secrets();
+    if (text.find('<') == std::string_view::npos) return;
+    XmlSecrets secrets(text, found);
+    syntax::read_xml_parts(text, syntax::XmlReading::anywhere, secrets);
+    secrets.finish();
 }
 
 }  // namespace zolm::features::secret_forms

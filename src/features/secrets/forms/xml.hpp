@@ -23,10 +23,14 @@ namespace zolm::features::secret_forms {
 // - the text of a "key" element alone that is a key under the element that holds it
 //   (`is_key_under_lone_key`: "<Jwt><Key>...</Key></Jwt>"), unless the element right after it is
 //   a sibling whose value it names (`are_sibling_names`), and of any other element a key in hex
-//   that stands whole (`hex_key_alone_size`: "<partner><value>ec37...</value></partner>").
-// A tag is read from its "<" up to its ">" and never past the next "<", an element's text up to
-// the next "<", a `value` element's start tag once more after the tag it stands in, and the end
-// of every CDATA section is searched for once: the text is read a few times at most.
+//   that stands whole (`hex_key_alone_size`: "<partner><value>ec37...</value></partner>");
+// - the text of each element right inside one named "secrets", "credentials" or "passwords", in
+//   any letter case, that holds no element, where it is worth hiding under a name that holds no
+//   plain value (`is_plain_entry`: `<secrets><partner>...</partner><user>app</user></secrets>`).
+// Names and values are judged decoded and as spelled, a secret reading of either winning, and
+// found as spelled, references in them ("P&amp;ss"). The XML is read wherever it stands in the text (`XmlReading::anywhere`: fragments,
+// prose around, markup cut short, what comments and CDATA sections hold), once; each element's
+// name is judged once, while it is open, for all it holds.
 void find_secret_xml(std::string_view text, Spans& found);
 
 }  // namespace zolm::features::secret_forms

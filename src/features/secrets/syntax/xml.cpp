@@ -1,6 +1,10 @@
 #include "features/secrets/syntax/xml.hpp"
 
+#include <algorithm>
+#include <array>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/character_references.hpp"
@@ -15,16 +19,18 @@ namespace {
 using secret_forms::past_white_space;
 using secret_forms::run_end;
 
+constexpr std::size_t npos = std::string_view::npos;
+
+// What closes a processing instruction, a comment and a CDATA section.
+constexpr std::string_view kInstructionEnd = "?>";
+constexpr std::string_view kCommentEnd = "-->";
+constexpr std::string_view kSectionEnd = "]]>";
+constexpr std::string_view kCloses[] = {kInstructionEnd, kCommentEnd, kSectionEnd};
+
 // What an element's or an attribute's name is made of: a name's characters, ":" before a
 // namespace's prefix, and any character past ASCII.
 bool is_xml_name_char(char c) {
     return secret_forms::is_name_char(c) || c == ':' || !is_ascii(c);
-}
-
-// A name without its namespace's prefix.
-std::string_view local_name(std::string_view name) {
-    const auto colon = name.rfind(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
 bool is_namespace_declaration(std::string_view name) {
@@ -35,195 +41,434 @@ bool is_blank_text(std::string_view text) {
     return trim(text).empty();
 }
 
-class XmlEntryReader {
-  public:
-    XmlEntryReader(std::string_view text, const EntryUse* use) : text_(text), use_(use) {}
+// Appends the character at `at` as a parser reads it: "\r\n" and "\r" as "\n", and in an
+// attribute's value a tab or a line end as a blank.
+void append_char(std::string_view text, std::size_t& at, std::string& out, bool attribute) {
+    char c = text[at];
+    if (c == '\r') {
+        if (at + 1 < text.size() && text[at + 1] == '\n') ++at;
+        c = '\n';
+    }
+    if (attribute && (c == '\n' || c == '\t')) c = ' ';
+    out += c;
+}
 
-    bool read() {
-        std::size_t at = past_white_space(text_, 0);
-        if (at == text_.size() || text_[at] != '<') return false;
-        run_start_ = at;
-        bool element_seen = false;
-        while (at < text_.size()) {
-            const std::size_t open = std::min(text_.find('<', at), text_.size());
-            append_text(text_.substr(at, open - at));
-            if (open == text_.size()) break;
-            const auto rest = text_.substr(open);
-            if (rest.starts_with("<?")) {
-                at = past(open + 2, "?>");
-            } else if (rest.starts_with("<!--")) {
-                at = past(open + 4, "-->");
-            } else if (rest.starts_with("<![CDATA[")) {
-                const std::size_t start = open + 9;
-                at = past(start, "]]>");
-                if (at == std::string_view::npos || open_tags_.empty()) return false;
-                append_lines(text_.substr(start, at - 3 - start));
-            } else if (rest.starts_with("<!")) {
-                at = past_document_type(open + 2);
-            } else if (rest.starts_with("</")) {
-                if (!end_run(open)) return false;
-                at = read_end_tag(open + 2);
-            } else {
-                if (!end_run(open)) return false;
-                at = read_start_tag(open + 1);
-                element_seen = true;
-            }
-            if (at == std::string_view::npos) return false;
-            // A run of text starts after a tag; a comment, a processing instruction or a CDATA
-            // section continues it.
-            if (!rest.starts_with("<!") && !rest.starts_with("<?")) {
-                run_start_ = at;
-                run_.clear();
+void append_decoded(std::string_view text, std::string& out, bool attribute) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '&') {
+            if (const auto reference = character_reference_at(text, at)) {
+                append_utf8(out, reference->first);
+                at += reference->second - 1;
+                continue;
             }
         }
-        return end_run(text_.size()) && element_seen && open_tags_.empty();
+        append_char(text, at, out, attribute);
+    }
+}
+
+// Reads a text's XML parts, as `XmlReading` says, for `use` (none for a reading that only checks
+// that the text is a document).
+class XmlPartReader {
+  public:
+    XmlPartReader(std::string_view text, XmlReading reading, XmlPartUse* use)
+        : text_(text), view_(text), document_(reading == XmlReading::document), use_(use) {}
+
+    bool read() {
+        std::size_t at = 0;
+        if (document_) {
+            at = past_white_space(text_, 0);
+            if (at == text_.size() || text_[at] != '<') return false;
+        }
+        run_start_ = at;
+        if (!read_markup(at) || !end_run(text_.size())) return false;
+        if (document_) return element_seen_ && open_.empty();
+        close_inside(0, {text_.size(), text_.size()});
+        return true;
     }
 
   private:
-    // Past the first `end` at or after `from`; npos where none stands.
-    std::size_t past(std::size_t from, std::string_view end) const {
-        const auto found = text_.find(end, from);
-        return found == std::string_view::npos ? found : found + end.size();
+    // Reads the markup of `view_` from `at` to its end.
+    bool read_markup(std::size_t at) {
+        while (at < view_.size()) {
+            const std::size_t open = std::min(view_.find('<', at), view_.size());
+            append_text(at, open);
+            if (open == view_.size()) break;
+            at = read_markup_at(open);
+            if (at == npos) return false;
+        }
+        return true;
+    }
+
+    // Reads what starts at the "<" at `open`; gives where the reading goes on, npos where the text
+    // is no document.
+    std::size_t read_markup_at(std::size_t open) {
+        const std::string_view rest = view_.substr(open);
+        if (rest.starts_with("<![CDATA[")) return read_section(open);
+        // What a comment holds is read in place once it is read as markup: its marks are passed
+        // over.
+        if (reading_held_ && rest.starts_with("<!--")) return open + 4;
+        if (rest.starts_with("<?")) return past_or_stray(open, 2, kInstructionEnd, false);
+        if (rest.starts_with("<!--")) return past_or_stray(open, 4, kCommentEnd, true);
+        if (rest.starts_with("<!")) {
+            if (!document_) return stray(open);
+            return past_document_type(open + 2);
+        }
+        const bool end_tag = rest.starts_with("</");
+        const std::size_t name = open + (end_tag ? 2 : 1);
+        const std::size_t name_end = run_end(view_, name, is_xml_name_char);
+        if (name_end == name) return document_ ? npos : stray(open);
+        if (!end_run(open)) return npos;
+        const std::size_t at =
+            end_tag ? read_end_tag(open, name_end) : read_start_tag(open, name_end);
+        start_run(at);
+        return at;
+    }
+
+    void start_run(std::size_t at) {
+        run_start_ = at;
+        run_.clear();
+        run_holds_rest_ = false;
+        content_ = {npos, npos};
+    }
+
+    // The first `end` (one of `kCloses`) at or after `from` in the view; npos where none stands.
+    // Each close's last search is kept: a text of many comments or sections never closed is
+    // searched once.
+    std::size_t find_close(std::string_view end, std::size_t from) {
+        const auto which =
+            static_cast<std::size_t>(std::ranges::find(kCloses, end) - std::ranges::begin(kCloses));
+        Span& last = last_closes_[which];  // searched from `first`, found at `second`
+        if (last.first == npos || from < last.first || (last.second != npos && from > last.second))
+            last = {from, view_.find(end, from)};
+        return last.second;
+    }
+
+    // A CDATA section at `open`: its content is text of the run. A document's section closes;
+    // anywhere, one never closed holds the rest of the text (the first such alone, as the others
+    // stand inside it), and what a section holds is read as markup too: later where it closes,
+    // in place where it does not or where it stands in what a comment or a section holds.
+    std::size_t read_section(std::size_t open) {
+        const std::size_t start = open + 9;
+        const std::size_t close = find_close(kSectionEnd, start);
+        if (document_) {
+            if (close == npos || open_.empty()) return npos;
+            append_lines(start, close);
+            return close + 3;
+        }
+        if (close == npos) {
+            if (!rest_held_as_section_) {
+                append_lines(start, view_.size());
+                run_holds_rest_ = true;
+            }
+            rest_held_as_section_ = true;
+            return start;
+        }
+        append_lines(start, close);
+        if (reading_held_) return start;
+        hold_as_markup(start, close);
+        return close + 3;
+    }
+
+    // Past the first `end` after the `skip` bytes that open a comment or a processing instruction
+    // at `open`; where none closes it, a document is none, and anywhere else the "<" is text. What
+    // a comment holds is read as markup later, anywhere (`held_is_markup`).
+    std::size_t past_or_stray(std::size_t open, std::size_t skip, std::string_view end,
+                              bool held_is_markup) {
+        const std::size_t close = find_close(end, open + skip);
+        if (close == npos) return document_ ? npos : stray(open);
+        if (held_is_markup) hold_as_markup(open + skip, close);
+        return close + end.size();
+    }
+
+    // Anywhere, keeps what a comment or a CDATA section holds from `from` to `to` to be read as
+    // markup after its run, where it holds a "<".
+    void hold_as_markup(std::size_t from, std::size_t to) {
+        if (!document_ && !reading_held_ && view_.substr(from, to - from).find('<') != npos)
+            held_.push_back({from, to});
+    }
+
+    // A "<" that starts no markup, anywhere: text, which starts a run of its own, as what stands
+    // after markup gone wrong may be no text of the element ("<key>Db<Password</key>" holds "Db").
+    std::size_t stray(std::size_t open) {
+        end_run(open);
+        start_run(open);
+        append_text(open, open + 1);
+        return open + 1;
     }
 
     // Past a document type's ">", its internal subset in "[ ]" included. Its "[" is looked for
     // only before that ">": a text of many declarations is read once.
     std::size_t past_document_type(std::size_t from) const {
-        const auto close = text_.find('>', from);
-        const auto subset = text_.substr(from, close - from).find('[');
-        if (subset != std::string_view::npos) return past(from + subset, "]>");
-        return close == std::string_view::npos ? close : close + 1;
+        const auto close = view_.find('>', from);
+        const auto subset = view_.substr(from, close - from).find('[');
+        if (subset != npos) {
+            const auto end = view_.find("]>", from + subset);
+            return end == npos ? end : end + 2;
+        }
+        return close == npos ? close : close + 1;
     }
 
-    // The text of a run up to `end`, where a tag starts: an entry where it holds more than
-    // white space; false where it stands outside every element.
+    // Ends the run of text at `end`, where a tag starts: gives it where it holds more than white
+    // space, then reads what its comments and CDATA sections hold; false where a document's text
+    // stands outside every element.
     bool end_run(std::size_t end) {
-        if (is_blank_text(run_)) return true;
-        if (open_tags_.empty()) return false;
-        give(run_, {run_start_, end}, ValueForm::text);
+        if (content_.first != npos) {
+            if (open_.empty()) {
+                if (document_ && !is_blank_text(run_)) return false;
+            } else if (use_ != nullptr) {
+                use_->text(XmlText{run_, {run_start_, end}, {content_.first, content_.second}});
+            }
+        }
+        read_held();
         return true;
     }
 
-    std::size_t read_end_tag(std::size_t from) {
-        const std::size_t end = run_end(text_, from, is_xml_name_char);
-        const std::size_t close = past_white_space(text_, end);
-        if (end == from || close == text_.size() || text_[close] != '>' || open_tags_.empty() ||
-            open_tags_.back() != text_.substr(from, end - from)) {
-            return std::string_view::npos;
+    // Reads as markup what the comments and CDATA sections of the run just ended hold, each on
+    // its own.
+    void read_held() {
+        if (held_.empty()) return;
+        const auto held = std::move(held_);
+        held_.clear();
+        reading_held_ = true;
+        const std::string_view whole = view_;
+        const bool rest_held = rest_held_as_section_;
+        const auto last_closes = last_closes_;
+        for (const Span& part : held) {
+            rest_held_as_section_ = false;
+            last_closes_.fill({npos, npos});
+            view_ = whole.substr(0, part.second);
+            start_run(part.first);
+            read_markup(part.first);
+            end_run(part.second);
         }
-        open_tags_.pop_back();
-        names_.pop();
-        return close + 1;
+        view_ = whole;
+        rest_held_as_section_ = rest_held;
+        last_closes_ = last_closes;
+        reading_held_ = false;
     }
 
-    // A start tag after its "<": its name, its attributes, then ">" or "/>".
-    std::size_t read_start_tag(std::size_t from) {
-        const std::size_t name_end = run_end(text_, from, is_xml_name_char);
-        if (name_end == from || open_tags_.size() == kMostLevels) return std::string_view::npos;
-        const auto tag = text_.substr(from, name_end - from);
-        names_.push(local_name(tag));
-        for (std::size_t at = name_end;;) {
-            at = past_white_space(text_, at);
-            if (at == text_.size()) return std::string_view::npos;
-            if (text_[at] == '>') {
-                open_tags_.push_back(tag);
-                return at + 1;
+    // An end tag whose name ends at `name_end`: a document's closes the element last opened, and
+    // ends in ">"; anywhere else, it closes the innermost open element of its name and those open
+    // inside it, or nothing, and its ">" may be missing.
+    std::size_t read_end_tag(std::size_t open, std::size_t name_end) {
+        const std::string_view name = view_.substr(open + 2, name_end - open - 2);
+        const std::size_t close = past_white_space(view_, name_end);
+        const bool closed = close < view_.size() && view_[close] == '>';
+        if (document_ && (!closed || open_.empty() || open_.back() != name)) return npos;
+        const std::size_t end = closed ? close + 1 : name_end;
+        if (open_.empty()) return end;
+        if (open_.back() != name) {
+            // Anywhere, an end tag of another element than the last opened: one of its name may
+            // be open further out, as counted from the first such end tag on.
+            if (!open_counts_) {
+                open_counts_.emplace();
+                for (const std::string_view open_name : open_)
+                    ++(*open_counts_)[open_name];
             }
-            if (text_.substr(at, 2) == "/>") {
-                names_.pop();
-                return at + 2;
+            const auto found = open_counts_->find(name);
+            if (found == open_counts_->end() || found->second == 0) return end;
+            std::size_t depth = open_.size();
+            while (open_[depth - 1] != name)
+                --depth;
+            close_inside(depth, {open, open});
+        }
+        pop({open, end});
+        return end;
+    }
+
+    // Closes the elements open inside the first `depth`, innermost first, where `place` is.
+    void close_inside(std::size_t depth, Span place) {
+        while (open_.size() > depth)
+            pop(place);
+    }
+
+    void pop(Span place) {
+        const std::string_view name = open_.back();
+        open_.pop_back();
+        if (open_counts_) --(*open_counts_)[name];
+        if (use_ != nullptr) use_->end(XmlEndTag{name, place});
+    }
+
+    // A start tag whose name ends at `name_end`: its attributes, then ">" or "/>".
+    std::size_t read_start_tag(std::size_t open, std::size_t name_end) {
+        if (document_ && open_.size() == kMostLevels) return npos;
+        element_seen_ = true;
+        const std::string_view name = view_.substr(open + 1, name_end - open - 1);
+        attributes_.clear();
+        std::size_t at = name_end;
+        bool closes_itself = true;
+        for (;;) {
+            const std::size_t next = past_white_space(view_, at);
+            if (next < view_.size() && view_[next] == '>') {
+                closes_itself = false;
+                at = next + 1;
+                break;
+            }
+            if (view_.substr(next).starts_with("/>")) {
+                at = next + 2;
+                break;
             }
             // An attribute, a blank before it.
-            if (at == name_end) return std::string_view::npos;
-            at = read_attribute(at);
-            if (at == std::string_view::npos) return std::string_view::npos;
+            const std::size_t end = next == at ? npos : read_attribute(next);
+            if (end == npos) {
+                if (document_) return npos;
+                // A tag gone wrong opens its element where a ">" ends it before any "<", else it
+                // is cut short there.
+                const std::size_t close = view_.find_first_of("<>", next);
+                if (close == npos || view_[close] == '<') {
+                    at = next;
+                } else {
+                    closes_itself = view_[close - 1] == '/';
+                    at = close + 1;
+                }
+                break;
+            }
+            at = end;
         }
+        if (!closes_itself) {
+            open_.push_back(name);
+            if (open_counts_) ++(*open_counts_)[name];
+        }
+        if (use_ != nullptr) {
+            if (attribute_views_.size() < attributes_.size())
+                attribute_views_.resize(attributes_.size());
+            for (std::size_t i = 0; i < attributes_.size(); ++i) {
+                const auto& [attribute, place] = attributes_[i];
+                attribute_views_[i] = {attribute, values_[i], place,
+                                       view_.substr(place.first, place.second - place.first)};
+            }
+            use_->start(XmlStartTag{name,
+                                    std::span(attribute_views_).first(attributes_.size()),
+                                    {open, at},
+                                    closes_itself});
+        }
+        return at;
     }
 
-    // An attribute that starts at `at`: its name, "=" and a value in quotes; gives where it
-    // ends, npos where none stands there.
+    // An attribute that starts at `at`: its name, "=" and a value in quotes that holds no "<";
+    // gives where it ends, npos where none stands there.
     std::size_t read_attribute(std::size_t at) {
-        const std::size_t name_end = run_end(text_, at, is_xml_name_char);
-        const auto attribute = text_.substr(at, name_end - at);
-        const std::size_t eq = past_white_space(text_, name_end);
-        if (attribute.empty() || eq == text_.size() || text_[eq] != '=') {
-            return std::string_view::npos;
+        const std::size_t name_end = run_end(view_, at, is_xml_name_char);
+        const std::size_t eq = past_white_space(view_, name_end);
+        if (name_end == at || eq == view_.size() || view_[eq] != '=') return npos;
+        const std::size_t quote = past_white_space(view_, eq + 1);
+        if (quote == view_.size() || !secret_forms::is_quote(view_[quote])) return npos;
+        const std::size_t close =
+            view_.find_first_of(view_[quote] == '"' ? "\"<" : "'<", quote + 1);
+        if (close == npos || view_[close] == '<') return npos;
+        if (use_ != nullptr) {
+            if (values_.size() == attributes_.size()) values_.emplace_back();
+            std::string& value = values_[attributes_.size()];
+            value.clear();
+            append_decoded(view_.substr(quote + 1, close - quote - 1), value, true);
         }
-        const std::size_t quote = past_white_space(text_, eq + 1);
-        if (quote == text_.size() || !secret_forms::is_quote(text_[quote])) {
-            return std::string_view::npos;
-        }
-        const auto close = text_.find(text_[quote], quote + 1);
-        if (close == std::string_view::npos) return std::string_view::npos;
-        const auto spelled = text_.substr(quote + 1, close - quote - 1);
-        if (spelled.find('<') != std::string_view::npos) return std::string_view::npos;
-        if (use_ != nullptr && !is_namespace_declaration(attribute)) {
-            value_.clear();
-            append_decoded(spelled, value_, true);
-            names_.push(local_name(attribute));
-            give(value_, {quote + 1, close}, ValueForm::attribute);
-            names_.pop();
-        }
+        attributes_.push_back({view_.substr(at, name_end - at), {quote + 1, close}});
         return close + 1;
     }
 
-    // Appends text to the run, its references decoded.
-    void append_text(std::string_view text) {
-        if (use_ != nullptr || !is_blank_text(text)) append_decoded(text, run_, false);
+    // Whether the run being read stands outside every element where no document is read: no
+    // part gives it, and nothing checks it.
+    bool is_text_outside_given() const { return !document_ && open_.empty(); }
+
+    // Adds the text from `from` to `to` to the run, its references decoded.
+    void append_text(std::size_t from, std::size_t to) {
+        if (run_holds_rest_ || is_text_outside_given()) return;
+        const std::string_view text = view_.substr(from, to - from);
+        const std::string_view held = trim(text);
+        if (held.empty()) {
+            if (use_ != nullptr) append_decoded(text, run_, false);
+            return;
+        }
+        hold(from + static_cast<std::size_t>(held.data() - text.data()), held.size());
+        append_decoded(text, run_, false);
     }
 
-    // Appends a CDATA section's content to the run, its line ends read as "\n".
-    void append_lines(std::string_view text) {
+    // Adds a CDATA section's content, from `from` to `to`, to the run, its line ends read as "\n".
+    void append_lines(std::size_t from, std::size_t to) {
+        if (run_holds_rest_ || is_text_outside_given()) return;
+        const std::string_view text = view_.substr(from, to - from);
+        if (const std::string_view held = trim(text); !held.empty())
+            hold(from + static_cast<std::size_t>(held.data() - text.data()), held.size());
         for (std::size_t at = 0; at < text.size(); ++at)
             append_char(text, at, run_, false);
     }
 
-    // Appends the character at `at` as a parser reads it: "\r\n" and "\r" as "\n", and in an
-    // attribute's value a tab or a line end as a blank.
-    static void append_char(std::string_view text, std::size_t& at, std::string& out,
-                            bool attribute) {
-        char c = text[at];
-        if (c == '\r') {
-            if (at + 1 < text.size() && text[at + 1] == '\n') ++at;
-            c = '\n';
-        }
-        if (attribute && (c == '\n' || c == '\t')) c = ' ';
-        out += c;
-    }
-
-    static void append_decoded(std::string_view text, std::string& out, bool attribute) {
-        for (std::size_t at = 0; at < text.size(); ++at) {
-            if (text[at] == '&') {
-                if (const auto reference = character_reference_at(text, at)) {
-                    append_utf8(out, reference->first);
-                    at += reference->second - 1;
-                    continue;
-                }
-            }
-            append_char(text, at, out, attribute);
-        }
-    }
-
-    void give(std::string_view value, Span place, ValueForm form) {
-        if (use_ == nullptr) return;
-        (*use_)(Entry{names_.names(), value, place,
-                      text_.substr(place.first, place.second - place.first), form});
+    // Widens what the run holds to the `size` bytes at `at`.
+    void hold(std::size_t at, std::size_t size) {
+        if (content_.first == npos) content_.first = at;
+        content_.second = std::max(content_.second == npos ? 0 : content_.second, at + size);
     }
 
     std::string_view text_;
-    const EntryUse* use_;
-    std::vector<std::string_view> open_tags_;  // the elements open, as their tags name them
-    NameStack names_;                          // their local names, and an attribute's
-    std::size_t run_start_ = 0;                // where the run of text being read started
-    std::string run_;                          // that run, decoded
-    std::string value_;                        // the last attribute's value, decoded
+    std::string_view view_;  // the text read now: all of it, or up to a comment's end
+    bool document_;
+    XmlPartUse* use_;
+    bool element_seen_ = false;
+    std::vector<std::string_view> open_;  // the elements open, as their tags name them
+    // How many of each name are open, kept from the first end tag of another element than the
+    // last opened on.
+    std::optional<std::unordered_map<std::string_view, std::size_t>> open_counts_;
+    std::size_t run_start_ = 0;  // where the run of text being read started
+    std::string run_;            // that run, decoded
+    Span content_{npos, npos};   // what it holds, none yet
+    std::vector<Span> held_;     // what its comments and CDATA sections hold, anywhere
+    bool reading_held_ = false;
+    bool rest_held_as_section_ = false;  // a section never closed holds the rest of the view
+    bool run_holds_rest_ = false;        // it stands in the run being read
+    std::array<Span, std::size(kCloses)> last_closes_ = {
+        {{npos, npos}, {npos, npos}, {npos, npos}}};
+    // The last start tag's attributes: names and places, decoded values, and both as views.
+    std::vector<std::pair<std::string_view, Span>> attributes_;
+    std::vector<std::string> values_;
+    std::vector<XmlAttribute> attribute_views_;
+};
+
+// Gives a document's values as entries, under their names.
+class EntryGiver : public XmlPartUse {
+  public:
+    EntryGiver(std::string_view text, const EntryUse& use) : text_(text), use_(use) {}
+
+    void start(const XmlStartTag& tag) override {
+        names_.push(xml_local_name(tag.name));
+        for (const XmlAttribute& attribute : tag.attributes) {
+            if (is_namespace_declaration(attribute.name)) continue;
+            names_.push(xml_local_name(attribute.name));
+            use_(Entry{names_.names(), attribute.value, attribute.place, attribute.spelled,
+                       ValueForm::attribute});
+            names_.pop();
+        }
+        if (tag.closes_itself) names_.pop();
+    }
+    void text(const XmlText& text) override {
+        if (is_blank_text(text.value)) return;
+        use_(Entry{names_.names(), text.value, text.place,
+                   text_.substr(text.place.first, text.place.second - text.place.first),
+                   ValueForm::text});
+    }
+    void end(const XmlEndTag&) override { names_.pop(); }
+
+  private:
+    std::string_view text_;
+    const EntryUse& use_;
+    NameStack names_;
 };
 
 }  // namespace
 
+bool read_xml_parts(std::string_view text, XmlReading reading, XmlPartUse& use) {
+    if (reading == XmlReading::document && !XmlPartReader(text, reading, nullptr).read())
+        return false;
+    return XmlPartReader(text, reading, &use).read();
+}
+
+std::string_view xml_local_name(std::string_view name) {
+    const auto colon = name.rfind(':');
+    return colon == npos ? name : name.substr(colon + 1);
+}
+
 bool for_each_xml_entry(std::string_view text, const EntryUse& use) {
-    return read_entries_if_whole(
-        [&](const EntryUse* given) { return XmlEntryReader(text, given).read(); }, use);
+    EntryGiver giver(text, use);
+    return read_xml_parts(text, XmlReading::document, giver);
 }
 
 }  // namespace zolm::features::syntax

@@ -829,5 +829,22 @@ TEST(SecretSpans, EverySecretOfALongValue) {
               "p" + std::to_string(kCount - 1));
 }
 
+// A secret found in a percent-decoded text covers its escapes as written, however many escapes
+// stand before it: the host's escaped dots put it at every place of the decoded text's blocks of
+// 64, its escapes "%21" and "%3B" among them.
+TEST(SecretSpans, DecodedSecretMapsBackPastAnyCountOfEscapes) {
+    for (const std::string_view label : {"", "a", "ab", "abc"}) {
+        std::string host = "sql";
+        for (int dots = 0; dots <= 70; ++dots) {
+            const std::string value = "mssql+pyodbc:///?odbc_connect=Server%3Dtcp%3A" + host +
+                                      "%3BUid%3Dsvc%3BPwd%3DQw8%21eRt5Yu%3B";
+            EXPECT_EQ(secret_texts("Setting", value), std::vector<std::string>{"Qw8%21eRt5Yu"})
+                << value;
+            host += "%2E";
+            host += label;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zolm::features

@@ -58,7 +58,10 @@ Span flag_secret(std::string_view text, std::size_t at) {
     }
     const std::string_view word = without_quotes(text.substr(value, value_end - value));
     const std::string_view flag = text.substr(name, name_end - name);
-    if (!is_value_text_worth_hiding(flag, word) || !names_secret_flag(flag)) return {};
+    // The cheapest reading first: a switch ("--use-token=no") holds no secret, then most flags
+    // name none, and only a secret flag's value is read for what it holds.
+    if (is_flag(trim(word)) || !names_secret_flag(flag) || !is_value_text_worth_hiding(flag, word))
+        return {};
     const Span place = value_place(text, value);
     // A flag that starts a quoted value ends with it: `"-setcookie abc"` holds "abc".
     if (at == 0 || !is_quote(text[at - 1]) || place.first != value) return place;

@@ -206,8 +206,8 @@ std::size_t past_word(std::string_view text, std::size_t at) {
 void find_bicep_secure_parameters(std::string_view text, Spans& found) {
     constexpr std::string_view kSecure = "@secure()";
     constexpr std::string_view kParam = "param";
-    for (std::size_t at = text.find(kSecure); at != std::string_view::npos;
-         at = text.find(kSecure, at)) {
+    for (std::size_t at = find_text(text, kSecure, 0); at != std::string_view::npos;
+         at = find_text(text, kSecure, at)) {
         at += kSecure.size();
         // The other decorators and comments between, each on a line of its own.
         for (at = past_white_space(text, at);
@@ -230,8 +230,8 @@ void find_bicep_secure_parameters(std::string_view text, Spans& found) {
 
 void find_terraform_sensitive_defaults(std::string_view text, Spans& found) {
     constexpr std::string_view kVariable = "variable";
-    for (std::size_t at = text.find(kVariable); at != std::string_view::npos;
-         at = text.find(kVariable, at)) {
+    for (std::size_t at = find_text(text, kVariable, 0); at != std::string_view::npos;
+         at = find_text(text, kVariable, at)) {
         const std::size_t label = past_blanks(text, at + kVariable.size());
         at += kVariable.size();
         if (!starts_word(text, at - kVariable.size()) || label == at) continue;

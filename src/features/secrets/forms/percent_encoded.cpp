@@ -1,6 +1,6 @@
 #include "features/secrets/forms/percent_encoded.hpp"
 
-#include <algorithm>
+#include <bit>
 
 #include "base/text.hpp"
 #include "features/secrets/forms/chars.hpp"
@@ -32,22 +32,27 @@ PercentDecoded::PercentDecoded(std::string_view text) {
     escapes_ = true;
     blanked_ = text;
     decoded_.reserve(text.size());
-    // Room for an escape at each "%", allocated once: a text of escapes does not copy its list
-    // as it grows.
-    escapes_at_.reserve(static_cast<std::size_t>(std::ranges::count(text, '%')));
+    blocks_.resize(text.size() / 64 + 1);
     read_percent_decoded(text, true, [this](char byte, std::size_t at, std::size_t taken) {
         if (taken > 1) {
-            escapes_at_.push_back(decoded_.size());
+            blocks_[decoded_.size() / 64].escapes |= std::uint64_t{1} << (decoded_.size() % 64);
             blanked_[at + 1] = '%';
             blanked_[at + 2] = '%';
         }
         decoded_.push_back(byte);
     });
+    blocks_.resize(decoded_.size() / 64 + 1);
+    std::size_t escapes = 0;
+    for (Block& block : blocks_) {
+        block.escapes_before = escapes;
+        escapes += static_cast<std::size_t>(std::popcount(block.escapes));
+    }
 }
 
 std::size_t PercentDecoded::written(std::size_t at) const {
-    const auto before = std::lower_bound(escapes_at_.begin(), escapes_at_.end(), at);
-    return at + 2 * static_cast<std::size_t>(before - escapes_at_.begin());
+    const Block& block = blocks_[at / 64];
+    const std::uint64_t before = block.escapes & ((std::uint64_t{1} << (at % 64)) - 1);
+    return at + 2 * (block.escapes_before + static_cast<std::size_t>(std::popcount(before)));
 }
 
 }  // namespace zolm::features::secret_forms

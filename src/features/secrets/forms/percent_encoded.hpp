@@ -5,6 +5,7 @@
 // Yu%3B", "returnUrl=%2Fexport%3Fcode%3D...", an Event Grid token's "s=" after "r=" and "e=").
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,7 @@ namespace zolm::features::secret_forms {
 // A text decoded once as a form's value is ("%3D" as "=", "+" as a blank), with where its
 // escapes' characters stand in it, so that what the readers find in the decoded text maps back
 // onto the text as it is written. Decoded in one pass, where the text holds an escape; a place
-// maps back by the count of escapes before it, a search among them.
+// maps back by the count of escapes before it, read in one look-up.
 class PercentDecoded {
   public:
     explicit PercentDecoded(std::string_view text);
@@ -34,15 +35,22 @@ class PercentDecoded {
     Span written(Span decoded) const { return {written(decoded.first), written(decoded.second)}; }
 
   private:
+    // 64 decoded characters: how many escapes stand before them, and a bit for each of them that
+    // an escape gave (bit k for the block's k-th character).
+    struct Block {
+        std::size_t escapes_before = 0;
+        std::uint64_t escapes = 0;
+    };
+
     // Where the decoded character at `at` starts in the written text (the written text's size
     // for the decoded text's): 2 more for each escape before it.
     std::size_t written(std::size_t at) const;
 
     std::string decoded_;
     std::string blanked_;
-    // Where each escape's character stands in the decoded text, in order: a place per escape,
-    // not per character, so a long text holds little more than itself.
-    std::vector<std::size_t> escapes_at_;
+    // The decoded text's blocks, one more than it fills: a text of escapes keeps a quarter of a
+    // byte for each of its characters, not 8 bytes for each escape.
+    std::vector<Block> blocks_;
     bool escapes_ = false;
 };
 

@@ -1171,6 +1171,19 @@ TEST(SecretSetting, LongValuesOfEveryShape) {
         {times("<x key='pwd'> <value>", n / 8) + "x", true},
         {times("- name: DB_PASSWORD\n", n / 4), false},
         {times("- name: DB_PASSWORD\n", n / 4) + "  value: x", true},
+        // YAML read line by line: roots parted by prose, each going on with the mapping before
+        // it or standing under its key; quotes and flow collections that never close on their
+        // line; a staircase of keys, each further in than the last.
+        {times("name: DB_PASSWORD\nSee the wiki.\n", n / 8), false},
+        {times("password:\n- a\nSee the wiki.\n", n / 8), true},
+        {times("a: 'x\nb: [c, {d\n", n / 8), false},
+        {[&] {
+             std::string staircase;
+             for (std::size_t column = 0; staircase.size() < 4 * n; ++column)
+                 staircase += std::string(column, ' ') + "k:\nnote\n";
+             return staircase;
+         }(),
+         false},
         {times("--password ", n / 2), false},
         // curl's "-u" over and over: each reads its own value, a quote to the next of its kind.
         {"curl " + times("-u a: ", n / 2), false},

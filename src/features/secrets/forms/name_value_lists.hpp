@@ -65,13 +65,14 @@ class NameValueMembers {
 // letter case (`NameValueMembers`): "key" and "string" in a property list.
 bool are_sibling_names(std::string_view name, std::string_view value);
 
-// Finds, in a YAML text, the value of each mapping of such a pair: a line that names a value
-// ("name: ...", "ParameterKey: ...") and the line of its value ("value: ...", "ParameterValue:
-// ...") in the same mapping, in either order, or a line "secureValue: ..." in one, the mapping's keys at the same column below a list item's "- " or without one ("env:\n  -
-// name: DB_PASSWORD\n    value: s3cret"); the value of a "key: ..." line in a mapping without
-// a "value: ..." line (`NameValueMembers::lone_key_place`: "Jwt:\n  Key: ...\n  Issuer: ...");
-// the value a mapping's other members mark secret (`MarkedMembers`: "value: ...\n  secret: true");
-// and the entries of a mapping or a list below a secret name (`names_secret`), its own values:
+// Finds, in a YAML text read line by line (`for_each_yaml_line_step`), the value of each mapping of
+// such a pair: a key that names a value ("name: ...", "ParameterKey: ...") and the key of its value
+// ("value: ...", "ParameterValue: ...") in the same mapping, in either order, or a key
+// "secureValue: ..." in one, a list's item or not ("env:\n  - name: DB_PASSWORD\n    value:
+// s3cret"); the value of a "key: ..." in a mapping without a "value: ..."
+// (`NameValueMembers::lone_key_place`: "Jwt:\n  Key: ...\n  Issuer: ..."); the value a mapping's
+// other members mark secret (`MarkedMembers`: "value: ...\n  secret: true"); and the entries of a
+// mapping or a list below a secret name (`names_secret`), its own values:
 // - a mapping's entries right below it, each under a name that does not say it holds a plain
 //   value (`is_plain_entry`) where the value is worth hiding ("apiKeys:\n  primary: ...",
 //   "credentials:\n  username: app\n  pin: ...");
@@ -80,13 +81,18 @@ bool are_sibling_names(std::string_view name, std::string_view value);
 // - a list's items that are neither mappings nor lists ("passwords:\n  - ...\n  - ..."), but below
 //   "secrets" itself, where they name the secrets a container is given ("secrets:\n  -
 //   db_password").
-// Under any other name, a list's item that is a key in hex standing whole (`is_hex_key_alone`),
-// under the name of the list, the setting's (`name`) for a list at the top ("partners:\n  -
-// ec37...\n  - 9f86..."; not under "commits:").
-// Nothing deeper: a Compose file's "secrets:\n  db:\n    file: ./db.txt" holds no value. A value
-// is read on its key's line, its quotes or a comment after it taken off, or for "value",
-// "secureValue" and a secret name's entries, on the lines below as YAML writes it there, plain or
-// a block scalar (`value_below`). Each line is read once, and each mapping is left once.
+// Under any other name, a list's item whose first line is a key in hex standing whole
+// (`is_hex_key_alone`), under the name of the list, the setting's (`name`) for a list at the top
+// ("partners:\n  - ec37...\n  - 9f86..."; not under "commits:").
+// Nothing deeper: a Compose file's "secrets:\n  db:\n    file: ./db.txt" holds no value. Keys are
+// read where they are a name's characters (`is_name_char`). A value is its scalar's spelling: the
+// text inside its quotes, escapes as written ("Pa55\\\"w0rd"), without a comment, anchor or tag;
+// a block scalar's lines; a flow collection's text whole ("[a, b]"). One on the lines below its
+// key is read for "value", "secureValue" and a secret name's entries alone. A line that ends the
+// structure (prose, "---", a key less far in than any mapping) leaves the keys above it standing
+// for the lines after it: a root at the column of a mapping open before goes on with it, one
+// further in stands under its last key ("name: DB_PASSWORD\nSee the wiki.\nvalue: ..."). Each
+// line is read once, and each key's name judged once for all that stands below it.
 void find_secret_yaml_lists(std::string_view text, const ValueName& name, Spans& found);
 
 }  // namespace zolm::features::secret_forms

@@ -37,6 +37,12 @@ std::optional<std::size_t> block_scalar_indicator(std::string_view text, std::si
     return indicator;
 }
 
+// Whether a YAML list item starts at `at`: "-" and a blank or the line's end ("- x", not "--x").
+bool starts_list_item(std::string_view text, std::size_t at) {
+    return at < text.size() && text[at] == '-' &&
+           (at + 1 == text.size() || is_line_end(text[at + 1]) || blank_size(text, at + 1) > 0);
+}
+
 }  // namespace
 
 std::size_t key_joiner(std::string_view text, std::size_t key, std::size_t line_end) {
@@ -45,11 +51,6 @@ std::size_t key_joiner(std::string_view text, std::size_t key, std::size_t line_
     const std::size_t joiner = past_blanks(text, key_end + quote);
     if (key_end == key + quote || joiner >= line_end || text[joiner] != ':') return npos;
     return joiner + 1 == line_end || blank_size(text, joiner + 1) > 0 ? joiner : npos;
-}
-
-bool starts_list_item(std::string_view text, std::size_t at) {
-    return at < text.size() && text[at] == '-' &&
-           (at + 1 == text.size() || is_line_end(text[at + 1]) || blank_size(text, at + 1) > 0);
 }
 
 std::optional<ValueBelow> value_below_name(std::string_view text, std::size_t from,

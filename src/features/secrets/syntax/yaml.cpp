@@ -388,8 +388,9 @@ class YamlStepReader {
         const bool colons = !(value && lines_ && !flow);
         for (std::size_t i = at; i < end; ++i) {
             const char c = text_[i];
-            if (colons && c == ':' && (i + 1 == end || is_blank(text_[i + 1]) ||
-                             (flow && is_flow_indicator(text_[i + 1])))) {
+            if (colons && c == ':' &&
+                (i + 1 == end || is_blank(text_[i + 1]) ||
+                 (flow && is_flow_indicator(text_[i + 1])))) {
                 why = Stop::colon;
                 return i;
             }
@@ -456,8 +457,9 @@ class YamlStepReader {
             value_.append(text_.substr(q, chunk_end - q));
             last = chunk_end;
         }
-        meet_text(YamlMeets::scalar, folded ? std::string_view(value_) : text_.substr(at, last - at),
-                  {at, last}, ValueForm::bare);
+        meet_text(YamlMeets::scalar,
+                  folded ? std::string_view(value_) : text_.substr(at, last - at), {at, last},
+                  ValueForm::bare);
         return last;
     }
 

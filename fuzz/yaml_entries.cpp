@@ -60,6 +60,9 @@ void check_line_steps(std::string_view text) {
                 case YamlMeets::nothing:
                     pay();
                     break;
+                case YamlMeets::document:
+                    if (!owed.empty()) __builtin_trap();
+                    break;
             }
         });
     if (!owed.empty()) __builtin_trap();

@@ -14,7 +14,8 @@ namespace zolm::features::syntax {
 namespace {
 
 // The steps written one after the other: "{" and "[" a mapping and a list opening at their
-// column ("{0"; a flow collection's bracket, "{" or "[", where it stands in another), "}" an end, "k:" a key, "=v" a scalar ('=' then its value, spelled in brackets
+// column ("{0"; a flow collection's bracket, "{" or "[", where it stands in another), "}" an end,
+// "|" a document's end, "k:" a key, "=v" a scalar ('=' then its value, spelled in brackets
 // where the spelling differs), "~" a nothing. Checks on the way that each step's spelling stands
 // at its place, and that every key and "-" is followed by one node.
 struct Written {
@@ -59,6 +60,10 @@ YamlStepUse writer(std::string_view text, Written& written) {
                 out += "~";
                 pay();
                 break;
+            case YamlMeets::document:
+                out += "|";
+                if (!owed.empty()) written.balanced = false;
+                break;
         }
     };
 }
@@ -88,7 +93,7 @@ TEST(YamlSteps, DocumentsGiveTheirStructure) {
          "} }"},
         {"a list at its key's column, a block scalar and a flow mapping",
          "k:\n- a\n- |\n  x\n- {n: 1, m}\n", "{0 k: [0 =a =x\n[x] {2 n: =1 m: ~ } } }"},
-        {"two documents", "a: 1\n---\n- b\n", "{0 a: =1 } [0 =b }"},
+        {"two documents", "a: 1\n---\n- b\n", "{0 a: =1 } | [0 =b }"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -129,7 +134,7 @@ TEST(YamlSteps, LinesReadAsYamlWhereTheyCan) {
         {"a flow collection and a block scalar", "a: {k: [1, '2']}\nb: >-\n  c\n  d\n",
          "{0 a: {3 k: [ =1 =2 } } b: =c d[c\n  d] }"},
         {"documents apart and a root that is a line of text", "--- \nJust text\n---\nk: v\n",
-         "{0 k: =v }"},
+         "| | {0 k: =v }"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

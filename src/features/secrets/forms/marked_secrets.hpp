@@ -62,15 +62,16 @@ bool is_arm_expression(std::string_view value);
 // ("@parameters('key')", "@{body('x')}"; "@@" starts a text).
 bool is_logic_app_expression(std::string_view value);
 
-// Finds, in a YAML text:
-// - in each document ("---" lines part them) that holds a line "kind: Secret", the value of every
-//   entry of its "data:" and "stringData:" mappings (the lines below them, further in), on the
-//   entry's line without its quotes or a comment, or on the lines below as YAML writes them there
-//   (`value_below`: "tls.key: |\n  ...");
-// - the value of a list item that follows an item that is a secret flag alone
-//   (`is_secret_flag_alone`), at the same column, each in quotes or not ("- --db-password\n-
-//   \"s3cret\"", "- \"--db-password\"\n- \"s3cret\""), without its quotes.
-// Each line is read twice at most: once to find the documents that are secrets, once to read them.
+// Finds, in a YAML text read line by line (`for_each_yaml_line_step`):
+// - in each document (a "---" or "..." line ends one) that holds a key "kind" at its line's start
+//   whose value is "Secret", every value below its "data:" and "stringData:" mappings, at any
+//   depth: a scalar's spelling (inside its quotes, without a comment: "tls.key: |\n  ..."), a flow
+//   collection's text whole; a root further in than "data:" after a line that ends the structure
+//   holds more of them;
+// - the value of a block list's item that follows an item that is a secret flag alone
+//   (`is_secret_flag_alone`), each in quotes or not ("- --db-password\n- \"s3cret\"",
+//   "- \"--db-password\"\n- \"s3cret\""), inside its quotes.
+// Each line is read once.
 void find_marked_yaml_secrets(std::string_view text, Spans& found);
 
 // Finds the default value of each Bicep parameter marked secure: "@secure()", then, past the other

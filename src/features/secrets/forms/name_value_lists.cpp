@@ -173,6 +173,8 @@ class YamlListReader {
             case YamlMeets::nothing:
                 if (!open_.empty() && !open_.back().list) read_member({}, std::nullopt);
                 return;
+            case YamlMeets::document:
+                return;
         }
     }
 

@@ -43,8 +43,9 @@ bool starts_list_item(std::string_view text, std::size_t at) {
            (at + 1 == text.size() || is_line_end(text[at + 1]) || blank_size(text, at + 1) > 0);
 }
 
-}  // namespace
-
+// Where the ":" of a YAML key that starts at `key`, on a line that ends at `line_end`, stands: a
+// name (`is_name_char`), in quotes or not, blanks, then ":" and a blank or the line's end ("data:",
+// "tls.key: |", "\"name\": x"); npos where none does ("http://x", "a:b", "Correct horse: x").
 std::size_t key_joiner(std::string_view text, std::size_t key, std::size_t line_end) {
     const std::size_t quote = key < line_end && is_quote(text[key]) ? 1 : 0;
     const std::size_t key_end = run_end(text, key + quote, is_name_char);
@@ -52,6 +53,8 @@ std::size_t key_joiner(std::string_view text, std::size_t key, std::size_t line_
     if (key_end == key + quote || joiner >= line_end || text[joiner] != ':') return npos;
     return joiner + 1 == line_end || blank_size(text, joiner + 1) > 0 ? joiner : npos;
 }
+
+}  // namespace
 
 std::optional<ValueBelow> value_below_name(std::string_view text, std::size_t from,
                                            std::size_t at) {

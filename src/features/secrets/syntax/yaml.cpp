@@ -81,13 +81,15 @@ class YamlStepReader {
         awaited_ = Awaited{};
         for (std::size_t start = 0; start < text_.size();) {
             const std::size_t end = end_of_line(text_, start);
+            // Whether the line is read as a root already: nothing open, a root awaited.
+            const bool at_root = levels_.empty() && awaited_ && awaited_->owner_column < 0;
             std::size_t next = read_line(start, end);
             if (next == npos) {
                 if (!lines_) return false;
                 // A line that reads as no YAML where it stands ends what it interrupts, and may
                 // start a new root.
                 end_document();
-                next = read_line(start, end);
+                if (!at_root) next = read_line(start, end);
                 if (next == npos) {
                     end_document();
                     next = next_line_start(text_, end);
@@ -123,6 +125,7 @@ class YamlStepReader {
         if (rest_is_empty(at, end, true)) return next_line_start(text_, end);
         if (at == start && is_marker(at, "---")) {
             end_document();
+            meet(YamlMeets::document, {at, at + 3});
             at = past_blanks(at + 3);
             if (!rest_is_empty(at, end, true)) {
                 // The root on the marker's line: a flow collection alone.
@@ -132,6 +135,7 @@ class YamlStepReader {
             }
         } else if (at == start && is_marker(at, "...")) {
             end_document();
+            meet(YamlMeets::document, {at, at + 3});
             if (!rest_is_empty(past_blanks(at + 3), end, true)) return npos;
         } else if (at == start && text_[at] == '%' && documents_ == 0 && levels_.empty()) {
             // A directive ("%YAML 1.2") before the first document.
@@ -875,6 +879,8 @@ bool for_each_yaml_entry(std::string_view text, const EntryUse& use) {
                 break;
             case YamlMeets::nothing:
                 if (in_mapping()) names.pop();
+                break;
+            case YamlMeets::document:
                 break;
         }
     });

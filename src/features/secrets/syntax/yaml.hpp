@@ -14,12 +14,13 @@ namespace zolm::features::syntax {
 
 // What a YAML reader meets.
 enum class YamlMeets {
-    mapping,  // a mapping opens: its first key follows
-    list,     // a list opens: its first item follows
-    end,      // the innermost mapping or list open closes
-    key,      // a mapping's key, decoded: its value's node follows
-    scalar,   // a scalar, decoded
-    nothing,  // a node that holds no value: a key's or an item's empty value, or an alias
+    mapping,   // a mapping opens: its first key follows
+    list,      // a list opens: its first item follows
+    end,       // the innermost mapping or list open closes
+    key,       // a mapping's key, decoded: its value's node follows
+    scalar,    // a scalar, decoded
+    nothing,   // a node that holds no value: a key's or an item's empty value, or an alias
+    document,  // a document ends at a "---" or "..." line, all it held closed
 };
 
 // One step of a reading. `{db: {password: "Pa55\"w0rd"}}` gives: mapping, key "db", mapping,

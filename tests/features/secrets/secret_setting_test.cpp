@@ -2,6 +2,7 @@
 // settings view and the health checks both decide it.
 
 #include "features/secrets/secret_setting.hpp"
+#include "../../support/repeated_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -1372,13 +1373,7 @@ TEST(SecretSetting, LongValuesOfEveryShape) {
         is_secret_setting(times("tn", n) + "Oracle", "[" + times("\"a/b@c\",", n / 8) + "0]"));
 }
 
-// `piece` repeated until the text is at least `size` bytes long.
-std::string repeated(std::string_view piece, std::size_t size) {
-    std::string text;
-    while (text.size() < size)
-        text += piece;
-    return text;
-}
+using zolm::testing::repeated;
 
 // Values that a reader could read again from each word, each address or each child of one parent
 // to the text's end, or over the parent's name, or decode keeping a place for each byte: 32 times

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../../support/repeated_text.hpp"
 #include "features/secrets/syntax/json.hpp"
 #include "features/secrets/syntax/xml.hpp"
 #include "features/secrets/syntax/yaml.hpp"
@@ -139,13 +140,7 @@ TEST(SyntaxEntries, TextsNotOfTheSyntaxGiveNothing) {
     }
 }
 
-std::string repeated(std::string_view piece, std::size_t size) {
-    std::string text;
-    text.reserve(size + piece.size());
-    while (text.size() < size)
-        text += piece;
-    return text;
-}
+using zolm::testing::repeated;
 
 // Texts of 1 MiB of one shape each, read by every reader in the time of their length: a search
 // to the text's end once per value or per line, or a name copied once per value below it, would

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../../support/repeated_text.hpp"
 #include "features/secrets/syntax/yaml.hpp"
 
 namespace zolm::features::syntax {
@@ -144,13 +145,7 @@ TEST(YamlSteps, LinesReadAsYamlWhereTheyCan) {
     }
 }
 
-std::string repeated(std::string_view piece, std::size_t size) {
-    std::string text;
-    text.reserve(size + piece.size());
-    while (text.size() < size)
-        text += piece;
-    return text;
-}
+using zolm::testing::repeated;
 
 // Texts of 1 MiB of one shape each, read line by line in the time of their length: a quote or a
 // flow collection searched for its close to the text's end from each line would take minutes.

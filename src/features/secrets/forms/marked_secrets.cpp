@@ -8,7 +8,6 @@
 #include "features/secrets/forms/command_flags.hpp"
 #include "features/secrets/forms/names.hpp"
 #include "features/secrets/forms/public_values.hpp"
-#include "features/secrets/syntax/yaml.hpp"
 
 namespace zolm::features::secret_forms {
 
@@ -53,128 +52,92 @@ bool is_logic_app_expression(std::string_view value) {
     return value.starts_with('@') && !value.starts_with("@@");
 }
 
-namespace {
+YamlMarkedSecrets::YamlMarkedSecrets(std::string_view text, Spans& found)
+    : text_(text), found_(found) {}
 
-// Reads the steps of a YAML text read line by line (`for_each_yaml_line_step`) and finds the
-// values its documents and lists mark secret.
-class YamlMarksReader {
-  public:
-    YamlMarksReader(std::string_view text, Spans& found) : text_(text), found_(found) {}
-
-    void read(const syntax::YamlStep& step) {
-        using syntax::YamlMeets;
-        if (flow_depth_ > 0) {
-            // A flow collection is read as its text, whole: a data entry's value.
-            if (step.meets == YamlMeets::mapping || step.meets == YamlMeets::list) ++flow_depth_;
-            if (step.meets == YamlMeets::end && --flow_depth_ == 0)
-                read_scalar({flow_start_, step.place.second}, false);
-            return;
-        }
-        switch (step.meets) {
-            case YamlMeets::mapping:
-            case YamlMeets::list:
-                flag_before_ = false;
-                if (!step.spelled.empty()) {
-                    flow_depth_ = 1;
-                    flow_start_ = step.place.first;
-                    return;
-                }
-                if (key_holds_entries()) entries_column_ = key_column_;
-                open_.push_back({.list = step.meets == YamlMeets::list,
-                                 .entries = in_entries() || key_holds_entries() ||
-                                            (open_.empty() && step.column > entries_column_ &&
-                                             entries_column_ >= 0)});
-                key_ = {};
-                return;
-            case YamlMeets::end:
-                flag_before_ = false;
-                if (!open_.empty()) open_.pop_back();
-                key_ = {};
-                return;
-            case YamlMeets::key:
-                if (step.column >= 0 && step.column <= entries_column_) entries_column_ = -1;
-                key_ = step.spelled;
-                key_column_ = step.column;
-                key_line_end_ = end_of_line(text_, step.place.second);
-                return;
-            case YamlMeets::scalar:
-                read_scalar(step.place, step.form == syntax::ValueForm::block);
-                return;
-            case YamlMeets::nothing:
-                flag_before_ = false;
-                key_ = {};
-                return;
-            case YamlMeets::document:
-                end_document();
-                return;
-        }
+void YamlMarkedSecrets::read(const syntax::YamlStep& step) {
+    using syntax::YamlMeets;
+    if (flow_depth_ > 0) {
+        // A flow collection is read as its text, whole: a data entry's value.
+        if (step.meets == YamlMeets::mapping || step.meets == YamlMeets::list) ++flow_depth_;
+        if (step.meets == YamlMeets::end && --flow_depth_ == 0)
+            read_scalar({flow_start_, step.place.second}, false);
+        return;
     }
-
-    // Finds the entries of the document read last, where it is a Kubernetes secret.
-    void end_document() {
-        if (kind_secret_) found_.insert(found_.end(), entries_.begin(), entries_.end());
-        kind_secret_ = false;
-        entries_.clear();
-        entries_column_ = -1;
-    }
-
-  private:
-    struct Open {
-        bool list = false;
-        // It stands in a "data" or "stringData" mapping: its keys' values are the entries.
-        bool entries = false;
-    };
-
-    bool in_entries() const { return !open_.empty() && open_.back().entries; }
-    bool in_mapping() const { return !open_.empty() && !open_.back().list; }
-    bool key_holds_entries() const { return in_mapping() && MarkedMembers::holds_entries(key_); }
-
-    void read_scalar(Span place, bool block) {
-        const std::string_view value = text_.substr(place.first, place.second - place.first);
-        if (in_mapping()) {
+    switch (step.meets) {
+        case YamlMeets::mapping:
+        case YamlMeets::list:
             flag_before_ = false;
-            if (key_ == "kind" && key_column_ == 0)
-                kind_secret_ = kind_secret_ || value == "Secret";
-            // A value on the lines below "data:" holds the entries as its text.
-            const bool entries =
-                in_entries() || (key_holds_entries() && place.first > key_line_end_ && block);
-            if (entries && !value.empty()) entries_.push_back(place);
+            if (!step.spelled.empty()) {
+                flow_depth_ = 1;
+                flow_start_ = step.place.first;
+                return;
+            }
+            if (key_holds_entries()) entries_column_ = key_column_;
+            open_.push_back({.list = step.meets == YamlMeets::list,
+                             .entries = in_entries() || key_holds_entries() ||
+                                        (open_.empty() && step.column > entries_column_ &&
+                                         entries_column_ >= 0)});
             key_ = {};
             return;
-        }
-        if (open_.empty()) return;
-        // A block list's item after a secret flag alone is its value.
-        if (flag_before_ && !value.empty() && value.front() != '-' && !is_flag(value))
-            found_.push_back(place);
-        flag_before_ = is_secret_flag_alone(value);
+        case YamlMeets::end:
+            flag_before_ = false;
+            if (!open_.empty()) open_.pop_back();
+            key_ = {};
+            return;
+        case YamlMeets::key:
+            if (step.column >= 0 && step.column <= entries_column_) entries_column_ = -1;
+            key_ = step.spelled;
+            key_column_ = step.column;
+            key_line_end_ = end_of_line(text_, step.place.second);
+            return;
+        case YamlMeets::scalar:
+            read_scalar(step.place, step.form == syntax::ValueForm::block);
+            return;
+        case YamlMeets::nothing:
+            flag_before_ = false;
+            key_ = {};
+            return;
+        case YamlMeets::document:
+            end_document();
+            return;
     }
+}
 
-    std::string_view text_;
-    Spans& found_;
-    std::vector<Open> open_;
-    // The key read last and where it stands, until its value is read.
-    std::string_view key_;
-    long key_column_ = 0;
-    std::size_t key_line_end_ = 0;
-    bool kind_secret_ = false;  // the document says "kind: Secret"
-    Spans entries_;             // its entries' values so far
-    // The column of the "data:" key whose entries are read, -1 before one and after a key as far
-    // out as it: a root further in after a line that ends the structure holds more of them
-    // ("data:\n  a: ...\n  rotated in May\n  b: ...").
-    long entries_column_ = -1;
-    bool flag_before_ = false;  // the step before was a list's item that is a secret flag alone
-    // How deep in a flow collection the reading stands, and where the outermost one opened.
-    std::size_t flow_depth_ = 0;
-    std::size_t flow_start_ = 0;
-};
+void YamlMarkedSecrets::end_document() {
+    if (kind_secret_) found_.insert(found_.end(), entries_.begin(), entries_.end());
+    kind_secret_ = false;
+    entries_.clear();
+    entries_column_ = -1;
+}
 
-}  // namespace
+bool YamlMarkedSecrets::in_entries() const {
+    return !open_.empty() && open_.back().entries;
+}
+bool YamlMarkedSecrets::in_mapping() const {
+    return !open_.empty() && !open_.back().list;
+}
+bool YamlMarkedSecrets::key_holds_entries() const {
+    return in_mapping() && MarkedMembers::holds_entries(key_);
+}
 
-void find_marked_yaml_secrets(std::string_view text, Spans& found) {
-    YamlMarksReader reader(text, found);
-    syntax::for_each_yaml_line_step(text,
-                                    [&reader](const syntax::YamlStep& step) { reader.read(step); });
-    reader.end_document();
+void YamlMarkedSecrets::read_scalar(Span place, bool block) {
+    const std::string_view value = text_.substr(place.first, place.second - place.first);
+    if (in_mapping()) {
+        flag_before_ = false;
+        if (key_ == "kind" && key_column_ == 0) kind_secret_ = kind_secret_ || value == "Secret";
+        // A value on the lines below "data:" holds the entries as its text.
+        const bool entries =
+            in_entries() || (key_holds_entries() && place.first > key_line_end_ && block);
+        if (entries && !value.empty()) entries_.push_back(place);
+        key_ = {};
+        return;
+    }
+    if (open_.empty()) return;
+    // A block list's item after a secret flag alone is its value.
+    if (flag_before_ && !value.empty() && value.front() != '-' && !is_flag(value))
+        found_.push_back(place);
+    flag_before_ = is_secret_flag_alone(value);
 }
 
 namespace {

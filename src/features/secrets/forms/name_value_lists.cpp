@@ -13,7 +13,6 @@
 #include "features/secrets/forms/names.hpp"
 #include "features/secrets/forms/secret_parents.hpp"
 #include "features/secrets/forms/value_name.hpp"
-#include "features/secrets/syntax/yaml.hpp"
 
 namespace zolm::features::secret_forms {
 
@@ -106,241 +105,180 @@ std::optional<Span> NameValueMembers::lone_key_place(const ValueName& parent) co
     return key ? std::optional(key_place_) : std::nullopt;
 }
 
-namespace {
+YamlListSecrets::YamlListSecrets(std::string_view text, const ValueName& name, Spans& found)
+    : text_(text), name_(name), found_(found) {}
 
-// A mapping or a list open in a YAML text read line by line (`for_each_yaml_line_step`).
-struct Open {
-    bool list = false;
-    long column = 0;
-    // A mapping that is a list's item ("- name: ...").
-    bool item = false;
-    // It stands right below a secret name: a mapping's entries are secrets, or in a list item,
-    // its value; a list's items are, but below "secrets" itself, whose list names them.
-    bool marked = false;
-    bool names_secrets = false;  // a list below "secrets"
-    // The name it stands under, judged once for all it holds: the key above it (a list's items'
-    // too); the setting's for a list at the top, none for a mapping there.
-    const ValueName* under = nullptr;
-    // A mapping's members so far, and its key being read: its name where the rules read it (a
-    // name's characters, `is_name_char`), where its line ends, and the name judged once for what
-    // stands below it.
-    NameValueMembers members;
-    MarkedMembers marked_members;
-    std::string_view member;
-    std::size_t key_line_end = 0;
-    ValueName key;
-    // Whether the key's value stands on the lines below it, but for a block scalar's: what
-    // stands further in below is the key's.
-    bool key_over_lines = false;
-};
-
-// Reads the steps of a YAML text and finds the secrets its mappings and lists hold.
-class YamlListReader {
-  public:
-    YamlListReader(std::string_view text, const ValueName& name, Spans& found)
-        : text_(text), name_(name), found_(found) {}
-
-    void read(const syntax::YamlStep& step) {
-        using syntax::YamlMeets;
-        // The mappings open before a root are those its last closing left.
-        if (step.meets != YamlMeets::end) closing_.clear();
-        if (flow_depth_ > 0) {
-            // A flow collection on a key's or an item's line is read as its text, whole.
-            if (step.meets == YamlMeets::mapping || step.meets == YamlMeets::list) ++flow_depth_;
-            if (step.meets == YamlMeets::end && --flow_depth_ == 0)
-                read_value({flow_start_, step.place.second}, syntax::ValueForm::bare);
-            return;
-        }
-        switch (step.meets) {
-            case YamlMeets::mapping:
-            case YamlMeets::list:
-                if (!step.spelled.empty()) {
-                    flow_depth_ = 1;
-                    flow_start_ = step.place.first;
-                } else {
-                    open(step.meets == YamlMeets::list, step.column);
-                }
-                return;
-            case YamlMeets::end:
-                close();
-                return;
-            case YamlMeets::key:
-                read_key(step);
-                return;
-            case YamlMeets::scalar:
-                read_value(step.place, step.form);
-                return;
-            case YamlMeets::nothing:
-                if (!open_.empty() && !open_.back().list) read_member({}, std::nullopt);
-                return;
-            case YamlMeets::document:
-                return;
-        }
+void YamlListSecrets::read(const syntax::YamlStep& step) {
+    using syntax::YamlMeets;
+    // The mappings open before a root are those its last closing left.
+    if (step.meets != YamlMeets::end) closing_.clear();
+    if (flow_depth_ > 0) {
+        // A flow collection on a key's or an item's line is read as its text, whole.
+        if (step.meets == YamlMeets::mapping || step.meets == YamlMeets::list) ++flow_depth_;
+        if (step.meets == YamlMeets::end && --flow_depth_ == 0)
+            read_value({flow_start_, step.place.second}, syntax::ValueForm::bare);
+        return;
     }
-
-  private:
-    void open(bool list, long column) {
-        Open opened{.list = list, .column = column};
-        if (open_.empty()) {
-            column_ = column;
-            if (!list && resumes_mapping_read(column)) return;
-            opened.under = list ? &name_ : &none_;
-            if (const Open* holder = mapping_read_before(); holder != nullptr) {
-                opened.under = holder->key_over_lines ? &holder->key : &none_;
-                opened.marked = holder->key_over_lines && holder->key.names_secret();
-                opened.names_secrets =
-                    list && holder->key_over_lines && equals_lower(holder->member, "secrets");
+    switch (step.meets) {
+        case YamlMeets::mapping:
+        case YamlMeets::list:
+            if (!step.spelled.empty()) {
+                flow_depth_ = 1;
+                flow_start_ = step.place.first;
+            } else {
+                open(step.meets == YamlMeets::list, step.column);
             }
-        } else if (Open& holder = open_.back(); holder.list) {
-            opened.item = !list;
-            opened.marked = holder.marked;
-            opened.names_secrets = holder.names_secrets;
-            opened.under = holder.under;
-        } else {
-            // A collection as a key's value: the key holds no text of its own.
-            read_member({}, std::nullopt);
-            opened.under = &holder.key;
-            opened.marked = holder.key.names_secret();
-            opened.names_secrets = list && equals_lower(holder.member, "secrets");
-        }
-        open_.push_back(std::move(opened));
+            return;
+        case YamlMeets::end:
+            close();
+            return;
+        case YamlMeets::key:
+            read_key(step);
+            return;
+        case YamlMeets::scalar:
+            read_value(step.place, step.form);
+            return;
+        case YamlMeets::nothing:
+            if (!open_.empty() && !open_.back().list) read_member({}, std::nullopt);
+            return;
+        case YamlMeets::document:
+            return;
     }
+}
 
-    // Finds what a mapping holds once its members are all read: a key without a value beside
-    // it, under the name the mapping stands under, and a value its members mark secret. Once
-    // the root closes, the mappings open before are kept as the lines read before it: a line
-    // that ends the structure (prose, "---", a key less far in than any mapping) leaves the
-    // verdicts of the keys above it standing for what follows, as they stood for the lines of
-    // the text before it was read as YAML.
-    void close() {
-        Open& closed = open_.back();
-        if (!closed.list) {
-            if (const auto key = closed.members.lone_key_place(*closed.under))
-                found_.push_back(*key);
-            if (const auto value = closed.marked_members.marked_value_place())
-                found_.push_back(*value);
-        }
-        closing_.push_back(std::move(closed));
-        open_.pop_back();
-        if (!open_.empty()) return;
-        before_.erase(before_.begin() + static_cast<std::ptrdiff_t>(kept_before_), before_.end());
-        for (auto it = closing_.rbegin(); it != closing_.rend(); ++it)
-            before_.push_back(std::move(*it));
-        closing_.clear();
-    }
-
-    // Keeps, of the mappings open before the root that opens at `column`, those no further in,
-    // as the lines before it: gives the innermost, none where none stands.
-    const Open* mapping_read_before() {
-        std::size_t kept = before_.size();
-        while (kept > 0 && (before_[kept - 1].list || before_[kept - 1].column > column_))
-            --kept;
-        kept_before_ = kept;
-        return kept > 0 ? &before_[kept - 1] : nullptr;
-    }
-
-    // A root mapping at the column of a mapping open before it goes on with it, its members
-    // read before counted with the next ("name: DB_PASSWORD\nSee the wiki.\nvalue: ...").
-    bool resumes_mapping_read(long column) {
+void YamlListSecrets::open(bool list, long column) {
+    Open opened{.list = list, .column = column};
+    if (open_.empty()) {
         column_ = column;
-        const Open* before = mapping_read_before();
-        if (before == nullptr || before->column != column) return false;
-        --kept_before_;
-        Open resumed = std::move(before_[kept_before_]);
-        // It stands under the key of the mapping before it, as it stood.
-        resumed.under = &none_;
-        for (std::size_t at = kept_before_; at > 0; --at) {
-            if (before_[at - 1].list) continue;
-            if (before_[at - 1].key_over_lines) resumed.under = &before_[at - 1].key;
-            break;
+        if (!list && resumes_mapping_read(column)) return;
+        opened.under = list ? &name_ : &none_;
+        if (const Open* holder = mapping_read_before(); holder != nullptr) {
+            opened.under = holder->key_over_lines ? &holder->key : &none_;
+            opened.marked = holder->key_over_lines && holder->key.names_secret();
+            opened.names_secrets =
+                list && holder->key_over_lines && equals_lower(holder->member, "secrets");
         }
-        open_.push_back(std::move(resumed));
-        return true;
+    } else if (Open& holder = open_.back(); holder.list) {
+        opened.item = !list;
+        opened.marked = holder.marked;
+        opened.names_secrets = holder.names_secrets;
+        opened.under = holder.under;
+    } else {
+        // A collection as a key's value: the key holds no text of its own.
+        read_member({}, std::nullopt);
+        opened.under = &holder.key;
+        opened.marked = holder.key.names_secret();
+        opened.names_secrets = list && equals_lower(holder.member, "secrets");
     }
+    open_.push_back(std::move(opened));
+}
 
-    void read_key(const syntax::YamlStep& step) {
-        Open& mapping = open_.back();
-        const bool read = std::ranges::all_of(step.spelled, is_name_char) && !step.spelled.empty();
-        mapping.member = read ? step.spelled : std::string_view();
-        mapping.key_line_end = end_of_line(text_, step.place.second);
-        mapping.key = ValueName(mapping.member);
+// Finds what a mapping holds once its members are all read: a key without a value beside
+// it, under the name the mapping stands under, and a value its members mark secret. Once
+// the root closes, the mappings open before are kept as the lines read before it: a line
+// that ends the structure (prose, "---", a key less far in than any mapping) leaves the
+// verdicts of the keys above it standing for what follows, as they stood for the lines of
+// the text before it was read as YAML.
+void YamlListSecrets::close() {
+    Open& closed = open_.back();
+    if (!closed.list) {
+        if (const auto key = closed.members.lone_key_place(*closed.under)) found_.push_back(*key);
+        if (const auto value = closed.marked_members.marked_value_place()) found_.push_back(*value);
     }
+    closing_.push_back(std::move(closed));
+    open_.pop_back();
+    if (!open_.empty()) return;
+    before_.erase(before_.begin() + static_cast<std::ptrdiff_t>(kept_before_), before_.end());
+    for (auto it = closing_.rbegin(); it != closing_.rend(); ++it)
+        before_.push_back(std::move(*it));
+    closing_.clear();
+}
 
-    // A scalar's text (a flow collection's too) where it stands: a mapping's member's value, or a
-    // list's item.
-    void read_value(Span place, syntax::ValueForm form) {
-        if (open_.empty()) return;
-        if (!open_.back().list) {
-            read_member(place, form);
-            return;
-        }
-        const Open& list = open_.back();
-        const std::string_view value = text_.substr(place.first, place.second - place.first);
-        // A key in hex is judged on the item's first line, the text below it a note of its own
-        // ("- ec37...\n  rotated in May").
-        const std::size_t first_line_end = end_of_line(text_, place.first);
-        const Span first_line{place.first, std::min(place.second, first_line_end)};
-        if (!list.under->text().empty() &&
-            is_hex_key_alone(*list.under, value.substr(0, first_line.second - first_line.first))) {
-            found_.push_back(first_line);
-            return;
-        }
-        if (list.marked && !list.names_secrets && !value.empty() && !is_flag(value))
-            found_.push_back(place);
+// Keeps, of the mappings open before the root that opens at `column`, those no further in,
+// as the lines before it: gives the innermost, none where none stands.
+const YamlListSecrets::Open* YamlListSecrets::mapping_read_before() {
+    std::size_t kept = before_.size();
+    while (kept > 0 && (before_[kept - 1].list || before_[kept - 1].column > column_))
+        --kept;
+    kept_before_ = kept;
+    return kept > 0 ? &before_[kept - 1] : nullptr;
+}
+
+// A root mapping at the column of a mapping open before it goes on with it, its members
+// read before counted with the next ("name: DB_PASSWORD\nSee the wiki.\nvalue: ...").
+bool YamlListSecrets::resumes_mapping_read(long column) {
+    column_ = column;
+    const Open* before = mapping_read_before();
+    if (before == nullptr || before->column != column) return false;
+    --kept_before_;
+    Open resumed = std::move(before_[kept_before_]);
+    // It stands under the key of the mapping before it, as it stood.
+    resumed.under = &none_;
+    for (std::size_t at = kept_before_; at > 0; --at) {
+        if (before_[at - 1].list) continue;
+        if (before_[at - 1].key_over_lines) resumed.under = &before_[at - 1].key;
+        break;
     }
+    open_.push_back(std::move(resumed));
+    return true;
+}
 
-    // The value of the key being read, where it stands (none where it holds no text: nothing, or
-    // a collection). A value on the lines below the key is read for "value", "secureValue" and a
-    // secret name's entries alone.
-    void read_member(Span place, std::optional<syntax::ValueForm> form) {
-        Open& mapping = open_.back();
-        mapping.key_over_lines =
-            !form || (place.first > mapping.key_line_end && *form != syntax::ValueForm::block);
-        const std::string_view member = mapping.member;
-        if (member.empty()) return;
-        const bool entry = mapping.marked && !mapping.item;
-        const bool below = !form || place.first > mapping.key_line_end;
-        if (!form || (below && !entry && !equals_lower(member, "value") &&
-                      !equals_lower(member, "securevalue"))) {
-            place = {mapping.key_line_end, mapping.key_line_end};
-        }
-        const std::string_view value_text = text_.substr(place.first, place.second - place.first);
-        if (mapping.members.read(member, value_text, place))
-            found_.push_back(mapping.members.secret_place());
-        const std::string_view held = trim(value_text);
-        const bool holds = !held.empty() && !is_flag(held);
-        mapping.marked_members.read(member, value_text, equals_lower(held, "true"), holds, place);
-        if (holds &&
-            ((entry && !is_plain_entry(member) && is_value_text_worth_hiding(member, held)) ||
-             (mapping.marked && mapping.item && equals_lower(member, "value")))) {
-            found_.push_back(place);
-        }
+void YamlListSecrets::read_key(const syntax::YamlStep& step) {
+    Open& mapping = open_.back();
+    const bool read = std::ranges::all_of(step.spelled, is_name_char) && !step.spelled.empty();
+    mapping.member = read ? step.spelled : std::string_view();
+    mapping.key_line_end = end_of_line(text_, step.place.second);
+    mapping.key = ValueName(mapping.member);
+}
+
+// A scalar's text (a flow collection's too) where it stands: a mapping's member's value, or a
+// list's item.
+void YamlListSecrets::read_value(Span place, syntax::ValueForm form) {
+    if (open_.empty()) return;
+    if (!open_.back().list) {
+        read_member(place, form);
+        return;
     }
+    const Open& list = open_.back();
+    const std::string_view value = text_.substr(place.first, place.second - place.first);
+    // A key in hex is judged on the item's first line, the text below it a note of its own
+    // ("- ec37...\n  rotated in May").
+    const std::size_t first_line_end = end_of_line(text_, place.first);
+    const Span first_line{place.first, std::min(place.second, first_line_end)};
+    if (!list.under->text().empty() &&
+        is_hex_key_alone(*list.under, value.substr(0, first_line.second - first_line.first))) {
+        found_.push_back(first_line);
+        return;
+    }
+    if (list.marked && !list.names_secrets && !value.empty() && !is_flag(value))
+        found_.push_back(place);
+}
 
-    std::string_view text_;
-    const ValueName& name_;
-    const ValueName none_;
-    Spans& found_;
-    // The mappings and lists open, innermost last; a deque keeps each where it is, as those
-    // below it point at its key.
-    std::deque<Open> open_;
-    // Those open before the root open now, outermost first, of which the first `kept_before_`
-    // stand above it; those the last root closed, innermost first, until it is closed.
-    std::deque<Open> before_;
-    std::size_t kept_before_ = 0;
-    std::vector<Open> closing_;
-    long column_ = 0;  // the column of the root open last
-    // How deep in a flow collection the reading stands, and where the outermost one opened.
-    std::size_t flow_depth_ = 0;
-    std::size_t flow_start_ = 0;
-};
-
-}  // namespace
-
-void find_secret_yaml_lists(std::string_view text, const ValueName& name, Spans& found) {
-    YamlListReader reader(text, name, found);
-    syntax::for_each_yaml_line_step(text,
-                                    [&reader](const syntax::YamlStep& step) { reader.read(step); });
+// The value of the key being read, where it stands (none where it holds no text: nothing, or
+// a collection). A value on the lines below the key is read for "value", "secureValue" and a
+// secret name's entries alone.
+void YamlListSecrets::read_member(Span place, std::optional<syntax::ValueForm> form) {
+    Open& mapping = open_.back();
+    mapping.key_over_lines =
+        !form || (place.first > mapping.key_line_end && *form != syntax::ValueForm::block);
+    const std::string_view member = mapping.member;
+    if (member.empty()) return;
+    const bool entry = mapping.marked && !mapping.item;
+    const bool below = !form || place.first > mapping.key_line_end;
+    if (!form || (below && !entry && !equals_lower(member, "value") &&
+                  !equals_lower(member, "securevalue"))) {
+        place = {mapping.key_line_end, mapping.key_line_end};
+    }
+    const std::string_view value_text = text_.substr(place.first, place.second - place.first);
+    if (mapping.members.read(member, value_text, place))
+        found_.push_back(mapping.members.secret_place());
+    const std::string_view held = trim(value_text);
+    const bool holds = !held.empty() && !is_flag(held);
+    mapping.marked_members.read(member, value_text, equals_lower(held, "true"), holds, place);
+    if (holds && ((entry && !is_plain_entry(member) && is_value_text_worth_hiding(member, held)) ||
+                  (mapping.marked && mapping.item && equals_lower(member, "value")))) {
+        found_.push_back(place);
+    }
 }
 
 }  // namespace zolm::features::secret_forms

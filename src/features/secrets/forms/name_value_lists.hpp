@@ -5,13 +5,18 @@
 // file writes them (`[{"name": "DB_PASSWORD", "value": "..."}]`, `- name: DB_PASSWORD\n  value:
 // ...`, `<add key="DbPassword" value="..."/>`).
 
+#include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/replace_spans.hpp"
 #include "features/secrets/forms/lone_keys.hpp"
+#include "features/secrets/forms/marked_secrets.hpp"
 #include "features/secrets/forms/value_name.hpp"
+#include "features/secrets/syntax/yaml.hpp"
 
 namespace zolm::features::secret_forms {
 
@@ -65,8 +70,8 @@ class NameValueMembers {
 // letter case (`NameValueMembers`): "key" and "string" in a property list.
 bool are_sibling_names(std::string_view name, std::string_view value);
 
-// Finds, in a YAML text read line by line (`for_each_yaml_line_step`), the value of each mapping of
-// such a pair: a key that names a value ("name: ...", "ParameterKey: ...") and the key of its value
+// Reads the steps of a YAML text read line by line (`for_each_yaml_line_step`), one at a time,
+// and finds the value of each mapping of such a pair: a key that names a value ("name: ...", "ParameterKey: ...") and the key of its value
 // ("value: ...", "ParameterValue: ...") in the same mapping, in either order, or a key
 // "secureValue: ..." in one, a list's item or not ("env:\n  - name: DB_PASSWORD\n    value:
 // s3cret"); the value of a "key: ..." in a mapping without a "value: ..."
@@ -93,6 +98,63 @@ bool are_sibling_names(std::string_view name, std::string_view value);
 // for the lines after it: a root at the column of a mapping open before goes on with it, one
 // further in stands under its last key ("name: DB_PASSWORD\nSee the wiki.\nvalue: ..."). Each
 // line is read once, and each key's name judged once for all that stands below it.
-void find_secret_yaml_lists(std::string_view text, const ValueName& name, Spans& found);
+class YamlListSecrets {
+  public:
+    // `name` is the setting's: a list at the top stands under it.
+    YamlListSecrets(std::string_view text, const ValueName& name, Spans& found);
+    void read(const syntax::YamlStep& step);
+
+  private:
+    // A mapping or a list open in a YAML text read line by line (`for_each_yaml_line_step`).
+    struct Open {
+        bool list = false;
+        long column = 0;
+        // A mapping that is a list's item ("- name: ...").
+        bool item = false;
+        // It stands right below a secret name: a mapping's entries are secrets, or in a list item,
+        // its value; a list's items are, but below "secrets" itself, whose list names them.
+        bool marked = false;
+        bool names_secrets = false;  // a list below "secrets"
+        // The name it stands under, judged once for all it holds: the key above it (a list's items'
+        // too); the setting's for a list at the top, none for a mapping there.
+        const ValueName* under = nullptr;
+        // A mapping's members so far, and its key being read: its name where the rules read it (a
+        // name's characters, `is_name_char`), where its line ends, and the name judged once for what
+        // stands below it.
+        NameValueMembers members;
+        MarkedMembers marked_members;
+        std::string_view member;
+        std::size_t key_line_end = 0;
+        ValueName key;
+        // Whether the key's value stands on the lines below it, but for a block scalar's: what
+        // stands further in below is the key's.
+        bool key_over_lines = false;
+    };
+
+    void open(bool list, long column);
+    void close();
+    const Open* mapping_read_before();
+    bool resumes_mapping_read(long column);
+    void read_key(const syntax::YamlStep& step);
+    void read_value(Span place, syntax::ValueForm form);
+    void read_member(Span place, std::optional<syntax::ValueForm> form);
+
+    std::string_view text_;
+    const ValueName& name_;
+    const ValueName none_;
+    Spans& found_;
+    // The mappings and lists open, innermost last; a deque keeps each where it is, as those
+    // below it point at its key.
+    std::deque<Open> open_;
+    // Those open before the root open now, outermost first, of which the first `kept_before_`
+    // stand above it; those the last root closed, innermost first, until it is closed.
+    std::deque<Open> before_;
+    std::size_t kept_before_ = 0;
+    std::vector<Open> closing_;
+    long column_ = 0;  // the column of the root open last
+    // How deep in a flow collection the reading stands, and where the outermost one opened.
+    std::size_t flow_depth_ = 0;
+    std::size_t flow_start_ = 0;
+};
 
 }  // namespace zolm::features::secret_forms

@@ -2,7 +2,7 @@
 // Values that a parent named for secrets holds, under names that say nothing of a secret, as the
 // secret rule reads them (`secret_setting`): the entries of an INI or TOML section or an XML element
 // named "secrets", "credentials" or "passwords". (A YAML mapping's or list's, below any secret
-// name, are read with the lists of names and values: `find_secret_yaml_lists`.)
+// name, are read with the lists of names and values: `YamlListSecrets`.)
 
 #include <string_view>
 

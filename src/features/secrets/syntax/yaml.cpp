@@ -474,7 +474,7 @@ class YamlStepReader {
     // YAML has not.
     bool read_quoted(std::size_t& at) {
         const char quote = text_[at];
-        const std::size_t limit = lines_ ? end_of_line(text_, at) : text_.size();
+        const std::size_t limit = lines_ ? line_end_of(at) : text_.size();
         value_.clear();
         for (std::size_t i = at + 1; i < limit;) {
             const char c = text_[i];
@@ -644,8 +644,8 @@ class YamlStepReader {
 
     // ---- Flow collections ------------------------------------------------------------------
 
-    // The end of the line `at` stands on: asked for each scalar of a flow collection, searched
-    // for once a line.
+    // The end of the line `at` stands on: asked for each scalar of a flow collection and, read
+    // line by line, each quoted one; searched for once a line.
     std::size_t line_end_of(std::size_t at) {
         if (at < line_start_known_ || at > line_end_known_) {
             line_start_known_ = at;

@@ -629,6 +629,16 @@ TEST(SecretSpans, ValuesMarkedSecretByTheirFile) {
          R"({"variables": {"partner": {"value": "orders-7", "isSecret": true}, "region": )"
          R"({"value": "westeurope", "isSecret": false}}})",
          {"orders-7"}},
+        // A Kubernetes secret's entries, a note among them; not those of a document after it.
+        {"X",
+         "apiVersion: v1\nkind: Secret\nstringData:\n  partner: orders-7  # rotated\n  "
+         "note written by hand\n  region: 'west\\europe'\n---\nkind: ConfigMap\ndata:\n  "
+         "tier: basic\n",
+         {"orders-7", "west\\europe"}},
+        // A secret flag's value in the list item after it, in quotes or not.
+        {"X",
+         "args:\n  - --verbose\n  - \"--db-password\"\n  - 'orders-7'\n  - --port\n  - 80\n",
+         {"orders-7"}},
         // Erlang's node cookie, wherever a command line stands.
         {"ERL_FLAGS", "-setcookie orders7 +K true", {"orders7"}},
         {"RABBITMQ_SERVER_ADDITIONAL_ERL_ARGS",

@@ -1,5 +1,7 @@
 // The YAML reader of entries on any text: besides what every reader of entries promises, a text
-// it takes holds a ":", a "- " or a flow collection's bracket. And on a document built around
+// it takes holds a ":", a "- " or a flow collection's bracket. Read line by line, any text gives
+// steps whose spellings stand at their places, every key followed by one node, every mapping or
+// list closed once, no deeper than the readers read. And on a document built around
 // the input's bytes, as a double-quoted scalar with each byte that is no printable ASCII escaped
 // ("\xHH", read as the Latin-1 character it names), as a single-quoted one of its printable
 // bytes (quotes doubled), and as a literal block of its printable bytes, with a list and a flow
@@ -26,12 +28,53 @@ bool is_printable(char c) {
     return c >= 0x20 && c <= 0x7e;
 }
 
+// Traps where the steps of a text read line by line break what they promise.
+void check_line_steps(std::string_view text) {
+    using zolm::features::syntax::YamlMeets;
+    // For each collection open, whether a key of it waits for its node.
+    std::vector<bool> owed;
+    const auto pay = [&] {
+        if (!owed.empty()) owed.back() = false;
+    };
+    zolm::features::syntax::for_each_yaml_line_step(
+        text, [&](const zolm::features::syntax::YamlStep& step) {
+            const auto [from, to] = step.place;
+            if (from > to || to > text.size() || step.spelled != text.substr(from, to - from))
+                __builtin_trap();
+            switch (step.meets) {
+                case YamlMeets::mapping:
+                case YamlMeets::list:
+                    pay();
+                    owed.push_back(false);
+                    if (owed.size() > zolm::features::syntax::kMostLevels) __builtin_trap();
+                    break;
+                case YamlMeets::end:
+                    if (owed.empty() || owed.back()) __builtin_trap();
+                    owed.pop_back();
+                    break;
+                case YamlMeets::key:
+                    if (owed.empty() || owed.back()) __builtin_trap();
+                    owed.back() = true;
+                    break;
+                case YamlMeets::scalar:
+                case YamlMeets::nothing:
+                    pay();
+                    break;
+                case YamlMeets::document:
+                    if (!owed.empty()) __builtin_trap();
+                    break;
+            }
+        });
+    if (!owed.empty()) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto reading = zolm::fuzzing::checked_reading(read_yaml, text);
     if (reading.whole && text.find_first_of(":-[{") == std::string_view::npos) __builtin_trap();
+    check_line_steps(text);
 
     if (size == 0) return 0;
     const std::string_view bytes = text.substr(1);

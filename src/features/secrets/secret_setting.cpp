@@ -25,6 +25,7 @@
 #include "features/secrets/forms/value_name.hpp"
 #include "features/secrets/forms/xml.hpp"
 #include "features/secrets/syntax/entries.hpp"
+#include "features/secrets/syntax/yaml.hpp"
 
 // Every reader reads its text a few times at most, whatever the text holds: a setting's value can
 // be megabytes long, and it is read when the settings load, on the UI's behalf.
@@ -87,9 +88,19 @@ constexpr FormReader kFormReaders[] = {
     // XML elements and attributes, siblings that name each other's value among them, the entries
     // of an element named for secrets.
     [](const TextUnderName& t, Spans& found) { find_secret_xml(t.text, found); },
-    // A value that a sibling names in YAML and JSON lists, the entries below a secret name in
-    // YAML, keys in hex in a list.
-    [](const TextUnderName& t, Spans& found) { find_secret_yaml_lists(t.text, t.name, found); },
+    // YAML's lines, read once for: a value that a sibling names in a list, the entries below a
+    // secret name, keys in hex in a list, a Kubernetes secret's entries, a secret flag's value in
+    // a list. Its mappings need a ":" and its lists a "-".
+    [](const TextUnderName& t, Spans& found) {
+        if (!may_hold_form(t.text, ":-")) return;
+        YamlListSecrets lists(t.text, t.name, found);
+        YamlMarkedSecrets marked(t.text, found);
+        syntax::for_each_yaml_line_step(t.text, [&](const syntax::YamlStep& step) {
+            lists.read(step);
+            marked.read(step);
+        });
+        marked.end_document();
+    },
     // Lines of a name and a value parted by blanks, netrc's among them.
     [](const TextUnderName& t, Spans& found) {
         if (may_hold_form(t.text, kBlankStarts)) find_blank_parted_pairs(t.text, found);
@@ -107,10 +118,8 @@ constexpr FormReader kFormReaders[] = {
     },
     // A user and a password before "@" with no scheme, Go's MySQL DSN among them.
     [](const TextUnderName& t, Spans& found) { find_user_passwords(t.text, found); },
-    // Values that what stands around them marks secret: a Kubernetes secret's entries, a named
-    // value or a pipeline's variable marked secret, a Bicep parameter marked secure, a Terraform
-    // variable marked sensitive, Kafka's JAAS users.
-    [](const TextUnderName& t, Spans& found) { find_marked_yaml_secrets(t.text, found); },
+    // Values that what stands around them marks secret: a Bicep parameter marked secure, a
+    // Terraform variable marked sensitive, Kafka's JAAS users.
     [](const TextUnderName& t, Spans& found) {
         find_bicep_secure_parameters(t.text, found);
         find_terraform_sensitive_defaults(t.text, found);

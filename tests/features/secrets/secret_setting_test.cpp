@@ -2,6 +2,7 @@
 // settings view and the health checks both decide it.
 
 #include "features/secrets/secret_setting.hpp"
+#include "../../support/repeated_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -1191,6 +1192,19 @@ TEST(SecretSetting, LongValuesOfEveryShape) {
         {times("<key>k</key><!--<string>-->", n / 16), false},
         {times("- name: DB_PASSWORD\n", n / 4), false},
         {times("- name: DB_PASSWORD\n", n / 4) + "  value: x", true},
+        // YAML read line by line: roots parted by prose, each going on with the mapping before
+        // it or standing under its key; quotes and flow collections that never close on their
+        // line; a staircase of keys, each further in than the last.
+        {times("name: DB_PASSWORD\nSee the wiki.\n", n / 8), false},
+        {times("password:\n- a\nSee the wiki.\n", n / 8), true},
+        {times("a: 'x\nb: [c, {d\n", n / 8), false},
+        {[&] {
+             std::string staircase;
+             for (std::size_t column = 0; staircase.size() < 4 * n; ++column)
+                 staircase += std::string(column, ' ') + "k:\nnote\n";
+             return staircase;
+         }(),
+         false},
         {times("--password ", n / 2), false},
         // curl's "-u" over and over: each reads its own value, a quote to the next of its kind.
         {"curl " + times("-u a: ", n / 2), false},
@@ -1388,13 +1402,7 @@ TEST(SecretSetting, LongValuesOfEveryShape) {
         is_secret_setting(times("tn", n) + "Oracle", "[" + times("\"a/b@c\",", n / 8) + "0]"));
 }
 
-// `piece` repeated until the text is at least `size` bytes long.
-std::string repeated(std::string_view piece, std::size_t size) {
-    std::string text;
-    while (text.size() < size)
-        text += piece;
-    return text;
-}
+using zolm::testing::repeated;
 
 // Values that a reader could read again from each word, each address or each child of one parent
 // to the text's end, or over the parent's name, or decode keeping a place for each byte: 32 times

@@ -223,6 +223,10 @@ TEST(SecretSpans, CoverTheSecretOfEachForm) {
         // A secureValue under any name.
         {"X", R"([{"name": "DB", "secureValue": "S3cr3t"}])", {"S3cr3t"}},
         {"X", "env:\n  - name: DB\n    secureValue: 'S3 cr3t'\n", {"S3 cr3t"}},
+        // Escaped in its quotes: the secret's spelling is hidden.
+        {"X",
+         "env:\n  - name: DB\n    secureValue: \"S3\\\"cr3t\\u00e9\"\n",
+         {"S3\\\"cr3t\\u00e9"}},
         {"X", "env:\n  - name: DB_PASSWORD\n    value: S3cr3t  # from the vault\n", {"S3cr3t"}},
         {"X", "env:\n  - value: |\n      S3 cr3t\n    name: DB_PASSWORD\n", {"S3 cr3t"}},
         // A key without a value beside it: a setting's key kept as an object or a mapping, a
@@ -517,6 +521,11 @@ TEST(SecretSpans, ValueThatASiblingNames) {
         // YAML.
         "- name: {name}\n  value: {value}\n",
         "Parameters:\n  - ParameterKey: {name}\n    ParameterValue: {value}\n",
+        // YAML amid other lines: prose around it, documents, tabs that indent, a block scalar.
+        "Set these before the release:\n- name: {name}\n  value: \"{value}\"\nSee the wiki.\n",
+        "---\nvariables:\n- name: '{name}'\n  value: >-\n    {value}\n  isSecret: false\n",
+        "env:\n\t- name: {name}\n\t  value: {value}  # rotated in May\n",
+        "- name: {name}\nthe value follows\n  value: {value}\n",
         // JSON as lenient readers take it.
         "// app settings\n[{\"name\": \"{name}\", \"value\": \"{value}\"}]",
         R"([{"name": "{name}", "value": "{value}"},])",
@@ -654,6 +663,16 @@ TEST(SecretSpans, ValuesMarkedSecretByTheirFile) {
         {"X",
          R"({"variables": {"partner": {"value": "orders-7", "isSecret": true}, "region": )"
          R"({"value": "westeurope", "isSecret": false}}})",
+         {"orders-7"}},
+        // A Kubernetes secret's entries, a note among them; not those of a document after it.
+        {"X",
+         "apiVersion: v1\nkind: Secret\nstringData:\n  partner: orders-7  # rotated\n  "
+         "note written by hand\n  region: 'west\\europe'\n---\nkind: ConfigMap\ndata:\n  "
+         "tier: basic\n",
+         {"orders-7", "west\\europe"}},
+        // A secret flag's value in the list item after it, in quotes or not.
+        {"X",
+         "args:\n  - --verbose\n  - \"--db-password\"\n  - 'orders-7'\n  - --port\n  - 80\n",
          {"orders-7"}},
         // Erlang's node cookie, wherever a command line stands.
         {"ERL_FLAGS", "-setcookie orders7 +K true", {"orders7"}},

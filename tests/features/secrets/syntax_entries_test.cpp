@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../../support/repeated_text.hpp"
 #include "features/secrets/syntax/json.hpp"
 #include "features/secrets/syntax/xml.hpp"
 #include "features/secrets/syntax/yaml.hpp"
@@ -251,13 +252,7 @@ TEST(SyntaxEntries, TextsNotOfTheSyntaxGiveNothing) {
     }
 }
 
-std::string repeated(std::string_view piece, std::size_t size) {
-    std::string text;
-    text.reserve(size + piece.size());
-    while (text.size() < size)
-        text += piece;
-    return text;
-}
+using zolm::testing::repeated;
 
 // XML's parts written one after the other: "<name attribute=[value]>" ("/>" for one that closes
 // itself), "[text]{what it holds}", "</name>" ("</name?>" where no end tag of its own closes it).

@@ -8,7 +8,6 @@
 #include "features/secrets/forms/command_flags.hpp"
 #include "features/secrets/forms/names.hpp"
 #include "features/secrets/forms/public_values.hpp"
-#include "features/secrets/forms/yaml_values.hpp"
 
 namespace zolm::features::secret_forms {
 
@@ -53,124 +52,92 @@ bool is_logic_app_expression(std::string_view value) {
     return value.starts_with('@') && !value.starts_with("@@");
 }
 
-namespace {
+YamlMarkedSecrets::YamlMarkedSecrets(std::string_view text, Spans& found)
+    : text_(text), found_(found) {}
 
-// Whether a line parts two YAML documents: "---" alone, a comment after it allowed.
-bool parts_documents(std::string_view text, const Line& line) {
-    if (line.column() != 0 || !text.substr(line.text).starts_with("---")) return false;
-    const std::size_t after = past_blanks(text, line.text + 3);
-    return after == line.end || text[after] == '#';
-}
-
-// Whether a line at the document's top says it is a Kubernetes secret: "kind: Secret".
-bool says_kind_secret(std::string_view text, const Line& line) {
-    if (line.column() != 0) return false;
-    const std::size_t joiner = key_joiner(text, line.text, line.end);
-    if (joiner == std::string_view::npos || text.substr(line.text, joiner - line.text) != "kind")
-        return false;
-    return line_value(text, joiner + 1, line.end) == "Secret";
-}
-
-// The documents of a YAML text that are Kubernetes secrets, each from its first line to where it
-// ends.
-std::vector<Span> secret_documents(std::string_view text) {
-    std::vector<Span> documents;
-    std::size_t document = 0;
-    bool secret = false;
-    LineWalk lines(text);
-    for (std::size_t at = 0; at < text.size();) {
-        const Line line = lines.line_at(at);
-        if (parts_documents(text, line)) {
-            if (secret) documents.emplace_back(document, line.start);
-            document = line.start;
-            secret = false;
-        } else {
-            secret = secret || says_kind_secret(text, line);
-        }
-        at = next_line_start(text, line.end);
+void YamlMarkedSecrets::read(const syntax::YamlStep& step) {
+    using syntax::YamlMeets;
+    if (flow_depth_ > 0) {
+        // A flow collection is read as its text, whole: a data entry's value.
+        if (step.meets == YamlMeets::mapping || step.meets == YamlMeets::list) ++flow_depth_;
+        if (step.meets == YamlMeets::end && --flow_depth_ == 0)
+            read_scalar({flow_start_, step.place.second}, false);
+        return;
     }
-    if (secret) documents.emplace_back(document, text.size());
-    return documents;
-}
-
-// Finds the values of the entries of a Kubernetes secret's document that stands at `document`:
-// every entry of a "data:" or "stringData:" mapping. `lines` walks the text's lines, the documents
-// read in order.
-void find_secret_entries(std::string_view text, Span document, LineWalk& lines, Spans& found) {
-    std::size_t entries_column = std::string_view::npos;  // the "data:" line's, while in one
-    for (std::size_t at = document.first; at < document.second;) {
-        const Line line = lines.line_at(at);
-        at = next_line_start(text, line.end);
-        if (line.blank() || text[line.text] == '#') continue;
-        const std::size_t joiner = key_joiner(text, line.text, line.end);
-        if (entries_column != std::string_view::npos && line.column() > entries_column) {
-            if (joiner == std::string_view::npos) continue;
-            Span value;
-            if (const auto below =
-                    value_below_name(text, joiner + 1, past_blanks(text, joiner + 1))) {
-                value = value_below(text, line.end, line.column(), *below);
-                if (value.second > line.end)
-                    at = next_line_start(text, end_of_line(text, value.second));
-            } else {
-                value = place_in(text, line_value(text, joiner + 1, line.end));
+    switch (step.meets) {
+        case YamlMeets::mapping:
+        case YamlMeets::list:
+            flag_before_ = false;
+            if (!step.spelled.empty()) {
+                flow_depth_ = 1;
+                flow_start_ = step.place.first;
+                return;
             }
-            if (value.second > value.first) found.push_back(value);
-            continue;
-        }
-        entries_column = std::string_view::npos;
-        if (joiner != std::string_view::npos &&
-            MarkedMembers::holds_entries(text.substr(line.text, joiner - line.text)) &&
-            value_below_name(text, joiner + 1, past_blanks(text, joiner + 1))) {
-            entries_column = line.column();
-        }
+            if (key_holds_entries()) entries_column_ = key_column_;
+            open_.push_back({.list = step.meets == YamlMeets::list,
+                             .entries = in_entries() || key_holds_entries() ||
+                                        (open_.empty() && step.column > entries_column_ &&
+                                         entries_column_ >= 0)});
+            key_ = {};
+            return;
+        case YamlMeets::end:
+            flag_before_ = false;
+            if (!open_.empty()) open_.pop_back();
+            key_ = {};
+            return;
+        case YamlMeets::key:
+            if (step.column >= 0 && step.column <= entries_column_) entries_column_ = -1;
+            key_ = step.spelled;
+            key_column_ = step.column;
+            key_line_end_ = end_of_line(text_, step.place.second);
+            return;
+        case YamlMeets::scalar:
+            read_scalar(step.place, step.form == syntax::ValueForm::block);
+            return;
+        case YamlMeets::nothing:
+            flag_before_ = false;
+            key_ = {};
+            return;
+        case YamlMeets::document:
+            end_document();
+            return;
     }
 }
 
-// The text of a list item's line past its "- " ("- --db-password" gives "--db-password"); empty
-// for a line that is no item.
-std::string_view item_text(std::string_view text, const Line& line) {
-    if (line.end - line.text < 2 || text[line.text] != '-' || blank_size(text, line.text + 1) == 0)
-        return {};
-    return line_value(text, line.text + 1, line.end);
+void YamlMarkedSecrets::end_document() {
+    if (kind_secret_) found_.insert(found_.end(), entries_.begin(), entries_.end());
+    kind_secret_ = false;
+    entries_.clear();
+    entries_column_ = -1;
 }
 
-// Finds the value of each list item that follows a secret flag alone at the same column.
-void find_flag_items(std::string_view text, Spans& found) {
-    std::size_t flag_column = std::string_view::npos;  // the flag's item's, right before
-    LineWalk lines(text);
-    for (std::size_t at = 0; at < text.size();) {
-        const Line line = lines.line_at(at);
-        at = next_line_start(text, line.end);
-        if (line.blank() || text[line.text] == '#') continue;
-        const std::string_view item = item_text(text, line);
-        if (flag_column == line.column() && !item.empty() && item.front() != '-' &&
-            !is_flag(item)) {
-            found.push_back(place_in(text, item));
-        }
-        flag_column = is_secret_flag_alone(item) ? line.column() : std::string_view::npos;
-    }
+bool YamlMarkedSecrets::in_entries() const {
+    return !open_.empty() && open_.back().entries;
+}
+bool YamlMarkedSecrets::in_mapping() const {
+    return !open_.empty() && !open_.back().list;
+}
+bool YamlMarkedSecrets::key_holds_entries() const {
+    return in_mapping() && MarkedMembers::holds_entries(key_);
 }
 
-// Whether a list item that starts with "-", as a flag does, stands in the text, in quotes or not:
-// "- -", "- \"-", "- '-".
-bool holds_dash_item(std::string_view text) {
-    for (std::size_t at = find_text(text, "- ", 0); at != std::string_view::npos;
-         at = find_text(text, "- ", at + 1)) {
-        const std::string_view item = text.substr(at + 2);
-        if (item.starts_with('-') || item.starts_with("\"-") || item.starts_with("'-")) return true;
+void YamlMarkedSecrets::read_scalar(Span place, bool block) {
+    const std::string_view value = text_.substr(place.first, place.second - place.first);
+    if (in_mapping()) {
+        flag_before_ = false;
+        if (key_ == "kind" && key_column_ == 0) kind_secret_ = kind_secret_ || value == "Secret";
+        // A value on the lines below "data:" holds the entries as its text.
+        const bool entries =
+            in_entries() || (key_holds_entries() && place.first > key_line_end_ && block);
+        if (entries && !value.empty()) entries_.push_back(place);
+        key_ = {};
+        return;
     }
-    return false;
-}
-
-}  // namespace
-
-void find_marked_yaml_secrets(std::string_view text, Spans& found) {
-    if (find_text(text, "kind", 0) != std::string_view::npos) {
-        LineWalk lines(text);
-        for (const Span& document : secret_documents(text))
-            find_secret_entries(text, document, lines, found);
-    }
-    if (holds_dash_item(text)) find_flag_items(text, found);
+    if (open_.empty()) return;
+    // A block list's item after a secret flag alone is its value.
+    if (flag_before_ && !value.empty() && value.front() != '-' && !is_flag(value))
+        found_.push_back(place);
+    flag_before_ = is_secret_flag_alone(value);
 }
 
 namespace {

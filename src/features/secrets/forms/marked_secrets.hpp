@@ -5,10 +5,13 @@
 // a list, a Bicep parameter marked secure and a Terraform variable marked sensitive, the users'
 // passwords of Kafka's JAAS configuration.
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "base/replace_spans.hpp"
+#include "features/secrets/syntax/yaml.hpp"
 
 namespace zolm::features::secret_forms {
 
@@ -62,16 +65,55 @@ bool is_arm_expression(std::string_view value);
 // ("@parameters('key')", "@{body('x')}"; "@@" starts a text).
 bool is_logic_app_expression(std::string_view value);
 
-// Finds, in a YAML text:
-// - in each document ("---" lines part them) that holds a line "kind: Secret", the value of every
-//   entry of its "data:" and "stringData:" mappings (the lines below them, further in), on the
-//   entry's line without its quotes or a comment, or on the lines below as YAML writes them there
-//   (`value_below`: "tls.key: |\n  ...");
-// - the value of a list item that follows an item that is a secret flag alone
-//   (`is_secret_flag_alone`), at the same column, each in quotes or not ("- --db-password\n-
-//   \"s3cret\"", "- \"--db-password\"\n- \"s3cret\""), without its quotes.
-// Each line is read twice at most: once to find the documents that are secrets, once to read them.
-void find_marked_yaml_secrets(std::string_view text, Spans& found);
+// Reads the steps of a YAML text read line by line (`for_each_yaml_line_step`), one at a time,
+// and finds:
+// - in each document (a "---" or "..." line ends one) that holds a key "kind" at its line's start
+//   whose value is "Secret", every value below its "data:" and "stringData:" mappings, at any
+//   depth: a scalar's spelling (inside its quotes, without a comment: "tls.key: |\n  ..."), a flow
+//   collection's text whole; a root further in than "data:" after a line that ends the structure
+//   holds more of them;
+// - the value of a block list's item that follows an item that is a secret flag alone
+//   (`is_secret_flag_alone`), each in quotes or not ("- --db-password\n- \"s3cret\"",
+//   "- \"--db-password\"\n- \"s3cret\""), inside its quotes.
+// Each line is read once.
+class YamlMarkedSecrets {
+  public:
+    YamlMarkedSecrets(std::string_view text, Spans& found);
+    void read(const syntax::YamlStep& step);
+    // Finds the entries of the document read last, where it is a Kubernetes secret: called once
+    // the text is read too.
+    void end_document();
+
+  private:
+    struct Open {
+        bool list = false;
+        // It stands in a "data" or "stringData" mapping: its keys' values are the entries.
+        bool entries = false;
+    };
+
+    bool in_entries() const;
+    bool in_mapping() const;
+    bool key_holds_entries() const;
+    void read_scalar(Span place, bool block);
+
+    std::string_view text_;
+    Spans& found_;
+    std::vector<Open> open_;
+    // The key read last and where it stands, until its value is read.
+    std::string_view key_;
+    long key_column_ = 0;
+    std::size_t key_line_end_ = 0;
+    bool kind_secret_ = false;  // the document says "kind: Secret"
+    Spans entries_;             // its entries' values so far
+    // The column of the "data:" key whose entries are read, -1 before one and after a key as far
+    // out as it: a root further in after a line that ends the structure holds more of them
+    // ("data:\n  a: ...\n  rotated in May\n  b: ...").
+    long entries_column_ = -1;
+    bool flag_before_ = false;  // the step before was a list's item that is a secret flag alone
+    // How deep in a flow collection the reading stands, and where the outermost one opened.
+    std::size_t flow_depth_ = 0;
+    std::size_t flow_start_ = 0;
+};
 
 // Finds the default value of each Bicep parameter marked secure: "@secure()", then, past the other
 // decorators and comments on the lines after it, one a line, "param <name> <type> = '...'"

@@ -1,6 +1,7 @@
 #include "features/secrets/forms/name_value_lists.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -12,7 +13,6 @@
 #include "features/secrets/forms/names.hpp"
 #include "features/secrets/forms/secret_parents.hpp"
 #include "features/secrets/forms/value_name.hpp"
-#include "features/secrets/forms/yaml_values.hpp"
 
 namespace zolm::features::secret_forms {
 
@@ -113,131 +113,180 @@ std::optional<Span> NameValueMembers::lone_key_place(const ValueName& parent) co
     return key ? std::optional(key_place_) : std::nullopt;
 }
 
-namespace {
+YamlListSecrets::YamlListSecrets(std::string_view text, const ValueName& name, Spans& found)
+    : text_(text), name_(name), found_(found) {}
 
-// Where the value of the member whose ":" ends at `from`, on a line that ends at `line_end`, with
-// its key at `column`, stands: on the key's line (`line_value`); on the lines below where `how`
-// says they hold it (`value_below`), for a member named "value" or "secureValue", or where `below`
-// says so, else nowhere (an empty span).
-Span member_value(std::string_view text, std::string_view member, std::size_t from,
-                  std::size_t line_end, std::size_t column, const std::optional<ValueBelow>& how,
-                  bool below) {
-    if (how) {
-        if (!below && !equals_lower(member, "value") && !equals_lower(member, "securevalue"))
-            return {line_end, line_end};
-        return value_below(text, line_end, column, *how);
+void YamlListSecrets::read(const syntax::YamlStep& step) {
+    using syntax::YamlMeets;
+    // The mappings open before a root are those its last closing left.
+    if (step.meets != YamlMeets::end) closing_.clear();
+    if (flow_depth_ > 0) {
+        // A flow collection on a key's or an item's line is read as its text, whole.
+        if (step.meets == YamlMeets::mapping || step.meets == YamlMeets::list) ++flow_depth_;
+        if (step.meets == YamlMeets::end && --flow_depth_ == 0)
+            read_value({flow_start_, step.place.second}, syntax::ValueForm::bare);
+        return;
     }
-    return place_in(text, line_value(text, from, line_end));
+    switch (step.meets) {
+        case YamlMeets::mapping:
+        case YamlMeets::list:
+            if (!step.spelled.empty()) {
+                flow_depth_ = 1;
+                flow_start_ = step.place.first;
+            } else {
+                open(step.meets == YamlMeets::list, step.column);
+            }
+            return;
+        case YamlMeets::end:
+            close();
+            return;
+        case YamlMeets::key:
+            read_key(step);
+            return;
+        case YamlMeets::scalar:
+            read_value(step.place, step.form);
+            return;
+        case YamlMeets::nothing:
+            if (!open_.empty() && !open_.back().list) read_member({}, std::nullopt);
+            return;
+        case YamlMeets::document:
+            return;
+    }
 }
 
-// A mapping being read: the column its keys stand at, whether a list item's "- " starts it, and
-// its members so far. The key that holds it is the last key of the mapping open before it.
-struct Mapping {
-    std::size_t column = 0;
-    bool item = false;
-    // It stands right below a secret name: its entries are secrets, or in a list item, its value.
-    bool marked = false;
-    NameValueMembers members;
-    MarkedMembers marked_members;
-    // Its last key, where its value stands on the lines below: a mapping or a list there holds its
-    // entries where it is a secret name; "secrets" itself, whose list names them. Judged once for
-    // all the mappings and items below it.
-    ValueName last_key_over_lines;
-
-    bool last_key_marks() const { return last_key_over_lines.names_secret(); }
-    bool last_key_names() const { return equals_lower(last_key_over_lines.text(), "secrets"); }
-};
-
-// Leaves the innermost mapping open and finds what it holds once its members are all read: a key
-// without a value beside it, under the key of the line above that holds it (the last key of the
-// mapping open before it; none at the top), a value that its members mark secret.
-void leave_innermost(std::vector<Mapping>& open, Spans& found) {
-    const Mapping& mapping = open.back();
-    const ValueName none;
-    const ValueName& parent = open.size() > 1 ? open[open.size() - 2].last_key_over_lines : none;
-    if (const auto key = mapping.members.lone_key_place(parent)) found.push_back(*key);
-    if (const auto value = mapping.marked_members.marked_value_place()) found.push_back(*value);
-    open.pop_back();
+void YamlListSecrets::open(bool list, long column) {
+    Open opened{.list = list, .column = column};
+    if (open_.empty()) {
+        column_ = column;
+        if (!list && resumes_mapping_read(column)) return;
+        opened.under = list ? &name_ : &none_;
+        if (const Open* holder = mapping_read_before(); holder != nullptr) {
+            opened.under = holder->key_over_lines ? &holder->key : &none_;
+            opened.marked = holder->key_over_lines && holder->key.names_secret();
+            opened.names_secrets =
+                list && holder->key_over_lines && equals_lower(holder->member, "secrets");
+        }
+    } else if (Open& holder = open_.back(); holder.list) {
+        opened.item = !list;
+        opened.marked = holder.marked;
+        opened.names_secrets = holder.names_secrets;
+        opened.under = holder.under;
+    } else {
+        // A collection as a key's value: the key holds no text of its own.
+        read_member({}, std::nullopt);
+        opened.under = &holder.key;
+        opened.marked = holder.key.names_secret();
+        opened.names_secrets = list && equals_lower(holder.member, "secrets");
+    }
+    open_.push_back(std::move(opened));
 }
 
-// Leaves the mappings that a line at `column` closes: those further in, and a list item's at the
-// same column where the line starts another item.
-void leave_closed(std::vector<Mapping>& open, std::size_t column, bool item, Spans& found) {
-    while (!open.empty() && (open.back().column > column || (item && open.back().column == column)))
-        leave_innermost(open, found);
+// Finds what a mapping holds once its members are all read: a key without a value beside
+// it, under the name the mapping stands under, and a value its members mark secret. Once
+// the root closes, the mappings open before are kept as the lines read before it: a line
+// that ends the structure (prose, "---", a key less far in than any mapping) leaves the
+// verdicts of the keys above it standing for what follows, as they stood for the lines of
+// the text before it was read as YAML.
+void YamlListSecrets::close() {
+    Open& closed = open_.back();
+    if (!closed.list) {
+        if (const auto key = closed.members.lone_key_place(*closed.under)) found_.push_back(*key);
+        if (const auto value = closed.marked_members.marked_value_place()) found_.push_back(*value);
+    }
+    closing_.push_back(std::move(closed));
+    open_.pop_back();
+    if (!open_.empty()) return;
+    before_.erase(before_.begin() + static_cast<std::ptrdiff_t>(kept_before_), before_.end());
+    for (auto it = closing_.rbegin(); it != closing_.rend(); ++it)
+        before_.push_back(std::move(*it));
+    closing_.clear();
 }
 
-// Reads one member of the innermost mapping, its key at `key` and its ":" at `joiner`, and finds
-// the secret it holds. Returns where its value ends.
-std::size_t read_member(std::string_view text, Mapping& mapping, std::size_t key,
-                        std::size_t joiner, std::size_t line_end, Spans& found) {
-    const std::size_t quote = is_quote(text[key]) ? 1 : 0;
-    const std::string_view member =
-        text.substr(key + quote, run_end(text, key + quote, is_name_char) - key - quote);
+// Keeps, of the mappings open before the root that opens at `column`, those no further in,
+// as the lines before it: gives the innermost, none where none stands.
+const YamlListSecrets::Open* YamlListSecrets::mapping_read_before() {
+    std::size_t kept = before_.size();
+    while (kept > 0 && (before_[kept - 1].list || before_[kept - 1].column > column_))
+        --kept;
+    kept_before_ = kept;
+    return kept > 0 ? &before_[kept - 1] : nullptr;
+}
+
+// A root mapping at the column of a mapping open before it goes on with it, its members
+// read before counted with the next ("name: DB_PASSWORD\nSee the wiki.\nvalue: ...").
+bool YamlListSecrets::resumes_mapping_read(long column) {
+    column_ = column;
+    const Open* before = mapping_read_before();
+    if (before == nullptr || before->column != column) return false;
+    --kept_before_;
+    Open resumed = std::move(before_[kept_before_]);
+    // It stands under the key of the mapping before it, as it stood.
+    resumed.under = &none_;
+    for (std::size_t at = kept_before_; at > 0; --at) {
+        if (before_[at - 1].list) continue;
+        if (before_[at - 1].key_over_lines) resumed.under = &before_[at - 1].key;
+        break;
+    }
+    open_.push_back(std::move(resumed));
+    return true;
+}
+
+void YamlListSecrets::read_key(const syntax::YamlStep& step) {
+    Open& mapping = open_.back();
+    const bool read = std::ranges::all_of(step.spelled, is_name_char) && !step.spelled.empty();
+    mapping.member = read ? step.spelled : std::string_view();
+    mapping.key_line_end = end_of_line(text_, step.place.second);
+    mapping.key = ValueName(mapping.member);
+}
+
+// A scalar's text (a flow collection's too) where it stands: a mapping's member's value, or a
+// list's item.
+void YamlListSecrets::read_value(Span place, syntax::ValueForm form) {
+    if (open_.empty()) return;
+    if (!open_.back().list) {
+        read_member(place, form);
+        return;
+    }
+    const Open& list = open_.back();
+    const std::string_view value = text_.substr(place.first, place.second - place.first);
+    // A key in hex is judged on the item's first line, the text below it a note of its own
+    // ("- ec37...\n  rotated in May").
+    const std::size_t first_line_end = end_of_line(text_, place.first);
+    const Span first_line{place.first, std::min(place.second, first_line_end)};
+    if (!list.under->text().empty() &&
+        is_hex_key_alone(*list.under, value.substr(0, first_line.second - first_line.first))) {
+        found_.push_back(first_line);
+        return;
+    }
+    if (list.marked && !list.names_secrets && !value.empty() && !is_flag(value))
+        found_.push_back(place);
+}
+
+// The value of the key being read, where it stands (none where it holds no text: nothing, or
+// a collection). A value on the lines below the key is read for "value", "secureValue" and a
+// secret name's entries alone.
+void YamlListSecrets::read_member(Span place, std::optional<syntax::ValueForm> form) {
+    Open& mapping = open_.back();
+    mapping.key_over_lines =
+        !form || (place.first > mapping.key_line_end && *form != syntax::ValueForm::block);
+    const std::string_view member = mapping.member;
+    if (member.empty()) return;
     const bool entry = mapping.marked && !mapping.item;
-    const auto below = value_below_name(text, joiner + 1, past_blanks(text, joiner + 1));
-    const Span value =
-        member_value(text, member, joiner + 1, line_end, mapping.column, below, entry);
-    const std::string_view value_text = text.substr(value.first, value.second - value.first);
-    if (mapping.members.read(member, value_text, value))
-        found.push_back(mapping.members.secret_place());
+    const bool below = !form || place.first > mapping.key_line_end;
+    if (!form || (below && !entry && !equals_lower(member, "value") &&
+                  !equals_lower(member, "securevalue"))) {
+        place = {mapping.key_line_end, mapping.key_line_end};
+    }
+    const std::string_view value_text = text_.substr(place.first, place.second - place.first);
+    if (mapping.members.read(member, value_text, place))
+        found_.push_back(mapping.members.secret_place());
     const std::string_view held = trim(value_text);
     const bool holds = !held.empty() && !is_flag(held);
-    mapping.marked_members.read(member, value_text, equals_lower(held, "true"), holds, value);
+    mapping.marked_members.read(member, value_text, equals_lower(held, "true"), holds, place);
     if (holds && ((entry && !is_plain_entry(member) && is_value_text_worth_hiding(member, held)) ||
-                  (mapping.marked && mapping.item && equals_lower(member, "value"))))
-        found.push_back(value);
-    mapping.last_key_over_lines = ValueName(below && !below->block ? member : std::string_view());
-    return value.second;
-}
-
-}  // namespace
-
-void find_secret_yaml_lists(std::string_view text, const ValueName& name, Spans& found) {
-    std::vector<Mapping> open;  // the mappings the line being read may belong to, innermost last
-    LineWalk lines(text);
-    for (std::size_t at = 0; at < text.size();) {
-        const Line line = lines.line_at(at);
-        at = next_line_start(text, line.end);
-        std::size_t key = line.text;
-        // "- " starts a list item, whose first key starts a mapping.
-        bool item = false;
-        while (key + 1 < line.end && text[key] == '-' && blank_size(text, key + 1) > 0) {
-            item = true;
-            key = past_blanks(text, key + 1);
-        }
-        const std::size_t column = key - line.start;
-        const std::size_t joiner = key_joiner(text, key, line.end);
-        if (joiner == std::string_view::npos) {
-            // A list's item that is neither a mapping nor a list: below a secret name, one of its
-            // values.
-            if (!item || key == line.end || text[key] == '#') continue;
-            leave_closed(open, line.column(), false, found);
-            const Span value = place_in(text, line_value(text, key, line.end));
-            const std::string_view value_text =
-                text.substr(value.first, value.second - value.first);
-            // A key in hex under the name the list stands under: the setting's at the top.
-            const ValueName& list = open.empty() ? name : open.back().last_key_over_lines;
-            if (!list.text().empty() && is_hex_key_alone(list, value_text)) {
-                found.push_back(value);
-                continue;
-            }
-            if (open.empty() || open.back().last_key_names() || !open.back().last_key_marks())
-                continue;
-            if (!value_text.empty() && !is_flag(value_text)) found.push_back(value);
-            continue;
-        }
-        leave_closed(open, column, item, found);
-        if (open.empty() || open.back().column != column) {
-            const bool marked = !open.empty() && open.back().last_key_marks();
-            open.push_back({.column = column, .item = item, .marked = marked});
-        }
-        const std::size_t value_end = read_member(text, open.back(), key, joiner, line.end, found);
-        // The lines a value below its key holds are its own, not more keys.
-        if (value_end > line.end) at = next_line_start(text, end_of_line(text, value_end));
+                  (mapping.marked && mapping.item && equals_lower(member, "value")))) {
+        found_.push_back(place);
     }
-    while (!open.empty())
-        leave_innermost(open, found);
 }
 
 }  // namespace zolm::features::secret_forms

@@ -5,13 +5,18 @@
 // file writes them (`[{"name": "DB_PASSWORD", "value": "..."}]`, `- name: DB_PASSWORD\n  value:
 // ...`, `<add key="DbPassword" value="..."/>`).
 
+#include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/replace_spans.hpp"
 #include "features/secrets/forms/lone_keys.hpp"
+#include "features/secrets/forms/marked_secrets.hpp"
 #include "features/secrets/forms/value_name.hpp"
+#include "features/secrets/syntax/yaml.hpp"
 
 namespace zolm::features::secret_forms {
 
@@ -68,13 +73,14 @@ class NameValueMembers {
 // letter case (`NameValueMembers`): "key" and "string" in a property list.
 bool are_sibling_names(std::string_view name, std::string_view value);
 
-// Finds, in a YAML text, the value of each mapping of such a pair: a line that names a value
-// ("name: ...", "ParameterKey: ...") and the line of its value ("value: ...", "ParameterValue:
-// ...") in the same mapping, in either order, or a line "secureValue: ..." in one, the mapping's keys at the same column below a list item's "- " or without one ("env:\n  -
-// name: DB_PASSWORD\n    value: s3cret"); the value of a "key: ..." line in a mapping without
-// a "value: ..." line (`NameValueMembers::lone_key_place`: "Jwt:\n  Key: ...\n  Issuer: ...");
-// the value a mapping's other members mark secret (`MarkedMembers`: "value: ...\n  secret: true");
-// and the entries of a mapping or a list below a secret name (`names_secret`), its own values:
+// Reads the steps of a YAML text read line by line (`for_each_yaml_line_step`), one at a time,
+// and finds the value of each mapping of such a pair: a key that names a value ("name: ...", "ParameterKey: ...") and the key of its value
+// ("value: ...", "ParameterValue: ...") in the same mapping, in either order, or a key
+// "secureValue: ..." in one, a list's item or not ("env:\n  - name: DB_PASSWORD\n    value:
+// s3cret"); the value of a "key: ..." in a mapping without a "value: ..."
+// (`NameValueMembers::lone_key_place`: "Jwt:\n  Key: ...\n  Issuer: ..."); the value a mapping's
+// other members mark secret (`MarkedMembers`: "value: ...\n  secret: true"); and the entries of a
+// mapping or a list below a secret name (`names_secret`), its own values:
 // - a mapping's entries right below it, each under a name that does not say it holds a plain
 //   value (`is_plain_entry`) where the value is worth hiding ("apiKeys:\n  primary: ...",
 //   "credentials:\n  username: app\n  pin: ...");
@@ -83,13 +89,75 @@ bool are_sibling_names(std::string_view name, std::string_view value);
 // - a list's items that are neither mappings nor lists ("passwords:\n  - ...\n  - ..."), but below
 //   "secrets" itself, where they name the secrets a container is given ("secrets:\n  -
 //   db_password").
-// Under any other name, a list's item that is a key in hex standing whole (`is_hex_key_alone`),
-// under the name of the list, the setting's (`name`) for a list at the top ("partners:\n  -
-// ec37...\n  - 9f86..."; not under "commits:").
-// Nothing deeper: a Compose file's "secrets:\n  db:\n    file: ./db.txt" holds no value. A value
-// is read on its key's line, its quotes or a comment after it taken off, or for "value",
-// "secureValue" and a secret name's entries, on the lines below as YAML writes it there, plain or
-// a block scalar (`value_below`). Each line is read once, and each mapping is left once.
-void find_secret_yaml_lists(std::string_view text, const ValueName& name, Spans& found);
+// Under any other name, a list's item whose first line is a key in hex standing whole
+// (`is_hex_key_alone`), under the name of the list, the setting's (`name`) for a list at the top
+// ("partners:\n  - ec37...\n  - 9f86..."; not under "commits:").
+// Nothing deeper: a Compose file's "secrets:\n  db:\n    file: ./db.txt" holds no value. Keys are
+// read where they are a name's characters (`is_name_char`). A value is its scalar's spelling: the
+// text inside its quotes, escapes as written ("Pa55\\\"w0rd"), without a comment, anchor or tag;
+// a block scalar's lines; a flow collection's text whole ("[a, b]"). One on the lines below its
+// key is read for "value", "secureValue" and a secret name's entries alone. A line that ends the
+// structure (prose, "---", a key less far in than any mapping) leaves the keys above it standing
+// for the lines after it: a root at the column of a mapping open before goes on with it, one
+// further in stands under its last key ("name: DB_PASSWORD\nSee the wiki.\nvalue: ..."). Each
+// line is read once, and each key's name judged once for all that stands below it.
+class YamlListSecrets {
+  public:
+    // `name` is the setting's: a list at the top stands under it.
+    YamlListSecrets(std::string_view text, const ValueName& name, Spans& found);
+    void read(const syntax::YamlStep& step);
+
+  private:
+    // A mapping or a list open in a YAML text read line by line (`for_each_yaml_line_step`).
+    struct Open {
+        bool list = false;
+        long column = 0;
+        // A mapping that is a list's item ("- name: ...").
+        bool item = false;
+        // It stands right below a secret name: a mapping's entries are secrets, or in a list item,
+        // its value; a list's items are, but below "secrets" itself, whose list names them.
+        bool marked = false;
+        bool names_secrets = false;  // a list below "secrets"
+        // The name it stands under, judged once for all it holds: the key above it (a list's items'
+        // too); the setting's for a list at the top, none for a mapping there.
+        const ValueName* under = nullptr;
+        // A mapping's members so far, and its key being read: its name where the rules read it (a
+        // name's characters, `is_name_char`), where its line ends, and the name judged once for what
+        // stands below it.
+        NameValueMembers members;
+        MarkedMembers marked_members;
+        std::string_view member;
+        std::size_t key_line_end = 0;
+        ValueName key;
+        // Whether the key's value stands on the lines below it, but for a block scalar's: what
+        // stands further in below is the key's.
+        bool key_over_lines = false;
+    };
+
+    void open(bool list, long column);
+    void close();
+    const Open* mapping_read_before();
+    bool resumes_mapping_read(long column);
+    void read_key(const syntax::YamlStep& step);
+    void read_value(Span place, syntax::ValueForm form);
+    void read_member(Span place, std::optional<syntax::ValueForm> form);
+
+    std::string_view text_;
+    const ValueName& name_;
+    const ValueName none_;
+    Spans& found_;
+    // The mappings and lists open, innermost last; a deque keeps each where it is, as those
+    // below it point at its key.
+    std::deque<Open> open_;
+    // Those open before the root open now, outermost first, of which the first `kept_before_`
+    // stand above it; those the last root closed, innermost first, until it is closed.
+    std::deque<Open> before_;
+    std::size_t kept_before_ = 0;
+    std::vector<Open> closing_;
+    long column_ = 0;  // the column of the root open last
+    // How deep in a flow collection the reading stands, and where the outermost one opened.
+    std::size_t flow_depth_ = 0;
+    std::size_t flow_start_ = 0;
+};
 
 }  // namespace zolm::features::secret_forms

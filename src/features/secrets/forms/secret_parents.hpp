@@ -3,7 +3,7 @@
 // secret rule reads them (`secret_setting`): the entries of an INI or TOML section named "secrets",
 // "credentials" or "passwords". (An XML element's of those names are read with XML's other
 // secrets: `find_secret_xml`; a YAML mapping's or list's, below any secret name, with the lists of
-// names and values: `find_secret_yaml_lists`.)
+// names and values: `YamlListSecrets`.)
 
 #include <string_view>
 

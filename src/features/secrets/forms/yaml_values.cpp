@@ -37,8 +37,15 @@ std::optional<std::size_t> block_scalar_indicator(std::string_view text, std::si
     return indicator;
 }
 
-}  // namespace
+// Whether a YAML list item starts at `at`: "-" and a blank or the line's end ("- x", not "--x").
+bool starts_list_item(std::string_view text, std::size_t at) {
+    return at < text.size() && text[at] == '-' &&
+           (at + 1 == text.size() || is_line_end(text[at + 1]) || blank_size(text, at + 1) > 0);
+}
 
+// Where the ":" of a YAML key that starts at `key`, on a line that ends at `line_end`, stands: a
+// name (`is_name_char`), in quotes or not, blanks, then ":" and a blank or the line's end ("data:",
+// "tls.key: |", "\"name\": x"); npos where none does ("http://x", "a:b", "Correct horse: x").
 std::size_t key_joiner(std::string_view text, std::size_t key, std::size_t line_end) {
     const std::size_t quote = key < line_end && is_quote(text[key]) ? 1 : 0;
     const std::size_t key_end = run_end(text, key + quote, is_name_char);
@@ -47,10 +54,7 @@ std::size_t key_joiner(std::string_view text, std::size_t key, std::size_t line_
     return joiner + 1 == line_end || blank_size(text, joiner + 1) > 0 ? joiner : npos;
 }
 
-bool starts_list_item(std::string_view text, std::size_t at) {
-    return at < text.size() && text[at] == '-' &&
-           (at + 1 == text.size() || is_line_end(text[at + 1]) || blank_size(text, at + 1) > 0);
-}
+}  // namespace
 
 std::optional<ValueBelow> value_below_name(std::string_view text, std::size_t from,
                                            std::size_t at) {

@@ -30,14 +30,6 @@ struct ValueBelow {
 // scalar's header and the blanks after it.
 std::optional<ValueBelow> value_below_name(std::string_view text, std::size_t from, std::size_t at);
 
-// Where the ":" of a YAML key that starts at `key`, on a line that ends at `line_end`, stands: a name
-// (`is_name_char`), in quotes or not, blanks, then ":" and a blank or the line's end ("data:",
-// "tls.key: |", "\"name\": x"); npos where none does ("http://x", "a:b", "Correct horse: x").
-std::size_t key_joiner(std::string_view text, std::size_t key, std::size_t line_end);
-
-// Whether a YAML list item starts at `at`: "-" and a blank or the line's end ("- x", not "--x").
-bool starts_list_item(std::string_view text, std::size_t at);
-
 // The lines below a name at `name_column` (counted in bytes from its line's start) whose line ends
 // at `line_end`, that hold its value: from the first character of the first line that does, past
 // blank lines and, for a plain value, comment lines, to the last character of the last line that

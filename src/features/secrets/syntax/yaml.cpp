@@ -60,66 +60,90 @@ std::optional<std::string_view> short_escape(char c) {
 enum class Stop { line_end, colon, comment, indicator };
 
 // Where a node below a key or a list's dash is still awaited: the column of the mapping or list
-// that holds it (-1 for a document's root), and whether a key's name is on the stack for it.
+// that holds it (-1 for a document's root), and whether a key or a dash is owed it (a root is
+// not: a document may be empty).
 struct Awaited {
     long owner_column = -1;
     bool owner_list = false;
-    bool named = false;
+    bool owed = false;
 };
 
-class YamlEntryReader {
-  public:
-    YamlEntryReader(std::string_view text, const EntryUse* use) : text_(text), use_(use) {}
+// How a text is read: as whole documents, or line by line where its lines read as YAML.
+enum class Reading { documents, lines };
 
+class YamlStepReader {
+  public:
+    YamlStepReader(std::string_view text, const YamlStepUse* use, Reading reading)
+        : text_(text), use_(use), lines_(reading == Reading::lines), flow_limit_(text.size()) {}
+
+    // Gives false where a text of whole documents is none (never, read line by line).
     bool read() {
         awaited_ = Awaited{};
         for (std::size_t start = 0; start < text_.size();) {
             const std::size_t end = end_of_line(text_, start);
-            std::size_t at = start;
-            while (at < end && text_[at] == ' ')
-                ++at;
-            if (at < end && text_[at] == '\t') {
-                // A tab may stand on a line of nothing else, but never indents.
-                if (!rest_is_empty(at, end, true)) return false;
-            }
-            if (rest_is_empty(at, end, true)) {
-                start = next_line_start(text_, end);
-                continue;
-            }
-            if (at == start && is_marker(at, "---")) {
+            // Whether the line is read as a root already: nothing open, a root awaited.
+            const bool at_root = levels_.empty() && awaited_ && awaited_->owner_column < 0;
+            std::size_t next = read_line(start, end);
+            if (next == npos) {
+                if (!lines_) return false;
+                // A line that reads as no YAML where it stands ends what it interrupts, and may
+                // start a new root.
                 end_document();
-                at = past_blanks(at + 3);
-                if (!rest_is_empty(at, end, true)) {
-                    // The root on the marker's line: a flow collection alone.
-                    if (!is_flow_start(text_[at])) return false;
-                    awaited_.reset();
-                    start = read_flow_node(at, -1);
-                    if (start == npos) return false;
-                    continue;
+                if (!at_root) next = read_line(start, end);
+                if (next == npos) {
+                    end_document();
+                    next = next_line_start(text_, end);
                 }
-            } else if (at == start && is_marker(at, "...")) {
-                end_document();
-                if (!rest_is_empty(past_blanks(at + 3), end, true)) return false;
-            } else if (at == start && text_[at] == '%' && documents_ == 0 && levels_.empty()) {
-                // A directive ("%YAML 1.2") before the first document.
-            } else {
-                start = read_content(at, start, end);
-                if (start == npos) return false;
-                continue;
             }
-            start = next_line_start(text_, end);
+            start = next;
         }
         end_document();
-        return documents_ > 0;
+        return lines_ || documents_ > 0;
     }
 
   private:
     struct Level {
         long column = 0;
         bool list = false;
-        bool named = false;       // whether it closes the key whose name is on the stack
         bool indentless = false;  // a list at its key's own column ("key:\n- a")
     };
+
+    // Whether a character indents a line: a space, and read line by line a tab too.
+    bool is_indent(char c) const { return c == ' ' || (lines_ && c == '\t'); }
+
+    // The line from `start` to `end`; gives where the next line to read starts, npos where it
+    // reads as no YAML where it stands.
+    std::size_t read_line(std::size_t start, std::size_t end) {
+        line_start_ = start;
+        std::size_t at = start;
+        while (at < end && is_indent(text_[at]))
+            ++at;
+        if (at < end && text_[at] == '\t') {
+            // A tab may stand on a line of nothing else, but never indents.
+            if (!rest_is_empty(at, end, true)) return npos;
+        }
+        if (rest_is_empty(at, end, true)) return next_line_start(text_, end);
+        if (at == start && is_marker(at, "---")) {
+            end_document();
+            meet(YamlMeets::document, {at, at + 3});
+            at = past_blanks(at + 3);
+            if (!rest_is_empty(at, end, true)) {
+                // The root on the marker's line: a flow collection alone.
+                if (!is_flow_start(text_[at]) || !flow_closes_on_line(at)) return npos;
+                awaited_.reset();
+                return read_flow_node(at, -1);
+            }
+        } else if (at == start && is_marker(at, "...")) {
+            end_document();
+            meet(YamlMeets::document, {at, at + 3});
+            if (!rest_is_empty(past_blanks(at + 3), end, true)) return npos;
+        } else if (at == start && text_[at] == '%' && documents_ == 0 && levels_.empty()) {
+            // A directive ("%YAML 1.2") before the first document.
+        } else {
+            return read_content(at, start, end);
+        }
+        return next_line_start(text_, end);
+    }
 
     // ---- Lines and blanks -----------------------------------------------------------------
 
@@ -162,21 +186,22 @@ class YamlEntryReader {
     // ---- Documents and block collections ---------------------------------------------------
 
     void end_document() {
-        if (awaited_ && awaited_->named) names_.pop();
+        if (awaited_ && awaited_->owed) meet(YamlMeets::nothing);
         while (!levels_.empty())
             close_level();
         awaited_ = Awaited{};
     }
 
     void close_level() {
-        if (levels_.back().named) names_.pop();
         levels_.pop_back();
+        meet(YamlMeets::end);
     }
 
-    bool open_level(long column, bool list, bool named, bool indentless) {
+    bool open_level(long column, bool list, bool indentless, std::size_t at) {
         if (levels_.size() + flow_levels_.size() >= kMostLevels) return false;
         if (levels_.empty()) ++documents_;
-        levels_.push_back({column, list, named, indentless});
+        levels_.push_back({column, list, indentless});
+        meet(list ? YamlMeets::list : YamlMeets::mapping, {at, at}, column);
         return true;
     }
 
@@ -198,43 +223,53 @@ class YamlEntryReader {
                 if (column > awaited.owner_column ||
                     (column == awaited.owner_column && item && !awaited.owner_list)) {
                     if (item || colon != npos) {
-                        if (!open_level(column, item, awaited.named,
-                                        column == awaited.owner_column)) {
+                        if (!open_level(column, item, column == awaited.owner_column, at)) {
                             return npos;
                         }
                     } else {
-                        const std::size_t next = read_node(at, end, awaited.owner_column);
-                        if (awaited.named) names_.pop();
-                        return next;
+                        return read_node(at, end, awaited.owner_column);
                     }
-                } else if (awaited.named) {
-                    names_.pop();  // the key holds nothing
+                } else if (awaited.owed) {
+                    meet(YamlMeets::nothing);  // the key or the dash holds nothing
                 }
             }
             while (!levels_.empty() &&
                    (levels_.back().column > column ||
                     (levels_.back().indentless && levels_.back().column == column && !item))) {
+                if (lines_ && continues_less_far_in(column, item)) break;
                 close_level();
             }
             if (levels_.empty() || levels_.back().column != column || levels_.back().list != item) {
                 return npos;
             }
             if (item) {
-                awaited_ = Awaited{column, true, false};
+                awaited_ = Awaited{column, true, true};
                 at = past_blanks(at + 1);
                 if (rest_is_empty(at, end)) return next_line_start(text_, end);
                 continue;
             }
-            if (colon == npos || !push_key(at, colon)) return npos;
+            if (colon == npos || !read_key(at, colon)) return npos;
             awaited_ = Awaited{column, false, true};
             at = past_properties(past_blanks(colon + 1), end, false);
             if (rest_is_empty(at, end)) return next_line_start(text_, end);
-            if (starts_item(at, end)) return npos;
             awaited_.reset();
-            const std::size_t next = read_node(at, end, column);
-            names_.pop();
-            return next;
+            if (starts_item(at, end)) return lines_ ? read_line_rest(at, end) : npos;
+            return read_node(at, end, column);
         }
+    }
+
+    // Read line by line, a key or an item less far in than its mapping or list, but further in
+    // than what holds it, continues it ("a:\n    b: 1\n  c: 2"), and so does an item as far in
+    // as the mapping that holds its list ("k:\n  - a\n- b"); the level takes the line's column.
+    bool continues_less_far_in(long column, bool item) {
+        Level& level = levels_.back();
+        if (level.column <= column || level.list != item || levels_.size() < 2) return false;
+        const Level& holder = levels_[levels_.size() - 2];
+        if (holder.column > column || (holder.column == column && (!item || holder.list)))
+            return false;
+        level.column = column;
+        level.indentless = holder.column == column;
+        return true;
     }
 
     // Where the ":" that ends a key starting at `at` stands on its line (ending at `end`): after
@@ -262,50 +297,78 @@ class YamlEntryReader {
         if (!can_start_plain(at, end, false)) return npos;
         Stop why = Stop::line_end;
         const std::size_t stop = plain_stop(at, end, false, why);
-        return why == Stop::colon ? stop : npos;
+        if (why != Stop::colon) return npos;
+        // Read line by line, words parted by blanks before a ":" are prose ("Set these first:").
+        const std::size_t key_end = without_trailing_blanks(at, stop);
+        if (lines_ &&
+            text_.substr(at, key_end - at).find_first_of(" \t") != std::string_view::npos) {
+            return npos;
+        }
+        return stop;
     }
 
-    // Pushes the key that starts at `at` and ends before the ":" at `colon`.
-    bool push_key(std::size_t at, std::size_t colon) {
+    // Meets the key that starts at `at` and ends before the ":" at `colon`.
+    bool read_key(std::size_t at, std::size_t colon) {
         if (text_[at] == '"' || text_[at] == '\'') {
             std::size_t after = at;
             if (!read_quoted(after)) return false;
-            names_.push_decoded(value_);
+            meet_text(YamlMeets::key, value_, {at + 1, after - 1}, ValueForm::quoted);
             return true;
         }
-        std::size_t end = colon;
-        while (end > at && is_blank(text_[end - 1]))
-            --end;
-        names_.push(text_.substr(at, end - at));
+        const std::size_t end = without_trailing_blanks(at, colon);
+        meet_text(YamlMeets::key, text_.substr(at, end - at), {at, end}, ValueForm::bare);
         return true;
     }
 
     // A node that starts at `at` on a line that ends at `end`, inside a collection at
     // `parent_column`: a scalar (on more lines, perhaps), a block scalar, a flow collection or
     // an alias. Gives where the next line to read starts.
+    // Read line by line, a node that reads as no YAML node is the rest of its line, as plain.
     std::size_t read_node(std::size_t at, std::size_t end, long parent_column) {
         const char c = text_[at];
-        if (is_flow_start(c)) return read_flow_node(at, parent_column);
+        if (is_flow_start(c)) {
+            if (flow_closes_on_line(at)) return read_flow_node(at, parent_column);
+            return parent_column >= 0 && lines_ ? read_line_rest(at, end) : npos;
+        }
         // A root that is a scalar: no document of this reader.
         if (parent_column < 0) return npos;
         if (c == '*') {
+            meet(YamlMeets::nothing);
             const std::size_t alias_end = secret_forms::run_end(
                 text_, at, [](char d) { return !is_blank(d) && !is_line_end(d); });
-            return rest_is_empty(alias_end, end) ? next_line_start(text_, end) : npos;
+            return rest_is_empty(alias_end, end) || lines_ ? next_line_start(text_, end) : npos;
         }
-        if (c == '|' || c == '>') return read_block_scalar(at, end, parent_column);
+        if (c == '|' || c == '>') {
+            const std::size_t next = read_block_scalar(at, end, parent_column);
+            return next == npos && lines_ ? read_line_rest(at, end) : next;
+        }
         std::size_t after = at;
         if (c == '"' || c == '\'') {
-            if (!read_quoted(after)) return npos;
-            give(value_, {at + 1, after - 1}, ValueForm::quoted);
+            if (!read_quoted(after)) return lines_ ? read_line_rest(at, end) : npos;
+            meet_text(YamlMeets::scalar, value_, {at + 1, after - 1}, ValueForm::quoted);
         } else {
-            if (!can_start_plain(at, end, false)) return npos;
+            if (!can_start_plain(at, end, false)) return lines_ ? read_line_rest(at, end) : npos;
             Stop why = Stop::line_end;
             after = read_plain(at, end, parent_column, false, why);
             if (why == Stop::colon) return npos;
         }
         const std::size_t last_end = end_of_line(text_, after);
-        return rest_is_empty(after, last_end) ? next_line_start(text_, last_end) : npos;
+        return rest_is_empty(after, last_end) || lines_ ? next_line_start(text_, last_end) : npos;
+    }
+
+    // The rest of a line from `at`, up to a comment after a blank, as a plain scalar: a value
+    // that reads as no YAML node, read line by line.
+    std::size_t read_line_rest(std::size_t at, std::size_t end) {
+        std::size_t stop = end;
+        for (std::size_t i = at + 1; i < end; ++i) {
+            if (text_[i] == '#' && is_blank(text_[i - 1])) {
+                stop = i;
+                break;
+            }
+        }
+        stop = without_trailing_blanks(at, stop);
+        meet_text(YamlMeets::scalar, text_.substr(at, stop - at), {at, stop}, ValueForm::bare);
+        return next_line_start(text_, end);
     }
 
     // ---- Plain scalars ---------------------------------------------------------------------
@@ -323,11 +386,15 @@ class YamlEntryReader {
     // Where a plain scalar's text that starts at `at` stops on its line (ending at `end`), and
     // why: at ":" before a blank or the line's end (in a flow collection, before an indicator
     // too), at a blank and "#", at a flow indicator in a flow collection, or at the line's end.
-    std::size_t plain_stop(std::size_t at, std::size_t end, bool flow, Stop& why) const {
+    // `value` where the text is a value read line by line: a ":" is its own there.
+    std::size_t plain_stop(std::size_t at, std::size_t end, bool flow, Stop& why,
+                           bool value = false) const {
+        const bool colons = !(value && lines_ && !flow);
         for (std::size_t i = at; i < end; ++i) {
             const char c = text_[i];
-            if (c == ':' && (i + 1 == end || is_blank(text_[i + 1]) ||
-                             (flow && is_flow_indicator(text_[i + 1])))) {
+            if (colons && c == ':' &&
+                (i + 1 == end || is_blank(text_[i + 1]) ||
+                 (flow && is_flow_indicator(text_[i + 1])))) {
                 why = Stop::colon;
                 return i;
             }
@@ -355,16 +422,17 @@ class YamlEntryReader {
     // folded; an entry of it. Gives where its text ends, and why it stopped there.
     std::size_t read_plain(std::size_t at, std::size_t end, long parent_column, bool flow,
                            Stop& why) {
-        std::size_t last = without_trailing_blanks(at, plain_stop(at, end, flow, why));
+        std::size_t last = without_trailing_blanks(at, plain_stop(at, end, flow, why, true));
         bool folded = false;
-        while (why == Stop::line_end) {
+        // Read line by line, a flow collection stands on one line.
+        while (why == Stop::line_end && !(flow && lines_)) {
             std::size_t start = next_line_start(text_, end);
             std::size_t empty_lines = 0;
             std::size_t q = start;
             for (; start < text_.size(); start = next_line_start(text_, end)) {
                 end = end_of_line(text_, start);
                 q = start;
-                while (q < end && text_[q] == ' ')
+                while (q < end && is_indent(text_[q]))
                     ++q;
                 if (past_blanks(q) < end) break;
                 ++empty_lines;
@@ -372,7 +440,9 @@ class YamlEntryReader {
             if (start >= text_.size()) break;
             const long column = static_cast<long>(q - start);
             if ((!flow && column <= parent_column) || text_[q] == '#' ||
-                (column == 0 && (is_marker(q, "---") || is_marker(q, "...")))) {
+                (column == 0 && (is_marker(q, "---") || is_marker(q, "..."))) ||
+                (lines_ && key_colon(past_blanks(q), end) != npos)) {
+                // Read line by line, a key's line is a key's, not more of the scalar.
                 break;
             }
             q = past_blanks(q);
@@ -391,22 +461,25 @@ class YamlEntryReader {
             value_.append(text_.substr(q, chunk_end - q));
             last = chunk_end;
         }
-        give(folded ? std::string_view(value_) : text_.substr(at, last - at), {at, last},
-             ValueForm::bare);
+        meet_text(YamlMeets::scalar,
+                  folded ? std::string_view(value_) : text_.substr(at, last - at), {at, last},
+                  ValueForm::bare);
         return last;
     }
 
     // ---- Quoted scalars --------------------------------------------------------------------
 
     // A scalar in quotes that starts at `at` read into `value_`; `at` ends past its closing
-    // quote. False where it is not closed, or holds an escape YAML has not.
+    // quote. False where it is not closed (read line by line, on its line), or holds an escape
+    // YAML has not.
     bool read_quoted(std::size_t& at) {
         const char quote = text_[at];
+        const std::size_t limit = lines_ ? line_end_of(at) : text_.size();
         value_.clear();
-        for (std::size_t i = at + 1; i < text_.size();) {
+        for (std::size_t i = at + 1; i < limit;) {
             const char c = text_[i];
             if (c == quote) {
-                if (quote == '\'' && i + 1 < text_.size() && text_[i + 1] == '\'') {
+                if (quote == '\'' && i + 1 < limit && text_[i + 1] == '\'') {
                     value_ += '\'';
                     i += 2;
                     continue;
@@ -415,7 +488,7 @@ class YamlEntryReader {
                 return true;
             }
             if (quote == '"' && c == '\\') {
-                if (i + 1 == text_.size()) return false;
+                if (i + 1 == limit) return false;
                 if (is_line_end(text_[i + 1])) {
                     // An escaped line end: the break and the next lines' indentation are none of
                     // the value.
@@ -519,7 +592,7 @@ class YamlEntryReader {
         const auto read_breaks = [&](long indent) {
             breaks.clear();
             for (;;) {
-                while (column() < indent && cursor < text_.size() && text_[cursor] == ' ')
+                while (column() < indent && cursor < text_.size() && is_indent(text_[cursor]))
                     ++cursor;
                 if (cursor >= text_.size() || !is_line_end(text_[cursor])) return;
                 breaks += '\n';
@@ -533,7 +606,7 @@ class YamlEntryReader {
         } else {
             long deepest = 0;
             for (;;) {
-                while (cursor < text_.size() && text_[cursor] == ' ')
+                while (cursor < text_.size() && is_indent(text_[cursor]))
                     ++cursor;
                 deepest = std::max(deepest, column());
                 if (cursor >= text_.size() || !is_line_end(text_[cursor])) break;
@@ -564,15 +637,15 @@ class YamlEntryReader {
         }
         if (chomping >= 0 && line_break) value_ += '\n';
         if (chomping > 0) value_ += breaks;
-        give(value_, {first, content_end}, ValueForm::block);
+        meet_text(YamlMeets::scalar, value_, {first, content_end}, ValueForm::block);
         // The next line to read is the one the scalar stopped at.
         return cursor >= text_.size() ? text_.size() : line_start;
     }
 
     // ---- Flow collections ------------------------------------------------------------------
 
-    // The end of the line `at` stands on: asked for each scalar of a flow collection, searched
-    // for once a line.
+    // The end of the line `at` stands on: asked for each scalar of a flow collection and, read
+    // line by line, each quoted one; searched for once a line.
     std::size_t line_end_of(std::size_t at) {
         if (at < line_start_known_ || at > line_end_known_) {
             line_start_known_ = at;
@@ -583,7 +656,7 @@ class YamlEntryReader {
 
     // Past blanks, line ends and comments inside a flow collection.
     std::size_t past_flow_space(std::size_t at) const {
-        while (at < text_.size()) {
+        while (at < flow_limit_) {
             const char c = text_[at];
             if (is_blank(c) || is_line_end(c)) {
                 ++at;
@@ -597,22 +670,38 @@ class YamlEntryReader {
         return at;
     }
 
+    // Whether a flow collection that starts at `at` can be read: read line by line, whether it
+    // closes on its line (read once there calling nothing); always in whole documents, whose
+    // first pass says.
+    bool flow_closes_on_line(std::size_t at) {
+        if (!lines_) return true;
+        flow_limit_ = end_of_line(text_, at);
+        const YamlStepUse* use = use_;
+        const std::size_t documents = documents_;
+        use_ = nullptr;
+        const bool closes = read_flow_node(at, 0) != npos;
+        use_ = use;
+        documents_ = documents;
+        flow_levels_.clear();
+        return closes;
+    }
+
     // A flow collection that starts at `at` ("{" or "["), its entries read, then nothing but a
     // comment on the line it closes on; gives where the next line to read starts.
     std::size_t read_flow_node(std::size_t at, long parent_column) {
         if (levels_.empty() && parent_column < 0) ++documents_;
-        if (!open_flow(text_[at], false)) return npos;
+        if (!open_flow(at)) return npos;
         ++at;
         bool entry_expected = true;
         flow_opened_ = false;
         while (!flow_levels_.empty()) {
             at = past_flow_space(at);
-            if (at >= text_.size()) return npos;
+            if (at >= flow_limit_) return npos;
             const char c = text_[at];
             if (c == '}' || c == ']') {
-                if (c != (flow_levels_.back().mapping ? '}' : ']')) return npos;
-                if (flow_levels_.back().named) names_.pop();
+                if (c != (flow_levels_.back() ? '}' : ']')) return npos;
                 flow_levels_.pop_back();
+                meet(YamlMeets::end, {at, at + 1});
                 ++at;
                 entry_expected = false;
                 continue;
@@ -624,7 +713,7 @@ class YamlEntryReader {
                 continue;
             }
             if (c == ',') return npos;
-            at = flow_levels_.back().mapping ? read_flow_member(at) : read_flow_value(at, false);
+            at = flow_levels_.back() ? read_flow_member(at) : read_flow_value(at, false);
             if (at == npos) return npos;
             // A value that opens a collection is followed by its first entry.
             entry_expected = flow_opened_;
@@ -634,93 +723,113 @@ class YamlEntryReader {
         return rest_is_empty(at, end) ? next_line_start(text_, end) : npos;
     }
 
-    bool open_flow(char bracket, bool named) {
+    bool open_flow(std::size_t at) {
         if (levels_.size() + flow_levels_.size() >= kMostLevels) return false;
-        flow_levels_.push_back({bracket == '{', named});
+        const bool mapping = text_[at] == '{';
+        meet(mapping ? YamlMeets::mapping : YamlMeets::list, {at, at + 1}, column_of(at));
+        flow_levels_.push_back(mapping);
         flow_opened_ = true;
         return true;
     }
 
-    // A member of a flow mapping at `at`: its key, and a ":" and a value, or none ("{a, b: 1}").
+    // A member of a flow mapping at `at`: its key, and a ":" and a value, or nothing
+    // ("{a, b: 1}").
     std::size_t read_flow_member(std::size_t at) {
-        at = past_properties(at, text_.size(), true);
-        if (at >= text_.size()) return npos;
+        at = past_properties(at, flow_limit_, true);
+        if (at >= flow_limit_) return npos;
         const char c = text_[at];
         if (c == '"' || c == '\'') {
+            const std::size_t start = at;
             if (!read_quoted(at)) return npos;
-            names_.push_decoded(value_);
+            meet_text(YamlMeets::key, value_, {start + 1, at - 1}, ValueForm::quoted);
         } else {
             const std::size_t end = line_end_of(at);
             if (!can_start_plain(at, end, true)) return npos;
             Stop why = Stop::line_end;
             const std::size_t stop = without_trailing_blanks(at, plain_stop(at, end, true, why));
-            names_.push(text_.substr(at, stop - at));
+            meet_text(YamlMeets::key, text_.substr(at, stop - at), {at, stop}, ValueForm::bare);
             at = stop;
         }
         at = past_flow_space(at);
-        if (at < text_.size() && text_[at] == ':') {
+        if (at < flow_limit_ && text_[at] == ':') {
             at = past_flow_space(at + 1);
-            if (at < text_.size() && text_[at] != ',' && text_[at] != '}') {
+            if (at < flow_limit_ && text_[at] != ',' && text_[at] != '}') {
                 return read_flow_value(at, true);
             }
         }
-        names_.pop();
+        meet(YamlMeets::nothing);
         return at;
     }
 
-    // A value in a flow collection at `at`: a scalar, an alias or a collection; `named` where a
-    // member's name is on the stack for it, popped here or when its collection closes.
-    std::size_t read_flow_value(std::size_t at, bool named) {
-        at = past_properties(at, text_.size(), true);
-        if (at >= text_.size()) return npos;
+    // A value in a flow collection at `at`: a scalar, an alias or a collection; `member` where
+    // it is a flow mapping member's value.
+    std::size_t read_flow_value(std::size_t at, bool member) {
+        at = past_properties(at, flow_limit_, true);
+        if (at >= flow_limit_) return npos;
         const char c = text_[at];
         std::size_t after = at;
         if (is_flow_start(c)) {
-            if (!open_flow(c, named)) return npos;
+            if (!open_flow(at)) return npos;
             return at + 1;
         }
         if (c == '*') {
-            while (after < text_.size() && !is_blank(text_[after]) && !is_line_end(text_[after]) &&
+            while (after < flow_limit_ && !is_blank(text_[after]) && !is_line_end(text_[after]) &&
                    !is_flow_indicator(text_[after]))
                 ++after;
+            meet(YamlMeets::nothing);
         } else if (c == '"' || c == '\'') {
             if (!read_quoted(after)) return npos;
-            give(value_, {at + 1, after - 1}, ValueForm::quoted);
+            meet_text(YamlMeets::scalar, value_, {at + 1, after - 1}, ValueForm::quoted);
         } else {
             const std::size_t end = line_end_of(at);
             if (!can_start_plain(at, end, true)) return npos;
             Stop why = Stop::line_end;
             after = read_plain(at, end, 0, true, why);
         }
-        if (named) names_.pop();
         // "[a: b]", a mapping of one pair inside a list, is not read.
-        if (!named && past_flow_space(after) < text_.size() &&
+        if (!member && past_flow_space(after) < flow_limit_ &&
             text_[past_flow_space(after)] == ':') {
             return npos;
         }
         return after;
     }
 
-    void give(std::string_view value, Span place, ValueForm form) {
-        if (use_ == nullptr) return;
-        (*use_)(Entry{names_.names(), value, place,
-                      text_.substr(place.first, place.second - place.first), form});
+    // How far in its line a step at `at` stands: -1 inside a flow collection.
+    long column_of(std::size_t at) const {
+        return flow_levels_.empty() ? static_cast<long>(at - line_start_) : -1;
     }
 
-    struct FlowLevel {
-        bool mapping = false;
-        bool named = false;
-    };
+    void meet(YamlMeets meets, Span place = {}, long column = -1) {
+        if (use_ == nullptr) return;
+        (*use_)(YamlStep{.meets = meets,
+                         .place = place,
+                         .spelled = text_.substr(place.first, place.second - place.first),
+                         .column = column});
+    }
+
+    void meet_text(YamlMeets meets, std::string_view value, Span place, ValueForm form) {
+        if (use_ == nullptr) return;
+        (*use_)(YamlStep{.meets = meets,
+                         .value = value,
+                         .place = place,
+                         .spelled = text_.substr(place.first, place.second - place.first),
+                         .form = form,
+                         .column = column_of(place.first)});
+    }
 
     std::string_view text_;
-    const EntryUse* use_;
+    const YamlStepUse* use_;
+    bool lines_ = false;  // read line by line, not as whole documents
     std::vector<Level> levels_;
-    std::vector<FlowLevel> flow_levels_;
+    // The flow collections open, innermost last: whether each is a mapping.
+    std::vector<bool> flow_levels_;
     bool flow_opened_ = false;  // whether the last flow value read opened a collection
+    // Where a flow collection's reading stops: the text's end, or read line by line, its line's.
+    std::size_t flow_limit_;
     std::optional<Awaited> awaited_;
-    NameStack names_;
     std::string value_;  // the last scalar decoded
     std::size_t documents_ = 0;
+    std::size_t line_start_ = 0;  // where the line being read starts
     // The last line whose end line_end_of searched for: from where, and its end.
     std::size_t line_start_known_ = 1;
     std::size_t line_end_known_ = 0;
@@ -728,9 +837,53 @@ class YamlEntryReader {
 
 }  // namespace
 
+bool for_each_yaml_step(std::string_view text, const YamlStepUse& use) {
+    if (!YamlStepReader(text, nullptr, Reading::documents).read()) return false;
+    YamlStepReader(text, &use, Reading::documents).read();
+    return true;
+}
+
+void for_each_yaml_line_step(std::string_view text, const YamlStepUse& use) {
+    YamlStepReader(text, &use, Reading::lines).read();
+}
+
 bool for_each_yaml_entry(std::string_view text, const EntryUse& use) {
-    return read_entries_if_whole(
-        [&](const EntryUse* given) { return YamlEntryReader(text, given).read(); }, use);
+    // The names from the root to the node being read, and for each mapping or list open,
+    // whether a key's name stands on them for it: it leaves with the collection.
+    NameStack names;
+    std::vector<bool> keyed;
+    std::vector<bool> mappings;  // whether each collection open is a mapping
+    const auto in_mapping = [&] { return !mappings.empty() && mappings.back(); };
+    return for_each_yaml_step(text, [&](const YamlStep& step) {
+        switch (step.meets) {
+            case YamlMeets::mapping:
+            case YamlMeets::list:
+                keyed.push_back(in_mapping());
+                mappings.push_back(step.meets == YamlMeets::mapping);
+                break;
+            case YamlMeets::end:
+                mappings.pop_back();
+                if (keyed.back()) names.pop();
+                keyed.pop_back();
+                break;
+            case YamlMeets::key:
+                if (step.form == ValueForm::quoted) {
+                    names.push_decoded(std::string(step.value));
+                } else {
+                    names.push(step.value);
+                }
+                break;
+            case YamlMeets::scalar:
+                use(Entry{names.names(), step.value, step.place, step.spelled, step.form});
+                if (in_mapping()) names.pop();
+                break;
+            case YamlMeets::nothing:
+                if (in_mapping()) names.pop();
+                break;
+            case YamlMeets::document:
+                break;
+        }
+    });
 }
 
 }  // namespace zolm::features::syntax

@@ -5,7 +5,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -35,6 +38,14 @@ class CommandLineProbe {
     std::set<std::string> seen() {
         std::lock_guard lock(mutex_);
         return seen_;
+    }
+
+    // Waits until a command line that `wanted` takes has been seen, or `limit` has passed;
+    // whether one was seen.
+    template <typename Wanted>
+    bool wait_until_seen(Wanted wanted, std::chrono::milliseconds limit) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [&] { return std::ranges::any_of(seen_, wanted); });
     }
 
   private:
@@ -80,8 +91,11 @@ class CommandLineProbe {
                     if (c == '\0') c = ' ';
                 }
                 if (command_line.empty()) continue;
-                std::lock_guard lock(mutex_);
-                seen_.insert(std::move(command_line));
+                {
+                    std::lock_guard lock(mutex_);
+                    seen_.insert(std::move(command_line));
+                }
+                changed_.notify_all();
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -90,6 +104,7 @@ class CommandLineProbe {
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;
     std::set<std::string> seen_;
+    std::condition_variable changed_;
     std::thread thread_;
 };
 

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <thread>
 
 #include "../../support/command_line_probe.hpp"
 #include "../../support/fake_az.hpp"
@@ -202,20 +204,27 @@ TEST_F(CurlPost, ExactArgumentsAndRefusals) {
 TEST_F(CurlPost, KeysNeverShowOnTheCommandLine) {
     LoopbackServer server;
     CurlRequest request;
-    request.url = server.url("/slow/400?api-version=1&code=FUNCTION-KEY-1&sig=SIGNATURE-2");
+    // The server holds its answer until the probe has seen curl run, however slow the machine.
+    request.url = server.url("/held/200?api-version=1&code=FUNCTION-KEY-1&sig=SIGNATURE-2");
     request.headers = {{"x-functions-key", "FUNCTION-KEY-3"},
                        {"Ocp-Apim-Subscription-Key", "SUBSCRIPTION-KEY-4"},
                        {"X-Quoted", "a\"b\\c\td"}};
     request.body = "{}";
     testing::CommandLineProbe probe;
+    std::thread release_once_seen([&] {
+        probe.wait_until_seen([](const std::string& line) { return line.starts_with("curl "); },
+                              std::chrono::seconds(30));
+        server.release();
+    });
     auto response = send_with_curl(request);
+    release_once_seen.join();
     probe.stop();
     ASSERT_TRUE(response.ok()) << response.error();
-    EXPECT_EQ(response.value(), (CurlResponse{200, "late", 0, 0, 4}));
+    EXPECT_EQ(response.value(), (CurlResponse{200, "{}", 0, 0, 2}));
 
     const auto seen = server.seen();
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].path, "/slow/400?api-version=1&code=FUNCTION-KEY-1&sig=SIGNATURE-2");
+    EXPECT_EQ(seen[0].path, "/held/200?api-version=1&code=FUNCTION-KEY-1&sig=SIGNATURE-2");
     const auto header = [&](const std::string& name) {
         for (const auto& [n, v] : seen[0].headers) {
             if (n == name) return v;

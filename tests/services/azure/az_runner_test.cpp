@@ -180,14 +180,22 @@ TEST(AzRunFrame, RefusesValuesAzWouldMisread) {
 // A value passed as a file: az sees only "@/dev/fd/3", a pipe it inherits, whatever the outcome;
 // the value shows on no command line and in no file.
 TEST(AzRunFrame, FileArgumentReachesAzThroughAnInheritedPipe) {
-    FakeAz az(rules({{{"prefix", {"ok"}}, {"stdout", "done"}, {"delay_ms", 300}},
+    // The first call answers once the probe has seen it run, however slow the machine.
+    FakeAz az(rules({{{"prefix", {"ok"}}, {"stdout", "done"}, {"wait_for_state", {{"seen", true}}}},
                      {{"prefix", {"fail"}}, {"stderr", "ERROR: no\n"}, {"exit", 1}}}));
     testing::TempDir tmp;
     ::setenv("TMPDIR", tmp.path().c_str(), 1);
     const std::string secret = "{\"Password\":\"p@ss -w0rd\"}";
     testing::CommandLineProbe probe;
+    std::thread answer_once_seen([&] {
+        probe.wait_until_seen(
+            [](const std::string& line) { return line.find("--settings") != std::string::npos; },
+            std::chrono::seconds(30));
+        az.set_state({{"seen", true}});
+    });
     EXPECT_EQ(run_az_text({"ok"}, "p", Stderr::AsIs, AzFileArgument{"--settings", secret}).value(),
               "done");
+    answer_once_seen.join();
     EXPECT_EQ(
         run_az_text({"fail"}, "p", Stderr::Trimmed, AzFileArgument{"--settings", secret}).error(),
         "ERROR: no");

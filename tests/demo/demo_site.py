@@ -403,6 +403,12 @@ def access_rules():
                 {"name": "GIT_HASH", "value": "9fceb02d0ae598e95dc970b74767f19372d61af8"},
                 {"name": "AUTH_DISABLED", "value": "0"},
                 {"name": "ShardKey", "value": "/customerId"},
+                {"name": "LenientConfig",
+                 "value": "{db: {password: 'Ledger-Db-7731'}, region: 'westeurope',}"},
+                {"name": "ContainerEnv",
+                 "value": "env:\n  - name: PARTNER_API_KEY\n    value: \"Kq7Lm2Px9WdT4z\"\n"
+                          "  - name: LOG_LEVEL\n    value: Information\n"},
+                {"name": "HASŁO_BAZY", "value": "Zamek-Brama-2026"},
                 {"name": "FUNCTIONS_WORKER_RUNTIME", "value": "dotnet-isolated"}]),
         {"argv": ["webapp", "config", "appsettings", "list", "--subscription", SUB,
                   "--resource-group", RG, "--name", FUNCTION_APPS[1][0], "--output", "json"],

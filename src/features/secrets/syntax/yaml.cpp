@@ -56,6 +56,20 @@ std::optional<std::string_view> short_escape(char c) {
     return kMeant[which];
 }
 
+// Whether a plain scalar's text may stop at a character: ":", "#", and in a flow collection, its
+// indicators and "?". Looked up in a table, as each character of a plain scalar asks it.
+bool may_stop_plain(char c) {
+    static constexpr auto kStops = byte_set(":#,[]{}?");
+    return kStops[static_cast<unsigned char>(c)];
+}
+
+// Whether a character is one of YAML's indicators that no plain scalar starts with: "{", "#",
+// "&" (an anchor), "|" (a block scalar), a quote and the rest.
+bool is_indicator(char c) {
+    static constexpr auto kIndicators = byte_set(",[]{}#&*!|>'\"%@`");
+    return kIndicators[static_cast<unsigned char>(c)];
+}
+
 // Why a plain scalar's text on a line stopped.
 enum class Stop { line_end, colon, comment, indicator };
 
@@ -80,7 +94,7 @@ class YamlStepReader {
     bool read() {
         awaited_ = Awaited{};
         for (std::size_t start = 0; start < text_.size();) {
-            const std::size_t end = end_of_line(text_, start);
+            const std::size_t end = line_end_of(start);
             // Whether the line is read as a root already: nothing open, a root awaited.
             const bool at_root = levels_.empty() && awaited_ && awaited_->owner_column < 0;
             std::size_t next = read_line(start, end);
@@ -146,6 +160,17 @@ class YamlStepReader {
     }
 
     // ---- Lines and blanks -----------------------------------------------------------------
+
+    // The end of the line `at` stands on, searched for once a line: a line's end is asked for
+    // as it is read, as a plain scalar before it looks whether it goes on there, as the node on
+    // it ends, and for each scalar of a flow collection and each quoted one on it.
+    std::size_t line_end_of(std::size_t at) {
+        if (at < line_start_known_ || at > line_end_known_) {
+            line_start_known_ = at;
+            line_end_known_ = end_of_line(text_, at);
+        }
+        return line_end_known_;
+    }
 
     std::size_t past_blanks(std::size_t at) const {
         while (at < text_.size() && is_blank(text_[at]))
@@ -275,7 +300,7 @@ class YamlStepReader {
     // Where the ":" that ends a key starting at `at` stands on its line (ending at `end`): after
     // a scalar in quotes and blanks, or the first ":" of a plain scalar that a blank or the
     // line's end follows; npos where the line holds no key.
-    std::size_t key_colon(std::size_t at, std::size_t end) const {
+    std::size_t key_colon(std::size_t at, std::size_t end) {
         std::size_t after = npos;
         if (text_[at] == '"' || text_[at] == '\'') {
             const char quote = text_[at];
@@ -295,16 +320,25 @@ class YamlStepReader {
             return after + 1 == end || is_blank(text_[after + 1]) ? after : npos;
         }
         if (!can_start_plain(at, end, false)) return npos;
-        Stop why = Stop::line_end;
-        const std::size_t stop = plain_stop(at, end, false, why);
-        if (why != Stop::colon) return npos;
-        // Read line by line, words parted by blanks before a ":" are prose ("Set these first:").
-        const std::size_t key_end = without_trailing_blanks(at, stop);
-        if (lines_ &&
-            text_.substr(at, key_end - at).find_first_of(" \t") != std::string_view::npos) {
-            return npos;
+        if (at != key_asked_at_) {
+            key_asked_at_ = at;
+            key_colon_ = plain_key_colon(at, end);
         }
-        return stop;
+        return key_colon_;
+    }
+
+    // Where the first ":" that a blank or the line's end follows stands after a plain key that
+    // starts at `at`, read in one pass: npos where a comment comes first, or read line by line,
+    // where words parted by blanks come first ("Set these first:" is prose).
+    std::size_t plain_key_colon(std::size_t at, std::size_t end) const {
+        for (std::size_t i = at; i < end; ++i) {
+            const char c = text_[i];
+            if (c == ':' && (i + 1 == end || is_blank(text_[i + 1]))) return i;
+            if (i > at && is_blank(text_[i - 1]) && !is_blank(c) && (lines_ || c == '#')) {
+                return npos;
+            }
+        }
+        return npos;
     }
 
     // Meets the key that starts at `at` and ends before the ":" at `colon`.
@@ -352,7 +386,7 @@ class YamlStepReader {
             after = read_plain(at, end, parent_column, false, why);
             if (why == Stop::colon) return npos;
         }
-        const std::size_t last_end = end_of_line(text_, after);
+        const std::size_t last_end = line_end_of(after);
         return rest_is_empty(after, last_end) || lines_ ? next_line_start(text_, last_end) : npos;
     }
 
@@ -379,8 +413,7 @@ class YamlStepReader {
             return at + 1 < end && !is_blank(text_[at + 1]) &&
                    !(flow && is_flow_indicator(text_[at + 1]));
         }
-        return std::string_view(",[]{}#&*!|>'\"%@`").find(c) == std::string_view::npos &&
-               !is_blank(c) && !is_line_end(c);
+        return !is_indicator(c) && !is_blank(c) && !is_line_end(c);
     }
 
     // Where a plain scalar's text that starts at `at` stops on its line (ending at `end`), and
@@ -392,6 +425,7 @@ class YamlStepReader {
         const bool colons = !(value && lines_ && !flow);
         for (std::size_t i = at; i < end; ++i) {
             const char c = text_[i];
+            if (!may_stop_plain(c)) continue;
             if (colons && c == ':' &&
                 (i + 1 == end || is_blank(text_[i + 1]) ||
                  (flow && is_flow_indicator(text_[i + 1])))) {
@@ -430,7 +464,7 @@ class YamlStepReader {
             std::size_t empty_lines = 0;
             std::size_t q = start;
             for (; start < text_.size(); start = next_line_start(text_, end)) {
-                end = end_of_line(text_, start);
+                end = line_end_of(start);
                 q = start;
                 while (q < end && is_indent(text_[q]))
                     ++q;
@@ -644,16 +678,6 @@ class YamlStepReader {
 
     // ---- Flow collections ------------------------------------------------------------------
 
-    // The end of the line `at` stands on: asked for each scalar of a flow collection and, read
-    // line by line, each quoted one; searched for once a line.
-    std::size_t line_end_of(std::size_t at) {
-        if (at < line_start_known_ || at > line_end_known_) {
-            line_start_known_ = at;
-            line_end_known_ = end_of_line(text_, at);
-        }
-        return line_end_known_;
-    }
-
     // Past blanks, line ends and comments inside a flow collection.
     std::size_t past_flow_space(std::size_t at) const {
         while (at < flow_limit_) {
@@ -830,6 +854,11 @@ class YamlStepReader {
     std::string value_;  // the last scalar decoded
     std::size_t documents_ = 0;
     std::size_t line_start_ = 0;  // where the line being read starts
+    // Where key_colon last looked for a plain key, and the ":" it found: read line by line, a
+    // line is asked once whether it holds a key as a plain scalar's last line ends, and again
+    // when it is read.
+    std::size_t key_asked_at_ = npos;
+    std::size_t key_colon_ = npos;
     // The last line whose end line_end_of searched for: from where, and its end.
     std::size_t line_start_known_ = 1;
     std::size_t line_end_known_ = 0;

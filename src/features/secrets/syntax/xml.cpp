@@ -58,8 +58,8 @@ void append_char(std::string_view text, std::size_t& at, std::string& out, bool 
     out += c;
 }
 
-// Whether a text reads otherwise than it is spelled: it holds a reference or a "\r", or, in an
-// attribute's value, a tab or a line end ("a&amp;b" reads "a&b"). Such a text alone is decoded.
+// Whether a text reads as it is spelled: it holds no "\r", no reference where `references` says
+// ("a&amp;b" reads "a&b"), and, in an attribute's value, no tab or line end. Any other is decoded.
 bool reads_as_spelled(std::string_view text, bool references, bool attribute) {
     return std::ranges::none_of(text, [&](char c) {
         return c == '\r' || (references && c == '&') || (attribute && (c == '\n' || c == '\t'));
@@ -457,12 +457,12 @@ class XmlPartReader {
     // How many of each name are open, kept from the first end tag of another element than the
     // last opened on.
     std::optional<std::unordered_map<std::string_view, std::size_t>> open_counts_;
-    std::size_t run_start_ = 0;  // where the run of text being read started
+    std::size_t run_start_ = 0;     // where the run of text being read started
     std::string_view run_spelled_;  // that run, while it reads as spelled
     std::string run_;               // else that run, decoded
     bool run_is_decoded_ = false;
-    Span content_{npos, npos};   // what it holds, none yet
-    std::vector<Span> held_;     // what its comments and CDATA sections hold, anywhere
+    Span content_{npos, npos};  // what it holds, none yet
+    std::vector<Span> held_;    // what its comments and CDATA sections hold, anywhere
     bool reading_held_ = false;
     bool rest_held_as_section_ = false;  // a section never closed holds the rest of the view
     bool run_holds_rest_ = false;        // it stands in the run being read

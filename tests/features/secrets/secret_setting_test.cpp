@@ -1190,6 +1190,10 @@ TEST(SecretSetting, LongValuesOfEveryShape) {
         {times("<!--<a><![CDATA[", n / 8) + "-->", false},
         {times("<a>", n / 4) + times("</b>", n / 4), false},
         {times("<key>k</key><!--<string>-->", n / 16), false},
+        // Values read as spelled until a reference or a line end asks for them to be decoded.
+        {"<add key='DbPassword' value='" + times("a", 4 * n) + "&amp;'/>", true},
+        {"<password>" + times("a<!---->", n / 2) + "&#38;\r\n</password>", true},
+        {times("<a b='&amp;' c='\t'>", n / 8), false},
         {times("- name: DB_PASSWORD\n", n / 4), false},
         {times("- name: DB_PASSWORD\n", n / 4) + "  value: x", true},
         // YAML read line by line: roots parted by prose, each going on with the mapping before

@@ -44,6 +44,23 @@ bool holds_secret_entries(std::string_view name) {
            equals_lower(name, "passwords");
 }
 
+// Whether a tag's name is a secret name, the last name's verdict kept: a list repeats one tag
+// ("<add key='Region' value='west'/>").
+class LastNameVerdict {
+  public:
+    bool names_secret(std::string_view name) {
+        if (name_ != name || !verdict_) {
+            name_ = name;
+            verdict_ = secret_forms::names_secret(name);
+        }
+        return *verdict_;
+    }
+
+  private:
+    std::string_view name_;
+    std::optional<bool> verdict_;
+};
+
 // Finds the secrets of a text's XML parts, read wherever they stand in it.
 class XmlSecrets : public syntax::XmlPartUse {
   public:
@@ -69,7 +86,7 @@ class XmlSecrets : public syntax::XmlPartUse {
         // <Jwt><Key>...</Key></Jwt>: a key as its parent and its make say.
         if (is_key_alone(tag.name)) {
             element.lone_key = true;
-        } else if (element.name.names_secret() || attributes.name_secret()) {
+        } else if (element_names_.names_secret(tag.name) || attributes.name_secret()) {
             element.secret_text = !stands_for_value(tag);
         } else {
             // <partner><value>ec37...</value></partner>: a key in hex standing whole.
@@ -153,15 +170,13 @@ class XmlSecrets : public syntax::XmlPartUse {
     // (`<password value="..."/>`, as .NET's and log4net's configuration write one).
     NameValueMembers read_attributes(const XmlStartTag& tag) {
         NameValueMembers members;
-        std::optional<bool> tag_names_secret;
         for (const syntax::XmlAttribute& attribute : tag.attributes) {
             const std::string_view spelled = trim(attribute.spelled);
             const XmlValue value{trim(attribute.value), spelled, place_in(text_, spelled)};
             if (members.read(attribute.name, value.value, value.place, value.spelled))
                 found_.push_back(members.secret_place());
             if (!equals_lower(attribute.name, "value")) continue;
-            if (!tag_names_secret) tag_names_secret = names_secret(tag.name);
-            if (*tag_names_secret && is_worth_hiding(attribute.name, value))
+            if (value_tag_names_.names_secret(tag.name) && is_worth_hiding(attribute.name, value))
                 found_.push_back(value.place);
         }
         return members;
@@ -242,6 +257,8 @@ class XmlSecrets : public syntax::XmlPartUse {
     std::vector<OpenElement> open_;  // the elements open, innermost last
     std::vector<NameValueMembers> members_;
     std::optional<LoneKey> lone_key_;
+    LastNameVerdict element_names_;    // of elements opened
+    LastNameVerdict value_tag_names_;  // of tags with a `value` attribute
 };
 
 }  // namespace

@@ -16,6 +16,7 @@ namespace zolm::features::syntax {
 
 namespace {
 
+using secret_forms::find_first_of;
 using secret_forms::past_white_space;
 using secret_forms::run_end;
 
@@ -29,8 +30,12 @@ constexpr std::string_view kCloses[] = {kInstructionEnd, kCommentEnd, kSectionEn
 
 // What an element's or an attribute's name is made of: a name's characters, ":" before a
 // namespace's prefix, and any character past ASCII.
+const auto kXmlNameBytes = secret_forms::byte_table([](unsigned char c) {
+    return secret_forms::is_name_char(static_cast<char>(c)) || c == ':' || c >= 0x80;
+});
+
 bool is_xml_name_char(char c) {
-    return secret_forms::is_name_char(c) || c == ':' || !is_ascii(c);
+    return kXmlNameBytes[static_cast<unsigned char>(c)];
 }
 
 bool is_namespace_declaration(std::string_view name) {
@@ -51,6 +56,14 @@ void append_char(std::string_view text, std::size_t& at, std::string& out, bool 
     }
     if (attribute && (c == '\n' || c == '\t')) c = ' ';
     out += c;
+}
+
+// Whether a text reads as it is spelled: it holds no "\r", no reference where `references` says
+// ("a&amp;b" reads "a&b"), and, in an attribute's value, no tab or line end. Any other is decoded.
+bool reads_as_spelled(std::string_view text, bool references, bool attribute) {
+    return std::ranges::none_of(text, [&](char c) {
+        return c == '\r' || (references && c == '&') || (attribute && (c == '\n' || c == '\t'));
+    });
 }
 
 void append_decoded(std::string_view text, std::string& out, bool attribute) {
@@ -90,10 +103,13 @@ class XmlPartReader {
     // Reads the markup of `view_` from `at` to its end.
     bool read_markup(std::size_t at) {
         while (at < view_.size()) {
-            const std::size_t open = std::min(view_.find('<', at), view_.size());
-            append_text(at, open);
-            if (open == view_.size()) break;
-            at = read_markup_at(open);
+            if (view_[at] != '<') {
+                const std::size_t open = std::min(view_.find('<', at), view_.size());
+                append_text(at, open);
+                if (open == view_.size()) break;
+                at = open;
+            }
+            at = read_markup_at(at);
             if (at == npos) return false;
         }
         return true;
@@ -103,17 +119,18 @@ class XmlPartReader {
     // is no document.
     std::size_t read_markup_at(std::size_t open) {
         const std::string_view rest = view_.substr(open);
-        if (rest.starts_with("<![CDATA[")) return read_section(open);
-        // What a comment holds is read in place once it is read as markup: its marks are passed
-        // over.
-        if (reading_held_ && rest.starts_with("<!--")) return open + 4;
-        if (rest.starts_with("<?")) return past_or_stray(open, 2, kInstructionEnd, false);
-        if (rest.starts_with("<!--")) return past_or_stray(open, 4, kCommentEnd, true);
-        if (rest.starts_with("<!")) {
+        const char mark = rest.size() > 1 ? rest[1] : '\0';
+        if (mark == '!') {
+            if (rest.starts_with("<![CDATA[")) return read_section(open);
+            // What a comment holds is read in place once it is read as markup: its marks are
+            // passed over.
+            if (rest.starts_with("<!--"))
+                return reading_held_ ? open + 4 : past_or_stray(open, 4, kCommentEnd, true);
             if (!document_) return stray(open);
             return past_document_type(open + 2);
         }
-        const bool end_tag = rest.starts_with("</");
+        if (mark == '?') return past_or_stray(open, 2, kInstructionEnd, false);
+        const bool end_tag = mark == '/';
         const std::size_t name = open + (end_tag ? 2 : 1);
         const std::size_t name_end = run_end(view_, name, is_xml_name_char);
         if (name_end == name) return document_ ? npos : stray(open);
@@ -126,7 +143,8 @@ class XmlPartReader {
 
     void start_run(std::size_t at) {
         run_start_ = at;
-        run_.clear();
+        run_spelled_ = {};
+        run_is_decoded_ = false;
         run_holds_rest_ = false;
         content_ = {npos, npos};
     }
@@ -212,11 +230,18 @@ class XmlPartReader {
     // space, then reads what its comments and CDATA sections hold; false where a document's text
     // stands outside every element.
     bool end_run(std::size_t end) {
+        return (content_.first == npos && held_.empty()) || give_run(end);
+    }
+
+    // What `end_run` does for a run that holds more than white space or markup to read: kept out
+    // of line, as most runs hold neither and `end_run` is met at every tag.
+    [[gnu::noinline]] bool give_run(std::size_t end) {
         if (content_.first != npos) {
             if (open_.empty()) {
-                if (document_ && !is_blank_text(run_)) return false;
+                if (document_ && !is_blank_text(run_value())) return false;
             } else if (use_ != nullptr) {
-                use_->text(XmlText{run_, {run_start_, end}, {content_.first, content_.second}});
+                use_->text(
+                    XmlText{run_value(), {run_start_, end}, {content_.first, content_.second}});
             }
         }
         read_held();
@@ -314,8 +339,8 @@ class XmlPartReader {
                 if (document_) return npos;
                 // A tag gone wrong opens its element where a ">" ends it before any "<", else it
                 // is cut short there.
-                const std::size_t close = view_.find_first_of("<>", next);
-                if (close == npos || view_[close] == '<') {
+                const std::size_t close = find_first_of(view_, next, '<', '>');
+                if (close == view_.size() || view_[close] == '<') {
                     at = next;
                 } else {
                     closes_itself = view_[close - 1] == '/';
@@ -333,9 +358,10 @@ class XmlPartReader {
             if (attribute_views_.size() < attributes_.size())
                 attribute_views_.resize(attributes_.size());
             for (std::size_t i = 0; i < attributes_.size(); ++i) {
-                const auto& [attribute, place] = attributes_[i];
-                attribute_views_[i] = {attribute, values_[i], place,
-                                       view_.substr(place.first, place.second - place.first)};
+                const auto& [attribute, place, decoded] = attributes_[i];
+                const std::string_view spelled =
+                    view_.substr(place.first, place.second - place.first);
+                attribute_views_[i] = {attribute, decoded ? values_[i] : spelled, place, spelled};
             }
             use_->start(XmlStartTag{name,
                                     std::span(attribute_views_).first(attributes_.size()),
@@ -353,16 +379,17 @@ class XmlPartReader {
         if (name_end == at || eq == view_.size() || view_[eq] != '=') return npos;
         const std::size_t quote = past_white_space(view_, eq + 1);
         if (quote == view_.size() || !secret_forms::is_quote(view_[quote])) return npos;
-        const std::size_t close =
-            view_.find_first_of(view_[quote] == '"' ? "\"<" : "'<", quote + 1);
-        if (close == npos || view_[close] == '<') return npos;
-        if (use_ != nullptr) {
-            if (values_.size() == attributes_.size()) values_.emplace_back();
+        const std::size_t close = find_first_of(view_, quote + 1, view_[quote], '<');
+        if (close == view_.size() || view_[close] == '<') return npos;
+        const std::string_view spelled = view_.substr(quote + 1, close - quote - 1);
+        const bool decoded = use_ != nullptr && !reads_as_spelled(spelled, true, true);
+        if (decoded) {
+            if (values_.size() <= attributes_.size()) values_.resize(attributes_.size() + 1);
             std::string& value = values_[attributes_.size()];
             value.clear();
-            append_decoded(view_.substr(quote + 1, close - quote - 1), value, true);
+            append_decoded(spelled, value, true);
         }
-        attributes_.push_back({view_.substr(at, name_end - at), {quote + 1, close}});
+        attributes_.push_back({view_.substr(at, name_end - at), {quote + 1, close}, decoded});
         return close + 1;
     }
 
@@ -376,11 +403,11 @@ class XmlPartReader {
         const std::string_view text = view_.substr(from, to - from);
         const std::string_view held = trim(text);
         if (held.empty()) {
-            if (use_ != nullptr) append_decoded(text, run_, false);
+            if (use_ != nullptr) add_to_run(text, true);
             return;
         }
         hold(from + static_cast<std::size_t>(held.data() - text.data()), held.size());
-        append_decoded(text, run_, false);
+        add_to_run(text, true);
     }
 
     // Adds a CDATA section's content, from `from` to `to`, to the run, its line ends read as "\n".
@@ -389,9 +416,31 @@ class XmlPartReader {
         const std::string_view text = view_.substr(from, to - from);
         if (const std::string_view held = trim(text); !held.empty())
             hold(from + static_cast<std::size_t>(held.data() - text.data()), held.size());
-        for (std::size_t at = 0; at < text.size(); ++at)
-            append_char(text, at, run_, false);
+        add_to_run(text, false);
     }
+
+    // Adds a piece of text to the run, references decoded where `references` says: the run stays
+    // a view of the text while it is one piece that reads as spelled, and is decoded into `run_`
+    // from the first piece that is not.
+    void add_to_run(std::string_view piece, bool references) {
+        if (piece.empty()) return;
+        if (!run_is_decoded_) {
+            if (run_spelled_.empty() && reads_as_spelled(piece, references, false)) {
+                run_spelled_ = piece;
+                return;
+            }
+            run_.assign(run_spelled_);
+            run_is_decoded_ = true;
+        }
+        if (references) {
+            append_decoded(piece, run_, false);
+            return;
+        }
+        for (std::size_t at = 0; at < piece.size(); ++at)
+            append_char(piece, at, run_, false);
+    }
+
+    std::string_view run_value() const { return run_is_decoded_ ? run_ : run_spelled_; }
 
     // Widens what the run holds to the `size` bytes at `at`.
     void hold(std::size_t at, std::size_t size) {
@@ -408,17 +457,25 @@ class XmlPartReader {
     // How many of each name are open, kept from the first end tag of another element than the
     // last opened on.
     std::optional<std::unordered_map<std::string_view, std::size_t>> open_counts_;
-    std::size_t run_start_ = 0;  // where the run of text being read started
-    std::string run_;            // that run, decoded
-    Span content_{npos, npos};   // what it holds, none yet
-    std::vector<Span> held_;     // what its comments and CDATA sections hold, anywhere
+    std::size_t run_start_ = 0;     // where the run of text being read started
+    std::string_view run_spelled_;  // that run, while it reads as spelled
+    std::string run_;               // else that run, decoded
+    bool run_is_decoded_ = false;
+    Span content_{npos, npos};  // what it holds, none yet
+    std::vector<Span> held_;    // what its comments and CDATA sections hold, anywhere
     bool reading_held_ = false;
     bool rest_held_as_section_ = false;  // a section never closed holds the rest of the view
     bool run_holds_rest_ = false;        // it stands in the run being read
     std::array<Span, std::size(kCloses)> last_closes_ = {
         {{npos, npos}, {npos, npos}, {npos, npos}}};
-    // The last start tag's attributes: names and places, decoded values, and both as views.
-    std::vector<std::pair<std::string_view, Span>> attributes_;
+    // The last start tag's attributes: names, places and whether their values are decoded, those
+    // values, each at its attribute's index, and all as views.
+    struct ReadAttribute {
+        std::string_view name;
+        Span place;
+        bool decoded;
+    };
+    std::vector<ReadAttribute> attributes_;
     std::vector<std::string> values_;
     std::vector<XmlAttribute> attribute_views_;
 };

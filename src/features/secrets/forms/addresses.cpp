@@ -19,6 +19,10 @@ namespace {
 // before it; 0 where it is another scheme. Only the letters of those are read back, not a long
 // run of other characters.
 std::size_t http_scheme_size(std::string_view word, std::size_t mark) {
+    // "http" and "https" end in "p" or "s": a scheme that ends in another letter ("mongodb://") is
+    // let go at once.
+    if (const char last = mark > 0 ? lower_char(word[mark - 1]) : '\0'; last != 'p' && last != 's')
+        return 0;
     const std::string_view before = word.substr(0, mark);
     const std::size_t size = ends_in_lower(before, "https")  ? 5
                              : ends_in_lower(before, "http") ? 4

@@ -65,6 +65,12 @@ std::size_t hex_key_alone_size(std::string_view name, std::string_view text, std
 std::size_t find_hex_keys_alone(const ValueName& name, std::string_view text, std::size_t at,
                                 Spans& found) {
     const bool list = at < text.size() && text[at] == '[';
+    // A key starts with a hex digit, or a capital where it is an app id's, past its quote: a value
+    // that opens otherwise ("//host", "tcp:db") is let go at its first character.
+    if (!list) {
+        const std::size_t key = at < text.size() && is_quote(text[at]) ? at + 1 : at;
+        if (key == text.size() || (!is_hex_digit(text[key]) && !is_upper(text[key]))) return at;
+    }
     // Between a list's elements, white space, lines ends too; between a value's, blanks.
     const auto past_space = [&](std::size_t from) {
         return list ? past_white_space(text, from) : past_blanks(text, from);

@@ -110,6 +110,15 @@ bool ends_in_one_of(std::string_view before, const std::string_view (&words)[N])
 }  // namespace
 
 NamedKind named_kind(std::string_view name) {
+    // The last word is "user", "username", "key" or "keys", which end in "r", "e", "y" or "s": a
+    // name ending in any other character ("Encrypt") is let go before its words are read.
+    std::size_t end = name.size();
+    while (end > 0 && !is_letter_or_digit(name[end - 1]))
+        --end;
+    if (end < 3) return NamedKind::None;
+    if (const char final = lower_char(name[end - 1]);
+        final != 'r' && final != 'e' && final != 'y' && final != 's')
+        return NamedKind::None;
     const std::string_view last = last_name_word(name);
     if (equals_lower(last, "user") || equals_lower(last, "username")) return NamedKind::UserName;
     if (!equals_lower(last, "key") && !equals_lower(last, "keys")) return NamedKind::None;

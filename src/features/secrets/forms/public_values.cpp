@@ -437,7 +437,11 @@ bool is_certificate_list(std::string_view name, std::string_view last_word,
 
 bool is_placeholder(std::string_view value) {
     value = trim(value);
+    // Every placeholder opens with a mark of its form ("${", "{", "<", "@Microsoft."): other
+    // values are let go at their first character.
+    constexpr std::string_view kFirstMarks = "${#_[%<@";
     return value.size() >= kShortestPlaceholder && value.size() <= kLongestPlaceholder &&
+           kFirstMarks.find(value.front()) != std::string_view::npos &&
            (is_variable(value) || is_words_in_brackets(value) || is_key_vault_reference(value) ||
             is_app_configuration_reference(value));
 }

@@ -115,9 +115,7 @@ FirstWords<N> words_of(std::string_view line) {
             ++at;
             continue;
         }
-        std::size_t end = at;
-        while (end < line.size() && line[end] != ' ' && line[end] != '\t')
-            ++end;
+        const std::size_t end = find_first_of(line, at, ' ', '\t');
         if (result.count == N) {
             result.count = N + 1;
             return result;

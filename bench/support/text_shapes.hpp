@@ -11,16 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "../../tests/support/repeated_text.hpp"
+
 namespace zolm::bench {
 
-// `piece` repeated until the text is at least `size` bytes long.
-inline std::string repeated(std::string_view piece, std::size_t size) {
-    std::string text;
-    text.reserve(size + piece.size());
-    while (text.size() < size)
-        text += piece;
-    return text;
-}
+using zolm::testing::repeated;
 
 // A text of `shortest` to `longest` characters, each picked from `chars`.
 inline std::string random_text(std::mt19937& random, std::string_view chars, std::size_t shortest,

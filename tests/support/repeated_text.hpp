@@ -1,6 +1,6 @@
 #pragma once
-// Long texts of one piece over and over, for the tests that hold a reader to the time of a
-// text's length.
+// Long texts of one piece over and over, for the tests and benchmarks that hold a reader to the
+// time of a text's length.
 
 #include <cstddef>
 #include <string>

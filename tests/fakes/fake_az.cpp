@@ -22,7 +22,8 @@
 // Rules are tried in order; the first that matches answers. A "wait_for_state" call looks at the
 // state every 10 ms (a test sets it with FakeAz::set_state, or another call's "set_state") and
 // answers once it holds those values; after two minutes without them it fails with exit code 3
-// instead, so a test waiting for an order that never comes does not hang.
+// instead, so a test waiting for an order that never comes does not hang. A call whose log or
+// event line cannot be written ends with exit code 4 and says why on standard error.
 //
 // A "stdout_json" answer is the whole result in the shape Azure returns it, and is printed as az
 // prints it: the call's "--query" applied and its "-o"/"--output" format (json, tsv or none)
@@ -39,9 +40,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -71,6 +74,9 @@ extern "C" int __lsan_is_turned_off() {
 }
 
 namespace {
+
+// The exit code of a call whose log line cannot be written.
+constexpr int kCannotKeepLog = 4;
 
 std::string read_all(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -106,11 +112,14 @@ bool rule_matches(const json& rule, const std::vector<std::string>& args, const 
     return !rule.contains("when_state") || zolm::testing::state_holds(state, rule["when_state"]);
 }
 
-// Appends the text and a line break to the file, which is created when missing.
+// Appends the text and a line break to the file, which is created when missing. A test reads
+// these files to know what was called, so a line that cannot be written (a full disk) ends the
+// call as a failure that says so, rather than an answer the log does not show.
 void append_line(const char* path, const std::string& text) {
     const zolm::UniqueFd fd(::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
-    if (fd.get() < 0) return;
-    [[maybe_unused]] const bool written = zolm::write_all(fd.get(), text + "\n");
+    if (fd.get() >= 0 && zolm::write_all(fd.get(), text + "\n")) return;
+    std::fprintf(stderr, "fake az: cannot write to %s: %s\n", path, std::strerror(errno));
+    std::_Exit(kCannotKeepLog);
 }
 
 void log_call(const std::vector<std::string>& args) {

@@ -95,6 +95,17 @@ TEST(AzRunFrame, OutcomesOfOneRun) {
 // and "-" right after an option that takes a value (an option of az's own).
 // An answer that is not JSON is said in words of its own, with a cut of its start that is short,
 // one line, free of controls, and never shows what a quoted string holds (a setting, a key).
+// The tests learn what was called from the fake's log: a call whose line cannot be written (a
+// full disk) fails and says so, rather than answering with no line to show for it.
+TEST(AzRunFrame, FakeAzFailsWhenItCannotLogTheCall) {
+    FakeAz az(rules({answer({"list", "ok"}, "[]\n")}));
+    testing::TempDir dir;  // a folder where the log's file should be cannot be written to
+    ::setenv("ZOLM_FAKE_AZ_LOG", dir.path().c_str(), 1);
+    const auto run = run_az_json({"list", "ok"}, "p", Stderr::AsIs);
+    ASSERT_FALSE(run.ok());
+    EXPECT_NE(run.error().find("fake az: cannot write to"), std::string::npos) << run.error();
+}
+
 TEST(AzRunFrame, AnswersThatAreNotJsonAreSaidSafely) {
     const std::string said = "Azure answered with something that is not JSON (first bytes: ";
     const struct {

@@ -161,6 +161,27 @@ Spans text_secret_spans(std::string_view text, const ValueName& name) {
     return merged_spans(std::move(found));
 }
 
+// A secret found as a whole shell reference with a default is its default alone
+// ("${DB_PASSWORD:-x}" hides "x"): the reference shows the value is filled in where it runs, and
+// the default is what stands where the variable is not set.
+// A reader that leaves braces out of a value (ODBC's "{p;w}") finds the reference's text inside
+// its "${" and "}": the reference is read with them.
+Spans with_shell_defaults_alone(std::string_view value, Spans spans) {
+    for (auto& [from, to] : spans) {
+        const bool in_braces = from >= 2 && to < value.size() &&
+                               value.substr(from - 2, 2) == "${" && value[to] == '}';
+        if (value[from] != '$' && !in_braces) continue;
+        const std::size_t start = in_braces ? from - 2 : from;
+        const std::size_t end = in_braces ? to + 1 : to;
+        if (const auto place = shell_default_place(value.substr(start, end - start))) {
+            to = start + place->second;
+            from = start + place->first;
+        }
+    }
+    std::erase_if(spans, [](const Span& span) { return span.first == span.second; });
+    return spans;
+}
+
 }  // namespace
 
 SettingName::SettingName(std::string_view name)
@@ -172,7 +193,7 @@ Spans SettingName::secret_spans(std::string_view value) const {
         return {};
     const auto offset = static_cast<std::size_t>(trimmed.data() - value.data());
     if (name_.names_secret() && !is_of_named_kind(named_kind_, trimmed))
-        return {{offset, offset + trimmed.size()}};
+        return with_shell_defaults_alone(value, {{offset, offset + trimmed.size()}});
     // A key in hex standing whole, in quotes or not, or an app id's key.
     if (const std::string_view key = without_quotes(trimmed); is_hex_key_alone(name_, key)) {
         const auto from = offset + static_cast<std::size_t>(key.data() - trimmed.data());
@@ -196,7 +217,7 @@ Spans SettingName::secret_spans(std::string_view value) const {
         for (const auto& [from, to] : keys)
             found.emplace_back(offset + from, offset + to);
     }
-    return merged_spans(std::move(found));
+    return with_shell_defaults_alone(value, merged_spans(std::move(found)));
 }
 
 Spans secret_spans(std::string_view name, std::string_view value) {

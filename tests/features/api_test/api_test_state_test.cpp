@@ -780,6 +780,10 @@ TEST(LoggedBody, AFailingClientsTextKeepsItsServersOwnKeysOut) {
          "https://stcontoso.blob.core.windows.net/hooks/in.json?sv=2022-11-02&sr=b&sp=r&"
          "sig=Xq7Lm2Rw9Rt4Vb8Nc3Jd6Jh1Gf5Sa0Ze2Yw4Ux6Tv8%2Bs%3D",
          {"Xq7Lm2Rw9Rt4Vb8Nc3Jd6Jh1Gf5Sa0Ze2Yw4Ux6Tv8%2Bs%3D"}});
+    // A key whose letters read as a secret's name ("pw"): quoted before ":", it is an address's.
+    addresses.push_back({"a Mattermost key that reads as a name",
+                         "https://chat.contoso.com/hooks/k7pw3x9q2m5r8t1v4y6z0a2fab",
+                         {"k7pw3x9q2m5r8t1v4y6z0a2fab"}});
     for (const auto& address : addresses) {
         SCOPED_TRACE(address.what);
         const auto authority = address.url.find("://") + 3;

@@ -360,6 +360,9 @@ TEST(PlainSettings, AuthAndTokenWordsThatNameNoSecret) {
         {"AuthHost", "login.contoso.com"},
         {"AuthBaseAddress", "https://auth.contoso.com/api/"},
         {"AuthService", "https://auth.contoso.com/connect/token"},
+        // A host named for what it serves, and its port.
+        {"AuthService", "https://auth.internal.contoso.com:8443"},
+        {"ServiceUrl", "https://token.contoso.com:8443/api"},
         {"AuthRealm", "https://keycloak.contoso.com/realms/orders"},
         {"OAuthRedirect", "https://orders.contoso.com/signin-oidc"},
         {"AUTH_USER", "admin"},

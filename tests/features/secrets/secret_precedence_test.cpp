@@ -212,7 +212,10 @@ TEST(SecretPrecedence, ANamedKindNeverShowsASecret) {
         {"CacheKey", "Kq7Lm2Px9Wd", {"Kq7Lm2Px9Wd"}},
         {"CacheKey", std::string(kHexKey), {std::string(kHexKey)}},
         {"SpeechResourceKey", "OrdersSpeech", {"OrdersSpeech"}},
-        {"DbPassword", "${DB_PASSWORD:-changeme}", {"${DB_PASSWORD:-changeme}"}},
+        // A shell's reference shows as one; its default is what stands where it is not set.
+        {"DbPassword", "${DB_PASSWORD:-changeme}", {"changeme"}},
+        {"DB_PASSWORD", "${DB_PASSWORD:-x}", {"x"}},
+        {"Setting", "Server=db;Password=${DB_PASSWORD-Kq7mLp2Wx9};Encrypt=yes", {"Kq7mLp2Wx9"}},
         {"DbPassword", "$ecretPass", {"$ecretPass"}},
         {"DbPassword", "__init__Pass9", {"__init__Pass9"}},
         {"DbPassword", "[hunter2]", {"[hunter2]"}},

@@ -124,6 +124,9 @@ constexpr Issuer kIssuers[] = {
     {"Authress access key with an account after a dash",
      "ext_{a5-30}.{a4-6}.acc-{m10-32}.{s30-120}"},
     {"Atlassian API token", "ATATT3xFfGF0{w171}={H8}"},
+    // The mark says whose key it is, a digit short or over too.
+    {"Flutterwave test encryption key a digit short", "FLWSECK_TEST{h11}"},
+    {"Flutterwave test encryption key a digit over", "FLWSECK_TEST-{h13}"},
 };
 
 std::string_view alphabet_of(char code) {

@@ -38,6 +38,26 @@ bool ends_quoted(std::string_view text, std::size_t at) {
            is_white_space_at(text, at);
 }
 
+// Whether the name that starts at `start` before the ":" at `joiner` is part of an address, not a
+// pair's name: a host after "//" that a port follows ("https://auth.contoso.com:8443"), or, where
+// the name is in ASCII quotes (`quoted`), the last segment of an address's path, as an HTTP client quotes
+// the address it failed to reach (`Post "https://chat.contoso.com/hooks/token": dial tcp ...`).
+// The quoted text is read back from the name to its opening quote, which the closing quote of any
+// name read before stands at or before: each stretch is read back once.
+bool is_address_part(std::string_view text, std::size_t start, std::size_t joiner, bool quoted) {
+    if (start == 0 || text[start - 1] != '/') return false;
+    if (start >= 2 && text[start - 2] == '/') {
+        const std::size_t port_end = run_end(text, joiner + 1, is_digit);
+        if (port_end > joiner + 1 && (port_end == text.size() || !is_name_char(text[port_end])))
+            return true;
+    }
+    if (!quoted) return false;
+    std::size_t opening = start - 1;
+    while (opening > 0 && !is_quote(text[opening - 1]) && !is_white_space_at(text, opening - 1))
+        --opening;
+    return text.substr(opening, start - opening).find("://") != std::string_view::npos;
+}
+
 // Whether the end of an XML tag, ">" or "/>", stands at `at`, blanks before it allowed: after a
 // closing quote it ends an attribute's value (`<add value='west' key='Region'/>`).
 bool ends_tag(std::string_view text, std::size_t at) {
@@ -564,7 +584,8 @@ void find_secret_pairs(std::string_view text, Spans& found) {
         }
         if (i < last_secret_end || !may_end_name(text, i)) continue;
         std::size_t end = blanks_start(text, i);
-        if (end > 0 && is_quote(text[end - 1])) {
+        const bool quoted = end > 0 && is_quote(text[end - 1]);
+        if (quoted) {
             --end;
             while (end > 0 && text[end - 1] == '\\')
                 --end;
@@ -574,7 +595,9 @@ void find_secret_pairs(std::string_view text, Spans& found) {
         std::size_t start = end;
         while (start > 0 && is_pair_name_char(text[start - 1]))
             --start;
-        if (start == end) continue;
+        if (start == end ||
+            (joiner == ':' && is_address_part(text, start, i, quoted)))
+            continue;
         const std::string_view name = text.substr(start, end - start);
         const std::size_t before = blanks_start(text, start);
         ValueName name_before_key;  // "Jwt" of "Jwt:Key = ...", which the pair's place points at

@@ -446,6 +446,17 @@ bool is_placeholder(std::string_view value) {
             is_app_configuration_reference(value));
 }
 
+std::optional<Span> shell_default_place(std::string_view value) {
+    const auto inner = between(value, "${", "}");
+    if (!inner) return std::nullopt;
+    const std::size_t dash = inner->find('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    const std::size_t name_end = dash > 0 && (*inner)[dash - 1] == ':' ? dash - 1 : dash;
+    if (!is_referenced_variable_name(inner->substr(0, name_end), false)) return std::nullopt;
+    const std::size_t from = 2 + dash + 1;
+    return Span{from, value.size() - 1};
+}
+
 bool is_placeholder_in(std::string_view text, Span value) {
     const auto [from, to] = value;
     const bool braced = from > 0 && to < text.size() && text[from - 1] == '{' && text[to] == '}';

@@ -3,6 +3,7 @@
 // reads them (`secret_setting`), and the placeholders that stand for a secret kept elsewhere,
 // which no reader takes for the secret itself.
 
+#include <optional>
 #include <string_view>
 
 #include "base/replace_spans.hpp"
@@ -38,6 +39,11 @@ namespace zolm::features::secret_forms {
 //   key of the store.
 // Linear in the value's length.
 bool is_placeholder(std::string_view value);
+
+// Where the default of a shell's reference to a variable stands in it: "x" of
+// "${DB_PASSWORD:-x}" or "${DB_PASSWORD-x}" (offsets into `value`); none for any other value. A
+// reference whose default is a secret shows as a reference with its default hidden.
+std::optional<Span> shell_default_place(std::string_view value);
 
 // Whether the stretch of the text that a reader found as a value is a placeholder
 // (`is_placeholder`), read also with the braces right around it where they stand, as a pair's

@@ -213,12 +213,13 @@ constexpr IssuerFormat kIssuerFormats[] = {
     // Brevo: 64 hex digits and 16 letters and digits.
     marked("xkeysib-", exactly(kSmallHex, 64), exactly(kAlnum, 16, "-")),
     // Flutterwave: secret keys, 32 hex digits, then "-X"; a test encryption key, 12 hex digits
-    // after "FLWSECK_TEST", as the dashboard shows it, or after "FLWSECK_TEST-". The public key
-    // ("FLWPUBK-...") is no secret.
+    // after "FLWSECK_TEST", as the dashboard shows it, or after "FLWSECK_TEST-", read one digit
+    // shorter or longer too, as a long key's body is: the mark alone says whose it is. The public
+    // key ("FLWPUBK-...") is no secret.
     marked("FLWSECK-", exactly(kHex, 32), optional_text("-X")),
     marked("FLWSECK_TEST-", exactly(kHex, 32), optional_text("-X")),
-    marked("FLWSECK_TEST-", exactly(kHex, 12)),
-    marked("FLWSECK_TEST", exactly(kHex, 12)),
+    marked("FLWSECK_TEST-", between(kHex, 11, 13)),
+    marked("FLWSECK_TEST", between(kHex, 11, 13)),
     // Octopus Deploy: capitals and digits, 24 to 32 of them (the keys its users publish by mistake
     // hold 25 to 31), a digit among them: capitals alone are a name written in capitals.
     marked_with_digit("API-", between(kCapitalsAndDigits, 24, 32)),

@@ -42,7 +42,7 @@ Span value_place(std::string_view text, std::size_t at) {
 Span flag_secret(std::string_view text, std::size_t at) {
     const std::size_t name = option_name_start(text, at);
     if (name == std::string_view::npos) return {};
-    const std::size_t name_end = run_end(text, name, is_name_char);
+    const std::size_t name_end = name_run_end(text, name);
     std::size_t value = name_end;
     if (value < text.size() && text[value] == '=')
         ++value;
@@ -204,7 +204,7 @@ std::size_t read_flag_list(std::string_view text, std::size_t at, Spans& found) 
 bool is_secret_flag_alone(std::string_view word) {
     const std::size_t name = option_name_start(word, 0);
     if (name == std::string_view::npos) return false;
-    const std::size_t name_end = run_end(word, name, is_name_char);
+    const std::size_t name_end = name_run_end(word, name);
     return name_end == word.size() && names_secret_flag(word.substr(name));
 }
 

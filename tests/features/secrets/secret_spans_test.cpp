@@ -883,6 +883,7 @@ TEST(SecretSpans, NamesInLettersWithMarksInEverySyntax) {
         "Server=db;{N}={V};Encrypt=yes",
         "--{N} {V}",
         "app --{N}={V} --verbose",
+        "app --{N} {V} --verbose",
         "https://app.contoso.com/login?{N}={V}&lang=pl",
         "https://app.contoso.com/login?{Q}={V}",
         "db:\n  {N}: {V}\n  host: db\n",

@@ -648,7 +648,7 @@ void find_secret_pairs(std::string_view text, Spans& found) {
         // "O"), it is judged with them too, outside a value that only they found: either reading
         // that names a secret makes the value one.
         std::string_view judged = name;
-        if (start > 0 && !is_ascii(text[start - 1]) && i >= letters_secret_end) {
+        if (start >= 2 && starts_name_letter(text, start - 2) && i >= letters_secret_end) {
             const std::size_t letters = pair_name_start_in_letters(text, start);
             judged = text.substr(letters, end - letters);
         }

@@ -1386,6 +1386,16 @@ TEST(SecretSetting, LongValuesOfEveryShape) {
         // Names of letters with marks, each read as spelled and again with its base letters.
         {"{\"" + times("ł", n) + "\": \"Blue-Sky-Red\"}", false},
         {"{" + times(R"("ł": "x", )", n / 4) + R"("hasło": "x"})", true},
+        // Names cut in letters with marks: a long run of them before a joiner, joiners one after
+        // another inside a value that a name in letters found, names on lines and after "--".
+        {times("ł", n) + "=x", false},
+        {times("ł", n) + "hasło=Kq7mLp2Wx9", true},
+        {times("ł:", n), false},
+        {times("ŞİFRE=", n / 2), true},
+        {times("ŞİFRE_TYPE=", n / 4), false},
+        {times("hasło ", n / 2), false},
+        {times("--hasło ", n / 2), false},
+        {"db:\n" + times("  - şifre_type: x\n", n / 8), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(is_secret_setting("Setting", c.value), c.secret) << c.value.substr(0, 40);

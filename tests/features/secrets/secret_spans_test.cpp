@@ -865,5 +865,106 @@ TEST(SecretSpans, DecodedSecretMapsBackPastAnyCountOfEscapes) {
     }
 }
 
+// A secret's name written in letters with marks is read as one name wherever a name stands: a
+// pair's, a connection string's, a flag's, a query parameter's (its escapes decoded), a YAML key's
+// (in a list's item too), an INI key's, an XML element's or attribute's, a line's first word.
+// Under a secret name ("HASŁO", "şifre", "ş" written as "s" and a combining cedilla) the value is
+// hidden; under a plain one ("Résumé", "ŞİFRE_TYPE") it stays readable, in every syntax alike.
+TEST(SecretSpans, NamesInLettersWithMarksInEverySyntax) {
+    const std::string_view secret_names[] = {"HASŁO",      "hasło",    "DbHasło",
+                                             "şifre",      "ŞİFRE",    "s\u0327ifre",
+                                             "Contraseña", "Lösenord", "CONTRASEÑA_DB"};
+    const std::string_view plain_names[] = {"Résumé", "Straße", "ENCLAVÉ", "ŞİFRE_TYPE"};
+    // "{N}" stands for the name, "{Q}" for it percent-encoded, "{V}" for the value.
+    const std::string_view syntaxes[] = {
+        "{N}={V}",
+        "{N}: {V}",
+        "DB_{N} = \"{V}\"",
+        "Server=db;{N}={V};Encrypt=yes",
+        "--{N} {V}",
+        "app --{N}={V} --verbose",
+        "app --{N} {V} --verbose",
+        "https://app.contoso.com/login?{N}={V}&lang=pl",
+        "https://app.contoso.com/login?{Q}={V}",
+        "db:\n  {N}: {V}\n  host: db\n",
+        "db:\n  - {N}: {V}\n    host: db\n",
+        "[db]\nhost = db\n{N} = {V}\n",
+        "<{N}>{V}</{N}>",
+        "<add key=\"{N}\" value=\"{V}\"/>",
+        "<db host=\"db\" {N}=\"{V}\"/>",
+        "{N} {V}",
+        "{\"db\": {\"{N}\": \"{V}\"}}",
+    };
+    const std::string value = "Kq7mLp2Wx9";
+    const auto percent_encoded = [](std::string_view name) {
+        std::string encoded;
+        for (const char c : name) {
+            constexpr std::string_view kDigits = "0123456789ABCDEF";
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x80) {
+                encoded += c;
+            } else {
+                encoded += '%';
+                encoded += kDigits[byte >> 4];
+                encoded += kDigits[byte & 0xF];
+            }
+        }
+        return encoded;
+    };
+    const auto written = [&](std::string_view syntax, std::string_view name) {
+        std::string text(syntax);
+        const std::pair<std::string_view, std::string> parts[] = {
+            {"{N}", std::string(name)}, {"{Q}", percent_encoded(name)}, {"{V}", value}};
+        for (const auto& [placeholder, part] : parts) {
+            for (std::size_t at = text.find(placeholder); at != std::string::npos;
+                 at = text.find(placeholder, at + part.size()))
+                text.replace(at, placeholder.size(), part);
+        }
+        return text;
+    };
+    const auto hides_value = [&](const std::string& text) {
+        const auto secrets = secret_texts("Setting", text);
+        return std::any_of(secrets.begin(), secrets.end(), [&](const std::string& secret) {
+            return secret.find(value) != std::string::npos;
+        });
+    };
+    for (const std::string_view syntax : syntaxes) {
+        for (const std::string_view name : secret_names)
+            EXPECT_TRUE(hides_value(written(syntax, name))) << written(syntax, name);
+        for (const std::string_view name : plain_names)
+            EXPECT_FALSE(hides_value(written(syntax, name))) << written(syntax, name);
+    }
+}
+
+// What parts a name from what stands around it is read as before whatever letters the name is
+// written in: typographic quotes, no-break, wide and zero-width spaces, and other punctuation past
+// ASCII. A name in letters with marks is read there as its ASCII spelling is.
+TEST(SecretSpans, QuotesAndSpacesAroundANameInLettersWithMarks) {
+    const struct {
+        std::string_view syntax;  // "{N}" stands for the name
+        std::vector<std::string> secrets;
+    } cases[] = {
+        {"“{N}”: “Kq7mLp2Wx9”", {"Kq7mLp2Wx9"}},
+        {"‘{N}’=Kq7mLp2Wx9", {"Kq7mLp2Wx9"}},
+        {"{N}’: ‘Kq7mLp2Wx9’", {"Kq7mLp2Wx9"}},
+        {"”{N}=“Kq7mLp2Wx9”", {"Kq7mLp2Wx9"}},
+        {"{N}\u00A0=\u00A0Kq7mLp2Wx9", {"Kq7mLp2Wx9"}},
+        {"x\u00A0{N}=Kq7mLp2Wx9", {"Kq7mLp2Wx9"}},
+        {"\u3000{N}: Kq7mLp2Wx9", {"Kq7mLp2Wx9"}},
+        {"{N}\u2003Kq7mLp2Wx9", {"Kq7mLp2Wx9"}},
+        {"\u2009{N}\u2009Kq7mLp2Wx9", {"Kq7mLp2Wx9"}},
+        {"«{N}»: Kq7mLp2Wx9", {}},
+        {"¿{N}? Kq7mLp2Wx9", {}},
+        {"{N}\u200B=Kq7mLp2Wx9", {}},
+    };
+    for (const auto& c : cases) {
+        for (const std::string_view name : {"PASSWORD", "HASŁO", "şifre"}) {
+            std::string text(c.syntax);
+            text.replace(text.find("{N}"), 3, name);
+            EXPECT_EQ(secret_texts("Setting", text), c.secrets) << text;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zolm::features

@@ -123,14 +123,10 @@ std::size_t next_blank_after_name(std::string_view text, std::size_t from) {
         [text](std::size_t at) { return blank_size(text, at) > 0 && is_name_char(text[at - 1]); });
 }
 
-// Where the run of a name's characters that ends at `end` starts, looked at no further back than
-// one character past the longest name.
-std::size_t name_run_start(std::string_view text, std::size_t end) {
-    const std::size_t stop = end > kLongestName + 1 ? end - kLongestName - 1 : 0;
-    std::size_t at = end;
-    while (at > stop && is_name_char(text[at - 1]))
-        --at;
-    return at;
+// Where the name that ends at `end` starts (`name_run_start`: letters past ASCII in it too,
+// "hasło"), looked at no further back than one character past the longest name.
+std::size_t line_name_start(std::string_view text, std::size_t end) {
+    return name_run_start(text, end, end > kLongestName + 1 ? end - kLongestName - 1 : 0);
 }
 
 }  // namespace
@@ -145,7 +141,7 @@ void find_blank_parted_pairs(std::string_view text, Spans& found) {
         // Both start with a name, then a blank: the name of a line's first word. Where the blank
         // ends no such name, it stands after the line's first word, as every blank after it on
         // its line does.
-        const std::size_t name_start = name_run_start(text, blank);
+        const std::size_t name_start = line_name_start(text, blank);
         const std::size_t line_start = blanks_start(text, name_start);
         if (blank - name_start > kLongestName ||
             (line_start > 0 && !is_line_end(text[line_start - 1]))) {

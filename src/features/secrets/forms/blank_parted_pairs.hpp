@@ -12,7 +12,7 @@ namespace zolm::features::secret_forms {
 
 // Finds, line by line:
 // - the value of a line of exactly two words, indented or not: a name made of a name's characters
-//   (`is_name_char`) and a value worth hiding under it (`is_value_text_worth_hiding`), where the
+//   (`name_run_end`) and a value worth hiding under it (`is_value_text_worth_hiding`), where the
 //   name is a secret name (`names_secret`) or one of redis's directives that a password follows
 //   ("requirepass", "masterauth"). A name that is one word as prose writes it, letters alone in
 //   one case or capitalised ("password", "Token"), is followed by a value only where the value does

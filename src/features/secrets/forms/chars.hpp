@@ -1,7 +1,8 @@
 #pragma once
 // The characters the secret rule's readers tell apart (`secret_setting`), in ASCII: a setting's
 // value is read byte by byte, and a byte past ASCII is none of these; but white space is the
-// program's own (`white_space_size`), Unicode's too, which takes more than one byte.
+// program's own (`white_space_size`), Unicode's too, which takes more than one byte, and a name
+// cut out of a text holds letters past ASCII (`name_run_end`).
 
 #include <algorithm>
 #include <array>
@@ -67,9 +68,63 @@ inline bool is_pair_separator(char c) {
 
 // What a name is made of: a pair's, a YAML key's, an XML tag's or attribute's, a command line's
 // flag's: letters, digits, "_", "-" and ".". A reader that takes more adds them ("%" of a percent
-// escape in a pair's name, ":" before an XML namespace's prefix).
+// escape in a pair's name, ":" before an XML namespace's prefix); where a name is cut out, letters
+// past ASCII are read with them (`name_run_end`). User names, hosts and tokens stay in ASCII.
 inline bool is_name_char(char c) {
     return is_letter_or_digit(c) || c == '_' || c == '-' || c == '.';
+}
+
+// Whether the two bytes `lead` and `next` are, in UTF-8, a letter a name may hold past ASCII: a
+// letter of the Latin alphabets from U+00C0 to U+024F ("ł", "ş", "ß"; not "×" or "÷"), or a
+// combining mark from U+0300 to U+036F, as "ş" may be written "s" and a cedilla. Every other
+// character past ASCII parts names: a typographic quote, a Unicode space, punctuation.
+inline bool is_name_letter(unsigned char lead, unsigned char next) {
+    if ((next & 0xC0) != 0x80) return false;
+    if (lead == 0xC3) return next != 0x97 && next != 0xB7;
+    return (lead >= 0xC4 && lead <= 0xC9) || lead == 0xCC || (lead == 0xCD && next <= 0xAF);
+}
+
+// Whether a letter past ASCII that a name may hold (`is_name_letter`) starts at `at`.
+inline bool starts_name_letter(std::string_view text, std::size_t at) {
+    return at + 1 < text.size() && is_name_letter(static_cast<unsigned char>(text[at]),
+                                                  static_cast<unsigned char>(text[at + 1]));
+}
+
+// Where the name that starts at `at` ends: past its characters, those `is_part` takes (a name's
+// by default, `is_name_char`) and letters past ASCII (`is_name_letter`, of two bytes each); `at`
+// where none stands there ("hasło" of "hasło=...").
+template <typename Part>
+std::size_t name_run_end(std::string_view text, std::size_t at, Part is_part) {
+    while (at < text.size()) {
+        if (is_part(text[at]))
+            ++at;
+        else if (starts_name_letter(text, at))
+            at += 2;
+        else
+            break;
+    }
+    return at;
+}
+inline std::size_t name_run_end(std::string_view text, std::size_t at) {
+    return name_run_end(text, at, [](char c) { return is_name_char(c); });
+}
+
+// Where the name that ends right before `end` starts, none before `from`, its characters read as
+// `name_run_end` reads them; `end` where none ends there ("ŞİFRE" of "x ŞİFRE=...").
+template <typename Part>
+std::size_t name_run_start(std::string_view text, std::size_t end, std::size_t from, Part is_part) {
+    while (end > from) {
+        if (is_part(text[end - 1]))
+            --end;
+        else if (end - from >= 2 && starts_name_letter(text, end - 2))
+            end -= 2;
+        else
+            break;
+    }
+    return end;
+}
+inline std::size_t name_run_start(std::string_view text, std::size_t end, std::size_t from = 0) {
+    return name_run_start(text, end, from, [](char c) { return is_name_char(c); });
 }
 
 // What a user name before a password is made of, in a connect string, a data source name or a

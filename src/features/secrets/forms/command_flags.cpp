@@ -37,12 +37,22 @@ Span value_place(std::string_view text, std::size_t at) {
     return {at, word_end(text, at)};
 }
 
+// Where the name of a flag starts when "-" or "--" and a letter stand at `at`, one past ASCII too
+// (`option_name_start`, "--şifre"); npos where none stand.
+std::size_t flag_name_start(std::string_view text, std::size_t at) {
+    if (const std::size_t name = option_name_start(text, at); name != std::string_view::npos)
+        return name;
+    if (at == text.size() || text[at] != '-') return std::string_view::npos;
+    const std::size_t name = at + 1 < text.size() && text[at + 1] == '-' ? at + 2 : at + 1;
+    return starts_name_letter(text, name) ? name : std::string_view::npos;
+}
+
 // The value of the flag whose "-" starts at `at`, where the flag is under a secret name and its
 // value is worth hiding; none (an empty span) elsewhere.
 Span flag_secret(std::string_view text, std::size_t at) {
-    const std::size_t name = option_name_start(text, at);
+    const std::size_t name = flag_name_start(text, at);
     if (name == std::string_view::npos) return {};
-    const std::size_t name_end = run_end(text, name, is_name_char);
+    const std::size_t name_end = name_run_end(text, name);
     std::size_t value = name_end;
     if (value < text.size() && text[value] == '=')
         ++value;
@@ -204,7 +214,7 @@ std::size_t read_flag_list(std::string_view text, std::size_t at, Spans& found) 
 bool is_secret_flag_alone(std::string_view word) {
     const std::size_t name = option_name_start(word, 0);
     if (name == std::string_view::npos) return false;
-    const std::size_t name_end = run_end(word, name, is_name_char);
+    const std::size_t name_end = name_run_end(word, name);
     return name_end == word.size() && names_secret_flag(word.substr(name));
 }
 

@@ -233,7 +233,7 @@ bool YamlListSecrets::resumes_mapping_read(long column) {
 
 void YamlListSecrets::read_key(const syntax::YamlStep& step) {
     Open& mapping = open_.back();
-    const bool read = std::ranges::all_of(step.spelled, is_name_char) && !step.spelled.empty();
+    const bool read = !step.spelled.empty() && name_run_end(step.spelled, 0) == step.spelled.size();
     mapping.member = read ? step.spelled : std::string_view();
     mapping.key_line_end = end_of_line(text_, step.place.second);
     mapping.key = ValueName(mapping.member);

@@ -93,14 +93,14 @@ bool are_sibling_names(std::string_view name, std::string_view value);
 // (`is_hex_key_alone`), under the name of the list, the setting's (`name`) for a list at the top
 // ("partners:\n  - ec37...\n  - 9f86..."; not under "commits:").
 // Nothing deeper: a Compose file's "secrets:\n  db:\n    file: ./db.txt" holds no value. Keys are
-// read where they are a name's characters (`is_name_char`). A value is its scalar's spelling: the
-// text inside its quotes, escapes as written ("Pa55\\\"w0rd"), without a comment, anchor or tag;
-// a block scalar's lines; a flow collection's text whole ("[a, b]"). One on the lines below its
-// key is read for "value", "secureValue" and a secret name's entries alone. A line that ends the
-// structure (prose, "---", a key less far in than any mapping) leaves the keys above it standing
-// for the lines after it: a root at the column of a mapping open before goes on with it, one
-// further in stands under its last key ("name: DB_PASSWORD\nSee the wiki.\nvalue: ..."). Each
-// line is read once, and each key's name judged once for all that stands below it.
+// read where they are a name's characters (`name_run_end`, "hasło" too). A value is its scalar's
+// spelling: the text inside its quotes, escapes as written ("Pa55\\\"w0rd"), without a comment,
+// anchor or tag; a block scalar's lines; a flow collection's text whole ("[a, b]"). One on the
+// lines below its key is read for "value", "secureValue" and a secret name's entries alone. A line
+// that ends the structure (prose, "---", a key less far in than any mapping) leaves the keys above
+// it standing for the lines after it: a root at the column of a mapping open before goes on with
+// it, one further in stands under its last key ("name: DB_PASSWORD\nSee the wiki.\nvalue: ...").
+// Each line is read once, and each key's name judged once for all that stands below it.
 class YamlListSecrets {
   public:
     // `name` is the setting's: a list at the top stands under it.
@@ -122,8 +122,8 @@ class YamlListSecrets {
         // too); the setting's for a list at the top, none for a mapping there.
         const ValueName* under = nullptr;
         // A mapping's members so far, and its key being read: its name where the rules read it (a
-        // name's characters, `is_name_char`), where its line ends, and the name judged once for what
-        // stands below it.
+        // name, `name_run_end`), where its line ends, and the name judged once for what stands
+        // below it.
         NameValueMembers members;
         MarkedMembers marked_members;
         std::string_view member;

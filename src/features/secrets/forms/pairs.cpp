@@ -25,6 +25,21 @@ bool is_pair_name_char(char c) {
     return is_name_char(c) || c == '%';
 }
 
+// Where a pair's name whose characters in ASCII start at `start` starts with the letters past ASCII
+// before them (`name_run_start`: "HASŁO" where "O" starts).
+std::size_t pair_name_start_in_letters(std::string_view text, std::size_t start) {
+    return name_run_start(text, start, 0, [](char c) { return is_pair_name_char(c); });
+}
+
+// Whether a pair's name names a secret by `Judge` in either of its readings: whole, letters past
+// ASCII in it ("HASŁO"), or as its characters in ASCII after the last of those ("O").
+template <bool (*Judge)(std::string_view)>
+bool names_secret_read_either_way(std::string_view name) {
+    if (Judge(name)) return true;
+    const std::size_t ascii = run_start(name, name.size(), 0, is_ascii);
+    return ascii > 0 && ascii < name.size() && Judge(name.substr(ascii));
+}
+
 // What ends a flag or a plain name written without quotes at `at`: the separators of pairs
 // ("Encrypt=yes;", "ssl=True,abortConnect=False", "?x=true&y=1"), blanks and line ends.
 bool ends_word(std::string_view text, std::size_t at) {
@@ -560,12 +575,15 @@ void find_secret_pairs(std::string_view text, Spans& found) {
         return;
     PairValues values(text);
     // Whether a pair's name names a secret ("code" too before "=").
-    NameVerdicts<is_secret_parameter_name> parameter_verdicts;
-    NameVerdicts<names_secret> name_verdicts;
+    NameVerdicts<names_secret_read_either_way<is_secret_parameter_name>> parameter_verdicts;
+    NameVerdicts<names_secret_read_either_way<names_secret>> name_verdicts;
     std::size_t line_start = 0;
     std::size_t line_end = 0;         // where the line of the last YAML name read ends
     std::size_t last_secret_end = 0;  // where the last secret value found ends
     FlowMappings flows;               // the braces opened and not closed on the line
+    // Where the last secret value that only a name's reading in its letters found ends: a joiner
+    // inside it is read as its name's characters in ASCII read it, and so are the values they find.
+    std::size_t letters_secret_end = 0;
     Sections sections(text);
     JdbcAddresses jdbc(text);
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -648,10 +666,19 @@ void find_secret_pairs(std::string_view text, Spans& found) {
         const std::size_t value = past_blanks(text, joiner_end);
         if (joiner == ':' && value < text.size() && text[value] == '{')
             flows.value_named(value, name);
+        // The name is read in a name's characters in ASCII, which say where the pair stands. Where
+        // letters past ASCII stand before them ("HASŁO" of "x;HASŁO=...", whose ASCII reading is
+        // "O"), it is judged with them too, outside a value that only they found: either reading
+        // that names a secret makes the value one.
+        std::string_view judged = name;
+        if (start >= 2 && starts_name_letter(text, start - 2) && i >= letters_secret_end) {
+            const std::size_t letters = pair_name_start_in_letters(text, start);
+            judged = text.substr(letters, end - letters);
+        }
         // Whether the name names a secret, asked where it decides: most pairs hold a value that is
         // nothing (a flag) and are let go before their name is read.
         const auto names_a_secret = [&] {
-            return joiner == '=' ? parameter_verdicts(name) : name_verdicts(name);
+            return joiner == '=' ? parameter_verdicts(judged) : name_verdicts(judged);
         };
         // A key in hex that stands whole ("PartnerValue=ec37...", "value: 'ec37...'"), its quotes
         // left out, or each of a list of them ("partners: [ec37..., 9f86...]"): under any other
@@ -703,7 +730,10 @@ void find_secret_pairs(std::string_view text, Spans& found) {
             secret = values.at(value, place);
         if (secret.second > secret.first) {
             if (!is_placeholder_in(text, secret)) found.push_back(secret);
-            last_secret_end = secret.second;
+            const bool named_in_letters_alone =
+                judged.size() > name.size() &&
+                !(joiner == '=' ? is_secret_parameter_name(name) : names_secret(name));
+            (named_in_letters_alone ? letters_secret_end : last_secret_end) = secret.second;
         }
     }
     flows.close_all(text, found);

@@ -26,7 +26,9 @@ namespace zolm::features::secret_forms {
 // "value", under the name the mapping is the value of ("Jwt: {Key: ...}"; in "secretKeyRef: {name:
 // db, key: password}" it names which key of the secret "db" is meant). Go's ":=" and PHP's "=>" join as "=" does. Under any other name, a key in hex
 // that stands whole is found (`hex_key_alone_size`: "PartnerValue=ec37..."). The name is read by
-// `names_secret`, and "code" before "=" is a secret name too: a Function address's key. Quotes
+// `names_secret`, and "code" before "=" is a secret name too: a Function address's key; with
+// letters past ASCII before its ASCII characters it is read both with and without them ("HASŁO"
+// and "O"), and either reading that names a secret decides. Quotes
 // may be typographic, as documents and chats write them (`{“password”: “x”}`, "‘x’"). What is
 // found is the secret alone: the text inside the value's quotes where the quoted text is the
 // whole value; else the value from its start to

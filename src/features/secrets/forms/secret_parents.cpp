@@ -42,7 +42,7 @@ std::size_t read_section(std::string_view text, std::size_t end, LineWalk& lines
         const Line line = lines.line_at(at);
         if (starts_section(text, line)) return line.start;
         at = next_line_start(text, line.end);
-        const std::size_t name_end = run_end(text, line.text, is_name_char);
+        const std::size_t name_end = name_run_end(text, line.text);
         const std::size_t joiner = past_blanks(text, name_end);
         if (name_end == line.text || joiner == line.end ||
             (text[joiner] != '=' && text[joiner] != ':'))

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -71,31 +72,15 @@ TEST(SecretRules, OwnNameRulesHoldInEverySyntax) {
         std::string_view secret_name;
         std::string_view plain_name;
         std::string_view value;
-        std::vector<Syntax> syntaxes;
     } cases[] = {
-        {"a value under a secret name",
-         "DbPassword",
-         "Region",
-         "Winter2024",
-         {kSetting, kJson, kXml, kYaml, kPairs}},
-        {"a value of the kind the name's last words say",
-         "AUTH_PASSWORD",
-         "AUTH_USER",
-         "admin",
-         {kSetting, kJson, kXml, kYaml, kPairs}},
-        {"a key in hex standing whole",
-         "partner",
-         "commitId",
-         "ec37be49d87054e067bef509b272a3bf",
-         {kSetting, kJson, kXml, kYaml, kPairs}},
-        {"an app id's key under an app id's name",
-         "OPENWEATHER_APPID",
-         "Region",
-         "DEMO12-3456789ABC",
-         {kSetting, kJson, kXml, kYaml, kPairs}},
+        {"a value under a secret name", "DbPassword", "Region", "Winter2024"},
+        {"a value of the kind the name's last words say", "AUTH_PASSWORD", "AUTH_USER", "admin"},
+        {"a key in hex standing whole", "partner", "commitId", "ec37be49d87054e067bef509b272a3bf"},
+        {"an app id's key under an app id's name", "OPENWEATHER_APPID", "Region",
+         "DEMO12-3456789ABC"},
     };
     for (const auto& c : cases) {
-        for (const Syntax& syntax : c.syntaxes) {
+        for (const Syntax& syntax : {kSetting, kJson, kXml, kYaml, kPairs}) {
             EXPECT_EQ(found(syntax, c.secret_name, c.value),
                       std::vector<std::string>{std::string(c.value)})
                 << c.rule << " in " << syntax.called;
@@ -129,14 +114,22 @@ TEST(SecretRules, ValuesThatASiblingNamesInEverySyntax) {
     }
 }
 
+// A text under a setting's plain name, and the secrets found in it.
+struct Found {
+    std::string_view text;
+    std::vector<std::string> secrets;
+};
+
+void expect_found(std::span<const Found> cases) {
+    for (const Found& c : cases)
+        EXPECT_EQ(secret_texts("Setting", c.text), c.secrets) << c.text;
+}
+
 // A parent's name decides for what it holds: the entries of a parent named for secrets, but an
 // entry whose own name says it holds something plain; a key under "key" alone, by what its parent
 // says it is for or by its make.
 TEST(SecretRules, ParentRulesHoldInEverySyntax) {
-    const struct {
-        std::string text;
-        std::vector<std::string> found;
-    } cases[] = {
+    const Found cases[] = {
         {"[secrets]\npartner = Winter2024\n", {"Winter2024"}},
         {"[app]\npartner = Winter2024\n", {}},
         {"[secrets]\nusername = app\n", {}},
@@ -154,25 +147,20 @@ TEST(SecretRules, ParentRulesHoldInEverySyntax) {
         {"Jwt:\n  Key: orders\n  Issuer: contoso\n", {"orders"}},
         {"selector:\n  key: app\n", {}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(secret_texts("Setting", c.text), c.found) << c.text;
+    expect_found(cases);
 }
 
 // A command line's flags: a secret name's value, a flag that passes a secret under a name of its
 // own, a credential option's password; a plain flag's value shows.
 TEST(SecretRules, FlagRules) {
-    const struct {
-        std::string_view text;
-        std::vector<std::string> found;
-    } cases[] = {
+    const Found cases[] = {
         {"app --db-password Winter2024 --region westeurope", {"Winter2024"}},
         {"app --region Winter2024", {}},
         {"erl -setcookie Winter2024 -noshell", {"Winter2024"}},
         {"curl -u app:Winter2024 https://api.contoso.com", {"Winter2024"}},
         {"app --db-password ${DB_PASSWORD}", {}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(secret_texts("Setting", c.text), c.found) << c.text;
+    expect_found(cases);
 }
 
 // A decoded value and its spelling are judged both: a secret reading of either wins.

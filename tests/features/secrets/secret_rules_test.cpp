@@ -31,7 +31,6 @@ TEST(SecretRules, EachRowSaysWhatItDecidesAndWhereItReads) {
         EXPECT_FALSE(rule.says.empty());
         EXPECT_TRUE(phrases.insert(rule.says).second) << rule.says;
         EXPECT_NE(rule.where, 0) << rule.says;
-        EXPECT_NE(rule.shape, nullptr) << rule.says;
     }
 }
 

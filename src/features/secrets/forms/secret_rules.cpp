@@ -1,6 +1,7 @@
 #include "features/secrets/forms/secret_rules.hpp"
 
-#include <algorithm>
+#include <array>
+#include <bit>
 #include <iterator>
 
 #include "base/text.hpp"
@@ -26,11 +27,6 @@ constexpr auto bits(std::initializer_list<Stands> places) {
 }
 
 // The shapes: the part of the value a rule takes, a null view for none.
-
-// The value whole.
-std::string_view whole(std::string_view value) {
-    return value.data() != nullptr ? value : std::string_view("", 0);
-}
 
 // A key in hex standing whole: `kShortestHexKeyAlone` hex digits or more and nothing else.
 std::string_view hex_key(std::string_view value) {
@@ -119,59 +115,80 @@ constexpr std::uint16_t kNamedInside = bits({Stands::Own, Stands::Flag});
 constexpr std::uint16_t kStandingWhole = bits({Stands::Own, Stands::List});
 
 constexpr SecretRule kSecretRules[] = {
-    {"a setting's value under a secret name", kSetting, whole, names_secret_test, nullptr,
+    {"a setting's value under a secret name", kSetting, nullptr, names_secret_test, nullptr,
      of_named_kind},
     {"a setting's value that is an app id's key, under an app id's name", kSetting,
      app_id_key_in_quotes, names_app_id_test, nullptr, nullptr},
     {"a setting's value that is a key in hex", kSetting, hex_key_in_quotes, nullptr, nullptr,
      under_id_or_digest_name},
-    {"a value under a secret name", kNamedInside, whole, names_secret_test, nullptr,
+    {"a value under a secret name", kNamedInside, nullptr, names_secret_test, nullptr,
      not_worth_hiding},
-    {"a value after a flag that passes a secret", bits({Stands::Flag}), whole,
+    {"a value after a flag that passes a secret", bits({Stands::Flag}), nullptr,
      names_secret_flag_test, nullptr, not_worth_hiding},
-    {"a value after a password directive", bits({Stands::FirstWord}), whole,
+    {"a value after a password directive", bits({Stands::FirstWord}), nullptr,
      password_directive_test, nullptr, not_worth_hiding},
-    {"a value after a first word that names a secret", bits({Stands::FirstWord}), whole,
+    {"a value after a first word that names a secret", bits({Stands::FirstWord}), nullptr,
      names_secret_test, nullptr, not_worth_hiding},
-    {"a value under a name judged secret", bits({Stands::JudgedSecret}), whole, nullptr, nullptr,
+    {"a value under a name judged secret", bits({Stands::JudgedSecret}), nullptr, nullptr, nullptr,
      not_worth_hiding},
     {"an app id's key standing whole, under an app id's name", kStandingWhole, app_id_key,
      names_app_id_test, nullptr, nullptr},
     {"a key in hex standing whole", kStandingWhole, hex_key, nullptr, nullptr,
      under_id_or_digest_name},
-    {"an entry of a parent named for secrets", bits({Stands::SecretsParent}), whole, nullptr,
+    {"an entry of a parent named for secrets", bits({Stands::SecretsParent}), nullptr, nullptr,
      nullptr, plain_entry},
-    {"an item of a list below a secret name", bits({Stands::SecretList}), whole, nullptr, nullptr,
+    {"an item of a list below a secret name", bits({Stands::SecretList}), nullptr, nullptr, nullptr,
      item_holds_nothing},
-    {"a key under a parent that says what it is for", bits({Stands::LoneKey}), whole,
+    {"a key under a parent that says what it is for", bits({Stands::LoneKey}), nullptr,
      says_what_key_is_for_test, nullptr, blank_flag_or_placeholder},
-    {"a key with the make of one", bits({Stands::LoneKey}), whole, nullptr, key_make_test,
+    {"a key with the make of one", bits({Stands::LoneKey}), nullptr, nullptr, key_make_test,
      blank_flag_or_placeholder},
-    {"a key beside a name, no plain value", bits({Stands::KeyBesideName}), whole, nullptr, nullptr,
-     plain_under_key},
-    {"a value a sibling names with a secret name", bits({Stands::SiblingName}), whole,
+    {"a key beside a name, no plain value", bits({Stands::KeyBesideName}), nullptr, nullptr,
+     nullptr, plain_under_key},
+    {"a value a sibling names with a secret name", bits({Stands::SiblingName}), nullptr,
      names_secret_test, nullptr, holds_nothing},
 };
 
-// Whether `rule` says a reading of a value is secret under `name`: the part it takes, else a
-// null view.
-std::string_view taken_by(const SecretRule& rule, const ValueName& name, std::string_view value) {
-    const std::string_view taken = rule.shape(value);
-    if (taken.data() == nullptr) return {};
-    if ((rule.name != nullptr && !rule.name(name)) || (rule.make != nullptr && !rule.make(taken)) ||
-        (rule.plain != nullptr && rule.plain(name, taken)))
-        return {};
-    return taken;
+// Whether `rule` says a reading of a value is secret under `name`, and then the part it takes.
+bool takes(const SecretRule& rule, const ValueName& name, std::string_view value,
+           std::string_view& taken) {
+    taken = value;
+    if (rule.shape != nullptr && (taken = rule.shape(value)).data() == nullptr) return false;
+    return (rule.name == nullptr || rule.name(name)) &&
+           (rule.make == nullptr || rule.make(taken)) &&
+           (rule.plain == nullptr || !rule.plain(name, taken));
+}
+
+// The places an entry may stand, a bit each, and the rows that read each place, in order: an
+// entry is held to its place's rows alone.
+constexpr std::size_t kPlaces = 11;
+static_assert(static_cast<unsigned>(Stands::SiblingName) == 1U << (kPlaces - 1),
+              "every place has its rows");
+struct RowsOfPlace {
+    std::array<std::uint8_t, std::size(kSecretRules)> rows{};
+    std::size_t count = 0;
+};
+constexpr auto kRowsOfPlace = [] {
+    std::array<RowsOfPlace, kPlaces> places{};
+    for (std::size_t place = 0; place < kPlaces; ++place) {
+        for (std::size_t row = 0; row < std::size(kSecretRules); ++row) {
+            if ((kSecretRules[row].where & (1U << place)) != 0)
+                places[place].rows[places[place].count++] = static_cast<std::uint8_t>(row);
+        }
+    }
+    return places;
+}();
+
+const RowsOfPlace& rows_of(Stands where) {
+    return kRowsOfPlace[static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(where)))];
 }
 
 // The sibling rule's row.
 const SecretRule& sibling_rule() {
-    static const SecretRule& rule = *std::ranges::find_if(
-        kSecretRules, [](const SecretRule& r) { return r.where == bits({Stands::SiblingName}); });
-    return rule;
+    return kSecretRules[rows_of(Stands::SiblingName).rows[0]];
 }
 
-// Whether a value is spelled as it reads.
+// Whether a value is spelled as it reads: most are handed over as one view.
 bool spelled_as_read(const EntryValue& value) {
     return (value.spelled.data() == value.text.data() &&
             value.spelled.size() == value.text.size()) ||
@@ -185,14 +202,13 @@ std::span<const SecretRule> secret_rules() {
 }
 
 EntryVerdict judge_entry(const ValueName& name, Stands where, const EntryValue& value) {
-    const auto place = static_cast<std::uint16_t>(where);
     const bool two_readings = !spelled_as_read(value);
-    for (const SecretRule& rule : kSecretRules) {
-        if ((rule.where & place) == 0) continue;
-        if (const std::string_view taken = taken_by(rule, name, value.text); taken.data())
-            return {&rule, taken};
-        if (!two_readings) continue;
-        if (const std::string_view taken = taken_by(rule, name, value.spelled); taken.data())
+    const RowsOfPlace& rows = rows_of(where);
+    std::string_view taken;
+    for (std::size_t row = 0; row < rows.count; ++row) {
+        const SecretRule& rule = kSecretRules[rows.rows[row]];
+        if (takes(rule, name, value.text, taken) ||
+            (two_readings && takes(rule, name, value.spelled, taken)))
             return {&rule, taken};
     }
     return {};
@@ -201,16 +217,20 @@ EntryVerdict judge_entry(const ValueName& name, Stands where, const EntryValue& 
 bool sibling_names_secret(const EntryValue& name) {
     const SecretRule& rule = sibling_rule();
     const std::string_view text = trim(name.text);
+    if (rule.name(ValueName(text))) return true;
+    if (spelled_as_read(name)) return false;
     const std::string_view spelled = trim(name.spelled);
-    return rule.name(ValueName(text)) || (spelled != text && rule.name(ValueName(spelled)));
+    return spelled != text && rule.name(ValueName(spelled));
 }
 
 bool sibling_value_holds(const EntryValue& value) {
     const SecretRule& rule = sibling_rule();
     const ValueName none;
     const std::string_view text = trim(value.text);
+    if (!rule.plain(none, text)) return true;
+    if (spelled_as_read(value)) return false;
     const std::string_view spelled = trim(value.spelled);
-    return !rule.plain(none, text) || (spelled != text && !rule.plain(none, spelled));
+    return spelled != text && !rule.plain(none, spelled);
 }
 
 }  // namespace zolm::features::secret_forms

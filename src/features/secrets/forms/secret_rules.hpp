@@ -65,7 +65,7 @@ struct SecretRule {
     // Where the deciding name stands: `Stands` bits.
     std::uint16_t where;
     // The part of the value that the rule's shape takes ("ec37..." inside its quotes); a null
-    // view where the value has none.
+    // view where the value has none. No shape takes the value whole.
     std::string_view (*shape)(std::string_view value);
     bool (*name)(const ValueName& name);
     bool (*make)(std::string_view value);

@@ -9,6 +9,7 @@
 #include "base/text.hpp"
 #include "features/secrets/forms/chars.hpp"
 #include "features/secrets/forms/names.hpp"
+#include "features/secrets/forms/secret_rules.hpp"
 #include "features/secrets/forms/tokens.hpp"
 #include "features/secrets/secret_setting.hpp"
 #include "features/secrets/webhook_addresses.hpp"
@@ -41,13 +42,15 @@ bool is_parameter_among(std::string_view name, const std::string_view (&names)[C
     return std::find(std::begin(names), std::end(names), lower) != std::end(names);
 }
 
-// Whether a parameter is a key: its name is a key's, and its value, percent-decoded, is worth
-// hiding under that name by the app settings' rule (`is_value_text_worth_hiding`): not blank, not
-// a flag, and under "code" no plain value or code as people write one ("NL", "SUMMER2025",
+// Whether a parameter is a key: its name is a key's, and the app settings' rules judge its value,
+// percent-decoded, secret under that name (secret_rules.hpp, `Stands::JudgedSecret`): not blank,
+// not a flag, and under "code" no plain value or code as people write one ("NL", "SUMMER2025",
 // "7000215"): a Function's key is long and random.
 bool is_key(std::string_view name, std::string_view value) {
+    using secret_forms::Stands;
     return is_parameter_among(name, kKeyParameters, kLongestKeyName) &&
-           secret_forms::is_value_text_worth_hiding(percent_decode(name), percent_decode(value));
+           secret_forms::judge_entry(secret_forms::ValueName(percent_decode(name)),
+                                     Stands::JudgedSecret, std::string_view(percent_decode(value)));
 }
 
 // Whether a text holds a run of letters, digits, "-" and "_" with the make of a token (a

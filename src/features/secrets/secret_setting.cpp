@@ -20,6 +20,7 @@
 #include "features/secrets/forms/percent_encoded.hpp"
 #include "features/secrets/forms/public_values.hpp"
 #include "features/secrets/forms/secret_parents.hpp"
+#include "features/secrets/forms/secret_rules.hpp"
 #include "features/secrets/forms/tokens.hpp"
 #include "features/secrets/forms/user_passwords.hpp"
 #include "features/secrets/forms/value_name.hpp"
@@ -184,20 +185,17 @@ Spans with_shell_defaults_alone(std::string_view value, Spans spans) {
 
 }  // namespace
 
-SettingName::SettingName(std::string_view name)
-    : name_(name), last_word_(last_name_word(name)), named_kind_(secret_forms::named_kind(name)) {}
+SettingName::SettingName(std::string_view name) : name_(name), last_word_(last_name_word(name)) {}
 
 Spans SettingName::secret_spans(std::string_view value) const {
     const std::string_view trimmed = trim(value);
     if (trimmed.empty() || is_flag(trimmed) || is_public_value(name_.text(), last_word_, trimmed))
         return {};
     const auto offset = static_cast<std::size_t>(trimmed.data() - value.data());
-    if (name_.names_secret() && !is_of_named_kind(named_kind_, trimmed))
-        return with_shell_defaults_alone(value, {{offset, offset + trimmed.size()}});
-    // A key in hex standing whole, in quotes or not, or an app id's key.
-    if (const std::string_view key = without_quotes(trimmed); is_hex_key_alone(name_, key)) {
-        const auto from = offset + static_cast<std::size_t>(key.data() - trimmed.data());
-        return {{from, from + key.size()}};
+    // Secret whole by a rule on the setting's name and its whole value (secret_rules.hpp).
+    if (const EntryVerdict verdict = judge_entry(name_, Stands::Setting, trimmed)) {
+        const auto from = offset + static_cast<std::size_t>(verdict.secret.data() - trimmed.data());
+        return with_shell_defaults_alone(value, {{from, from + verdict.secret.size()}});
     }
     // A byte-order mark before a JSON document is no part of it.
     const std::string_view document = syntax::without_byte_order_mark(trimmed);

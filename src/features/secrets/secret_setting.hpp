@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "base/replace_spans.hpp"
-#include "features/secrets/forms/named_kinds.hpp"
 #include "features/secrets/forms/value_name.hpp"
 
 namespace zolm::features {
@@ -17,27 +16,30 @@ namespace zolm::features {
 //
 // | step | reading                                       | where                 | example                    |
 // |------|-----------------------------------------------|-----------------------|----------------------------|
-// | 1    | nothing to hide, by the name and the value:   | forms/public_values   | "true", "@Microsoft.Key... |
-// |      | blank, a flag, a reference to a secret kept   |                       | Vault(...)", "ssh-ed25519  |
-// |      | elsewhere, a value its name says is public (a |                       | AAAA... ops@host", a       |
-// |      | published key, a certificate's thumbprint, a  |                       | thumbprint under           |
-// |      | digest under its name), public keys           |                       | "CertThumbprint"           |
-// | 2    | secret whole: the value under a secret name,  | forms/names,          | DbPassword = "hunter2"     |
-// |      | but one of the kind the name's last words say | forms/named_kinds     | (not AUTH_USER = "admin")  |
-// | 3    | secret: a key in hex standing whole under its | forms/hex_keys        | {"value": "ec37be49..."}   |
-// |      | name, the setting's or a member's, alone or   |                       | "partners: [ec37...,       |
-// |      | in a list, or an app id's key under an app    |                       | 9f86...]"                  |
-// |      | id's name                                     |                       |                            |
-// | 4    | secret: what a reader claims by a rule: a     | the readers below     | "Server=db;Password=x",    |
-// |      | value under a secret name inside the text, a  |                       | "ghp_...", kind: Secret,   |
-// |      | grammar's password slot, a token an issuer    |                       | "[Jwt]\nKey = ..."         |
-// |      | marks, a value marked secret                  |                       |                            |
+// | 1    | nothing to hide, read by the name and the     | forms/public_values   | "true", "@Microsoft.Key... |
+// |      | value: blank, a flag, a reference to a secret |                       | Vault(...)", "ssh-ed25519  |
+// |      | kept elsewhere, a value the name says is      |                       | AAAA... ops@host", a       |
+// |      | public (a published key, a certificate's      |                       | thumbprint under           |
+// |      | thumbprint, a digest under its name), public  |                       | "CertThumbprint"           |
+// |      | keys                                          |                       |                            |
+// | 2    | secret whole by a rule on the setting's name  | forms/secret_rules    | DbPassword = "hunter2"     |
+// |      | and its whole value (`Stands::Setting`)       |                       | "ec37be49..." under        |
+// |      |                                               |                       | "PartnerKey"               |
+// | 3    | secret: keys in hex in a list that is the     | forms/hex_keys        | "[ec37..., 9f86...]"       |
+// |      | whole value                                   |                       |                            |
+// | 4    | secret: what a reader claims, its entries     | the readers below,    | "Server=db;Password=x",    |
+// |      | (a name over a value) judged by the rules,    | forms/secret_rules    | "ghp_...", kind: Secret,   |
+// |      | its grammar's password slots, tokens an       |                       | "[Jwt]\nKey = ..."         |
+// |      | issuer marks, values marked secret            |                       |                            |
 // | 5    | plain: a reading that only declines to claim  | forms/tokens,         | "OrdersIntegrationV2", a   |
 // |      | text no rule above claimed: an identifier as  | forms/names,          | commit in a text,          |
 // |      | a name, one-case hex in a text as an id, a    | forms/prose           | "TokenLifetime",           |
 // |      | kind word ending a name, a message after an   |                       | "MalformedToken: The ..."  |
 // |      | error code                                    |                       |                            |
 //
+// The rules of steps 2 and 4 on an entry, a name over a value, are one table (`kSecretRules` in
+// forms/secret_rules.cpp): where the deciding name stands (the setting's, the value's own, a
+// parent's, a sibling's), its name test, the value's shape and make, and its plain exceptions.
 // A plain reading never takes away what another reader found: the stretches every reader finds are
 // merged. Inside one reader the rule that says secret is asked first: an issuer's mark before the
 // make of the text after it, a secret name before a sentence after it, a value's place under its
@@ -71,14 +73,10 @@ class SettingName {
     Spans secret_spans(std::string_view value) const;
 
   private:
-    // The name and the readers' verdicts on it, each judged once when first asked: whether it
-    // names a secret, and then its values are secret whole but those of the kind its last words
-    // say (`named_kind_`: "AUTH_USER=admin"); whether its last word says it holds an id or a
-    // digest ("BuildCommitId"), and then a whole value of hex digits under it is no key; whether
-    // it is an app id's name ("OPENWEATHER_APPID"), under which vendors' keys stand whole.
+    // The name, the rules' verdicts on it each judged once when first asked (`ValueName`), and
+    // its last word, which may say its value is public.
     secret_forms::ValueName name_;
     std::string_view last_word_;
-    secret_forms::NamedKind named_kind_;
 };
 
 }  // namespace zolm::features

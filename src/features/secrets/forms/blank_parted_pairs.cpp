@@ -4,10 +4,11 @@
 #include <cstdint>
 
 #include "features/secrets/forms/chars.hpp"
-#include "features/secrets/forms/hex_keys.hpp"
 #include "features/secrets/forms/names.hpp"
 #include "features/secrets/forms/prose.hpp"
 #include "features/secrets/forms/public_values.hpp"
+#include "features/secrets/forms/secret_rules.hpp"
+#include "features/secrets/forms/value_name.hpp"
 
 namespace zolm::features::secret_forms {
 
@@ -18,11 +19,6 @@ constexpr std::string_view kPasswordDirectives[] = {"requirepass", "masterauth"}
 
 // The longest name of a line of a name and a value.
 constexpr std::size_t kLongestName = 128;
-
-bool is_password_directive(std::string_view name) {
-    return std::find(std::begin(kPasswordDirectives), std::end(kPasswordDirectives), name) !=
-           std::end(kPasswordDirectives);
-}
 
 // netrc's keywords, each with whether a value follows it.
 struct NetrcKeyword {
@@ -70,12 +66,12 @@ class LineWords {
     std::size_t end_;
 };
 
-// Whether a line of the name, a secret name or a password directive, and the value holds a secret.
-bool pair_secret(std::string_view name, std::string_view value) {
-    const bool directive = is_password_directive(name);
-    if (!directive && ((is_written_word(name) && is_written_word(value)) || holds_pairs(value)))
-        return false;
-    return is_value_text_worth_hiding(name, value);
+// Whether a line of a first word and a value reads as prose or holds pairs, where the first word
+// is no password directive: both words as prose writes them ("password expired"), or a value
+// made of pairs, which the pairs' reader reads.
+bool reads_as_other_than_pair(std::string_view name, std::string_view value) {
+    return !is_password_directive(name) &&
+           ((is_written_word(name) && is_written_word(value)) || holds_pairs(value));
 }
 
 // Reads a line as netrc's, where it is one, and finds its passwords: true where it is.
@@ -131,6 +127,11 @@ std::size_t line_name_start(std::string_view text, std::size_t end) {
 
 }  // namespace
 
+bool is_password_directive(std::string_view name) {
+    return std::find(std::begin(kPasswordDirectives), std::end(kPasswordDirectives), name) !=
+           std::end(kPasswordDirectives);
+}
+
 void find_blank_parted_pairs(std::string_view text, Spans& found) {
     LineWalk lines(text);
     std::size_t netrc_end = std::string_view::npos;  // where the last line read as netrc's ends
@@ -157,13 +158,15 @@ void find_blank_parted_pairs(std::string_view text, Spans& found) {
         if (netrc_keyword(name) != nullptr && read_netrc_line(text, line, in_netrc_entry, found)) {
             netrc_end = line.end;
         } else {
-            const bool secret_name = is_password_directive(name) || names_secret(name);
+            const ValueName judged(name);
+            const bool secret_name = is_password_directive(name) || judged.names_secret();
             LineWords words(text, line);
             words.next();
             const std::string_view value = words.next();
             if (words.at_end() && !value.empty() &&
-                (secret_name ? pair_secret(name, value)
-                             : is_letter(name.front()) && is_hex_key_alone(ValueName(name), value)))
+                (secret_name ? !reads_as_other_than_pair(name, value) &&
+                                   judge_entry(judged, Stands::FirstWord, value)
+                             : is_letter(name.front()) && judge_entry(judged, Stands::Own, value)))
                 found.push_back(place_in(text, value));
         }
         from = line.end + 1;

@@ -10,9 +10,13 @@
 
 namespace zolm::features::secret_forms {
 
-// Finds, line by line:
+// Whether a line's first word is one of redis's directives that a password follows: the server's
+// own and the one it gives its master ("requirepass", "masterauth").
+bool is_password_directive(std::string_view name);
+
+// Finds, line by line, each value as the rules judge it (secret_rules.hpp):
 // - the value of a line of exactly two words, indented or not: a name made of a name's characters
-//   (`name_run_end`) and a value worth hiding under it (`is_value_text_worth_hiding`), where the
+//   (`name_run_end`) and a value worth hiding under it (`Stands::FirstWord`), where the
 //   name is a secret name (`names_secret`) or one of redis's directives that a password follows
 //   ("requirepass", "masterauth"). A name that is one word as prose writes it, letters alone in
 //   one case or capitalised ("password", "Token"), is followed by a value only where the value does
@@ -20,7 +24,7 @@ namespace zolm::features::secret_forms {
 //   Santa" and "the password is required" hold none, "password Rt6$yUi2Op" does. A value made of
 //   pairs is left to the pairs' reader ("SharedAccessSignature sr=...&sig=...&se=..."); under
 //   any other name that starts with a letter, a value that is a key in hex standing whole
-//   (`is_hex_key_alone`: "partner ec37..."; not "commit 9f86..." nor a list's "- 9f86...");
+//   (`Stands::Own`: "partner ec37..."; not "commit 9f86..." nor a list's "- 9f86...");
 // - netrc's passwords: in a line that starts with "machine" or "default", and in the lines after
 //   it that start with one of netrc's keywords, the word after each "password", where the line's
 //   words are netrc's keywords each followed by its value ("default" by none).

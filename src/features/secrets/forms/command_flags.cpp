@@ -8,6 +8,7 @@
 #include "base/text.hpp"
 #include "features/secrets/forms/chars.hpp"
 #include "features/secrets/forms/names.hpp"
+#include "features/secrets/forms/secret_rules.hpp"
 
 namespace zolm::features::secret_forms {
 
@@ -20,9 +21,7 @@ constexpr std::string_view kSecretFlagNames[] = {"setcookie"};
 // Whether a flag's name says its value is a secret: a secret name (`names_secret`) or one of
 // `kSecretFlagNames`.
 bool names_secret_flag(std::string_view flag) {
-    return names_secret(flag) ||
-           std::ranges::any_of(kSecretFlagNames,
-                               [flag](std::string_view name) { return equals_lower(flag, name); });
+    return names_secret(flag) || is_flag_passing_secret(flag);
 }
 
 // Where the value that starts at `at` stands: inside its quotes when it starts with one that
@@ -70,8 +69,7 @@ Span flag_secret(std::string_view text, std::size_t at) {
     const std::string_view flag = text.substr(name, name_end - name);
     // The cheapest reading first: a switch ("--use-token=no") holds no secret, then most flags
     // name none, and only a secret flag's value is read for what it holds.
-    if (is_flag(trim(word)) || !names_secret_flag(flag) || !is_value_text_worth_hiding(flag, word))
-        return {};
+    if (is_flag(trim(word)) || !judge_entry(ValueName(flag), Stands::Flag, word)) return {};
     const Span place = value_place(text, value);
     // A flag that starts a quoted value ends with it: `"-setcookie abc"` holds "abc".
     if (at == 0 || !is_quote(text[at - 1]) || place.first != value) return place;
@@ -143,7 +141,7 @@ Span credential_option_secret(std::string_view text, std::size_t at, Curl curl) 
         secret.first += colon + 1;
     }
     const std::string_view word = text.substr(secret.first, secret.second - secret.first);
-    return is_value_text_worth_hiding("password", word) ? secret : Span{};
+    return judge_entry(ValueName("password"), Stands::JudgedSecret, word) ? secret : Span{};
 }
 
 // The places of the 8 at `at` (past the text's first) where a flag may start with "-", each as its
@@ -210,6 +208,11 @@ std::size_t read_flag_list(std::string_view text, std::size_t at, Spans& found) 
 }
 
 }  // namespace
+
+bool is_flag_passing_secret(std::string_view flag) {
+    return std::ranges::any_of(kSecretFlagNames,
+                               [flag](std::string_view name) { return equals_lower(flag, name); });
+}
 
 bool is_secret_flag_alone(std::string_view word) {
     const std::size_t name = option_name_start(word, 0);

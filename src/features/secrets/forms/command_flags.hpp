@@ -13,7 +13,8 @@ namespace zolm::features::secret_forms {
 // Finds the value of each command line's flag under a secret name in the text: "-" or "--" at a
 // word's start, or right after "=" or a quote as a pair's value starts, the name (`names_secret`,
 // or a flag that passes a secret under a name of its own: Erlang's "-setcookie"), then "=" or
-// blanks and a value worth hiding (`is_value_text_worth_hiding`, its quotes taken off) that is not
+// blanks and a value the rules judge secret after it (secret_rules.hpp, `Stands::Flag`), its quotes
+// taken off, that is not
 // the next flag ("--password s3cret", "--client-secret=s3cret", "-password 's3cret'"; not
 // "--password --host db" nor "--password ''"). The value runs to the next white space, or inside
 // quotes to the closing quote on its line.
@@ -31,6 +32,10 @@ void find_secret_command_flags(std::string_view text, std::string_view lower, co
 // Whether a text in small letters says curl: "curl" where no letter stands before it ("curl -u",
 // "/usr/bin/curl", "curl_args"; not "libcurl").
 bool says_curl(std::string_view lower);
+
+// Whether a flag's name says it passes a secret though it holds no secret word, in any letter
+// case: an Erlang node's cookie ("-setcookie <cookie>", as ERL_FLAGS passes it).
+bool is_flag_passing_secret(std::string_view flag);
 
 // Whether a word is a command line's option under a secret name with no value after "=", as a
 // list of a command line's words writes one and its value in the next element ("--db-password",

@@ -45,11 +45,6 @@ bool names_hex_id(std::string_view name) {
     return names_kind_of_value(name, last_name_word(name));
 }
 
-bool is_hex_key_alone(const ValueName& name, std::string_view value) {
-    if (wolfram_app_id_size(value, 0) == value.size() && !value.empty()) return name.names_app_id();
-    return value.size() >= kShortestHexKeyAlone && is_hex_text(value) && !name.names_hex_id();
-}
-
 std::size_t hex_key_alone_size(std::string_view name, std::string_view text, std::size_t at) {
     const auto ends_value = [&](std::size_t end) {
         return end == text.size() || kValueEnds[static_cast<unsigned char>(text[end])];

@@ -23,16 +23,15 @@ bool names_hex_id(std::string_view name);
 // (`names_app_id`), a name's elsewhere.
 std::size_t wolfram_app_id_size(std::string_view text, std::size_t at);
 
-// Whether a value that stands whole under `name` is a key in hex: `kShortestHexKeyAlone` hex
+// A value that stands whole under a name is a key in hex where it is `kShortestHexKeyAlone` hex
 // digits or more and nothing else, under a name that does not say it holds an id or a digest
-// (`names_hex_id`). Inside a text, hex digits of one letter case read as an id or a digest (a run,
-// a trace, a commit); standing whole under a name, as a signing or an encryption key is kept, they
-// are a key: the value's place decides before its make. Under an app id's name (`names_app_id`)
-// so is Wolfram|Alpha's app id, 6 and 10 capitals and digits parted by "-". The name is asked once
-// however many values it holds (a member's name over an array of keys).
-bool is_hex_key_alone(const ValueName& name, std::string_view value);
+// (`names_hex_id`); under an app id's name (`names_app_id`) so is Wolfram|Alpha's app id, 6 and 10
+// capitals and digits parted by "-". Inside a text, hex digits of one letter case read as an id or
+// a digest (a run, a trace, a commit); standing whole under a name, as a signing or an encryption
+// key is kept, they are a key: the value's place decides before its make. The rules judge a value
+// handed over whole so (secret_rules.hpp); the readers below find one in a text.
 
-// The size of the key in hex (`is_hex_key_alone`) that stands whole at `at` under `name`: hex
+// The size of the key in hex that stands whole at `at` under `name`: hex
 // digits from there up to what ends a value (the text's end, a line end, white space, a quote, a
 // separator ";", ",", "&", or the "<" of a tag, "}" or "]"), or Wolfram|Alpha's app id under an
 // app id's name; 0 where none does. Reads the run of hex digits once.

@@ -9,12 +9,12 @@
 #include "base/text.hpp"
 #include "features/secrets/forms/chars.hpp"
 #include "features/secrets/forms/command_flags.hpp"
-#include "features/secrets/forms/hex_keys.hpp"
 #include "features/secrets/forms/lone_keys.hpp"
 #include "features/secrets/forms/marked_secrets.hpp"
 #include "features/secrets/forms/name_value_lists.hpp"
 #include "features/secrets/forms/names.hpp"
 #include "features/secrets/forms/quotes.hpp"
+#include "features/secrets/forms/secret_rules.hpp"
 #include "features/secrets/forms/value_name.hpp"
 #include "features/secrets/syntax/json.hpp"
 
@@ -172,18 +172,17 @@ class JsonReader {
             if (MarkedMembers::holds_entries(item.name)) item.entries = &level.secret_entries;
             if (level.members.read(item.name, item.text, event.place) && !level.secret)
                 found_.push_back(level.members.secret_place());
-            // {"key": "region"} may name a setting, as it does where a "value" member stands
-            // beside it; {"key": "0123abcd"} holds a key.
-            item.secret = level.secret ||
-                          (names_secret_(item.name) &&
-                           (!scalar_text || is_value_text_worth_hiding(item.name, item.text)));
+            // A string is judged by the rules when it is read (`read_scalar`); a number, true or
+            // a collection under a secret name holds one.
+            item.member_name = level.secret ? ValueName(item.name)
+                                            : ValueName(item.name, names_secret_(item.name));
+            item.secret = level.secret || (!scalar_text && item.member_name.names_secret());
         }
         // ["--db-password", "s3cret"]: a flag's value in the next element.
         item.flag_value =
             level.array && level.after_secret_flag && scalar_text && !event.text.starts_with('-');
         level.after_secret_flag = scalar_text && is_secret_flag_alone(event.text);
         // An array's elements stand under the array's name.
-        if (item.member) item.member_name = ValueName(item.name);
         item.under = item.member ? &item.member_name : level.under;
         item.section = item.secret && !level.secret && opens;
         item.scalar = !opens;
@@ -245,9 +244,11 @@ class JsonReader {
         end_item(value);
     }
 
-    // Reads a string, a number or a word met as `item`'s value. Under a secret name it finds
-    // nothing, as the member it stands in is found whole; else it finds what a string's text
-    // carries, a string that is a key in hex under its name (`is_hex_key_alone`) whole.
+    // Reads a string, a number or a word met as `item`'s value. In a level under a secret name it
+    // finds nothing, as the member it stands in is found whole; else a string the rules judge
+    // secret under its member's name or its array's (secret_rules.hpp: {"DbPassword": "..."},
+    // {"partner": "ec37..."}, but not {"key": "region"}) is found whole, and in any other string
+    // what its text carries.
     ReadValue read_scalar(const JsonEvent& event, const Item& item) {
         switch (scalar_kind(event)) {
             case ScalarKind::number:
@@ -262,7 +263,7 @@ class JsonReader {
         if (const std::string_view text = trim(event.text); text.empty() || is_flag(text))
             return {false, event.place};
         if (item.secret) return {true, event.place};
-        if (is_hex_key_alone(*item.under, event.text))
+        if (judge_entry(*item.under, item.member ? Stands::Own : Stands::List, event.text))
             found_.push_back(event.place);
         else
             find_text_secrets(event, *item.under);

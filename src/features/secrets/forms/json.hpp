@@ -20,10 +20,13 @@ using TextRule = Spans (*)(std::string_view text, const ValueName& name);
 // each comment's text read as `secret_text` reads a text; a name or a word without quotes written
 // inside typographic ones read as the text inside them). Anything else (a second document, a
 // string alone) is read as text, and nothing is found here. What it finds:
-// - the value of a member under a secret name (`names_secret`) that holds something (a string or a
-//   word without quotes that holds something other than a flag, a number, or an object or an
-//   array holding one; under a secret name, any of them counts; under "key" alone, a string that
-//   is no plain value: `is_value_text_worth_hiding`), inside its quotes for a string;
+// - a string, or a word without quotes, that the rules judge secret under its member's name or,
+//   an array's element, under the array's (secret_rules.hpp, `Stands::Own` and `Stands::List`:
+//   under a secret name, a value worth hiding; a key in hex standing whole, `{"partner":
+//   {"value": "ec37..."}}` holds one, `{"commitId": "..."}` none; not `{"key": "OPS-1234"}`),
+//   inside its quotes;
+// - the value of a member under a secret name (`names_secret`) that is a number, or an object or
+//   an array holding something other than a flag;
 // - the value of a pair of siblings of which one names the other's value with a secret name
 //   (`NameValueMembers`: `[{"name": "DB_PASSWORD", "value": "..."}]`, `{"ParameterKey": ...,
 //   "ParameterValue": ...}`), and the value under "key" of an object without a value beside it
@@ -35,9 +38,7 @@ using TextRule = Spans (*)(std::string_view text, const ValueName& name);
 //   secret flag alone, `["--db-password", "..."]`, `is_secret_flag_alone`);
 // - in a string, what `secret_text` finds in its decoded text, each where it stands in the string
 //   as written, its escapes with it (`syntax::json_decoded_places`);
-// - a string that is a key in hex under the member it stands in (`is_hex_key_alone`), `name` (the
-//   setting's) for the document's own, whole: `{"partner": {"value": "ec37..."}}` holds one, `{"commitId":
-//   "..."}` none.
+// The document's own elements stand under `name`, the setting's.
 // The nesting is as deep as the JSON reader lets a document be (`syntax::kMostLevels`). The
 // document is read once as strict JSON, and where it is none once more as lenient JSON; what is
 // found is kept only where the reading took the whole text.

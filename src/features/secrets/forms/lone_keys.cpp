@@ -6,6 +6,7 @@
 #include "features/secrets/forms/chars.hpp"
 #include "features/secrets/forms/names.hpp"
 #include "features/secrets/forms/public_values.hpp"
+#include "features/secrets/forms/secret_rules.hpp"
 
 namespace zolm::features::secret_forms {
 
@@ -53,26 +54,16 @@ bool says_what_key_is_for(std::string_view parent) {
     return names_secret(parent);
 }
 
-namespace {
-
-// `is_key_under_lone_key`, the parent asked whether it says what the key is for by
-// `says_purpose`, where the value leaves it to decide.
-template <typename PurposeTest>
-bool judged_under_lone_key(std::string_view value, PurposeTest says_purpose) {
-    const std::string_view text = trim(value);
-    if (text.empty() || is_flag(text) || is_placeholder(text)) return false;
-    return says_purpose() || !is_plain_value(text) || is_key_made_of_words(text) ||
-           is_long_enough_to_sign(text);
+bool has_key_make(std::string_view value) {
+    return !is_plain_value(value) || is_key_made_of_words(value) || is_long_enough_to_sign(value);
 }
 
-}  // namespace
-
 bool is_key_under_lone_key(std::string_view parent, std::string_view value) {
-    return judged_under_lone_key(value, [&] { return says_what_key_is_for(parent); });
+    return is_key_under_lone_key(ValueName(parent), value);
 }
 
 bool is_key_under_lone_key(const ValueName& parent, std::string_view value) {
-    return judged_under_lone_key(value, [&] { return parent.says_what_key_is_for(); });
+    return static_cast<bool>(judge_entry(parent, Stands::LoneKey, value));
 }
 
 }  // namespace zolm::features::secret_forms

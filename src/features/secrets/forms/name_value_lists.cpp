@@ -7,11 +7,10 @@
 
 #include "base/text.hpp"
 #include "features/secrets/forms/chars.hpp"
-#include "features/secrets/forms/hex_keys.hpp"
 #include "features/secrets/forms/lone_keys.hpp"
 #include "features/secrets/forms/marked_secrets.hpp"
 #include "features/secrets/forms/names.hpp"
-#include "features/secrets/forms/secret_parents.hpp"
+#include "features/secrets/forms/secret_rules.hpp"
 #include "features/secrets/forms/value_name.hpp"
 
 namespace zolm::features::secret_forms {
@@ -69,11 +68,8 @@ bool NameValueMembers::read(std::string_view member, std::string_view text, Span
 
 bool NameValueMembers::read(std::string_view member, std::string_view text, Span place,
                             std::string_view spelled) {
-    const std::string_view value = trim(text);
-    const std::string_view as_spelled = trim(spelled);
-    const bool differs = as_spelled != value;
-    const auto holds_something = [](std::string_view v) { return !v.empty() && !is_flag(v); };
-    const bool holds = holds_something(value) || (differs && holds_something(as_spelled));
+    const EntryValue read{text, spelled};
+    const bool holds = sibling_value_holds(read);
     if (equals_lower(member, "securevalue")) {
         if (holds) secret_place_ = place;
         return holds;
@@ -84,11 +80,11 @@ bool NameValueMembers::read(std::string_view member, std::string_view text, Span
     if (const std::string_view word = sibling_word(member, &SiblingNames::name); !word.empty()) {
         if (pair_read) value_word_ = {};
         name_word_ = word;
-        secret_name_ = names_secret(value) || (differs && names_secret(as_spelled));
+        secret_name_ = sibling_names_secret(read);
         name_seen_ = name_seen_ || word == "name";
         if (is_key_alone(member)) {
             key_ = true;
-            key_text_ = value;
+            key_text_ = trim(text);
             key_place_ = place;
         }
     } else if (const std::string_view word = sibling_word(member, &SiblingNames::value);
@@ -108,9 +104,9 @@ bool NameValueMembers::read(std::string_view member, std::string_view text, Span
 
 std::optional<Span> NameValueMembers::lone_key_place(const ValueName& parent) const {
     if (!key_ || value_seen_) return std::nullopt;
-    const bool key = name_seen_ ? is_value_text_worth_hiding("key", key_text_)
-                                : is_key_under_lone_key(parent, key_text_);
-    return key ? std::optional(key_place_) : std::nullopt;
+    const Stands where = name_seen_ ? Stands::KeyBesideName : Stands::LoneKey;
+    return judge_entry(parent, where, std::string_view(key_text_)) ? std::optional(key_place_)
+                                                                   : std::nullopt;
 }
 
 YamlListSecrets::YamlListSecrets(std::string_view text, const ValueName& name, Spans& found)
@@ -254,11 +250,12 @@ void YamlListSecrets::read_value(Span place, syntax::ValueForm form) {
     const std::size_t first_line_end = end_of_line(text_, place.first);
     const Span first_line{place.first, std::min(place.second, first_line_end)};
     if (!list.under->text().empty() &&
-        is_hex_key_alone(*list.under, value.substr(0, first_line.second - first_line.first))) {
+        judge_entry(*list.under, Stands::List,
+                    value.substr(0, first_line.second - first_line.first))) {
         found_.push_back(first_line);
         return;
     }
-    if (list.marked && !list.names_secrets && !value.empty() && !is_flag(value))
+    if (list.marked && !list.names_secrets && judge_entry(*list.under, Stands::SecretList, value))
         found_.push_back(place);
 }
 
@@ -283,8 +280,9 @@ void YamlListSecrets::read_member(Span place, std::optional<syntax::ValueForm> f
     const std::string_view held = trim(value_text);
     const bool holds = !held.empty() && !is_flag(held);
     mapping.marked_members.read(member, value_text, equals_lower(held, "true"), holds, place);
-    if (holds && ((entry && !is_plain_entry(member) && is_value_text_worth_hiding(member, held)) ||
-                  (mapping.marked && mapping.item && equals_lower(member, "value")))) {
+    if (holds && ((entry && judge_entry(ValueName(member), Stands::SecretsParent, held)) ||
+                  (mapping.marked && mapping.item && equals_lower(member, "value") &&
+                   judge_entry(*mapping.under, Stands::SecretList, held)))) {
         found_.push_back(place);
     }
 }

@@ -25,8 +25,8 @@ namespace zolm::features::secret_forms {
 // (`[{"name": "DB_PASSWORD", "value": "..."}]`). Which two members name and hold a value is one
 // table of their names in any letter case (name_value_lists.cpp: "name" and "value",
 // "ParameterKey" and "ParameterValue", a property list's "key" and "string"...). The value is a
-// secret when the name is a secret name (`names_secret`) and the value holds something (not
-// blank, not a flag); the name stays shown. Once a pair is read, the next name or value starts
+// secret by the rules' sibling rule (secret_rules.hpp, `Stands::SiblingName`: a secret name over a
+// value that holds something, not blank, not a flag); the name stays shown. Once a pair is read, the next name or value starts
 // another, as a property list's entries follow each other. A member named "secureValue" holds a
 // secret whatever the name, as a container app's environment keeps one.
 class NameValueMembers {
@@ -51,7 +51,7 @@ class NameValueMembers {
     // "westeurope"}`) nor a plain value (`{"ticket": {"key": "OPS-1234"}}`, a selector's "- key:
     // app"). Beside a member named "name", only a value that is no plain one: a plain value there
     // names which key of a thing that member names, as Kubernetes takes a value from one
-    // (`secretKeyRef: {name: db, key: password}`). Known once all the members are read; none
+    // (`secretKeyRef: {name: db, key: password}`, `Stands::KeyBesideName`). Known once all the members are read; none
     // before, nor where none such stands.
     std::optional<Span> lone_key_place(const ValueName& parent) const;
 
@@ -81,8 +81,8 @@ bool are_sibling_names(std::string_view name, std::string_view value);
 // (`NameValueMembers::lone_key_place`: "Jwt:\n  Key: ...\n  Issuer: ..."); the value a mapping's
 // other members mark secret (`MarkedMembers`: "value: ...\n  secret: true"); and the entries of a
 // mapping or a list below a secret name (`names_secret`), its own values:
-// - a mapping's entries right below it, each under a name that does not say it holds a plain
-//   value (`is_plain_entry`) where the value is worth hiding ("apiKeys:\n  primary: ...",
+// - a mapping's entries right below it, as the rules judge an entry of a parent named for secrets
+//   (secret_rules.hpp, `Stands::SecretsParent`: "apiKeys:\n  primary: ...",
 //   "credentials:\n  username: app\n  pin: ...");
 // - the value of a name/value mapping in a list right below it, whatever the name ("secrets:\n  -
 //   name: partner\n    value: ...");
@@ -90,7 +90,7 @@ bool are_sibling_names(std::string_view name, std::string_view value);
 //   "secrets" itself, where they name the secrets a container is given ("secrets:\n  -
 //   db_password").
 // Under any other name, a list's item whose first line is a key in hex standing whole
-// (`is_hex_key_alone`), under the name of the list, the setting's (`name`) for a list at the top
+// (secret_rules.hpp, `Stands::List`), under the name of the list, the setting's (`name`) for a list at the top
 // ("partners:\n  - ec37...\n  - 9f86..."; not under "commits:").
 // Nothing deeper: a Compose file's "secrets:\n  db:\n    file: ./db.txt" holds no value. Keys are
 // read where they are a name's characters (`name_run_end`, "hasło" too). A value is its scalar's

@@ -3,6 +3,8 @@
 #include "base/text.hpp"
 #include "features/secrets/forms/chars.hpp"
 #include "features/secrets/forms/names.hpp"
+#include "features/secrets/forms/secret_rules.hpp"
+#include "features/secrets/forms/value_name.hpp"
 #include "features/secrets/forms/yaml_values.hpp"
 
 namespace zolm::features::secret_forms {
@@ -25,11 +27,6 @@ std::size_t parent_name_end(std::string_view lower, std::size_t at) {
     return npos;
 }
 
-// Whether the entry `name` holds the value `value` that is a secret under such a parent.
-bool entry_secret(std::string_view name, std::string_view value) {
-    return !is_plain_entry(name) && is_value_text_worth_hiding(name, value);
-}
-
 // Whether a line starts a section: its text in brackets ("[secrets]", "[Jwt]").
 bool starts_section(std::string_view text, const Line& line) {
     return !line.blank() && text[line.text] == '[';
@@ -48,7 +45,8 @@ std::size_t read_section(std::string_view text, std::size_t end, LineWalk& lines
             (text[joiner] != '=' && text[joiner] != ':'))
             continue;
         const std::string_view value = line_value(text, joiner + 1, line.end);
-        if (entry_secret(text.substr(line.text, name_end - line.text), value))
+        if (judge_entry(ValueName(text.substr(line.text, name_end - line.text)),
+                        Stands::SecretsParent, value))
             found.push_back(place_in(text, value));
     }
     return text.size();

@@ -18,9 +18,9 @@ bool is_plain_entry(std::string_view name);
 
 // Finds the value of each entry of an INI or TOML section named "secrets", "credentials" or
 // "passwords", in any letter case ("[secrets]\npartner = ..."): a line of a name, "=" or ":" and a
-// value worth hiding under it (`is_value_text_worth_hiding`), its quotes or a comment after a blank
-// taken off, under a name that holds no plain value (`is_plain_entry`), up to the next section's
-// line. `lower` is the text in lower case. Each section is read once.
+// value, its quotes or a comment after a blank taken off, that the rules judge secret as an entry
+// of a parent named for secrets (secret_rules.hpp, `Stands::SecretsParent`), up to the next
+// section's line. `lower` is the text in lower case. Each section is read once.
 void find_secret_ini_sections(std::string_view text, std::string_view lower, Spans& found);
 
 }  // namespace zolm::features::secret_forms

@@ -43,6 +43,11 @@ bool ValueName::names_app_id() const {
                 [&] { return secret_forms::names_app_id(name_, last_name_word(name_)); });
 }
 
+NamedKind ValueName::named_kind() const {
+    if (!named_kind_) named_kind_ = secret_forms::named_kind(name_);
+    return *named_kind_;
+}
+
 bool ValueName::says_oracle() const {
     return kept(says_oracle_, [&] {
         return secret_forms::says_oracle(ascii_lower(name_)) ||

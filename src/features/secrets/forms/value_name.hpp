@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "features/secrets/forms/named_kinds.hpp"
+
 namespace zolm::features::secret_forms {
 
 // A name and what the readers ask of it, each question answered once, when first asked, and kept
@@ -17,6 +19,9 @@ class ValueName {
   public:
     ValueName() = default;
     explicit ValueName(std::string_view name) : name_(name) {}
+    // A name whose `names_secret` verdict its reader already keeps (`NameVerdicts`).
+    ValueName(std::string_view name, bool names_secret)
+        : name_(name), names_secret_(names_secret) {}
 
     std::string_view text() const { return name_; }
     // Whether it names a secret (`names_secret`).
@@ -27,6 +32,8 @@ class ValueName {
     bool names_hex_id() const;
     // Whether it is an app id's name, under which vendors keep keys (`names_app_id`).
     bool names_app_id() const;
+    // What its last words say its value is (`named_kind`: a user's name under "AUTH_USER").
+    NamedKind named_kind() const;
     // Whether it says what stands under it is Oracle's (`says_oracle`, or "Tns" as a capitalised
     // word: "ORACLE_CONN", "OracleConnection", "TNS", "AppTnsAlias").
     bool says_oracle() const;
@@ -40,6 +47,7 @@ class ValueName {
     mutable std::optional<bool> says_what_key_is_for_;
     mutable std::optional<bool> names_hex_id_;
     mutable std::optional<bool> names_app_id_;
+    mutable std::optional<NamedKind> named_kind_;
     mutable std::optional<bool> says_oracle_;
     mutable std::optional<bool> says_curl_;
 };

@@ -6,11 +6,10 @@
 #include "base/text.hpp"
 #include "features/secrets/forms/chars.hpp"
 #include "features/secrets/forms/hex_keys.hpp"
-#include "features/secrets/forms/lone_keys.hpp"
 #include "features/secrets/forms/name_value_lists.hpp"
 #include "features/secrets/forms/names.hpp"
 #include "features/secrets/forms/public_values.hpp"
-#include "features/secrets/forms/secret_parents.hpp"
+#include "features/secrets/forms/secret_rules.hpp"
 #include "features/secrets/forms/value_name.hpp"
 #include "features/secrets/syntax/xml.hpp"
 
@@ -30,11 +29,10 @@ struct XmlValue {
     Span place;
 };
 
-// Whether a value is worth hiding under `name`, read decoded or as spelled: a plain reading of one
-// never overrides a secret reading of the other.
-bool is_worth_hiding(std::string_view name, const XmlValue& value) {
-    return is_value_text_worth_hiding(name, value.value) ||
-           (value.spelled != value.value && is_value_text_worth_hiding(name, value.spelled));
+// Whether the rules judge a value secret under `name`, standing as `where` says, read decoded
+// or as spelled: a plain reading of one never overrides a secret reading of the other.
+bool is_secret(const ValueName& name, Stands where, const XmlValue& value) {
+    return static_cast<bool>(judge_entry(name, where, {value.value, value.spelled}));
 }
 
 // Whether an element of this name holds secrets in each element right inside it ("secrets",
@@ -176,7 +174,8 @@ class XmlSecrets : public syntax::XmlPartUse {
             if (members.read(attribute.name, value.value, value.place, value.spelled))
                 found_.push_back(members.secret_place());
             if (!equals_lower(attribute.name, "value")) continue;
-            if (value_tag_names_.names_secret(tag.name) && is_worth_hiding(attribute.name, value))
+            if (value_tag_names_.names_secret(tag.name) &&
+                is_secret(ValueName(attribute.name), Stands::JudgedSecret, value))
                 found_.push_back(value.place);
         }
         return members;
@@ -198,7 +197,7 @@ class XmlSecrets : public syntax::XmlPartUse {
         const OpenElement* parent = open_.size() > 1 ? &open_[open_.size() - 2] : nullptr;
         const std::string_view name = element.name.text();
         element.member = parent != nullptr && NameValueMembers::takes(name);
-        element.entry = parent != nullptr && parent->entries_hold_secrets && !is_plain_entry(name);
+        element.entry = parent != nullptr && parent->entries_hold_secrets;
         element.waits_for_text = element.member || element.entry || element.lone_key ||
                                  element.secret_text || element.value_of_parent;
     }
@@ -220,7 +219,7 @@ class XmlSecrets : public syntax::XmlPartUse {
             if (members_.back().read(name, value.value, value.place, value.spelled))
                 found_.push_back(members_.back().secret_place());
         }
-        if (element.entry && is_worth_hiding(name, value)) {
+        if (element.entry && is_secret(element.name, Stands::SecretsParent, value)) {
             element.entry_secret = value.place;
             element.entry_is_secret = true;
         }
@@ -229,16 +228,15 @@ class XmlSecrets : public syntax::XmlPartUse {
         if (element.lone_key) {
             const ValueName none;
             const ValueName& parent_name = parent != nullptr ? parent->name : none;
-            if (is_key_under_lone_key(parent_name, value.value) ||
-                (value.spelled != value.value &&
-                 is_key_under_lone_key(parent_name, value.spelled))) {
+            if (is_secret(parent_name, Stands::LoneKey, value)) {
                 // A key alone still open holds this one: no sibling follows it.
                 if (lone_key_) found_.push_back(lone_key_->place);
                 lone_key_ = LoneKey{value.place, name, open_.size(), value.place.second};
             }
         }
-        if (element.secret_text && is_worth_hiding(name, value)) found_.push_back(value.place);
-        if (element.value_of_parent && is_worth_hiding(parent->name.text(), value))
+        if (element.secret_text && is_secret(element.name, Stands::JudgedSecret, value))
+            found_.push_back(value.place);
+        if (element.value_of_parent && is_secret(parent->name, Stands::JudgedSecret, value))
             found_.push_back(value.place);
     }
 

@@ -7,10 +7,12 @@
 
 namespace zolm::features::secret_forms {
 
-// Finds the secrets of the XML elements in the text:
+// Finds the secrets of the XML elements in the text, each value as the rules judge it
+// (secret_rules.hpp):
 // - the text of an element named by a secret name (`names_secret`), or whose "name" or
 //   "key" attribute gives one, or of its CDATA section, or else of a `value` element right inside
-//   it, trimmed, where it is worth hiding: not blank, not a flag
+//   it, trimmed, where it is worth hiding under a name judged secret (`Stands::JudgedSecret`):
+//   not blank, not a flag
 //   ("<credentials><username>app</username><password>s3cret</password></credentials>",
 //   `<entry key="db.password">s3cret</entry>`, `<setting name="DbPassword"
 //   serializeAs="String"><value>s3cret</value></setting>`; not "<password></password>");
@@ -21,12 +23,12 @@ namespace zolm::features::secret_forms {
 //   list's `<key>ApiSecret</key><string>s3cret</string>`);
 // - the `value` attribute of an element named by a secret name (`<password value="s3cret"/>`);
 // - the text of a "key" element alone that is a key under the element that holds it
-//   (`is_key_under_lone_key`: "<Jwt><Key>...</Key></Jwt>"), unless the element right after it is
+//   (`Stands::LoneKey`: "<Jwt><Key>...</Key></Jwt>"), unless the element right after it is
 //   a sibling whose value it names (`are_sibling_names`), and of any other element a key in hex
 //   that stands whole (`hex_key_alone_size`: "<partner><value>ec37...</value></partner>");
 // - the text of each element right inside one named "secrets", "credentials" or "passwords", in
-//   any letter case, that holds no element, where it is worth hiding under a name that holds no
-//   plain value (`is_plain_entry`: `<secrets><partner>...</partner><user>app</user></secrets>`).
+//   any letter case, that holds no element, as an entry of a parent named for secrets
+//   (`Stands::SecretsParent`: `<secrets><partner>...</partner><user>app</user></secrets>`).
 // Names and values are judged decoded and as spelled, a secret reading of either winning, and
 // found as spelled, references in them ("P&amp;ss"). The XML is read wherever it stands in the text (`XmlReading::anywhere`: fragments,
 // prose around, markup cut short, what comments and CDATA sections hold), once; each element's

@@ -59,6 +59,21 @@ bool may_hold_form(std::string_view text, std::string_view bytes) {
                bytes, [text](char byte) { return text.find(byte) != std::string_view::npos; });
 }
 
+// Whether a text may hold what a YAML reading of its lines gives a step for: a flow collection's
+// "{" or "[", or a key's ":" or a list item's "-" that a blank, a line end or the text's end
+// follows ("a: 1", "- a"). A line of anything else is a scalar alone, of which no step is given
+// ("Server=tcp:db.contoso.com,1433;" reads as no YAML).
+bool may_hold_yaml_steps(std::string_view text) {
+    if (find_first_of(text, 0, '{', '[') < text.size()) return true;
+    for (std::size_t at = find_first_of(text, 0, ':', '-'); at < text.size();
+         at = find_first_of(text, at + 1, ':', '-')) {
+        if (at + 1 == text.size() || text[at + 1] == ' ' || text[at + 1] == '\t' ||
+            is_line_end(text[at + 1]))
+            return true;
+    }
+    return false;
+}
+
 // The bytes a blank starts with (`blank_size`): ASCII's blanks, and each Unicode space's first.
 constexpr std::string_view kBlankStarts = " \t\v\f\xC2\xE1\xE2\xE3";
 
@@ -90,9 +105,10 @@ constexpr FormReader kFormReaders[] = {
     [](const TextUnderName& t, Spans& found) { find_secret_xml(t.text, found); },
     // YAML's lines, read once for: a value that a sibling names in a list, the entries below a
     // secret name, keys in hex in a list, a Kubernetes secret's entries, a secret flag's value in
-    // a list. Its mappings need a ":" and its lists a "-".
+    // a list. Its mappings need a ":" and its lists a "-", and a step needs more
+    // (`may_hold_yaml_steps`).
     [](const TextUnderName& t, Spans& found) {
-        if (!may_hold_form(t.text, ":-")) return;
+        if (!may_hold_form(t.text, ":-") || !may_hold_yaml_steps(t.text)) return;
         YamlListSecrets lists(t.text, t.name, found);
         YamlMarkedSecrets marked(t.text, found);
         syntax::for_each_yaml_line_step(t.text, [&](const syntax::YamlStep& step) {
@@ -164,7 +180,9 @@ Spans text_secret_spans(std::string_view text, const ValueName& name) {
 }  // namespace
 
 SettingName::SettingName(std::string_view name)
-    : name_(name), last_word_(last_name_word(name)), named_kind_(secret_forms::named_kind(name)) {}
+    : name_(name),
+      last_word_(last_name_word(name)),
+      named_kind_(secret_forms::named_kind(name, last_word_)) {}
 
 Spans SettingName::secret_spans(std::string_view value) const {
     const std::string_view trimmed = trim(value);

@@ -119,7 +119,10 @@ NamedKind named_kind(std::string_view name) {
     if (const char final = lower_char(name[end - 1]);
         final != 'r' && final != 'e' && final != 'y' && final != 's')
         return NamedKind::None;
-    const std::string_view last = last_name_word(name);
+    return named_kind(name, last_name_word(name));
+}
+
+NamedKind named_kind(std::string_view name, std::string_view last) {
     if (equals_lower(last, "user") || equals_lower(last, "username")) return NamedKind::UserName;
     if (!equals_lower(last, "key") && !equals_lower(last, "keys")) return NamedKind::None;
     std::string_view before = name.substr(0, static_cast<std::size_t>(last.data() - name.data()));

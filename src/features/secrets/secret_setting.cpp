@@ -64,12 +64,15 @@ bool may_hold_form(std::string_view text, std::string_view bytes) {
 // follows ("a: 1", "- a"). A line of anything else is a scalar alone, of which no step is given
 // ("Server=tcp:db.contoso.com,1433;" reads as no YAML).
 bool may_hold_yaml_steps(std::string_view text) {
-    if (find_first_of(text, 0, '{', '[') < text.size()) return true;
-    for (std::size_t at = find_first_of(text, 0, ':', '-'); at < text.size();
-         at = find_first_of(text, at + 1, ':', '-')) {
-        if (at + 1 == text.size() || text[at + 1] == ' ' || text[at + 1] == '\t' ||
-            is_line_end(text[at + 1]))
-            return true;
+    if (text.find('{') != std::string_view::npos || text.find('[') != std::string_view::npos)
+        return true;
+    for (const char mark : {':', '-'}) {
+        for (std::size_t at = text.find(mark); at != std::string_view::npos;
+             at = text.find(mark, at + 1)) {
+            if (at + 1 == text.size() || text[at + 1] == ' ' || text[at + 1] == '\t' ||
+                is_line_end(text[at + 1]))
+                return true;
+        }
     }
     return false;
 }

@@ -1,6 +1,7 @@
 #include "features/secrets/secret_setting.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "base/text.hpp"
@@ -69,6 +70,14 @@ bool may_hold_yaml_steps(std::string_view text) {
     for (const char mark : {':', '-'}) {
         for (std::size_t at = text.find(mark); at != std::string_view::npos;
              at = text.find(mark, at + 1)) {
+            // A run of them ("::::", "-----BEGIN") is passed at once, eight bytes a step: only
+            // its last may be followed by a blank.
+            constexpr std::uint64_t kAllEight = 0x8080808080808080;
+            while (at + 9 <= text.size() && (bytes_equal_to(text, at + 1, ':') |
+                                             bytes_equal_to(text, at + 1, '-')) == kAllEight)
+                at += 8;
+            while (at + 1 < text.size() && (text[at + 1] == ':' || text[at + 1] == '-'))
+                ++at;
             if (at + 1 == text.size() || text[at + 1] == ' ' || text[at + 1] == '\t' ||
                 is_line_end(text[at + 1]))
                 return true;

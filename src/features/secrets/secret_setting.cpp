@@ -1,6 +1,7 @@
 #include "features/secrets/secret_setting.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "base/text.hpp"
@@ -60,6 +61,32 @@ bool may_hold_form(std::string_view text, std::string_view bytes) {
                bytes, [text](char byte) { return text.find(byte) != std::string_view::npos; });
 }
 
+// Whether a text may hold what a YAML reading of its lines gives a step for: a flow collection's
+// "{" or "[", or a key's ":" or a list item's "-" that a blank, a line end or the text's end
+// follows ("a: 1", "- a"). A line of anything else is a scalar alone, of which no step is given
+// ("Server=tcp:db.contoso.com,1433;" reads as no YAML).
+bool may_hold_yaml_steps(std::string_view text) {
+    if (text.find('{') != std::string_view::npos || text.find('[') != std::string_view::npos)
+        return true;
+    for (const char mark : {':', '-'}) {
+        for (std::size_t at = text.find(mark); at != std::string_view::npos;
+             at = text.find(mark, at + 1)) {
+            // A run of them ("::::", "-----BEGIN") is passed at once, eight bytes a step: only
+            // its last may be followed by a blank.
+            constexpr std::uint64_t kAllEight = 0x8080808080808080;
+            while (at + 9 <= text.size() && (bytes_equal_to(text, at + 1, ':') |
+                                             bytes_equal_to(text, at + 1, '-')) == kAllEight)
+                at += 8;
+            while (at + 1 < text.size() && (text[at + 1] == ':' || text[at + 1] == '-'))
+                ++at;
+            if (at + 1 == text.size() || text[at + 1] == ' ' || text[at + 1] == '\t' ||
+                is_line_end(text[at + 1]))
+                return true;
+        }
+    }
+    return false;
+}
+
 // The bytes a blank starts with (`blank_size`): ASCII's blanks, and each Unicode space's first.
 constexpr std::string_view kBlankStarts = " \t\v\f\xC2\xE1\xE2\xE3";
 
@@ -91,9 +118,10 @@ constexpr FormReader kFormReaders[] = {
     [](const TextUnderName& t, Spans& found) { find_secret_xml(t.text, found); },
     // YAML's lines, read once for: a value that a sibling names in a list, the entries below a
     // secret name, keys in hex in a list, a Kubernetes secret's entries, a secret flag's value in
-    // a list. Its mappings need a ":" and its lists a "-".
+    // a list. Its mappings need a ":" and its lists a "-", and a step needs more
+    // (`may_hold_yaml_steps`).
     [](const TextUnderName& t, Spans& found) {
-        if (!may_hold_form(t.text, ":-")) return;
+        if (!may_hold_form(t.text, ":-") || !may_hold_yaml_steps(t.text)) return;
         YamlListSecrets lists(t.text, t.name, found);
         YamlMarkedSecrets marked(t.text, found);
         syntax::for_each_yaml_line_step(t.text, [&](const syntax::YamlStep& step) {

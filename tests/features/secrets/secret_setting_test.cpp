@@ -1171,6 +1171,10 @@ TEST(SecretSetting, LongValuesOfEveryShape) {
         {std::string(1 << 20, '\xff'), false},
         {times("monkey", n), false},
         {times("ab:", n), false},
+        // Colons and dashes that start no YAML key or list item, each looked at once.
+        {times("a:b-c ", n), false},
+        {times("a:b-c ", n) + "\npassword: x", true},
+        {times("-", 4 * n) + "\npassword: x", true},
         {times("x ", n) + "password=x", true},
         {times("a:\r", n), false},
         {times("a:\r", n) + "password:\r  x", true},

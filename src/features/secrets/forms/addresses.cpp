@@ -266,8 +266,8 @@ class NamedHosts {
 bool starts_bare_path(std::string_view text, std::size_t at) {
     if (at + 1 >= text.size() || !(is_path_word_char(text[at + 1]) || text[at + 1] == '%'))
         return false;
-    return starts_word(text, at) ||
-           std::string_view("'\"`([{<=:,;").find(text[at - 1]) != std::string_view::npos ||
+    static constexpr auto kOpensValue = byte_set("'\"`([{<=:,;");
+    return starts_word(text, at) || kOpensValue[static_cast<unsigned char>(text[at - 1])] ||
            typographic_quote_size_before(text, at) > 0;
 }
 

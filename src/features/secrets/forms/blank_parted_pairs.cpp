@@ -158,16 +158,21 @@ void find_blank_parted_pairs(std::string_view text, Spans& found) {
         if (netrc_keyword(name) != nullptr && read_netrc_line(text, line, in_netrc_entry, found)) {
             netrc_end = line.end;
         } else {
+            // Under any other name, a value after a name that starts with a letter; the line's
+            // words are read only where one may stand ("-----BEGIN PRIVATE KEY-----" is let go at
+            // its first character).
             const ValueName judged(name);
             const bool secret_name = is_password_directive(name) || judged.names_secret();
-            LineWords words(text, line);
-            words.next();
-            const std::string_view value = words.next();
-            if (words.at_end() && !value.empty() &&
-                (secret_name ? !reads_as_other_than_pair(name, value) &&
-                                   judge_entry(judged, Stands::FirstWord, value)
-                             : is_letter(name.front()) && judge_entry(judged, Stands::Own, value)))
-                found.push_back(place_in(text, value));
+            if (secret_name || is_letter(name.front())) {
+                LineWords words(text, line);
+                words.next();
+                const std::string_view value = words.next();
+                if (words.at_end() && !value.empty() &&
+                    (secret_name ? !reads_as_other_than_pair(name, value) &&
+                                       judge_entry(judged, Stands::FirstWord, value)
+                                 : judge_entry(judged, Stands::Own, value)))
+                    found.push_back(place_in(text, value));
+            }
         }
         from = line.end + 1;
     }

@@ -65,6 +65,11 @@ std::size_t find_hex_keys_alone(const ValueName& name, std::string_view text, st
     if (!list) {
         const std::size_t key = at < text.size() && is_quote(text[at]) ? at + 1 : at;
         if (key == text.size() || (!is_hex_digit(text[key]) && !is_upper(text[key]))) return at;
+        // So is one whose first element is too short a key and no app id's ("a/b", "True").
+        if (run_end(text.substr(0, key + kShortestHexKeyAlone), key, is_hex_digit) - key <
+                kShortestHexKeyAlone &&
+            wolfram_app_id_size(text, key) == 0)
+            return at;
     }
     // Between a list's elements, white space, lines ends too; between a value's, blanks.
     const auto past_space = [&](std::size_t from) {

@@ -110,16 +110,22 @@ bool ends_in_one_of(std::string_view before, const std::string_view (&words)[N])
 }  // namespace
 
 NamedKind named_kind(std::string_view name) {
-    // The last word is "user", "username", "key" or "keys", which end in "r", "e", "y" or "s": a
-    // name ending in any other character ("Encrypt") is let go before its words are read.
+    // The last word is "user", "username", "key" or "keys": a name that ends in none of them
+    // ("Server", "Encrypt") is let go before its words are read.
     std::size_t end = name.size();
     while (end > 0 && !is_letter_or_digit(name[end - 1]))
         --end;
-    if (end < 3) return NamedKind::None;
-    if (const char final = lower_char(name[end - 1]);
-        final != 'r' && final != 'e' && final != 'y' && final != 's')
+    const std::string_view letters = name.substr(0, end);
+    const auto ends_in = [letters](std::string_view word) {
+        return letters.size() >= word.size() &&
+               equals_lower(letters.substr(letters.size() - word.size()), word);
+    };
+    if (!ends_in("user") && !ends_in("username") && !ends_in("key") && !ends_in("keys"))
         return NamedKind::None;
-    const std::string_view last = last_name_word(name);
+    return named_kind(name, last_name_word(name));
+}
+
+NamedKind named_kind(std::string_view name, std::string_view last) {
     if (equals_lower(last, "user") || equals_lower(last, "username")) return NamedKind::UserName;
     if (!equals_lower(last, "key") && !equals_lower(last, "keys")) return NamedKind::None;
     std::string_view before = name.substr(0, static_cast<std::size_t>(last.data() - name.data()));

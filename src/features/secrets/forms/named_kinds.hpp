@@ -27,6 +27,9 @@ enum class NamedKind {
 
 // The kind the name's last words say; `NamedKind::None` for any other name. Linear in the name.
 NamedKind named_kind(std::string_view name);
+// The same, with the name's last word (`last_name_word`) read already: a long name is not read
+// back a second time.
+NamedKind named_kind(std::string_view name, std::string_view last);
 
 // Whether a value, trimmed, is of the kind:
 // - a user's name: at most 64 characters, words parted by ".", "_", "-" or "@", a domain and

@@ -1,5 +1,6 @@
 #include "features/secrets/syntax/json.hpp"
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +14,21 @@ namespace zolm::features::syntax {
 namespace {
 
 using secret_forms::is_digit;
+
+// One yes or no for each level a reading has open, innermost last, kept in place: a reading nests
+// no deeper than kMostLevels, so a document of one line ("{\"n\": 1}") costs no allocation.
+class LevelFlags {
+  public:
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    bool back() const { return flags_[size_ - 1]; }
+    void push_back(bool flag) { flags_[size_++] = flag; }
+    void pop_back() { --size_; }
+
+  private:
+    std::bitset<kMostLevels> flags_;
+    std::size_t size_ = 0;
+};
 
 // What a bare word or number of lenient JSON is made of ("-1.5e3", "0x1F", "Infinity", "true").
 bool is_bare_char(char c) {
@@ -240,8 +256,8 @@ class JsonEventReader {
     std::string_view text_;
     bool lenient_;
     const JsonEventUse& use_;
-    std::vector<bool> objects_;  // the open levels, innermost last: whether each is an object
-    std::string decoded_;        // the last string that holds an escape, decoded
+    LevelFlags objects_;   // the open levels, innermost last: whether each is an object
+    std::string decoded_;  // the last string that holds an escape, decoded
 };
 
 // Gives the entries of a document from what its reader meets (`for_each_json_entry`).
@@ -286,8 +302,8 @@ class JsonEntries {
   private:
     const EntryUse& use_;
     NameStack names_;
-    std::vector<bool> owns_name_;  // for each open level, whether it holds a member's name
-    bool member_ = false;          // a member's name was met, its value not yet
+    LevelFlags owns_name_;  // for each open level, whether it holds a member's name
+    bool member_ = false;   // a member's name was met, its value not yet
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -18,7 +19,8 @@ namespace {
 // column ("{0"; a flow collection's bracket, "{" or "[", where it stands in another), "}" an end,
 // "|" a document's end, "k:" a key, "=v" a scalar ('=' then its value, spelled in brackets
 // where the spelling differs), "~" a nothing. Checks on the way that each step's spelling stands
-// at its place, and that every key and "-" is followed by one node.
+// at its place, that a key's or a scalar's line end is that of the line it starts on, and that
+// every key and "-" is followed by one node.
 struct Written {
     std::string steps;
     bool balanced = true;
@@ -29,6 +31,10 @@ YamlStepUse writer(std::string_view text, Written& written) {
     return [text, &written, owed = std::vector<bool>{}](const YamlStep& step) mutable {
         EXPECT_EQ(step.spelled,
                   text.substr(step.place.first, step.place.second - step.place.first));
+        if (step.meets == YamlMeets::key || step.meets == YamlMeets::scalar) {
+            EXPECT_EQ(step.line_end,
+                      std::min(text.find_first_of("\r\n", step.place.first), text.size()));
+        }
         std::string& out = written.steps;
         if (!out.empty()) out += ' ';
         const auto pay = [&] {
@@ -134,6 +140,12 @@ TEST(YamlSteps, LinesReadAsYamlWhereTheyCan) {
          "{0 env: [0 {2 name: =DB_PASSWORD value: =s3'cr[s3''cr] } } }"},
         {"a flow collection and a block scalar", "a: {k: [1, '2']}\nb: >-\n  c\n  d\n",
          "{0 a: {3 k: [ =1 =2 } } b: =c d[c\n  d] }"},
+        {"a flow collection's values decoded, each its own", "a: {'k''1': 'x''y', k2: \"\\x41\"}\n",
+         "{0 a: {3 k'1: =x'y[x''y] k2: =A[\\x41] } }"},
+        {"a key ends at the first \":\" before a blank or its line's end, after blanks too",
+         "a:b: c\nu:v:\n  w  : x:y\n", "{0 a:b: =c u:v: {2 w: =x:y } }"},
+        {"lines parted by a lone carriage return", "a: 1\rb:\r  c: 2\r",
+         "{0 a: =1 b: {2 c: =2 } }"},
         {"documents apart and a root that is a line of text", "--- \nJust text\n---\nk: v\n",
          "| | {0 k: =v }"},
     };
@@ -162,6 +174,8 @@ TEST(YamlSteps, HostileLinesAreReadInTheTimeOfTheirLength) {
         "a:\n" + repeated(" ", kSize) + "b\n",
         repeated("- ", kSize) + "x\n",
         repeated("k: v\n ", kSize),
+        repeated(":", kSize),
+        "a: [" + repeated("'x''y', {k: \"\\x41\"}, ", kSize) + "z]\n",
     };
     for (const auto& text : texts) {
         SCOPED_TRACE(text.substr(0, 40));

@@ -27,13 +27,18 @@ struct Written {
 };
 
 YamlStepUse writer(std::string_view text, Written& written) {
+    // Where each line ends, the text's end last, found once for the steps of a long line.
+    std::vector<std::size_t> line_ends;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\r' || text[at] == '\n') line_ends.push_back(at);
+    }
+    line_ends.push_back(text.size());
     // For each collection open, whether a key of it waits for its node.
-    return [text, &written, owed = std::vector<bool>{}](const YamlStep& step) mutable {
+    return [text, &written, line_ends, owed = std::vector<bool>{}](const YamlStep& step) mutable {
         EXPECT_EQ(step.spelled,
                   text.substr(step.place.first, step.place.second - step.place.first));
         if (step.meets == YamlMeets::key || step.meets == YamlMeets::scalar) {
-            EXPECT_EQ(step.line_end,
-                      std::min(text.find_first_of("\r\n", step.place.first), text.size()));
+            EXPECT_EQ(step.line_end, *std::ranges::lower_bound(line_ends, step.place.first));
         }
         std::string& out = written.steps;
         if (!out.empty()) out += ' ';
@@ -158,6 +163,20 @@ TEST(YamlSteps, LinesReadAsYamlWhereTheyCan) {
 }
 
 using zolm::testing::repeated;
+
+// A flow collection on one line gives the same steps read line by line as in a document, few or
+// many: one mapping of two members (6 steps), or a thousand (over 6,000).
+TEST(YamlSteps, FlowCollectionsReadLineByLineAsInADocument) {
+    const std::string item = "{a: 'x''y', b: \"\\x41\"}, ";
+    for (const std::size_t items : {std::size_t{1}, std::size_t{1000}}) {
+        SCOPED_TRACE(items);
+        const std::string text = "k: [" + repeated(item, items * item.size()) + "end]\n";
+        bool whole = false;
+        const Written document = written_document(text, whole);
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(written_lines(text).steps, document.steps);
+    }
+}
 
 // Texts of 1 MiB of one shape each, read line by line in the time of their length: a quote or a
 // flow collection searched for its close to the text's end from each line would take minutes.

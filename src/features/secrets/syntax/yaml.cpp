@@ -702,10 +702,11 @@ class YamlStepReader {
         return at;
     }
 
-    // A flow collection that starts at `at` (`read_flow_node`), read once. Read line by line, it
-    // is read where it closes on its line alone: its steps are kept as they are read and handed
-    // on once it has closed, none where it does not (npos). In whole documents, whose first
-    // pass says it can be read, it is read as it stands.
+    // A flow collection that starts at `at` (`read_flow_node`). Read line by line, it is read
+    // where it closes on its line alone: its steps are kept as they are read and handed on once
+    // it has closed, none where it does not (npos); one of more than kMostKeptSteps steps is
+    // read once more instead, handing them on, so that what is kept stays small. In whole
+    // documents, whose first pass says it can be read, it is read as it stands.
     std::size_t read_flow_once(std::size_t at, long parent_column) {
         if (!lines_) return read_flow_node(at, parent_column);
         flow_limit_ = end_of_line(text_, at);
@@ -713,12 +714,13 @@ class YamlStepReader {
         kept_steps_.clear();
         kept_values_.clear();
         keeping_ = true;
+        kept_all_ = true;
         const std::size_t next = read_flow_node(at, parent_column);
         keeping_ = false;
         flow_levels_.clear();
-        if (next == npos) {
+        if (next == npos || !kept_all_) {
             documents_ = documents;
-            return npos;
+            return next == npos ? npos : read_flow_node(at, parent_column);
         }
         for (KeptStep& kept : kept_steps_) {
             kept.step.value =
@@ -841,8 +843,11 @@ class YamlStepReader {
         return flow_levels_.empty() ? static_cast<long>(at - line_start_) : -1;
     }
 
+    // Whether a step is handed on or kept: not in a first pass, nor past kMostKeptSteps.
+    bool meets_steps() const { return use_ != nullptr && (!keeping_ || kept_all_); }
+
     void meet(YamlMeets meets, Span place = {}, long column = -1) {
-        if (use_ == nullptr) return;
+        if (!meets_steps()) return;
         hand_on(YamlStep{.meets = meets,
                          .place = place,
                          .spelled = text_.substr(place.first, place.second - place.first),
@@ -850,7 +855,7 @@ class YamlStepReader {
     }
 
     void meet_text(YamlMeets meets, std::string_view value, Span place, ValueForm form) {
-        if (use_ == nullptr) return;
+        if (!meets_steps()) return;
         hand_on(YamlStep{.meets = meets,
                          .value = value,
                          .place = place,
@@ -869,8 +874,12 @@ class YamlStepReader {
         }
     }
 
-    // Keeps a step of a flow collection, its value copied.
+    // Keeps a step of a flow collection, its value copied, up to kMostKeptSteps.
     void keep(const YamlStep& step) {
+        if (kept_steps_.size() == kMostKeptSteps) {
+            kept_all_ = false;
+            return;
+        }
         kept_steps_.push_back({step, kept_values_.size()});
         kept_values_.append(step.value);
     }
@@ -891,7 +900,9 @@ class YamlStepReader {
         YamlStep step;
         std::size_t value_at = 0;  // where its value stands in `kept_values_`
     };
+    static constexpr std::size_t kMostKeptSteps = 1024;
     bool keeping_ = false;
+    bool kept_all_ = true;
     std::vector<KeptStep> kept_steps_;
     std::string kept_values_;
     std::size_t documents_ = 0;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -18,17 +19,27 @@ namespace {
 // column ("{0"; a flow collection's bracket, "{" or "[", where it stands in another), "}" an end,
 // "|" a document's end, "k:" a key, "=v" a scalar ('=' then its value, spelled in brackets
 // where the spelling differs), "~" a nothing. Checks on the way that each step's spelling stands
-// at its place, and that every key and "-" is followed by one node.
+// at its place, that a key's or a scalar's line end is that of the line it starts on, and that
+// every key and "-" is followed by one node.
 struct Written {
     std::string steps;
     bool balanced = true;
 };
 
 YamlStepUse writer(std::string_view text, Written& written) {
+    // Where each line ends, the text's end last, found once for the steps of a long line.
+    std::vector<std::size_t> line_ends;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\r' || text[at] == '\n') line_ends.push_back(at);
+    }
+    line_ends.push_back(text.size());
     // For each collection open, whether a key of it waits for its node.
-    return [text, &written, owed = std::vector<bool>{}](const YamlStep& step) mutable {
+    return [text, &written, line_ends, owed = std::vector<bool>{}](const YamlStep& step) mutable {
         EXPECT_EQ(step.spelled,
                   text.substr(step.place.first, step.place.second - step.place.first));
+        if (step.meets == YamlMeets::key || step.meets == YamlMeets::scalar) {
+            EXPECT_EQ(step.line_end, *std::ranges::lower_bound(line_ends, step.place.first));
+        }
         std::string& out = written.steps;
         if (!out.empty()) out += ' ';
         const auto pay = [&] {
@@ -134,6 +145,12 @@ TEST(YamlSteps, LinesReadAsYamlWhereTheyCan) {
          "{0 env: [0 {2 name: =DB_PASSWORD value: =s3'cr[s3''cr] } } }"},
         {"a flow collection and a block scalar", "a: {k: [1, '2']}\nb: >-\n  c\n  d\n",
          "{0 a: {3 k: [ =1 =2 } } b: =c d[c\n  d] }"},
+        {"a flow collection's values decoded, each its own", "a: {'k''1': 'x''y', k2: \"\\x41\"}\n",
+         "{0 a: {3 k'1: =x'y[x''y] k2: =A[\\x41] } }"},
+        {"a key ends at the first \":\" before a blank or its line's end, after blanks too",
+         "a:b: c\nu:v:\n  w  : x:y\n", "{0 a:b: =c u:v: {2 w: =x:y } }"},
+        {"lines parted by a lone carriage return", "a: 1\rb:\r  c: 2\r",
+         "{0 a: =1 b: {2 c: =2 } }"},
         {"documents apart and a root that is a line of text", "--- \nJust text\n---\nk: v\n",
          "| | {0 k: =v }"},
     };
@@ -146,6 +163,20 @@ TEST(YamlSteps, LinesReadAsYamlWhereTheyCan) {
 }
 
 using zolm::testing::repeated;
+
+// A flow collection on one line gives the same steps read line by line as in a document, few or
+// many: one mapping of two members (6 steps), or a thousand (over 6,000).
+TEST(YamlSteps, FlowCollectionsReadLineByLineAsInADocument) {
+    const std::string item = "{a: 'x''y', b: \"\\x41\"}, ";
+    for (const std::size_t items : {std::size_t{1}, std::size_t{1000}}) {
+        SCOPED_TRACE(items);
+        const std::string text = "k: [" + repeated(item, items * item.size()) + "end]\n";
+        bool whole = false;
+        const Written document = written_document(text, whole);
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(written_lines(text).steps, document.steps);
+    }
+}
 
 // Texts of 1 MiB of one shape each, read line by line in the time of their length: a quote or a
 // flow collection searched for its close to the text's end from each line would take minutes.
@@ -162,6 +193,8 @@ TEST(YamlSteps, HostileLinesAreReadInTheTimeOfTheirLength) {
         "a:\n" + repeated(" ", kSize) + "b\n",
         repeated("- ", kSize) + "x\n",
         repeated("k: v\n ", kSize),
+        repeated(":", kSize),
+        "a: [" + repeated("'x''y', {k: \"\\x41\"}, ", kSize) + "z]\n",
     };
     for (const auto& text : texts) {
         SCOPED_TRACE(text.substr(0, 40));

@@ -89,7 +89,7 @@ void YamlMarkedSecrets::read(const syntax::YamlStep& step) {
             if (step.column >= 0 && step.column <= entries_column_) entries_column_ = -1;
             key_ = step.spelled;
             key_column_ = step.column;
-            key_line_end_ = end_of_line(text_, step.place.second);
+            key_line_end_ = step.line_end;
             return;
         case YamlMeets::scalar:
             read_scalar(step.place, step.form == syntax::ValueForm::block);

@@ -115,12 +115,13 @@ YamlListSecrets::YamlListSecrets(std::string_view text, const ValueName& name, S
 void YamlListSecrets::read(const syntax::YamlStep& step) {
     using syntax::YamlMeets;
     // The mappings open before a root are those its last closing left.
-    if (step.meets != YamlMeets::end) closing_.clear();
+    if (step.meets != YamlMeets::end) closed_count_ = open_count_;
     if (flow_depth_ > 0) {
         // A flow collection on a key's or an item's line is read as its text, whole.
         if (step.meets == YamlMeets::mapping || step.meets == YamlMeets::list) ++flow_depth_;
         if (step.meets == YamlMeets::end && --flow_depth_ == 0)
-            read_value({flow_start_, step.place.second}, syntax::ValueForm::bare);
+            read_value({flow_start_, step.place.second}, syntax::ValueForm::bare,
+                       end_of_line(text_, flow_start_));
         return;
     }
     switch (step.meets) {
@@ -140,10 +141,10 @@ void YamlListSecrets::read(const syntax::YamlStep& step) {
             read_key(step);
             return;
         case YamlMeets::scalar:
-            read_value(step.place, step.form);
+            read_value(step.place, step.form, step.line_end);
             return;
         case YamlMeets::nothing:
-            if (!open_.empty() && !open_.back().list) read_member({}, std::nullopt);
+            if (open_count_ > 0 && !innermost().list) read_member({}, std::nullopt);
             return;
         case YamlMeets::document:
             return;
@@ -152,7 +153,7 @@ void YamlListSecrets::read(const syntax::YamlStep& step) {
 
 void YamlListSecrets::open(bool list, long column) {
     Open opened{.list = list, .column = column};
-    if (open_.empty()) {
+    if (open_count_ == 0) {
         column_ = column;
         if (!list && resumes_mapping_read(column)) return;
         opened.under = list ? &name_ : &none_;
@@ -162,7 +163,7 @@ void YamlListSecrets::open(bool list, long column) {
             opened.names_secrets =
                 list && holder->key_over_lines && equals_lower(holder->member, "secrets");
         }
-    } else if (Open& holder = open_.back(); holder.list) {
+    } else if (Open& holder = innermost(); holder.list) {
         opened.item = !list;
         opened.marked = holder.marked;
         opened.names_secrets = holder.names_secrets;
@@ -174,7 +175,17 @@ void YamlListSecrets::open(bool list, long column) {
         opened.marked = holder.key.names_secret();
         opened.names_secrets = list && equals_lower(holder.member, "secrets");
     }
-    open_.push_back(std::move(opened));
+    push(std::move(opened));
+}
+
+// Opens a mapping or a list in the first place past those open and those closing.
+void YamlListSecrets::push(Open opened) {
+    if (open_count_ < open_.size()) {
+        open_[open_count_] = std::move(opened);
+    } else {
+        open_.push_back(std::move(opened));
+    }
+    closed_count_ = ++open_count_;
 }
 
 // Finds what a mapping holds once its members are all read: a key without a value beside
@@ -184,18 +195,16 @@ void YamlListSecrets::open(bool list, long column) {
 // verdicts of the keys above it standing for what follows, as they stood for the lines of
 // the text before it was read as YAML.
 void YamlListSecrets::close() {
-    Open& closed = open_.back();
+    const Open& closed = innermost();
     if (!closed.list) {
         if (const auto key = closed.members.lone_key_place(*closed.under)) found_.push_back(*key);
         if (const auto value = closed.marked_members.marked_value_place()) found_.push_back(*value);
     }
-    closing_.push_back(std::move(closed));
-    open_.pop_back();
-    if (!open_.empty()) return;
+    if (--open_count_ > 0) return;
     before_.erase(before_.begin() + static_cast<std::ptrdiff_t>(kept_before_), before_.end());
-    for (auto it = closing_.rbegin(); it != closing_.rend(); ++it)
-        before_.push_back(std::move(*it));
-    closing_.clear();
+    for (std::size_t at = 0; at < closed_count_; ++at)
+        before_.push_back(std::move(open_[at]));
+    closed_count_ = 0;
 }
 
 // Keeps, of the mappings open before the root that opens at `column`, those no further in,
@@ -223,32 +232,31 @@ bool YamlListSecrets::resumes_mapping_read(long column) {
         if (before_[at - 1].key_over_lines) resumed.under = &before_[at - 1].key;
         break;
     }
-    open_.push_back(std::move(resumed));
+    push(std::move(resumed));
     return true;
 }
 
 void YamlListSecrets::read_key(const syntax::YamlStep& step) {
-    Open& mapping = open_.back();
+    Open& mapping = innermost();
     const bool read = !step.spelled.empty() && name_run_end(step.spelled, 0) == step.spelled.size();
     mapping.member = read ? step.spelled : std::string_view();
-    mapping.key_line_end = end_of_line(text_, step.place.second);
+    mapping.key_line_end = step.line_end;
     mapping.key = ValueName(mapping.member);
 }
 
-// A scalar's text (a flow collection's too) where it stands: a mapping's member's value, or a
-// list's item.
-void YamlListSecrets::read_value(Span place, syntax::ValueForm form) {
-    if (open_.empty()) return;
-    if (!open_.back().list) {
+// A scalar's text (a flow collection's too) where it stands, and where its first line ends: a
+// mapping's member's value, or a list's item.
+void YamlListSecrets::read_value(Span place, syntax::ValueForm form, std::size_t line_end) {
+    if (open_count_ == 0) return;
+    if (!innermost().list) {
         read_member(place, form);
         return;
     }
-    const Open& list = open_.back();
+    const Open& list = innermost();
     const std::string_view value = text_.substr(place.first, place.second - place.first);
     // A key in hex is judged on the item's first line, the text below it a note of its own
     // ("- ec37...\n  rotated in May").
-    const std::size_t first_line_end = end_of_line(text_, place.first);
-    const Span first_line{place.first, std::min(place.second, first_line_end)};
+    const Span first_line{place.first, std::min(place.second, line_end)};
     if (!list.under->text().empty() &&
         judge_entry(*list.under, Stands::List,
                     value.substr(0, first_line.second - first_line.first))) {
@@ -263,7 +271,7 @@ void YamlListSecrets::read_value(Span place, syntax::ValueForm form) {
 // a collection). A value on the lines below the key is read for "value", "secureValue" and a
 // secret name's entries alone.
 void YamlListSecrets::read_member(Span place, std::optional<syntax::ValueForm> form) {
-    Open& mapping = open_.back();
+    Open& mapping = innermost();
     mapping.key_over_lines =
         !form || (place.first > mapping.key_line_end && *form != syntax::ValueForm::block);
     const std::string_view member = mapping.member;

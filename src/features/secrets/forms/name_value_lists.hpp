@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/replace_spans.hpp"
 #include "features/secrets/forms/lone_keys.hpp"
@@ -135,25 +134,30 @@ class YamlListSecrets {
     };
 
     void open(bool list, long column);
+    void push(Open opened);
+    Open& innermost() { return open_[open_count_ - 1]; }
     void close();
     const Open* mapping_read_before();
     bool resumes_mapping_read(long column);
     void read_key(const syntax::YamlStep& step);
-    void read_value(Span place, syntax::ValueForm form);
+    void read_value(Span place, syntax::ValueForm form, std::size_t line_end);
     void read_member(Span place, std::optional<syntax::ValueForm> form);
 
     std::string_view text_;
     const ValueName& name_;
     const ValueName none_;
     Spans& found_;
-    // The mappings and lists open, innermost last; a deque keeps each where it is, as those
-    // below it point at its key.
+    // The mappings and lists open, outermost first: the first `open_count_`; after them, up to
+    // `closed_count_`, those closed since the last step that closed nothing, kept until the next
+    // (the root's closing hands them all to `before_`), and past those, places to reuse. A deque
+    // keeps each where it is, as those below it point at its key.
     std::deque<Open> open_;
+    std::size_t open_count_ = 0;
+    std::size_t closed_count_ = 0;
     // Those open before the root open now, outermost first, of which the first `kept_before_`
-    // stand above it; those the last root closed, innermost first, until it is closed.
+    // stand above it.
     std::deque<Open> before_;
     std::size_t kept_before_ = 0;
-    std::vector<Open> closing_;
     long column_ = 0;  // the column of the root open last
     // How deep in a flow collection the reading stands, and where the outermost one opened.
     std::size_t flow_depth_ = 0;

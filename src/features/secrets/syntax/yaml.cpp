@@ -143,9 +143,10 @@ class YamlStepReader {
             at = past_blanks(at + 3);
             if (!rest_is_empty(at, end, true)) {
                 // The root on the marker's line: a flow collection alone.
-                if (!is_flow_start(text_[at]) || !flow_closes_on_line(at)) return npos;
-                awaited_.reset();
-                return read_flow_node(at, -1);
+                if (!is_flow_start(text_[at])) return npos;
+                const std::size_t next = read_flow_once(at, -1);
+                if (next != npos) awaited_.reset();
+                return next;
             }
         } else if (at == start && is_marker(at, "...")) {
             end_document();
@@ -329,16 +330,21 @@ class YamlStepReader {
 
     // Where the first ":" that a blank or the line's end follows stands after a plain key that
     // starts at `at`, read in one pass: npos where a comment comes first, or read line by line,
-    // where words parted by blanks come first ("Set these first:" is prose).
+    // where words parted by blanks come first ("Set these first:" is prose). Only a blank, and
+    // the line's end, can end a key: the reading goes from one run of blanks to the next ("a:b"
+    // holds no key's ":"), eight bytes at a time.
     std::size_t plain_key_colon(std::size_t at, std::size_t end) const {
-        for (std::size_t i = at; i < end; ++i) {
-            const char c = text_[i];
-            if (c == ':' && (i + 1 == end || is_blank(text_[i + 1]))) return i;
-            if (i > at && is_blank(text_[i - 1]) && !is_blank(c) && (lines_ || c == '#')) {
-                return npos;
-            }
+        const std::string_view line = text_.substr(0, end);
+        for (std::size_t word = at;;) {
+            const std::size_t blank = secret_forms::find_first_of(line, word, ' ', '\t');
+            if (blank > word && text_[blank - 1] == ':') return blank - 1;
+            const std::size_t next = past_blanks(blank);
+            if (next >= end) return npos;
+            const char c = text_[next];
+            if (c == ':' && (next + 1 == end || is_blank(text_[next + 1]))) return next;
+            if (lines_ || c == '#') return npos;
+            word = next;
         }
-        return npos;
     }
 
     // Meets the key that starts at `at` and ends before the ":" at `colon`.
@@ -361,7 +367,9 @@ class YamlStepReader {
     std::size_t read_node(std::size_t at, std::size_t end, long parent_column) {
         const char c = text_[at];
         if (is_flow_start(c)) {
-            if (flow_closes_on_line(at)) return read_flow_node(at, parent_column);
+            if (const std::size_t next = read_flow_once(at, parent_column); next != npos) {
+                return next;
+            }
             return parent_column >= 0 && lines_ ? read_line_rest(at, end) : npos;
         }
         // A root that is a scalar: no document of this reader.
@@ -694,20 +702,32 @@ class YamlStepReader {
         return at;
     }
 
-    // Whether a flow collection that starts at `at` can be read: read line by line, whether it
-    // closes on its line (read once there calling nothing); always in whole documents, whose
-    // first pass says.
-    bool flow_closes_on_line(std::size_t at) {
-        if (!lines_) return true;
+    // A flow collection that starts at `at` (`read_flow_node`). Read line by line, it is read
+    // where it closes on its line alone: its steps are kept as they are read and handed on once
+    // it has closed, none where it does not (npos); one of more than kMostKeptSteps steps is
+    // read once more instead, handing them on, so that what is kept stays small. In whole
+    // documents, whose first pass says it can be read, it is read as it stands.
+    std::size_t read_flow_once(std::size_t at, long parent_column) {
+        if (!lines_) return read_flow_node(at, parent_column);
         flow_limit_ = end_of_line(text_, at);
-        const YamlStepUse* use = use_;
         const std::size_t documents = documents_;
-        use_ = nullptr;
-        const bool closes = read_flow_node(at, 0) != npos;
-        use_ = use;
-        documents_ = documents;
+        kept_steps_.clear();
+        kept_values_.clear();
+        keeping_ = true;
+        kept_all_ = true;
+        const std::size_t next = read_flow_node(at, parent_column);
+        keeping_ = false;
         flow_levels_.clear();
-        return closes;
+        if (next == npos || !kept_all_) {
+            documents_ = documents;
+            return next == npos ? npos : read_flow_node(at, parent_column);
+        }
+        for (KeptStep& kept : kept_steps_) {
+            kept.step.value =
+                std::string_view(kept_values_).substr(kept.value_at, kept.step.value.size());
+            (*use_)(kept.step);
+        }
+        return next;
     }
 
     // A flow collection that starts at `at` ("{" or "["), its entries read, then nothing but a
@@ -823,22 +843,45 @@ class YamlStepReader {
         return flow_levels_.empty() ? static_cast<long>(at - line_start_) : -1;
     }
 
+    // Whether a step is handed on or kept: not in a first pass, nor past kMostKeptSteps.
+    bool meets_steps() const { return use_ != nullptr && (!keeping_ || kept_all_); }
+
     void meet(YamlMeets meets, Span place = {}, long column = -1) {
-        if (use_ == nullptr) return;
-        (*use_)(YamlStep{.meets = meets,
+        if (!meets_steps()) return;
+        hand_on(YamlStep{.meets = meets,
                          .place = place,
                          .spelled = text_.substr(place.first, place.second - place.first),
                          .column = column});
     }
 
     void meet_text(YamlMeets meets, std::string_view value, Span place, ValueForm form) {
-        if (use_ == nullptr) return;
-        (*use_)(YamlStep{.meets = meets,
+        if (!meets_steps()) return;
+        hand_on(YamlStep{.meets = meets,
                          .value = value,
                          .place = place,
                          .spelled = text_.substr(place.first, place.second - place.first),
                          .form = form,
+                         .line_end = line_end_of(place.first),
                          .column = column_of(place.first)});
+    }
+
+    // Calls `use` with a step, or while a flow collection is read, keeps it.
+    void hand_on(const YamlStep& step) {
+        if (keeping_) {
+            keep(step);
+        } else {
+            (*use_)(step);
+        }
+    }
+
+    // Keeps a step of a flow collection, its value copied, up to kMostKeptSteps.
+    void keep(const YamlStep& step) {
+        if (kept_steps_.size() == kMostKeptSteps) {
+            kept_all_ = false;
+            return;
+        }
+        kept_steps_.push_back({step, kept_values_.size()});
+        kept_values_.append(step.value);
     }
 
     std::string_view text_;
@@ -852,6 +895,16 @@ class YamlStepReader {
     std::size_t flow_limit_;
     std::optional<Awaited> awaited_;
     std::string value_;  // the last scalar decoded
+    // The steps of a flow collection read line by line, kept until it closes, and their values.
+    struct KeptStep {
+        YamlStep step;
+        std::size_t value_at = 0;  // where its value stands in `kept_values_`
+    };
+    static constexpr std::size_t kMostKeptSteps = 1024;
+    bool keeping_ = false;
+    bool kept_all_ = true;
+    std::vector<KeptStep> kept_steps_;
+    std::string kept_values_;
     std::size_t documents_ = 0;
     std::size_t line_start_ = 0;  // where the line being read starts
     // Where key_colon last looked for a plain key, and the ":" it found: read line by line, a

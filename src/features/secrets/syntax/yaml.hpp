@@ -38,6 +38,9 @@ struct YamlStep {
     Span place;
     std::string_view spelled;
     ValueForm form = ValueForm::bare;
+    // For a key or a scalar: where the line its spelling starts on ends ("\r", "\n" or the
+    // text's end), so that what comes after it on that line is read without looking for it.
+    std::size_t line_end = 0;
     // How far in its line a step of a block mapping or list stands (a mapping's or list's first
     // key or "-", a key, a scalar's first line); a tab counts one, as a blank does. -1 inside a
     // flow collection.

@@ -170,7 +170,7 @@ void find_blank_parted_pairs(std::string_view text, Spans& found) {
                 if (words.at_end() && !value.empty() &&
                     (secret_name ? !reads_as_other_than_pair(name, value) &&
                                        judge_entry(judged, Stands::FirstWord, value)
-                                 : judge_entry(judged, Stands::Own, value)))
+                                 : static_cast<bool>(judge_entry(judged, Stands::Own, value))))
                     found.push_back(place_in(text, value));
             }
         }

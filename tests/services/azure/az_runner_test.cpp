@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "../../support/command_line_probe.hpp"
@@ -265,6 +267,38 @@ TEST(AzRunFrame, ToolMissing) {
     EXPECT_TRUE(result.error().starts_with("az account list failed: ")) << result.error();
 }
 
+// Whether a process of this test's fake az, which its environment's scenario names, runs with
+// `arg` as its last argument, as /proc shows it, over a second at most for one that was just
+// killed to go. A call cut off before it logged itself is found here all the same.
+bool fake_az_call_running(std::string_view arg) {
+    const std::string scenario = std::string("ZOLM_FAKE_AZ_SCENARIO=") +
+                                 std::getenv("ZOLM_FAKE_AZ_SCENARIO") + std::string(1, '\0');
+    const std::string last = std::string(1, '\0') + std::string(arg) + std::string(1, '\0');
+    // A file of /proc as text; empty when the process has gone meanwhile.
+    const auto read = [](const fs::path& file) {
+        try {
+            return testing::read_file(file);
+        } catch (const std::exception&) {
+            return std::string();
+        }
+    };
+    const auto running = [&] {
+        for (const auto& process : fs::directory_iterator("/proc")) {
+            if (!read(process.path() / "cmdline").ends_with(last)) continue;
+            const std::string environ = read(process.path() / "environ");
+            if (environ.starts_with(scenario) ||
+                environ.find(std::string(1, '\0') + scenario) != std::string::npos)
+                return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < 50; ++i) {
+        if (!running()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 TEST(AzTimeout, HangingCallIsCutOffAndKilled) {
     FakeAz az(rules({{{"argv", {"hang"}}, {"hang", true}}, failure({"quick"}, "own error")}));
     const auto start = std::chrono::steady_clock::now();
@@ -277,8 +311,10 @@ TEST(AzTimeout, HangingCallIsCutOffAndKilled) {
     // Cut off at the limit given, not at the default one (20 s), however busy the machine.
     EXPECT_LT(took, std::chrono::seconds(15));
 
-    const pid_t pid = az.calls().at(0)["pid"].get<pid_t>();
-    EXPECT_FALSE(testing::process_alive(pid)) << "the hanging az is still running";
+    // On a busy machine the call may be cut off before the fake has logged it.
+    EXPECT_FALSE(fake_az_call_running("hang")) << "the hanging az is still running";
+    for (const auto& call : az.calls())
+        EXPECT_FALSE(testing::process_alive(call["pid"].get<pid_t>()));
 
     auto quick = run_az_with_timeout([] { return run_az_text({"quick"}, "p", Stderr::AsIs); },
                                      std::chrono::seconds(60));

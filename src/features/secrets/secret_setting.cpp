@@ -197,8 +197,8 @@ Spans text_secret_spans(std::string_view text, const ValueName& name) {
 // its "${" and "}": the reference is read with them.
 Spans with_shell_defaults_alone(std::string_view value, Spans spans) {
     for (auto& [from, to] : spans) {
-        const bool in_braces = from >= 2 && to < value.size() &&
-                               value.substr(from - 2, 2) == "${" && value[to] == '}';
+        const bool in_braces =
+            from >= 2 && to < value.size() && value.substr(from - 2, 2) == "${" && value[to] == '}';
         if (value[from] != '$' && !in_braces) continue;
         const std::size_t start = in_braces ? from - 2 : from;
         const std::size_t end = in_braces ? to + 1 : to;

@@ -377,6 +377,8 @@ TEST(SecretSpans, CoverTheSecretOfEachForm) {
         {"X",
          "Password Expired\nSecret Santa\ntoken revoked\nmachine a.com login b password\n",
          {}},
+        // A pair with nothing after its joiner holds nothing, whatever the next line holds.
+        {"X", "PASSWORD  =  \npartner  =  OrdersPartner\nhasło :\n", {}},
         {"X", "SharedAccessSignature sr=orders&sig=y2Z%2B&se=1", {"y2Z%2B"}},
         // Values marked secret: an API Management named value in YAML, an ARM template's secure
         // parameter's default, a Logic App's raw authentication whole...

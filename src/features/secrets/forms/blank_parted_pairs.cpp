@@ -67,11 +67,13 @@ class LineWords {
 };
 
 // Whether a line of a first word and a value reads as prose or holds pairs, where the first word
-// is no password directive: both words as prose writes them ("password expired"), or a value
-// made of pairs, which the pairs' reader reads.
+// is no password directive: both words as prose writes them ("password expired"), a value made
+// of pairs, which the pairs' reader reads, or a joiner alone, a pair with nothing after it
+// ("PASSWORD  =  ").
 bool reads_as_other_than_pair(std::string_view name, std::string_view value) {
     return !is_password_directive(name) &&
-           ((is_written_word(name) && is_written_word(value)) || holds_pairs(value));
+           ((is_written_word(name) && is_written_word(value)) || holds_pairs(value) ||
+            value == "=" || value == ":" || value == ":=" || value == "=>");
 }
 
 // Reads a line as netrc's, where it is one, and finds its passwords: true where it is.

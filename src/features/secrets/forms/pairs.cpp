@@ -613,9 +613,7 @@ void find_secret_pairs(std::string_view text, Spans& found) {
         std::size_t start = end;
         while (start > 0 && is_pair_name_char(text[start - 1]))
             --start;
-        if (start == end ||
-            (joiner == ':' && is_address_part(text, start, i, quoted)))
-            continue;
+        if (start == end || (joiner == ':' && is_address_part(text, start, i, quoted))) continue;
         const std::string_view name = text.substr(start, end - start);
         const std::size_t before = blanks_start(text, start);
         ValueName name_before_key;  // "Jwt" of "Jwt:Key = ...", which the pair's place points at

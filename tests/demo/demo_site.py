@@ -409,6 +409,9 @@ def access_rules():
                  "value": "env:\n  - name: PARTNER_API_KEY\n    value: \"Kq7Lm2Px9WdT4z\"\n"
                           "  - name: LOG_LEVEL\n    value: Information\n"},
                 {"name": "HASŁO_BAZY", "value": "Zamek-Brama-2026"},
+                {"name": "LegacyDb", "value": "Server=db;Contraseña=Cierre-Llave-88;Encrypt=yes"},
+                {"name": "DB_PASSWORD", "value": "${DB_PASSWORD:-Fallback-Pass-42}"},
+                {"name": "AuthService", "value": "https://auth.internal.contoso.com:8443"},
                 {"name": "FUNCTIONS_WORKER_RUNTIME", "value": "dotnet-isolated"}]),
         {"argv": ["webapp", "config", "appsettings", "list", "--subscription", SUB,
                   "--resource-group", RG, "--name", FUNCTION_APPS[1][0], "--output", "json"],

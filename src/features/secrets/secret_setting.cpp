@@ -190,6 +190,27 @@ Spans text_secret_spans(std::string_view text, const ValueName& name) {
     return merged_spans(std::move(found));
 }
 
+// The stretches of a JSON string's text under its member's name that carry a secret: what the
+// readers find in it as a text and, where the whole string is a JSON document, what reading it as
+// one finds, as a setting's value is read (a settings dump that keeps each value as a string:
+// `{"Params": "[{\"ParameterKey\": \"DbPassword\", \"ParameterValue\": \"...\"}]"}`). A
+// document inside a string needs its quotes escaped once more at each depth, so the depths a text
+// can hold grow as its length's logarithm.
+Spans string_secret_spans(std::string_view text, const ValueName& name) {
+    Spans found = text_secret_spans(text, name);
+    const std::string_view trimmed = trim(text);
+    const std::string_view document = syntax::without_byte_order_mark(trimmed);
+    if (document.empty() || (document.front() != '{' && document.front() != '[' &&
+                             !document.starts_with("//") && !document.starts_with("/*")))
+        return found;
+    Spans in_document;
+    if (!find_secret_json(name, document, string_secret_spans, in_document)) return found;
+    const auto from = static_cast<std::size_t>(document.data() - text.data());
+    for (const auto& [start, end] : in_document)
+        found.emplace_back(from + start, from + end);
+    return merged_spans(std::move(found));
+}
+
 // A secret found as a whole shell reference with a default is its default alone
 // ("${DB_PASSWORD:-x}" hides "x"): the reference shows the value is filled in where it runs, and
 // the default is what stands where the variable is not set.
@@ -229,7 +250,7 @@ Spans SettingName::secret_spans(std::string_view value) const {
     const std::string_view document = syntax::without_byte_order_mark(trimmed);
     Spans found;
     std::size_t from_value = offset;  // where what was read stands in the value
-    if (find_secret_json(name_, document, text_secret_spans, found)) {
+    if (find_secret_json(name_, document, string_secret_spans, found)) {
         from_value += static_cast<std::size_t>(document.data() - trimmed.data());
     } else {
         found = text_secret_spans(trimmed, name_);

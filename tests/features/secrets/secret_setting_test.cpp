@@ -1157,6 +1157,10 @@ TEST(SecretSetting, LongValuesOfEveryShape) {
         {"x password=no " + times("b", 4 * n), true},
         {"password=; " + times("b", 4 * n), true},
         {times(R"(\"a\":\"\",)", n / 2), false},
+        // Strings that are JSON documents, each read as one: many short ones, and one that
+        // opens a document of strings that open documents.
+        {"[" + times(R"("[{\"name\": \"a\"}]", )", n / 8) + "0]", false},
+        {"[" + times(R"("[\"[)", n / 4) + "]", false},
         {"password=\\\"" + times("\\", 4 * n), true},
         {"password=" + times("\\", 2 * n) + "\"" + times("\\", 2 * n) + "\"", false},
         {times("a:\n", n), false},

@@ -555,6 +555,39 @@ TEST(SecretSpans, ValueThatASiblingNames) {
     }
 }
 
+// A settings dump that keeps each value as a JSON string, as a server prints its configuration:
+// a string that is a JSON document is read as one, at any depth, as a setting's value is.
+TEST(SecretSpans, ADocumentInAStringIsReadAsOne) {
+    // A JSON string holding the text, its quotes and backslashes escaped.
+    const auto in_string = [](std::string_view text) {
+        std::string escaped;
+        for (const char c : text) {
+            if (c == '"' || c == '\\') escaped += '\\';
+            escaped += c == '\n' ? std::string("\\n") : std::string(1, c);
+        }
+        return escaped;
+    };
+    const std::string documents[] = {
+        R"([{"ParameterKey": "DbPassword", "ParameterValue": "Kq7Lm2Px9Wd"}])",
+        R"({"variable": "DB_PASSWORD", "value": "Kq7Lm2Px9Wd"})",
+        "// app settings\n[{\"name\": \"DB_PASSWORD\", \"value\": \"Kq7Lm2Px9Wd\"},]",
+        R"({"displayName": "backend", "value": "Kq7Lm2Px9Wd", "secret": true})",
+    };
+    for (const std::string& document : documents) {
+        const std::string once = R"({"settings": {"Params": ")" + in_string(document) + "\"}}";
+        EXPECT_EQ(secret_texts("Setting", once), std::vector<std::string>{"Kq7Lm2Px9Wd"}) << once;
+        const std::string twice =
+            R"({"dump": ")" + in_string(R"({"Params": ")" + in_string(document) + "\"}") + "\"}";
+        // (Text read as pairs may hide more around a word escaped twice.)
+        const std::vector<std::string> hidden = secret_texts("Setting", twice);
+        EXPECT_NE(std::ranges::find(hidden, "Kq7Lm2Px9Wd"), hidden.end()) << twice;
+    }
+    // A plain name beside its value stays shown.
+    EXPECT_EQ(secret_texts("Setting", R"({"Params": "[{\"name\": \"Region\", \"value\": )"
+                                      R"(\"westeurope\"}]"})"),
+              std::vector<std::string>{});
+}
+
 // JSON as lenient readers take it (comments, a comma before a closing bracket, strings in single
 // quotes) holds the secrets its strict form holds, and a comment's text is read as text.
 TEST(SecretSpans, LenientJsonAsStrict) {

@@ -198,11 +198,7 @@ Spans text_secret_spans(std::string_view text, const ValueName& name) {
 // can hold grow as its length's logarithm.
 Spans string_secret_spans(std::string_view text, const ValueName& name) {
     Spans found = text_secret_spans(text, name);
-    const std::string_view trimmed = trim(text);
-    const std::string_view document = syntax::without_byte_order_mark(trimmed);
-    if (document.empty() || (document.front() != '{' && document.front() != '[' &&
-                             !document.starts_with("//") && !document.starts_with("/*")))
-        return found;
+    const std::string_view document = syntax::without_byte_order_mark(trim(text));
     Spans in_document;
     if (!find_secret_json(name, document, string_secret_spans, in_document)) return found;
     const auto from = static_cast<std::size_t>(document.data() - text.data());
@@ -213,9 +209,9 @@ Spans string_secret_spans(std::string_view text, const ValueName& name) {
 
 // A secret found as a whole shell reference with a default is its default alone
 // ("${DB_PASSWORD:-x}" hides "x"): the reference shows the value is filled in where it runs, and
-// the default is what stands where the variable is not set.
-// A reader that leaves braces out of a value (ODBC's "{p;w}") finds the reference's text inside
-// its "${" and "}": the reference is read with them.
+// the default is what stands where the variable is not set. A reader that leaves braces out of a
+// value (ODBC's "{p;w}") finds the reference's text inside its "${" and "}", and the reference is
+// read with them.
 Spans with_shell_defaults_alone(std::string_view value, Spans spans) {
     for (auto& [from, to] : spans) {
         const bool in_braces =

@@ -50,9 +50,11 @@ namespace zolm::features {
 // reads names by the one test of names.hpp and is given the name its text stands under
 // (value_name.hpp: the setting's, a JSON string's member's), which may say what the text is. A
 // JSON document, strict or lenient (forms/json.hpp, read by syntax/json.hpp), is read first, its
-// strings and comments then read as texts. Where a text holds percent escapes, the
-// readers read it as written with the escapes' hex digits left out, and again decoded once, and
-// what they find there stands for the escapes it was decoded from (percent_encoded.hpp).
+// strings and comments then read as texts, and a string that is itself a JSON document as one
+// too. Where a text holds percent escapes, the readers read it as written with the escapes' hex
+// digits left out, and again decoded once, and what they find there stands for the escapes it
+// was decoded from (percent_encoded.hpp). A secret found as a whole shell reference with a
+// default ("${DB_PASSWORD:-x}") is its default alone.
 
 // True for a value to keep hidden: one in which `secret_spans` finds a secret.
 bool is_secret_setting(std::string_view name, std::string_view value);

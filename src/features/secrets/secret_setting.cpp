@@ -13,6 +13,7 @@
 #include "features/secrets/forms/command_flags.hpp"
 #include "features/secrets/forms/hex_keys.hpp"
 #include "features/secrets/forms/json.hpp"
+#include "features/secrets/forms/json_pair_values.hpp"
 #include "features/secrets/forms/marked_secrets.hpp"
 #include "features/secrets/forms/name_value_lists.hpp"
 #include "features/secrets/forms/names.hpp"
@@ -90,6 +91,9 @@ bool may_hold_yaml_steps(std::string_view text) {
 // The bytes a blank starts with (`blank_size`): ASCII's blanks, and each Unicode space's first.
 constexpr std::string_view kBlankStarts = " \t\v\f\xC2\xE1\xE2\xE3";
 
+// The stretches of a JSON string's text that carry a secret (defined below).
+Spans string_secret_spans(std::string_view text, const ValueName& name);
+
 // The shortest text that reserves room for the secrets it may hold before it is read.
 constexpr std::size_t kShortestTextReservingRoom = 4096;
 
@@ -156,6 +160,11 @@ constexpr FormReader kFormReaders[] = {
     [](const TextUnderName& t, Spans& found) { find_jaas_user_passwords(t.text, found); },
     // The entries of an INI section named for secrets.
     [](const TextUnderName& t, Spans& found) { find_secret_ini_sections(t.text, t.lower, found); },
+    // A JSON document as a pair's value, read as a setting's value that is one: a dump's
+    // "SETTINGS=[{\"name\": \"DB_PASSWORD\", ...}]".
+    [](const TextUnderName& t, Spans& found) {
+        find_pair_json_values(t.text, string_secret_spans, found);
+    },
 };
 
 // Finds the stretches of a text under a name that carry a secret by what they are made of, each

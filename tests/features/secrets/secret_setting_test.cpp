@@ -1492,6 +1492,11 @@ TEST(SecretSetting, EachShapeCostsItsLength) {
         {"members named in letters with marks",
          [](std::size_t size) { return "{" + repeated(R"("ł": "x", "şifre": "x", )", size) + "}"; },
          true},
+        {"names over JSON documents, each read as a pair's value",
+         [](std::size_t size) { return repeated(R"(A=[{"name": "B=[1]", "v": 1}] )", size); },
+         false},
+        {"names over documents that never close",
+         [](std::size_t size) { return repeated("A=[\"x\", B={", size); }, false},
     };
     using Clock = std::chrono::steady_clock;
     auto judged_in = [](const std::string& value, bool secret) {

@@ -588,6 +588,32 @@ TEST(SecretSpans, ADocumentInAStringIsReadAsOne) {
               std::vector<std::string>{});
 }
 
+// A JSON document as a pair's value in a dump (an environment's "NAME=...", a YAML key's flow
+// value) is read as a setting's value that is one, under the pair's name; brackets inside its
+// strings do not end it, and one that never closes is no document.
+TEST(SecretSpans, ADocumentAsAPairsValueIsReadAsOne) {
+    const std::string documents[] = {
+        R"([{"name": "DB_PASSWORD", "value": "Kq7Lm2Px9Wd"}])",
+        R"([{"ParameterKey": "DbPassword", "ParameterValue": "Kq7Lm2Px9Wd"}])",
+        R"({"Jwt": {"Key": "Kq7Lm2Px9Wd", "Issuer": "orders ] }"}})",
+        "{'displayName': 'backend', 'value': 'Kq7Lm2Px9Wd', 'secret': true,}",
+    };
+    for (const std::string& document : documents) {
+        for (const std::string& dump :
+             {"SETTINGS=" + document, "A=1\nSETTINGS = " + document + "\nB=2",
+              "INFO started SETTINGS=" + document + " pid=4",
+              "app:\n  settings: " + document + "\n"}) {
+            EXPECT_EQ(secret_texts("", dump), std::vector<std::string>{"Kq7Lm2Px9Wd"}) << dump;
+        }
+    }
+    for (const std::string& plain : {
+             std::string(R"(SETTINGS=[{"name": "Region", "value": "westeurope"}])"),
+             std::string(R"(SETTINGS=[{"name": "DB_PASSWORD", "value": "Kq7Lm2Px9Wd"})"),
+             std::string(R"(=[{"name": "DB_PASSWORD", "value": "Kq7Lm2Px9Wd"}])"),
+         })
+        EXPECT_EQ(secret_texts("", plain), std::vector<std::string>{}) << plain;
+}
+
 // JSON as lenient readers take it (comments, a comma before a closing bracket, strings in single
 // quotes) holds the secrets its strict form holds, and a comment's text is read as text.
 TEST(SecretSpans, LenientJsonAsStrict) {

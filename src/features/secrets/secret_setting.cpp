@@ -206,6 +206,9 @@ Spans text_secret_spans(std::string_view text, const ValueName& name) {
 // document inside a string needs its quotes escaped once more at each depth, so the depths a text
 // can hold grow as its length's logarithm.
 Spans string_secret_spans(std::string_view text, const ValueName& name) {
+    // Public keys, certificates and SSH's keys and fingerprints are public under any name, in a
+    // string as in a setting.
+    if (is_public_material(trim(text))) return {};
     Spans found = text_secret_spans(text, name);
     const std::string_view document = syntax::without_byte_order_mark(trim(text));
     Spans in_document;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <string_view>
 
@@ -348,6 +350,11 @@ TEST(PlainSettings, PublicMaterial) {
          "# Baltimore CyberTrust Root\n" + baltimore + "\n# DigiCert Global Root G2\n" + digicert},
     };
     expect_shown(settings);
+    // So is each as a member of a configuration dump, as a server logs its settings.
+    for (const auto& [name, value] : settings) {
+        const std::string dump = nlohmann::json{{name, value}, {"Region", "westeurope"}}.dump();
+        EXPECT_EQ(secret_spans("", dump), Spans{}) << dump;
+    }
 }
 
 // A name with "auth", "token", "salt" or "secret" in it whose last words say the value is a switch,

@@ -465,8 +465,12 @@ bool is_placeholder_in(std::string_view text, Span value) {
            (braced && is_placeholder(text.substr(from - 1, to - from + 2)));
 }
 
+bool is_public_material(std::string_view value) {
+    return is_public_key_armour(value) || is_ssh_public_material(value);
+}
+
 bool is_public_value(std::string_view name, std::string_view last_word, std::string_view value) {
-    return is_placeholder(value) || is_public_key_armour(value) || is_ssh_public_material(value) ||
+    return is_placeholder(value) || is_public_material(value) ||
            is_digest_under_its_name(name, last_word, value) ||
            is_published_key(name, last_word, value) ||
            is_application_insights_authentication(value) || is_identity_switch(last_word, value) ||

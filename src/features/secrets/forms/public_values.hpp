@@ -50,12 +50,15 @@ std::optional<Span> shell_default_place(std::string_view value);
 // reader leaves ODBC's braces out of its value ("Password={your_password}").
 bool is_placeholder_in(std::string_view text, Span value);
 
+// Whether the trimmed value is public material under any name: public keys or certificates in
+// armour, whole, one or a bundle of them with blank lines and "#" comments between ("# DigiCert
+// Global Root G2\n-----BEGIN CERTIFICATE-----"), or SSH's public keys, known hosts and
+// fingerprints (`is_ssh_public_material`).
+bool is_public_material(std::string_view value);
+
 // Whether the trimmed value only points at a secret kept elsewhere or names something public:
 // - a placeholder (`is_placeholder`);
-// - public keys or certificates in armour, whole, one or a bundle of them with blank lines and
-//   "#" comments between ("-----BEGIN PUBLIC KEY-----", "# DigiCert Global Root G2\n-----BEGIN
-//   CERTIFICATE-----": `is_public_armour`), under any name;
-// - SSH's public keys, known hosts and fingerprints (`is_ssh_public_material`), under any name;
+// - public material (`is_public_material`), under any name;
 // - under a name that says it holds a digest (`names_digest`) and names no secret, a digest's
 //   shape: hex digits, pairs of them parted by ":", base64 of a digest's length, an algorithm's
 //   name before them, Azure's "0x" ETag, in quotes or after "W/" ("ContentMd5" =

@@ -86,6 +86,11 @@ bool under_id_or_digest_name(const ValueName& name, std::string_view /*value*/) 
 bool not_worth_hiding(const ValueName& name, std::string_view value) {
     return !is_value_text_worth_hiding(name.text(), value);
 }
+// Not worth hiding, or public material under any name, as a setting's value is
+// (`is_public_material`: `{"SSH_HOST_KEY": "ssh-ed25519 AAAA..."}`).
+bool not_worth_hiding_or_public(const ValueName& name, std::string_view value) {
+    return not_worth_hiding(name, value) || is_public_material(trim(value));
+}
 // Under a name that holds no secret though its parent holds secrets ("username", "keyId"), or
 // not worth hiding.
 bool plain_entry(const ValueName& name, std::string_view value) {
@@ -111,7 +116,6 @@ bool plain_under_key(const ValueName& /*name*/, std::string_view value) {
 }
 
 constexpr std::uint16_t kSetting = bits({Stands::Setting});
-constexpr std::uint16_t kNamedInside = bits({Stands::Own, Stands::Flag});
 constexpr std::uint16_t kStandingWhole = bits({Stands::Own, Stands::List});
 
 constexpr SecretRule kSecretRules[] = {
@@ -121,8 +125,10 @@ constexpr SecretRule kSecretRules[] = {
      app_id_key_in_quotes, names_app_id_test, nullptr, nullptr},
     {"a setting's value that is a key in hex", kSetting, hex_key_in_quotes, nullptr, nullptr,
      under_id_or_digest_name},
-    {"a value under a secret name", kNamedInside, nullptr, names_secret_test, nullptr,
-     not_worth_hiding},
+    {"a value under a secret name", bits({Stands::Own}), nullptr, names_secret_test, nullptr,
+     not_worth_hiding_or_public},
+    {"a value after a secret name as a flag", bits({Stands::Flag}), nullptr, names_secret_test,
+     nullptr, not_worth_hiding},
     {"a value after a flag that passes a secret", bits({Stands::Flag}), nullptr,
      names_secret_flag_test, nullptr, not_worth_hiding},
     {"a value after a password directive", bits({Stands::FirstWord}), nullptr,

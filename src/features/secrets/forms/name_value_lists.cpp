@@ -35,6 +35,18 @@ constexpr SiblingNames kSiblingNames[] = {
     {"key", "string"},                      // a property list's <key> and <string>
 };
 
+// The shapes of the words of the table and of "securevalue": a member of none other shape is
+// none of them.
+constexpr LowerWordShapes kMemberWordShapes = [] {
+    LowerWordShapes shapes;
+    for (const SiblingNames& row : kSiblingNames) {
+        shapes.add(row.name);
+        shapes.add(row.value);
+    }
+    shapes.add("securevalue");
+    return shapes;
+}();
+
 // The table's spelling of a member's name where it stands on the side `side` of a row; empty
 // where it stands on none.
 std::string_view sibling_word(std::string_view member, std::string_view SiblingNames::*side) {
@@ -57,9 +69,10 @@ bool are_sibling_names(std::string_view name, std::string_view value) {
 }
 
 bool NameValueMembers::takes(std::string_view member) {
-    return equals_lower(member, "securevalue") ||
-           !sibling_word(member, &SiblingNames::name).empty() ||
-           !sibling_word(member, &SiblingNames::value).empty();
+    return kMemberWordShapes.may_equal(member) &&
+           (equals_lower(member, "securevalue") ||
+            !sibling_word(member, &SiblingNames::name).empty() ||
+            !sibling_word(member, &SiblingNames::value).empty());
 }
 
 bool NameValueMembers::read(std::string_view member, std::string_view text, Span place) {
@@ -68,34 +81,40 @@ bool NameValueMembers::read(std::string_view member, std::string_view text, Span
 
 bool NameValueMembers::read(std::string_view member, std::string_view text, Span place,
                             std::string_view spelled) {
+    // A member on no side of a row, nor "secureValue", changes nothing (most members are such):
+    // it is known before its value is judged.
+    if (!kMemberWordShapes.may_equal(member)) return false;
+    const std::string_view name_word = sibling_word(member, &SiblingNames::name);
+    const std::string_view value_word =
+        name_word.empty() ? sibling_word(member, &SiblingNames::value) : std::string_view();
+    const bool secure_value =
+        name_word.empty() && value_word.empty() && equals_lower(member, "securevalue");
+    if (name_word.empty() && value_word.empty() && !secure_value) return false;
     const EntryValue read{text, spelled};
-    const bool holds = sibling_value_holds(read);
-    if (equals_lower(member, "securevalue")) {
+    if (secure_value) {
+        const bool holds = sibling_value_holds(read);
         if (holds) secret_place_ = place;
         return holds;
     }
     // Once a name and its value are read, the next name or value starts another pair, as a
     // property list's dictionary writes its entries one after the other.
     const bool pair_read = are_siblings(name_word_, value_word_);
-    if (const std::string_view word = sibling_word(member, &SiblingNames::name); !word.empty()) {
+    if (!name_word.empty()) {
         if (pair_read) value_word_ = {};
-        name_word_ = word;
+        name_word_ = name_word;
         secret_name_ = sibling_names_secret(read);
-        name_seen_ = name_seen_ || word == "name";
+        name_seen_ = name_seen_ || name_word == "name";
         if (is_key_alone(member)) {
             key_ = true;
             key_text_ = trim(text);
             key_place_ = place;
         }
-    } else if (const std::string_view word = sibling_word(member, &SiblingNames::value);
-               !word.empty()) {
-        if (pair_read) name_word_ = {};
-        value_word_ = word;
-        value_seen_ = true;
-        value_ = holds;
-        value_place_ = place;
     } else {
-        return false;
+        if (pair_read) name_word_ = {};
+        value_word_ = value_word;
+        value_seen_ = true;
+        value_ = sibling_value_holds(read);
+        value_place_ = place;
     }
     if (!secret_name_ || !value_ || !are_siblings(name_word_, value_word_)) return false;
     secret_place_ = value_place_;
@@ -285,6 +304,8 @@ void YamlListSecrets::read_member(Span place, std::optional<syntax::ValueForm> f
     const std::string_view value_text = text_.substr(place.first, place.second - place.first);
     if (mapping.members.read(member, value_text, place))
         found_.push_back(mapping.members.secret_place());
+    // What follows reads a member that marks a value, or one of a mapping below a secret name.
+    if (!mapping.marked && !MarkedMembers::takes(member)) return;
     const std::string_view held = trim(value_text);
     const bool holds = !held.empty() && !is_flag(held);
     mapping.marked_members.read(member, value_text, equals_lower(held, "true"), holds, place);

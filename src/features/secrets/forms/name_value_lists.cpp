@@ -198,7 +198,7 @@ void YamlListSecrets::open(bool list, long column) {
 }
 
 // Opens a mapping or a list in the first place past those open and those closing.
-void YamlListSecrets::push(Open opened) {
+void YamlListSecrets::push(Open&& opened) {
     if (open_count_ < open_.size()) {
         open_[open_count_] = std::move(opened);
     } else {

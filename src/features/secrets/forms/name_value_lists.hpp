@@ -134,7 +134,7 @@ class YamlListSecrets {
     };
 
     void open(bool list, long column);
-    void push(Open opened);
+    void push(Open&& opened);
     Open& innermost() { return open_[open_count_ - 1]; }
     void close();
     const Open* mapping_read_before();

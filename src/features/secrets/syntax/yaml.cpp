@@ -189,7 +189,7 @@ class YamlStepReader {
 
     // A document marker at `at`, at a line's start: "---" or "...", then a blank or the end.
     bool is_marker(std::size_t at, std::string_view marker) const {
-        return text_.substr(at, 3) == marker &&
+        return text_[at] == marker.front() && text_.substr(at, 3) == marker &&
                (at + 3 == text_.size() || is_blank(text_[at + 3]) || is_line_end(text_[at + 3]));
     }
 
@@ -848,10 +848,7 @@ class YamlStepReader {
 
     void meet(YamlMeets meets, Span place = {}, long column = -1) {
         if (!meets_steps()) return;
-        hand_on(YamlStep{.meets = meets,
-                         .place = place,
-                         .spelled = text_.substr(place.first, place.second - place.first),
-                         .column = column});
+        hand_on(YamlStep{.meets = meets, .place = place, .spelled = spelling(place), .column = column});
     }
 
     void meet_text(YamlMeets meets, std::string_view value, Span place, ValueForm form) {
@@ -859,10 +856,15 @@ class YamlStepReader {
         hand_on(YamlStep{.meets = meets,
                          .value = value,
                          .place = place,
-                         .spelled = text_.substr(place.first, place.second - place.first),
+                         .spelled = spelling(place),
                          .form = form,
                          .line_end = line_end_of(place.first),
                          .column = column_of(place.first)});
+    }
+
+    // The text at a step's place, which stands inside the text.
+    std::string_view spelling(Span place) const {
+        return {text_.data() + place.first, place.second - place.first};
     }
 
     // Calls `use` with a step, or while a flow collection is read, keeps it.

@@ -416,24 +416,26 @@ inline bool equals_lower(std::string_view text, std::string_view lower) {
                       [](char a, char b) { return lower_char(a) == b; });
 }
 
-// The lengths and first letters of a few words in lower case, for one test that tells most
-// texts apart from all of them before `equals_lower` compares each ("a" is none of "name",
-// "value"; "host" may be one).
+// The first letters of a few words in lower case and the lengths of the words each starts, for
+// one test that tells most texts apart from all of them before `equals_lower` compares each ("a"
+// and "data" are none of "name", "value", "defaultvalue"; "nose" may be one).
 class LowerWordShapes {
   public:
     constexpr void add(std::string_view lower) {
-        sizes_ |= std::uint64_t{1} << lower.size();
-        firsts_ |= std::uint64_t{1} << (static_cast<unsigned char>(lower.front()) & 63);
+        sizes_[static_cast<unsigned char>(lower.front()) & 63] |= std::uint64_t{1} << lower.size();
     }
     // False where the text equals none of the words in any letter case.
     bool may_equal(std::string_view text) const {
-        return text.size() < 64 && ((sizes_ >> text.size()) & 1) != 0 &&
-               ((firsts_ >> (static_cast<unsigned char>(lower_char(text.front())) & 63)) & 1) != 0;
+        return !text.empty() && text.size() < 64 &&
+               ((sizes_[static_cast<unsigned char>(lower_char(text.front())) & 63] >>
+                 text.size()) &
+                1) != 0;
     }
 
   private:
-    std::uint64_t sizes_ = 0;   // a bit for each word's length (each is shorter than 64)
-    std::uint64_t firsts_ = 0;  // a bit for each first byte's low six bits
+    // By a first byte's low six bits, a bit for the length of each word it starts (each word is
+    // shorter than 64).
+    std::array<std::uint64_t, 64> sizes_{};
 };
 
 // Whether the text ends in `lower`, in any letter case.

@@ -427,8 +427,7 @@ class LowerWordShapes {
     // False where the text equals none of the words in any letter case.
     bool may_equal(std::string_view text) const {
         return !text.empty() && text.size() < 64 &&
-               ((sizes_[static_cast<unsigned char>(lower_char(text.front())) & 63] >>
-                 text.size()) &
+               ((sizes_[static_cast<unsigned char>(lower_char(text.front())) & 63] >> text.size()) &
                 1) != 0;
     }
 

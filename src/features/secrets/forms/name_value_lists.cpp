@@ -81,17 +81,11 @@ bool NameValueMembers::read(std::string_view member, std::string_view text, Span
 
 bool NameValueMembers::read(std::string_view member, std::string_view text, Span place,
                             std::string_view spelled) {
-    // A member on no side of a row, nor "secureValue", changes nothing (most members are such):
-    // it is known before its value is judged.
+    // Most members are none of the table's names nor "secureValue", and change nothing: they are
+    // told apart at once, before their value is judged.
     if (!kMemberWordShapes.may_equal(member)) return false;
-    const std::string_view name_word = sibling_word(member, &SiblingNames::name);
-    const std::string_view value_word =
-        name_word.empty() ? sibling_word(member, &SiblingNames::value) : std::string_view();
-    const bool secure_value =
-        name_word.empty() && value_word.empty() && equals_lower(member, "securevalue");
-    if (name_word.empty() && value_word.empty() && !secure_value) return false;
     const EntryValue read{text, spelled};
-    if (secure_value) {
+    if (equals_lower(member, "securevalue")) {
         const bool holds = sibling_value_holds(read);
         if (holds) secret_place_ = place;
         return holds;
@@ -99,22 +93,25 @@ bool NameValueMembers::read(std::string_view member, std::string_view text, Span
     // Once a name and its value are read, the next name or value starts another pair, as a
     // property list's dictionary writes its entries one after the other.
     const bool pair_read = are_siblings(name_word_, value_word_);
-    if (!name_word.empty()) {
+    if (const std::string_view word = sibling_word(member, &SiblingNames::name); !word.empty()) {
         if (pair_read) value_word_ = {};
-        name_word_ = name_word;
+        name_word_ = word;
         secret_name_ = sibling_names_secret(read);
-        name_seen_ = name_seen_ || name_word == "name";
+        name_seen_ = name_seen_ || word == "name";
         if (is_key_alone(member)) {
             key_ = true;
             key_text_ = trim(text);
             key_place_ = place;
         }
-    } else {
+    } else if (const std::string_view word = sibling_word(member, &SiblingNames::value);
+               !word.empty()) {
         if (pair_read) name_word_ = {};
-        value_word_ = value_word;
+        value_word_ = word;
         value_seen_ = true;
         value_ = sibling_value_holds(read);
         value_place_ = place;
+    } else {
+        return false;
     }
     if (!secret_name_ || !value_ || !are_siblings(name_word_, value_word_)) return false;
     secret_place_ = value_place_;
@@ -220,16 +217,21 @@ void YamlListSecrets::close() {
         if (const auto value = closed.marked_members.marked_value_place()) found_.push_back(*value);
     }
     if (--open_count_ > 0) return;
-    before_.erase(before_.begin() + static_cast<std::ptrdiff_t>(kept_before_), before_.end());
-    for (std::size_t at = 0; at < closed_count_; ++at)
-        before_.push_back(std::move(open_[at]));
+    before_count_ = kept_before_;
+    for (std::size_t at = 0; at < closed_count_; ++at, ++before_count_) {
+        if (before_count_ < before_.size()) {
+            before_[before_count_] = std::move(open_[at]);
+        } else {
+            before_.push_back(std::move(open_[at]));
+        }
+    }
     closed_count_ = 0;
 }
 
 // Keeps, of the mappings open before the root that opens at `column`, those no further in,
 // as the lines before it: gives the innermost, none where none stands.
 const YamlListSecrets::Open* YamlListSecrets::mapping_read_before() {
-    std::size_t kept = before_.size();
+    std::size_t kept = before_count_;
     while (kept > 0 && (before_[kept - 1].list || before_[kept - 1].column > column_))
         --kept;
     kept_before_ = kept;
@@ -243,15 +245,15 @@ bool YamlListSecrets::resumes_mapping_read(long column) {
     const Open* before = mapping_read_before();
     if (before == nullptr || before->column != column) return false;
     --kept_before_;
-    Open resumed = std::move(before_[kept_before_]);
     // It stands under the key of the mapping before it, as it stood.
-    resumed.under = &none_;
+    const ValueName* under = &none_;
     for (std::size_t at = kept_before_; at > 0; --at) {
         if (before_[at - 1].list) continue;
-        if (before_[at - 1].key_over_lines) resumed.under = &before_[at - 1].key;
+        if (before_[at - 1].key_over_lines) under = &before_[at - 1].key;
         break;
     }
-    push(std::move(resumed));
+    push(std::move(before_[kept_before_]));
+    innermost().under = under;
     return true;
 }
 

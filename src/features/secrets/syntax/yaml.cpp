@@ -231,14 +231,17 @@ class YamlStepReader {
         return true;
     }
 
-    // The content of a line from `at` (past its indentation, or past a list's dash), the line
-    // starting at `start` and ending at `end`; gives where the next line to read starts.
+    // The content of a line from `at` (past its indentation, or past a list's dash), where more
+    // than blanks and a comment stands, the line starting at `start` and ending at `end`; gives
+    // where the next line to read starts.
     std::size_t read_content(std::size_t at, std::size_t start, std::size_t end) {
         for (;;) {
-            at = past_properties(at, end, false);
-            if (rest_is_empty(at, end)) {
-                // Properties alone: the node they belong to is below.
-                return awaited_ ? next_line_start(text_, end) : npos;
+            if (const std::size_t node = past_properties(at, end, false); node != at) {
+                at = node;
+                if (rest_is_empty(at, end)) {
+                    // Properties alone: the node they belong to is below.
+                    return awaited_ ? next_line_start(text_, end) : npos;
+                }
             }
             const long column = static_cast<long>(at - start);
             const bool item = starts_item(at, end);
@@ -848,7 +851,8 @@ class YamlStepReader {
 
     void meet(YamlMeets meets, Span place = {}, long column = -1) {
         if (!meets_steps()) return;
-        hand_on(YamlStep{.meets = meets, .place = place, .spelled = spelling(place), .column = column});
+        hand_on(
+            YamlStep{.meets = meets, .place = place, .spelled = spelling(place), .column = column});
     }
 
     void meet_text(YamlMeets meets, std::string_view value, Span place, ValueForm form) {

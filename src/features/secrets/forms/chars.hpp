@@ -426,9 +426,10 @@ class LowerWordShapes {
     }
     // False where the text equals none of the words in any letter case.
     bool may_equal(std::string_view text) const {
-        return !text.empty() && text.size() < 64 &&
-               ((sizes_[static_cast<unsigned char>(lower_char(text.front())) & 63] >> text.size()) &
-                1) != 0;
+        if (text.empty() || text.size() >= 64) return false;
+        const std::uint64_t sizes =
+            sizes_[static_cast<unsigned char>(lower_char(text.front())) & 63];
+        return ((sizes >> text.size()) & 1) != 0;
     }
 
   private:

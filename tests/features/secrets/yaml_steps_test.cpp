@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,7 @@ struct Written {
     bool balanced = true;
 };
 
-YamlStepUse writer(std::string_view text, Written& written) {
+std::function<void(const YamlStep&)> writer(std::string_view text, Written& written) {
     // Where each line ends, the text's end last, found once for the steps of a long line.
     std::vector<std::size_t> line_ends;
     for (std::size_t at = 0; at < text.size(); ++at) {

@@ -416,6 +416,28 @@ inline bool equals_lower(std::string_view text, std::string_view lower) {
                       [](char a, char b) { return lower_char(a) == b; });
 }
 
+// The first letters of a few words in lower case and the lengths of the words each starts, for
+// one test that tells most texts apart from all of them before `equals_lower` compares each ("a"
+// and "data" are none of "name", "value", "defaultvalue"; "nose" may be one).
+class LowerWordShapes {
+  public:
+    constexpr void add(std::string_view lower) {
+        sizes_[static_cast<unsigned char>(lower.front()) & 63] |= std::uint64_t{1} << lower.size();
+    }
+    // False where the text equals none of the words in any letter case.
+    bool may_equal(std::string_view text) const {
+        if (text.empty() || text.size() >= 64) return false;
+        const std::uint64_t sizes =
+            sizes_[static_cast<unsigned char>(lower_char(text.front())) & 63];
+        return ((sizes >> text.size()) & 1) != 0;
+    }
+
+  private:
+    // By a first byte's low six bits, a bit for the length of each word it starts (each word is
+    // shorter than 64).
+    std::array<std::uint64_t, 64> sizes_{};
+};
+
 // Whether the text ends in `lower`, in any letter case.
 inline bool ends_in_lower(std::string_view text, std::string_view lower) {
     return text.size() >= lower.size() &&

@@ -32,6 +32,27 @@ void MarkedMembers::read(std::string_view member, std::string_view text, bool is
     }
 }
 
+namespace {
+
+// The members `MarkedMembers::read` takes into account, in lower case, and their shapes.
+constexpr std::string_view kMarkingMembers[] = {"kind", "secret", "issecret",
+                                                "type", "value",  "defaultvalue"};
+constexpr LowerWordShapes kMarkingMemberShapes = [] {
+    LowerWordShapes shapes;
+    for (const std::string_view member : kMarkingMembers)
+        shapes.add(member);
+    return shapes;
+}();
+
+}  // namespace
+
+bool MarkedMembers::takes(std::string_view member) {
+    return kMarkingMemberShapes.may_equal(member) &&
+           std::ranges::any_of(kMarkingMembers, [member](std::string_view taken) {
+               return equals_lower(member, taken);
+           });
+}
+
 bool MarkedMembers::holds_entries(std::string_view member) {
     return member == "data" || member == "stringData";
 }

@@ -38,6 +38,9 @@ class MarkedMembers {
     // whether it holds something (not blank, not a flag; an object or a list that holds something)
     // and where its value stands.
     void read(std::string_view member, std::string_view text, bool is_true, bool holds, Span place);
+    // Whether `read` takes a member of this name into account: "kind", "secret", "isSecret",
+    // "type", "value", "defaultValue".
+    static bool takes(std::string_view member);
     // Whether a member of this name holds a Kubernetes secret's entries: "data", "stringData".
     static bool holds_entries(std::string_view member);
     // Whether the object is a Kubernetes secret; known once all its members are read.

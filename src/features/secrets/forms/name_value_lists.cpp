@@ -35,6 +35,18 @@ constexpr SiblingNames kSiblingNames[] = {
     {"key", "string"},                      // a property list's <key> and <string>
 };
 
+// The shapes of the words of the table and of "securevalue": a member of none other shape is
+// none of them.
+constexpr LowerWordShapes kMemberWordShapes = [] {
+    LowerWordShapes shapes;
+    for (const SiblingNames& row : kSiblingNames) {
+        shapes.add(row.name);
+        shapes.add(row.value);
+    }
+    shapes.add("securevalue");
+    return shapes;
+}();
+
 // The table's spelling of a member's name where it stands on the side `side` of a row; empty
 // where it stands on none.
 std::string_view sibling_word(std::string_view member, std::string_view SiblingNames::*side) {
@@ -57,9 +69,10 @@ bool are_sibling_names(std::string_view name, std::string_view value) {
 }
 
 bool NameValueMembers::takes(std::string_view member) {
-    return equals_lower(member, "securevalue") ||
-           !sibling_word(member, &SiblingNames::name).empty() ||
-           !sibling_word(member, &SiblingNames::value).empty();
+    return kMemberWordShapes.may_equal(member) &&
+           (equals_lower(member, "securevalue") ||
+            !sibling_word(member, &SiblingNames::name).empty() ||
+            !sibling_word(member, &SiblingNames::value).empty());
 }
 
 bool NameValueMembers::read(std::string_view member, std::string_view text, Span place) {
@@ -68,9 +81,12 @@ bool NameValueMembers::read(std::string_view member, std::string_view text, Span
 
 bool NameValueMembers::read(std::string_view member, std::string_view text, Span place,
                             std::string_view spelled) {
+    // Most members are none of the table's names nor "secureValue", and change nothing: they are
+    // told apart at once, before their value is judged.
+    if (!kMemberWordShapes.may_equal(member)) return false;
     const EntryValue read{text, spelled};
-    const bool holds = sibling_value_holds(read);
     if (equals_lower(member, "securevalue")) {
+        const bool holds = sibling_value_holds(read);
         if (holds) secret_place_ = place;
         return holds;
     }
@@ -92,7 +108,7 @@ bool NameValueMembers::read(std::string_view member, std::string_view text, Span
         if (pair_read) name_word_ = {};
         value_word_ = word;
         value_seen_ = true;
-        value_ = holds;
+        value_ = sibling_value_holds(read);
         value_place_ = place;
     } else {
         return false;
@@ -179,7 +195,7 @@ void YamlListSecrets::open(bool list, long column) {
 }
 
 // Opens a mapping or a list in the first place past those open and those closing.
-void YamlListSecrets::push(Open opened) {
+void YamlListSecrets::push(Open&& opened) {
     if (open_count_ < open_.size()) {
         open_[open_count_] = std::move(opened);
     } else {
@@ -201,16 +217,21 @@ void YamlListSecrets::close() {
         if (const auto value = closed.marked_members.marked_value_place()) found_.push_back(*value);
     }
     if (--open_count_ > 0) return;
-    before_.erase(before_.begin() + static_cast<std::ptrdiff_t>(kept_before_), before_.end());
-    for (std::size_t at = 0; at < closed_count_; ++at)
-        before_.push_back(std::move(open_[at]));
+    before_count_ = kept_before_;
+    for (std::size_t at = 0; at < closed_count_; ++at, ++before_count_) {
+        if (before_count_ < before_.size()) {
+            before_[before_count_] = std::move(open_[at]);
+        } else {
+            before_.push_back(std::move(open_[at]));
+        }
+    }
     closed_count_ = 0;
 }
 
 // Keeps, of the mappings open before the root that opens at `column`, those no further in,
 // as the lines before it: gives the innermost, none where none stands.
 const YamlListSecrets::Open* YamlListSecrets::mapping_read_before() {
-    std::size_t kept = before_.size();
+    std::size_t kept = before_count_;
     while (kept > 0 && (before_[kept - 1].list || before_[kept - 1].column > column_))
         --kept;
     kept_before_ = kept;
@@ -224,15 +245,15 @@ bool YamlListSecrets::resumes_mapping_read(long column) {
     const Open* before = mapping_read_before();
     if (before == nullptr || before->column != column) return false;
     --kept_before_;
-    Open resumed = std::move(before_[kept_before_]);
     // It stands under the key of the mapping before it, as it stood.
-    resumed.under = &none_;
+    const ValueName* under = &none_;
     for (std::size_t at = kept_before_; at > 0; --at) {
         if (before_[at - 1].list) continue;
-        if (before_[at - 1].key_over_lines) resumed.under = &before_[at - 1].key;
+        if (before_[at - 1].key_over_lines) under = &before_[at - 1].key;
         break;
     }
-    push(std::move(resumed));
+    push(std::move(before_[kept_before_]));
+    innermost().under = under;
     return true;
 }
 
@@ -285,6 +306,8 @@ void YamlListSecrets::read_member(Span place, std::optional<syntax::ValueForm> f
     const std::string_view value_text = text_.substr(place.first, place.second - place.first);
     if (mapping.members.read(member, value_text, place))
         found_.push_back(mapping.members.secret_place());
+    // What follows reads a member that marks a value, or one of a mapping below a secret name.
+    if (!mapping.marked && !MarkedMembers::takes(member)) return;
     const std::string_view held = trim(value_text);
     const bool holds = !held.empty() && !is_flag(held);
     mapping.marked_members.read(member, value_text, equals_lower(held, "true"), holds, place);

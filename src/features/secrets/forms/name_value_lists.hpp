@@ -134,7 +134,7 @@ class YamlListSecrets {
     };
 
     void open(bool list, long column);
-    void push(Open opened);
+    void push(Open&& opened);
     Open& innermost() { return open_[open_count_ - 1]; }
     void close();
     const Open* mapping_read_before();
@@ -154,9 +154,10 @@ class YamlListSecrets {
     std::deque<Open> open_;
     std::size_t open_count_ = 0;
     std::size_t closed_count_ = 0;
-    // Those open before the root open now, outermost first, of which the first `kept_before_`
-    // stand above it.
+    // Those open before the root open now, outermost first: the first `before_count_`, of which
+    // the first `kept_before_` stand above it; past those, places to reuse.
     std::deque<Open> before_;
+    std::size_t before_count_ = 0;
     std::size_t kept_before_ = 0;
     long column_ = 0;  // the column of the root open last
     // How deep in a flow collection the reading stands, and where the outermost one opened.

@@ -189,7 +189,7 @@ class YamlStepReader {
 
     // A document marker at `at`, at a line's start: "---" or "...", then a blank or the end.
     bool is_marker(std::size_t at, std::string_view marker) const {
-        return text_.substr(at, 3) == marker &&
+        return text_[at] == marker.front() && text_.substr(at, 3) == marker &&
                (at + 3 == text_.size() || is_blank(text_[at + 3]) || is_line_end(text_[at + 3]));
     }
 
@@ -231,14 +231,17 @@ class YamlStepReader {
         return true;
     }
 
-    // The content of a line from `at` (past its indentation, or past a list's dash), the line
-    // starting at `start` and ending at `end`; gives where the next line to read starts.
+    // The content of a line from `at` (past its indentation, or past a list's dash), where more
+    // than blanks and a comment stands, the line starting at `start` and ending at `end`; gives
+    // where the next line to read starts.
     std::size_t read_content(std::size_t at, std::size_t start, std::size_t end) {
         for (;;) {
-            at = past_properties(at, end, false);
-            if (rest_is_empty(at, end)) {
-                // Properties alone: the node they belong to is below.
-                return awaited_ ? next_line_start(text_, end) : npos;
+            if (const std::size_t node = past_properties(at, end, false); node != at) {
+                at = node;
+                if (rest_is_empty(at, end)) {
+                    // Properties alone: the node they belong to is below.
+                    return awaited_ ? next_line_start(text_, end) : npos;
+                }
             }
             const long column = static_cast<long>(at - start);
             const bool item = starts_item(at, end);
@@ -848,10 +851,8 @@ class YamlStepReader {
 
     void meet(YamlMeets meets, Span place = {}, long column = -1) {
         if (!meets_steps()) return;
-        hand_on(YamlStep{.meets = meets,
-                         .place = place,
-                         .spelled = text_.substr(place.first, place.second - place.first),
-                         .column = column});
+        hand_on(
+            YamlStep{.meets = meets, .place = place, .spelled = spelling(place), .column = column});
     }
 
     void meet_text(YamlMeets meets, std::string_view value, Span place, ValueForm form) {
@@ -859,10 +860,15 @@ class YamlStepReader {
         hand_on(YamlStep{.meets = meets,
                          .value = value,
                          .place = place,
-                         .spelled = text_.substr(place.first, place.second - place.first),
+                         .spelled = spelling(place),
                          .form = form,
                          .line_end = line_end_of(place.first),
                          .column = column_of(place.first)});
+    }
+
+    // The text at a step's place, which stands inside the text.
+    std::string_view spelling(Span place) const {
+        return {text_.data() + place.first, place.second - place.first};
     }
 
     // Calls `use` with a step, or while a flow collection is read, keeps it.

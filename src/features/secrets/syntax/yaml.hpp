@@ -5,8 +5,9 @@
 // request tester reads whole documents into entries (entries.hpp); App Settings reads any text,
 // taking the lines that read as YAML.
 
-#include <functional>
+#include <memory>
 #include <string_view>
+#include <type_traits>
 
 #include "features/secrets/syntax/entries.hpp"
 
@@ -47,7 +48,25 @@ struct YamlStep {
     long column = 0;
 };
 
-using YamlStepUse = std::function<void(const YamlStep&)>;
+// What is called with each step: a reference to a callable that outlives the reading (a lambda
+// passed to it), called through one pointer, as a reading calls it for each of its many steps.
+class YamlStepUse {
+  public:
+    template <typename Use>
+    requires(!std::is_same_v<std::remove_cvref_t<Use>, YamlStepUse> &&
+             std::is_invocable_v<Use&, const YamlStep&>)
+        YamlStepUse(Use&& use)  // NOLINT(google-explicit-constructor): a lambda is passed as one
+        : use_(const_cast<void*>(static_cast<const void*>(std::addressof(use)))),
+          call_([](void* use, const YamlStep& step) {
+              (*static_cast<std::remove_reference_t<Use>*>(use))(step);
+          }) {}
+
+    void operator()(const YamlStep& step) const { call_(use_, step); }
+
+  private:
+    void* use_;
+    void (*call_)(void* use, const YamlStep& step);
+};
 
 // Calls `use` with each step of a YAML text of whole documents (one, or several after "---"),
 // in order, and gives true:

@@ -586,6 +586,7 @@ void find_secret_pairs(std::string_view text, Spans& found) {
     std::size_t letters_secret_end = 0;
     Sections sections(text);
     JdbcAddresses jdbc(text);
+    ValueName name_before_key;  // "Jwt" of "Jwt:Key = ...", which a lone key's place points at
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char joiner = text[i];
         if (!kPassMarks[static_cast<unsigned char>(joiner)]) continue;
@@ -616,7 +617,6 @@ void find_secret_pairs(std::string_view text, Spans& found) {
         if (start == end || (joiner == ':' && is_address_part(text, start, i, quoted))) continue;
         const std::string_view name = text.substr(start, end - start);
         const std::size_t before = blanks_start(text, start);
-        ValueName name_before_key;  // "Jwt" of "Jwt:Key = ...", which the pair's place points at
         PairPlace place{
             .after_semicolon = before == 0 || text[before - 1] == ';',
             .takes_plain_values = takes_plain_values(name),
@@ -681,11 +681,15 @@ void find_secret_pairs(std::string_view text, Spans& found) {
         // A key in hex that stands whole ("PartnerValue=ec37...", "value: 'ec37...'"), its quotes
         // left out, or each of a list of them ("partners: [ec37..., 9f86...]"): under any other
         // name, the value holds no more; under a secret name, its value is read on as such, which
-        // a list on the lines below its "[" is not ("keys = [\n  \"ec37...\",\n]").
-        if (const std::size_t keys_end = find_hex_keys_alone(ValueName(name), text, value, found);
-            keys_end > value && !names_a_secret()) {
-            last_secret_end = keys_end;
-            continue;
+        // a list on the lines below its "[" is not ("keys = [\n  \"ec37...\",\n]"). Most values
+        // are let go at their first characters, before the name is read.
+        if (may_hold_hex_keys_alone(text, value)) {
+            if (const std::size_t keys_end =
+                    find_hex_keys_alone(ValueName(name), text, value, found);
+                keys_end > value && !names_a_secret()) {
+                last_secret_end = keys_end;
+                continue;
+            }
         }
         // A pair that nothing before parts from the one before: the separator after it says,
         // which is searched for under a secret name only.

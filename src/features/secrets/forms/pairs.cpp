@@ -241,48 +241,54 @@ bool is_whole_value(std::string_view text, std::size_t end, const PairPlace& pla
 // that holds nothing of it, and past such a word, empty quotes or a ";" at the blanks and the name
 // that follow them.
 std::optional<Span> value_without_secret(std::string_view text, std::size_t at,
-                                         const PairPlace& place) {
-    if (at == text.size() || (place.in_jdbc_query && text[at] == '&')) return Span{at, at};
+                                         const PairPlace& place);
+
+// `value_without_secret` of a value in the typographic quote of `opening` bytes at `at`. This and
+// the readings below are kept out of line, as most values are told before them.
+[[gnu::noinline]] std::optional<Span> typographic_quoted_value_without_secret(
+    std::string_view text, std::size_t at, std::size_t opening, const PairPlace& place) {
+    const std::size_t start = at + opening;
+    const std::size_t close =
+        typographic_closing_quote(text, at, place.longest_word_without_secret());
+    if (close == std::string_view::npos) return std::nullopt;
+    if (close > start && !place.holds_no_secret(text.substr(start, close - start)))
+        return std::nullopt;
+    const std::size_t after = close + opening;
+    if (ends_tag(text, after) || (ends_quoted(text, after) && is_whole_value(text, after, place)))
+        return Span{start, close};
+    return std::nullopt;
+}
+
+// `value_without_secret` of a value in the quote, escaped or not, of `opening` bytes at `at`.
+[[gnu::noinline]] std::optional<Span> quoted_value_without_secret(std::string_view text,
+                                                                  std::size_t at,
+                                                                  std::size_t opening,
+                                                                  const PairPlace& place) {
+    const char quote = text[at + opening - 1];
+    const std::size_t start = at + opening;
+    // A word that may hold nothing starts right inside the quotes, or they close there.
+    if (start < text.size() && text[start] != '\\' && text[start] != quote &&
+        !place.may_start_value_without_secret(text[start]))
+        return std::nullopt;
     const std::size_t longest = place.longest_word_without_secret();
-    // A JDBC address's query holds no quotes: a quote there is the value's own.
-    const bool quotes = !place.in_jdbc_query;
-    if (const std::size_t opening = quotes ? typographic_quote_size(text, at) : 0; opening > 0) {
-        const std::size_t start = at + opening;
-        const std::size_t close = typographic_closing_quote(text, at, longest);
-        if (close == std::string_view::npos) return std::nullopt;
-        if (close > start && !place.holds_no_secret(text.substr(start, close - start)))
-            return std::nullopt;
-        const std::size_t after = close + opening;
-        if (ends_tag(text, after) ||
-            (ends_quoted(text, after) && is_whole_value(text, after, place)))
-            return Span{start, close};
+    for (std::size_t i = start; i < text.size() && i - start <= longest; ++i) {
+        if (text[i] != '\\' && text[i] != quote) continue;
+        const std::size_t close = i + opening;
+        if (quote_size(text, i) != opening || text[close - 1] != quote) return std::nullopt;
+        if (i > start && !place.holds_no_secret(text.substr(start, i - start))) return std::nullopt;
+        if (ends_tag(text, close) ||
+            (ends_quoted(text, close) && is_whole_value(text, close, place)))
+            return Span{start, i};
         return std::nullopt;
     }
-    if (const std::size_t opening = quotes ? quote_size(text, at) : 0; opening > 0) {
-        const char quote = text[at + opening - 1];
-        const std::size_t start = at + opening;
-        // A word that may hold nothing starts right inside the quotes, or they close there.
-        if (start < text.size() && text[start] != '\\' && text[start] != quote &&
-            !place.may_start_value_without_secret(text[start]))
-            return std::nullopt;
-        for (std::size_t i = start; i < text.size() && i - start <= longest; ++i) {
-            if (text[i] != '\\' && text[i] != quote) continue;
-            const std::size_t close = i + opening;
-            if (quote_size(text, i) != opening || text[close - 1] != quote) return std::nullopt;
-            if (i > start && !place.holds_no_secret(text.substr(start, i - start)))
-                return std::nullopt;
-            if (ends_tag(text, close) ||
-                (ends_quoted(text, close) && is_whole_value(text, close, place)))
-                return Span{start, i};
-            return std::nullopt;
-        }
-        return std::nullopt;
-    }
-    if ((place.after_semicolon && text[at] == ';' && ends_empty_value(text, at)) ||
-        is_line_end(text[at])) {
-        return Span{at, at};
-    }
-    if (!place.may_start_value_without_secret(text[at])) return std::nullopt;
+    return std::nullopt;
+}
+
+// `value_without_secret` of a value without quotes whose first character may start a word that
+// holds nothing.
+[[gnu::noinline]] std::optional<Span> word_without_secret(std::string_view text, std::size_t at,
+                                                          const PairPlace& place) {
+    const std::size_t longest = place.longest_word_without_secret();
     std::size_t end = at;
     while (end < text.size() && end - at <= longest && !place.ends_encoded(text, end) &&
            !place.ends_flow_value(text, end) &&
@@ -294,6 +300,26 @@ std::optional<Span> value_without_secret(std::string_view text, std::size_t at,
     if (place.holds_no_secret(text.substr(at, end - at)) && is_whole_value(text, end, place))
         return Span{at, end};
     return std::nullopt;
+}
+
+// Most values are told at their first character, which opens no quote and may start no word that
+// holds nothing: the readings of quoted values and of words are asked only past it.
+std::optional<Span> value_without_secret(std::string_view text, std::size_t at,
+                                         const PairPlace& place) {
+    if (at == text.size() || (place.in_jdbc_query && text[at] == '&')) return Span{at, at};
+    // A JDBC address's query holds no quotes: a quote there is the value's own.
+    if (!place.in_jdbc_query) {
+        if (const std::size_t opening = typographic_quote_size(text, at); opening > 0)
+            return typographic_quoted_value_without_secret(text, at, opening, place);
+        if (const std::size_t opening = quote_size(text, at); opening > 0)
+            return quoted_value_without_secret(text, at, opening, place);
+    }
+    if ((place.after_semicolon && text[at] == ';' && ends_empty_value(text, at)) ||
+        is_line_end(text[at])) {
+        return Span{at, at};
+    }
+    if (!place.may_start_value_without_secret(text[at])) return std::nullopt;
+    return word_without_secret(text, at, place);
 }
 
 // Where a value, or the text after its closing quote, that goes on at `from` ends: at a line end,

@@ -286,8 +286,8 @@ std::optional<Span> value_without_secret(std::string_view text, std::size_t at,
 
 // `value_without_secret` of a value without quotes whose first character may start a word that
 // holds nothing.
-[[gnu::noinline]] std::optional<Span> word_without_secret(std::string_view text, std::size_t at,
-                                                          const PairPlace& place) {
+std::optional<Span> word_without_secret(std::string_view text, std::size_t at,
+                                        const PairPlace& place) {
     const std::size_t longest = place.longest_word_without_secret();
     std::size_t end = at;
     while (end < text.size() && end - at <= longest && !place.ends_encoded(text, end) &&
@@ -304,8 +304,8 @@ std::optional<Span> value_without_secret(std::string_view text, std::size_t at,
 
 // Most values are told at their first character, which opens no quote and may start no word that
 // holds nothing: the readings of quoted values and of words are asked only past it.
-std::optional<Span> value_without_secret(std::string_view text, std::size_t at,
-                                         const PairPlace& place) {
+[[gnu::noinline]] std::optional<Span> value_without_secret(std::string_view text, std::size_t at,
+                                                           const PairPlace& place) {
     if (at == text.size() || (place.in_jdbc_query && text[at] == '&')) return Span{at, at};
     // A JDBC address's query holds no quotes: a quote there is the value's own.
     if (!place.in_jdbc_query) {

@@ -366,8 +366,9 @@ struct Separator {
 // The first separator at or after `from`, on its line, after which another pair's name and "="
 // stand, blanks between allowed: ";", ",", "&" or blanks ("Password=p4ss;Server=db",
 // "password=abc123xyz host=db"); none (its `mark` 0, at the line's end) where no such one stands.
-// Reads the line from `from` once, and each name after a separator up to its "=" or what ends it.
-Separator first_separator(std::string_view text, std::size_t from) {
+// Reads the line from `from` once, and each name after a separator up to its "=" or what ends it;
+// the tests it makes of each byte are compiled into it.
+[[gnu::flatten]] Separator first_separator(std::string_view text, std::size_t from) {
     std::size_t i = from;
     while (i < text.size() && !is_line_end(text[i])) {
         if (blank_size(text, i) > 0) {

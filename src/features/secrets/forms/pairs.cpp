@@ -165,11 +165,11 @@ struct PairPlace {
         return takes_plain_values || may_start_flag(c);
     }
     // Whether a whole value holds nothing here: a flag or, under a name that takes plain values,
-    // a plain one ("key=region", "?code=NL").
+    // a plain one ("key=region", "?code=NL"); under any other name the value is not read again.
     bool holds_no_secret(std::string_view word) const {
         if (is_flag(word)) return true;
         if (lone_key) return !is_key_under_lone_key(*parent, word);
-        return holds_plain_value(name, word);
+        return takes_plain_values && holds_plain_value(name, word);
     }
 };
 

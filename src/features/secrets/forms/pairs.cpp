@@ -650,12 +650,14 @@ void find_secret_pairs(std::string_view text, Spans& found) {
             .name = name,
             .in_query = before > 0 && (text[before - 1] == '?' || text[before - 1] == '#'),
             .in_flow = joiner == ':' && flows.any_open()};
+        // "key" alone takes plain values: most names are let go before they are read as it.
+        const bool key_alone = place.takes_plain_values && is_key_alone(name);
         place.plain_words_run_to_next_pair =
-            place.takes_plain_values && (joiner == ':' || !is_key_alone(name));
+            place.takes_plain_values && (joiner == ':' || !key_alone);
         // A YAML or JSON5 mapping's "key:" is judged by the reader of mappings, which knows the
         // members beside it (name_value_lists.hpp); in a flow mapping, when it closes
         // (`FlowMappings`).
-        if (joiner == '=' && is_key_alone(name)) {
+        if (joiner == '=' && key_alone) {
             const std::size_t first = past_blanks(text, line_start);
             const std::size_t name_start = start - (start > 0 && is_quote(text[start - 1]) ? 1 : 0);
             std::size_t prefix = start;

@@ -226,25 +226,8 @@ bool is_whole_value(std::string_view text, std::size_t end, const PairPlace& pla
     return starts_pair(text, next) || option_name_start(text, next) != std::string_view::npos;
 }
 
-// Where the value that starts at `at` holds nothing, read from there as far as it takes to tell, as
-// its end is not known yet (`is_value_text_worth_hiding` judges a value's text cut out already):
-// nothing, an empty pair of quotes or a word that holds nothing where it stands
-// (`PairPlace::holds_no_secret`), each as the whole value (`is_whole_value`, or before the end of an
-// XML tag, `ends_tag`), gives where the word stands, inside its quotes (empty for nothing); a value
-// worth hiding gives none. Inside quotes only the closing quote, escaped as the opening one is
-// (`quote_size`), ends a value: a doubled quote or one escaped otherwise belongs to it
-// ("\"\"\"a;b\"", "'\\'x'", `\"a\\\"b\"`). Without quotes only a line end, the text's end or, in a
-// pair that follows a ";" or starts the text, a ";" that ends it (`ends_empty_value`) leave a value
-// empty: a "#", "?", "&" or "," at its start belongs to it, and so does a ";" after "," or a blank
-// ("a cache:6380,password=;x", "host=pg password=;x"). Whatever reads otherwise (a quote that never
-// closes, text right after the closing one) is worth hiding. Looks at no more than the longest word
-// that holds nothing of it, and past such a word, empty quotes or a ";" at the blanks and the name
-// that follow them.
-std::optional<Span> value_without_secret(std::string_view text, std::size_t at,
-                                         const PairPlace& place);
-
 // `value_without_secret` of a value in the typographic quote of `opening` bytes at `at`. This and
-// the readings below are kept out of line, as most values are told before them.
+// the reading in quotes below are kept out of line, as most values are told before them.
 [[gnu::noinline]] std::optional<Span> typographic_quoted_value_without_secret(
     std::string_view text, std::size_t at, std::size_t opening, const PairPlace& place) {
     const std::size_t start = at + opening;
@@ -302,8 +285,22 @@ std::optional<Span> word_without_secret(std::string_view text, std::size_t at,
     return std::nullopt;
 }
 
-// Most values are told at their first character, which opens no quote and may start no word that
-// holds nothing: the readings of quoted values and of words are asked only past it.
+// Where the value that starts at `at` holds nothing, read from there as far as it takes to tell, as
+// its end is not known yet (`is_value_text_worth_hiding` judges a value's text cut out already):
+// nothing, an empty pair of quotes or a word that holds nothing where it stands
+// (`PairPlace::holds_no_secret`), each as the whole value (`is_whole_value`, or before the end of an
+// XML tag, `ends_tag`), gives where the word stands, inside its quotes (empty for nothing); a value
+// worth hiding gives none. Inside quotes only the closing quote, escaped as the opening one is
+// (`quote_size`), ends a value: a doubled quote or one escaped otherwise belongs to it
+// ("\"\"\"a;b\"", "'\\'x'", `\"a\\\"b\"`). Without quotes only a line end, the text's end or, in a
+// pair that follows a ";" or starts the text, a ";" that ends it (`ends_empty_value`) leave a value
+// empty: a "#", "?", "&" or "," at its start belongs to it, and so does a ";" after "," or a blank
+// ("a cache:6380,password=;x", "host=pg password=;x"). Whatever reads otherwise (a quote that never
+// closes, text right after the closing one) is worth hiding. Looks at no more than the longest word
+// that holds nothing of it, and past such a word, empty quotes or a ";" at the blanks and the name
+// that follow them. Most values are told at their first character, which opens no quote and may
+// start no word that holds nothing; kept out of line, as the pass over the text meets it at every
+// pair.
 [[gnu::noinline]] std::optional<Span> value_without_secret(std::string_view text, std::size_t at,
                                                            const PairPlace& place) {
     if (at == text.size() || (place.in_jdbc_query && text[at] == '&')) return Span{at, at};

@@ -57,20 +57,22 @@ std::size_t hex_key_alone_size(std::string_view name, std::string_view text, std
     return names_hex_id(name) ? 0 : end - at;
 }
 
+bool may_hold_hex_keys_alone(std::string_view text, std::size_t at) {
+    if (at < text.size() && text[at] == '[') return true;
+    // Else its first element, past its quote, is a key's `kShortestHexKeyAlone` hex digits or an
+    // app id's make: one too short for either ("a/b", "True", "//host") is let go where the
+    // key's last digit would stand, then where the app id's "-" would.
+    const std::size_t key = at < text.size() && is_quote(text[at]) ? at + 1 : at;
+    const std::size_t last_digit = key + kShortestHexKeyAlone - 1;
+    return (last_digit < text.size() && is_hex_digit(text[last_digit]) &&
+            run_end(text.substr(0, last_digit + 1), key, is_hex_digit) > last_digit) ||
+           wolfram_app_id_size(text, key) > 0;
+}
+
 std::size_t find_hex_keys_alone(const ValueName& name, std::string_view text, std::size_t at,
                                 Spans& found) {
-    const bool list = at < text.size() && text[at] == '[';
-    // A key starts with a hex digit, or a capital where it is an app id's, past its quote: a value
-    // that opens otherwise ("//host", "tcp:db") is let go at its first character.
-    if (!list) {
-        const std::size_t key = at < text.size() && is_quote(text[at]) ? at + 1 : at;
-        if (key == text.size() || (!is_hex_digit(text[key]) && !is_upper(text[key]))) return at;
-        // So is one whose first element is too short a key and no app id's ("a/b", "True").
-        if (run_end(text.substr(0, key + kShortestHexKeyAlone), key, is_hex_digit) - key <
-                kShortestHexKeyAlone &&
-            wolfram_app_id_size(text, key) == 0)
-            return at;
-    }
+    if (!may_hold_hex_keys_alone(text, at)) return at;
+    const bool list = text[at] == '[';
     // Between a list's elements, white space, lines ends too; between a value's, blanks.
     const auto past_space = [&](std::size_t from) {
         return list ? past_white_space(text, from) : past_blanks(text, from);

@@ -37,6 +37,11 @@ std::size_t wolfram_app_id_size(std::string_view text, std::size_t at);
 // app id's name; 0 where none does. Reads the run of hex digits once.
 std::size_t hex_key_alone_size(std::string_view name, std::string_view text, std::size_t at);
 
+// Whether the value at `at` may hold keys in hex that stand whole (`find_hex_keys_alone`): it
+// opens a list, or its first element starts, past its quote, with `kShortestHexKeyAlone` hex
+// digits or with an app id's make. Most values are told by their first characters.
+bool may_hold_hex_keys_alone(std::string_view text, std::size_t at);
+
 // Finds the keys in hex that stand whole under `name` in the value at `at`: the value itself
 // (`hex_key_alone_size`), or each element of a list, each in quotes or not, parted by "," and
 // blanks ("k1,k2"), or in brackets by "," and white space, as YAML's flow style and TOML write a

@@ -111,9 +111,10 @@ bool ends_in_one_of(std::string_view before, const std::string_view (&words)[N])
 
 NamedKind named_kind(std::string_view name) {
     // The last word is "user", "username", "key" or "keys": a name that ends in none of them
-    // ("Server", "Encrypt") is let go before its words are read.
+    // ("Server", "Encrypt") is let go before its words are read, most at their last letter.
+    if (!may_name_kind(name)) return NamedKind::None;
     std::size_t end = name.size();
-    while (end > 0 && !is_letter_or_digit(name[end - 1]))
+    while (!is_letter_or_digit(name[end - 1]))
         --end;
     const std::string_view letters = name.substr(0, end);
     const auto ends_in = [letters](std::string_view word) {

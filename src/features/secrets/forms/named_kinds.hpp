@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "features/secrets/forms/chars.hpp"
+
 namespace zolm::features::secret_forms {
 
 // What a name's last words say its value is, whatever secret word stands before them.
@@ -24,6 +26,17 @@ enum class NamedKind {
     // an HMAC's too; "ServiceBus__SessionKey", a cookie's signing key too).
     FieldKey,
 };
+
+// Whether the name's last letter or digit may end the last word of a kind ("user", "username",
+// "key", "keys"): "r", "e", "y" or "s", in either case. Most names are let go by it.
+inline bool may_name_kind(std::string_view name) {
+    std::size_t end = name.size();
+    while (end > 0 && !is_letter_or_digit(name[end - 1]))
+        --end;
+    if (end == 0) return false;
+    const char last = lower_char(name[end - 1]);
+    return last == 'r' || last == 'e' || last == 'y' || last == 's';
+}
 
 // The kind the name's last words say; `NamedKind::None` for any other name. Linear in the name.
 NamedKind named_kind(std::string_view name);

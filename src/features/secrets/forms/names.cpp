@@ -776,7 +776,8 @@ bool is_key_made_of_words(std::string_view value) {
 }
 
 bool takes_plain_values(std::string_view name) {
-    return is_key_alone(name) || is_code(name) || named_kind(name) != NamedKind::None;
+    return is_key_alone(name) || is_code(name) ||
+           (may_name_kind(name) && named_kind(name) != NamedKind::None);
 }
 
 bool is_secret_parameter_name(std::string_view name) {

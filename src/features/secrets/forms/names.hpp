@@ -155,11 +155,7 @@ class NameVerdicts {
         if (name.empty()) return Judge(name);
         Verdict& verdict =
             verdicts_[(name.size() * 31 + static_cast<unsigned char>(name.back())) % kSlots];
-        if (verdict.name != name) {
-            verdict.name = name;
-            verdict.secret = Judge(name);
-        }
-        return verdict.secret;
+        return verdict.name == name ? verdict.secret : judge(verdict, name);
     }
 
   private:
@@ -168,6 +164,14 @@ class NameVerdicts {
         std::string name;
         bool secret = false;
     };
+    // Judges a name not filed yet, in the place of the verdict it takes: kept out of line, as most
+    // names asked are filed.
+    [[gnu::noinline]] static bool judge(Verdict& verdict, std::string_view name) {
+        verdict.name = name;
+        verdict.secret = Judge(name);
+        return verdict.secret;
+    }
+
     std::array<Verdict, kSlots> verdicts_{};
 };
 

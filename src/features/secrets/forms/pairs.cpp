@@ -165,11 +165,11 @@ struct PairPlace {
         return takes_plain_values || may_start_flag(c);
     }
     // Whether a whole value holds nothing here: a flag or, under a name that takes plain values,
-    // a plain one ("key=region", "?code=NL").
+    // a plain one ("key=region", "?code=NL"); under any other name the value is not read again.
     bool holds_no_secret(std::string_view word) const {
         if (is_flag(word)) return true;
         if (lone_key) return !is_key_under_lone_key(*parent, word);
-        return holds_plain_value(name, word);
+        return takes_plain_values && holds_plain_value(name, word);
     }
 };
 
@@ -226,6 +226,65 @@ bool is_whole_value(std::string_view text, std::size_t end, const PairPlace& pla
     return starts_pair(text, next) || option_name_start(text, next) != std::string_view::npos;
 }
 
+// `value_without_secret` of a value in the typographic quote of `opening` bytes at `at`. This and
+// the reading in quotes below are kept out of line, as most values are told before them.
+[[gnu::noinline]] std::optional<Span> typographic_quoted_value_without_secret(
+    std::string_view text, std::size_t at, std::size_t opening, const PairPlace& place) {
+    const std::size_t start = at + opening;
+    const std::size_t close =
+        typographic_closing_quote(text, at, place.longest_word_without_secret());
+    if (close == std::string_view::npos) return std::nullopt;
+    if (close > start && !place.holds_no_secret(text.substr(start, close - start)))
+        return std::nullopt;
+    const std::size_t after = close + opening;
+    if (ends_tag(text, after) || (ends_quoted(text, after) && is_whole_value(text, after, place)))
+        return Span{start, close};
+    return std::nullopt;
+}
+
+// `value_without_secret` of a value in the quote, escaped or not, of `opening` bytes at `at`.
+[[gnu::noinline]] std::optional<Span> quoted_value_without_secret(std::string_view text,
+                                                                  std::size_t at,
+                                                                  std::size_t opening,
+                                                                  const PairPlace& place) {
+    const char quote = text[at + opening - 1];
+    const std::size_t start = at + opening;
+    // A word that may hold nothing starts right inside the quotes, or they close there.
+    if (start < text.size() && text[start] != '\\' && text[start] != quote &&
+        !place.may_start_value_without_secret(text[start]))
+        return std::nullopt;
+    const std::size_t longest = place.longest_word_without_secret();
+    for (std::size_t i = start; i < text.size() && i - start <= longest; ++i) {
+        if (text[i] != '\\' && text[i] != quote) continue;
+        const std::size_t close = i + opening;
+        if (quote_size(text, i) != opening || text[close - 1] != quote) return std::nullopt;
+        if (i > start && !place.holds_no_secret(text.substr(start, i - start))) return std::nullopt;
+        if (ends_tag(text, close) ||
+            (ends_quoted(text, close) && is_whole_value(text, close, place)))
+            return Span{start, i};
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// `value_without_secret` of a value without quotes whose first character may start a word that
+// holds nothing.
+std::optional<Span> word_without_secret(std::string_view text, std::size_t at,
+                                        const PairPlace& place) {
+    const std::size_t longest = place.longest_word_without_secret();
+    std::size_t end = at;
+    while (end < text.size() && end - at <= longest && !place.ends_encoded(text, end) &&
+           !place.ends_flow_value(text, end) &&
+           (!ends_word(text, end) ||
+            (place.plain_words_run_to_next_pair && text[end] == ' ' && end + 1 < text.size() &&
+             is_letter(text[end + 1]) && !starts_pair(text, end + 1)))) {
+        ++end;
+    }
+    if (place.holds_no_secret(text.substr(at, end - at)) && is_whole_value(text, end, place))
+        return Span{at, end};
+    return std::nullopt;
+}
+
 // Where the value that starts at `at` holds nothing, read from there as far as it takes to tell, as
 // its end is not known yet (`is_value_text_worth_hiding` judges a value's text cut out already):
 // nothing, an empty pair of quotes or a word that holds nothing where it stands
@@ -239,61 +298,25 @@ bool is_whole_value(std::string_view text, std::size_t end, const PairPlace& pla
 // ("a cache:6380,password=;x", "host=pg password=;x"). Whatever reads otherwise (a quote that never
 // closes, text right after the closing one) is worth hiding. Looks at no more than the longest word
 // that holds nothing of it, and past such a word, empty quotes or a ";" at the blanks and the name
-// that follow them.
-std::optional<Span> value_without_secret(std::string_view text, std::size_t at,
-                                         const PairPlace& place) {
+// that follow them. Most values are told at their first character, which opens no quote and may
+// start no word that holds nothing; kept out of line, as the pass over the text meets it at every
+// pair.
+[[gnu::noinline]] std::optional<Span> value_without_secret(std::string_view text, std::size_t at,
+                                                           const PairPlace& place) {
     if (at == text.size() || (place.in_jdbc_query && text[at] == '&')) return Span{at, at};
-    const std::size_t longest = place.longest_word_without_secret();
     // A JDBC address's query holds no quotes: a quote there is the value's own.
-    const bool quotes = !place.in_jdbc_query;
-    if (const std::size_t opening = quotes ? typographic_quote_size(text, at) : 0; opening > 0) {
-        const std::size_t start = at + opening;
-        const std::size_t close = typographic_closing_quote(text, at, longest);
-        if (close == std::string_view::npos) return std::nullopt;
-        if (close > start && !place.holds_no_secret(text.substr(start, close - start)))
-            return std::nullopt;
-        const std::size_t after = close + opening;
-        if (ends_tag(text, after) ||
-            (ends_quoted(text, after) && is_whole_value(text, after, place)))
-            return Span{start, close};
-        return std::nullopt;
-    }
-    if (const std::size_t opening = quotes ? quote_size(text, at) : 0; opening > 0) {
-        const char quote = text[at + opening - 1];
-        const std::size_t start = at + opening;
-        // A word that may hold nothing starts right inside the quotes, or they close there.
-        if (start < text.size() && text[start] != '\\' && text[start] != quote &&
-            !place.may_start_value_without_secret(text[start]))
-            return std::nullopt;
-        for (std::size_t i = start; i < text.size() && i - start <= longest; ++i) {
-            if (text[i] != '\\' && text[i] != quote) continue;
-            const std::size_t close = i + opening;
-            if (quote_size(text, i) != opening || text[close - 1] != quote) return std::nullopt;
-            if (i > start && !place.holds_no_secret(text.substr(start, i - start)))
-                return std::nullopt;
-            if (ends_tag(text, close) ||
-                (ends_quoted(text, close) && is_whole_value(text, close, place)))
-                return Span{start, i};
-            return std::nullopt;
-        }
-        return std::nullopt;
+    if (!place.in_jdbc_query) {
+        if (const std::size_t opening = typographic_quote_size(text, at); opening > 0)
+            return typographic_quoted_value_without_secret(text, at, opening, place);
+        if (const std::size_t opening = quote_size(text, at); opening > 0)
+            return quoted_value_without_secret(text, at, opening, place);
     }
     if ((place.after_semicolon && text[at] == ';' && ends_empty_value(text, at)) ||
         is_line_end(text[at])) {
         return Span{at, at};
     }
     if (!place.may_start_value_without_secret(text[at])) return std::nullopt;
-    std::size_t end = at;
-    while (end < text.size() && end - at <= longest && !place.ends_encoded(text, end) &&
-           !place.ends_flow_value(text, end) &&
-           (!ends_word(text, end) ||
-            (place.plain_words_run_to_next_pair && text[end] == ' ' && end + 1 < text.size() &&
-             is_letter(text[end + 1]) && !starts_pair(text, end + 1)))) {
-        ++end;
-    }
-    if (place.holds_no_secret(text.substr(at, end - at)) && is_whole_value(text, end, place))
-        return Span{at, end};
-    return std::nullopt;
+    return word_without_secret(text, at, place);
 }
 
 // Where a value, or the text after its closing quote, that goes on at `from` ends: at a line end,
@@ -340,8 +363,9 @@ struct Separator {
 // The first separator at or after `from`, on its line, after which another pair's name and "="
 // stand, blanks between allowed: ";", ",", "&" or blanks ("Password=p4ss;Server=db",
 // "password=abc123xyz host=db"); none (its `mark` 0, at the line's end) where no such one stands.
-// Reads the line from `from` once, and each name after a separator up to its "=" or what ends it.
-Separator first_separator(std::string_view text, std::size_t from) {
+// Reads the line from `from` once, and each name after a separator up to its "=" or what ends it;
+// the tests it makes of each byte are compiled into it.
+[[gnu::flatten]] Separator first_separator(std::string_view text, std::size_t from) {
     std::size_t i = from;
     while (i < text.size() && !is_line_end(text[i])) {
         if (blank_size(text, i) > 0) {
@@ -586,6 +610,7 @@ void find_secret_pairs(std::string_view text, Spans& found) {
     std::size_t letters_secret_end = 0;
     Sections sections(text);
     JdbcAddresses jdbc(text);
+    ValueName name_before_key;  // "Jwt" of "Jwt:Key = ...", which a lone key's place points at
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char joiner = text[i];
         if (!kPassMarks[static_cast<unsigned char>(joiner)]) continue;
@@ -616,19 +641,20 @@ void find_secret_pairs(std::string_view text, Spans& found) {
         if (start == end || (joiner == ':' && is_address_part(text, start, i, quoted))) continue;
         const std::string_view name = text.substr(start, end - start);
         const std::size_t before = blanks_start(text, start);
-        ValueName name_before_key;  // "Jwt" of "Jwt:Key = ...", which the pair's place points at
         PairPlace place{
             .after_semicolon = before == 0 || text[before - 1] == ';',
             .takes_plain_values = takes_plain_values(name),
             .name = name,
             .in_query = before > 0 && (text[before - 1] == '?' || text[before - 1] == '#'),
             .in_flow = joiner == ':' && flows.any_open()};
+        // "key" alone takes plain values: most names are let go before they are read as it.
+        const bool key_alone = place.takes_plain_values && is_key_alone(name);
         place.plain_words_run_to_next_pair =
-            place.takes_plain_values && (joiner == ':' || !is_key_alone(name));
+            place.takes_plain_values && (joiner == ':' || !key_alone);
         // A YAML or JSON5 mapping's "key:" is judged by the reader of mappings, which knows the
         // members beside it (name_value_lists.hpp); in a flow mapping, when it closes
         // (`FlowMappings`).
-        if (joiner == '=' && is_key_alone(name)) {
+        if (joiner == '=' && key_alone) {
             const std::size_t first = past_blanks(text, line_start);
             const std::size_t name_start = start - (start > 0 && is_quote(text[start - 1]) ? 1 : 0);
             std::size_t prefix = start;
@@ -681,11 +707,15 @@ void find_secret_pairs(std::string_view text, Spans& found) {
         // A key in hex that stands whole ("PartnerValue=ec37...", "value: 'ec37...'"), its quotes
         // left out, or each of a list of them ("partners: [ec37..., 9f86...]"): under any other
         // name, the value holds no more; under a secret name, its value is read on as such, which
-        // a list on the lines below its "[" is not ("keys = [\n  \"ec37...\",\n]").
-        if (const std::size_t keys_end = find_hex_keys_alone(ValueName(name), text, value, found);
-            keys_end > value && !names_a_secret()) {
-            last_secret_end = keys_end;
-            continue;
+        // a list on the lines below its "[" is not ("keys = [\n  \"ec37...\",\n]"). Most values
+        // are let go at their first characters, before the name is read.
+        if (may_hold_hex_keys_alone(text, value)) {
+            if (const std::size_t keys_end =
+                    find_hex_keys_alone(ValueName(name), text, value, found);
+                keys_end > value && !names_a_secret()) {
+                last_secret_end = keys_end;
+                continue;
+            }
         }
         // A pair that nothing before parts from the one before: the separator after it says,
         // which is searched for under a secret name only.

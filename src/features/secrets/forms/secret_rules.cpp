@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <iterator>
+#include <utility>
 
 #include "base/text.hpp"
 #include "features/secrets/forms/blank_parted_pairs.hpp"
@@ -155,14 +156,25 @@ constexpr SecretRule kSecretRules[] = {
      names_secret_test, nullptr, holds_nothing},
 };
 
-// Whether `rule` says a reading of a value is secret under `name`, and then the part it takes.
-bool takes(const SecretRule& rule, const ValueName& name, std::string_view value,
-           std::string_view& taken) {
+// Whether the rule of the row says a reading of a value is secret under `name`, and then the part
+// it takes. The row is a constant: its tests are called as they are, not through pointers.
+template <std::size_t row>
+bool takes(const ValueName& name, std::string_view value, std::string_view& taken) {
+    constexpr const SecretRule& rule = kSecretRules[row];
     taken = value;
-    if (rule.shape != nullptr && (taken = rule.shape(value)).data() == nullptr) return false;
-    return (rule.name == nullptr || rule.name(name)) &&
-           (rule.make == nullptr || rule.make(taken)) &&
-           (rule.plain == nullptr || !rule.plain(name, taken));
+    if constexpr (rule.shape != nullptr) {
+        if ((taken = rule.shape(value)).data() == nullptr) return false;
+    }
+    if constexpr (rule.name != nullptr) {
+        if (!rule.name(name)) return false;
+    }
+    if constexpr (rule.make != nullptr) {
+        if (!rule.make(taken)) return false;
+    }
+    if constexpr (rule.plain != nullptr) {
+        if (rule.plain(name, taken)) return false;
+    }
+    return true;
 }
 
 // The places an entry may stand, a bit each, and the rows that read each place, in order: an
@@ -189,16 +201,47 @@ const RowsOfPlace& rows_of(Stands where) {
     return kRowsOfPlace[static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(where)))];
 }
 
-// The sibling rule's row.
-const SecretRule& sibling_rule() {
-    return kSecretRules[rows_of(Stands::SiblingName).rows[0]];
-}
-
 // Whether a value is spelled as it reads: most are handed over as one view.
 bool spelled_as_read(const EntryValue& value) {
     return (value.spelled.data() == value.text.data() &&
             value.spelled.size() == value.text.size()) ||
            value.spelled == value.text;
+}
+
+// `judge_entry` for the entries that stand at the place, its rows read in order, each row's tests
+// called as they are.
+template <std::size_t place, std::size_t... k>
+EntryVerdict judge_rows(const ValueName& name, const EntryValue& value,
+                        std::index_sequence<k...> /*rows*/) {
+    const bool two_readings = !spelled_as_read(value);
+    EntryVerdict verdict;
+    std::string_view taken;
+    const auto row_takes = [&]<std::size_t row>() {
+        if (!takes<row>(name, value.text, taken) &&
+            !(two_readings && takes<row>(name, value.spelled, taken)))
+            return false;
+        verdict = {&kSecretRules[row], taken};
+        return true;
+    };
+    (row_takes.template operator()<kRowsOfPlace[place].rows[k]>() || ...);
+    return verdict;
+}
+template <std::size_t place>
+EntryVerdict judge_at(const ValueName& name, const EntryValue& value) {
+    return judge_rows<place>(name, value, std::make_index_sequence<kRowsOfPlace[place].count>());
+}
+
+// The judge of each place, by its bit's index.
+using Judge = EntryVerdict (*)(const ValueName&, const EntryValue&);
+template <std::size_t... place>
+constexpr std::array<Judge, kPlaces> judges(std::index_sequence<place...> /*places*/) {
+    return {&judge_at<place>...};
+}
+constexpr auto kJudges = judges(std::make_index_sequence<kPlaces>());
+
+// The sibling rule's row.
+const SecretRule& sibling_rule() {
+    return kSecretRules[rows_of(Stands::SiblingName).rows[0]];
 }
 
 }  // namespace
@@ -208,16 +251,8 @@ std::span<const SecretRule> secret_rules() {
 }
 
 EntryVerdict judge_entry(const ValueName& name, Stands where, const EntryValue& value) {
-    const bool two_readings = !spelled_as_read(value);
-    const RowsOfPlace& rows = rows_of(where);
-    std::string_view taken;
-    for (std::size_t row = 0; row < rows.count; ++row) {
-        const SecretRule& rule = kSecretRules[rows.rows[row]];
-        if (takes(rule, name, value.text, taken) ||
-            (two_readings && takes(rule, name, value.spelled, taken)))
-            return {&rule, taken};
-    }
-    return {};
+    const auto place = static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(where)));
+    return kJudges[place](name, value);
 }
 
 bool sibling_names_secret(const EntryValue& name) {

@@ -243,26 +243,46 @@ bool is_variable_with_default(std::string_view inner) {
 // fetch a value at deployment (`is_fetching_expression`: "[parameters('dbPassword')]",
 // "${st.listKeys().keys[0].value}").
 bool is_variable(std::string_view value) {
-    if (const auto inner = between(value, "${{", "}}"))
-        return is_referenced_variable_name(trim(*inner), true);
-    if (const auto inner = between(value, "{{", "}}")) return is_template_expression(*inner);
-    if (const auto inner = between(value, "${", "}")) {
-        const std::string_view text = inner->starts_with("env:") ? inner->substr(4) : *inner;
-        return is_referenced_variable_name(text, true) || is_fetching_expression(text) ||
-               is_variable_with_default(text);
+    if (value.empty()) return false;
+    // Each form is told by its first character, so a value is held against its own forms only.
+    switch (value.front()) {
+        case '$':
+            if (const auto inner = between(value, "${{", "}}"))
+                return is_referenced_variable_name(trim(*inner), true);
+            if (const auto inner = between(value, "${", "}")) {
+                const std::string_view text =
+                    inner->starts_with("env:") ? inner->substr(4) : *inner;
+                return is_referenced_variable_name(text, true) || is_fetching_expression(text) ||
+                       is_variable_with_default(text);
+            }
+            if (const auto inner = between(value, "$(", ")"))
+                return is_referenced_variable_name(*inner, true);
+            if (value.starts_with("$env:"))
+                return is_referenced_variable_name(value.substr(5), false);
+            return is_shell_variable_name(value.substr(1));
+        case '{':
+            if (const auto inner = between(value, "{{", "}}"))
+                return is_template_expression(*inner);
+            return false;
+        case '#':
+            if (const auto inner = between(value, "#{", "}#"))
+                return is_referenced_variable_name(*inner, true);
+            return false;
+        case '_':
+            if (const auto inner = between(value, "__", "__"))
+                return is_letter(inner->front()) && inner->back() != '_' &&
+                       is_referenced_variable_name(*inner, true);
+            return false;
+        case '[':
+            if (const auto inner = between(value, "[", "]")) return is_fetching_expression(*inner);
+            return false;
+        case '%':
+            if (const auto inner = between(value, "%", "%"))
+                return is_referenced_variable_name(*inner, false);
+            return false;
+        default:
+            return false;
     }
-    if (const auto inner = between(value, "$(", ")"))
-        return is_referenced_variable_name(*inner, true);
-    if (const auto inner = between(value, "#{", "}#"))
-        return is_referenced_variable_name(*inner, true);
-    if (const auto inner = between(value, "__", "__"))
-        return is_letter(inner->front()) && inner->back() != '_' &&
-               is_referenced_variable_name(*inner, true);
-    if (const auto inner = between(value, "[", "]")) return is_fetching_expression(*inner);
-    if (value.starts_with("$env:")) return is_referenced_variable_name(value.substr(5), false);
-    if (value.starts_with('$')) return is_shell_variable_name(value.substr(1));
-    const auto inner = between(value, "%", "%");
-    return inner && is_referenced_variable_name(*inner, false);
 }
 
 // Words in braces or angle brackets, each as people write one (`is_written_word`), parted by

@@ -31,7 +31,10 @@ constexpr auto bits(std::initializer_list<Stands> places) {
 
 // A key in hex standing whole: `kShortestHexKeyAlone` hex digits or more and nothing else.
 std::string_view hex_key(std::string_view value) {
-    return value.size() >= kShortestHexKeyAlone && is_hex_text(value) ? value : std::string_view();
+    // Its last digit is looked at first: a long value of hex digits and then words is read once.
+    return value.size() >= kShortestHexKeyAlone && is_hex_digit(value.back()) && is_hex_text(value)
+               ? value
+               : std::string_view();
 }
 
 // Wolfram|Alpha's app id standing whole ("DEMO12-3456789ABC": `wolfram_app_id_size`).

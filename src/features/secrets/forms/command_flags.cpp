@@ -46,9 +46,13 @@ std::size_t flag_name_start(std::string_view text, std::size_t at) {
     return starts_name_letter(text, name) ? name : std::string_view::npos;
 }
 
+// The verdicts of `names_secret` on the flags read last: a command line, or a text of many, names
+// the same few flags again and again.
+using FlagVerdicts = NameVerdicts<names_secret>;
+
 // The value of the flag whose "-" starts at `at`, where the flag is under a secret name and its
 // value is worth hiding; none (an empty span) elsewhere.
-Span flag_secret(std::string_view text, std::size_t at) {
+Span flag_secret(std::string_view text, std::size_t at, FlagVerdicts& names_secret_verdicts) {
     const std::size_t name = flag_name_start(text, at);
     if (name == std::string_view::npos) return {};
     const std::size_t name_end = name_run_end(text, name);
@@ -69,7 +73,9 @@ Span flag_secret(std::string_view text, std::size_t at) {
     const std::string_view flag = text.substr(name, name_end - name);
     // The cheapest reading first: a switch ("--use-token=no") holds no secret, then most flags
     // name none, and only a secret flag's value is read for what it holds.
-    if (is_flag(trim(word)) || !judge_entry(ValueName(flag), Stands::Flag, word)) return {};
+    if (is_flag(trim(word)) ||
+        !judge_entry(ValueName(flag, names_secret_verdicts(flag)), Stands::Flag, word))
+        return {};
     const Span place = value_place(text, value);
     // A flag that starts a quoted value ends with it: `"-setcookie abc"` holds "abc".
     if (at == 0 || !is_quote(text[at - 1]) || place.first != value) return place;
@@ -146,13 +152,13 @@ Span credential_option_secret(std::string_view text, std::size_t at, Curl curl) 
 
 // The places of the 8 at `at` (past the text's first) where a flag may start with "-", each as its
 // high bit: a "-" after ASCII white space, "=", a quote or a byte past ASCII (where a Unicode space
-// or a typographic quote ends). Some of them start none; none is left out.
+// or a typographic quote ends). White space and the quotes are told by one test, of the bytes up to
+// "'", which lets a few more through ("!", "#"). Some of them start none; none is left out.
 std::uint64_t places_of_dashes_after_white_space(std::string_view text, std::size_t at) {
     const std::uint64_t dashes = bytes_equal_to(text, at, '-');
     if (dashes == 0) return 0;
-    return dashes & (bytes_between(text, at - 1, '\t', ' ') | bytes_past_ascii(text, at - 1) |
-                     bytes_equal_to(text, at - 1, '=') | bytes_equal_to(text, at - 1, '"') |
-                     bytes_equal_to(text, at - 1, '\''));
+    return dashes & (bytes_between(text, at - 1, '\0', '\'') | bytes_past_ascii(text, at - 1) |
+                     bytes_equal_to(text, at - 1, '='));
 }
 
 // Where the quoted element whose quote stands at `at` ends: right past its closing quote on its
@@ -241,6 +247,7 @@ bool says_curl(std::string_view lower) {
 void find_secret_command_flags(std::string_view text, std::string_view lower, const ValueName& name,
                                Spans& found) {
     std::optional<bool> curl;  // whether the text or its name says curl, read once when asked
+    FlagVerdicts names_secret_verdicts;
     const auto says_curl_here = [&] {
         if (!curl) curl = name.says_curl() || says_curl(lower);
         return *curl;
@@ -253,7 +260,8 @@ void find_secret_command_flags(std::string_view text, std::string_view lower, co
     };
     for (std::size_t at = text.starts_with('-') ? 0 : next_option(1); at < text.size();
          at = next_option(at + 1)) {
-        if (const Span value = flag_secret(text, at); value.second > value.first)
+        if (const Span value = flag_secret(text, at, names_secret_verdicts);
+            value.second > value.first)
             found.push_back(value);
         else if (const Span secret = credential_option_secret(text, at, says_curl_here);
                  secret.second > secret.first)

@@ -147,14 +147,17 @@ bool is_value_text_worth_hiding(std::string_view name, std::string_view value);
 // The verdicts of a name test (`names_secret`, `is_secret_parameter_name`) on the names read last
 // in one text, so that each name is judged once where names repeat: a text's pairs and members
 // come with the same few names over and over (a list of objects, a connection string on each
-// line). A verdict is filed by the name's length and last character, with a copy of the name.
+// line). A verdict is filed by the name's length and first and last characters, with a copy of
+// the name: names of one length often end alike ("host" and "port", "Server" and "Driver").
 template <bool (*Judge)(std::string_view)>
 class NameVerdicts {
   public:
     bool operator()(std::string_view name) {
         if (name.empty()) return Judge(name);
         Verdict& verdict =
-            verdicts_[(name.size() * 31 + static_cast<unsigned char>(name.back())) % kSlots];
+            verdicts_[(name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 +
+                       static_cast<unsigned char>(name.back())) %
+                      kSlots];
         if (verdict.name != name) {
             verdict.name = name;
             verdict.secret = Judge(name);

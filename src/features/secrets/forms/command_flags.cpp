@@ -1,6 +1,7 @@
 #include "features/secrets/forms/command_flags.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <iterator>
 #include <optional>
@@ -50,11 +51,11 @@ std::size_t flag_name_start(std::string_view text, std::size_t at) {
 // the same few flags again and again.
 using FlagVerdicts = NameVerdicts<names_secret>;
 
-// The value of the flag whose "-" starts at `at`, where the flag is under a secret name and its
-// value is worth hiding; none (an empty span) elsewhere.
-Span flag_secret(std::string_view text, std::size_t at, FlagVerdicts& names_secret_verdicts) {
-    const std::size_t name = flag_name_start(text, at);
-    if (name == std::string_view::npos) return {};
+// The value of the flag whose "-" starts at `at` and whose name at `name` (`flag_name_start`),
+// where the flag is under a secret name and its value is worth hiding; none (an empty span)
+// elsewhere.
+Span flag_secret(std::string_view text, std::size_t at, std::size_t name,
+                 FlagVerdicts& names_secret_verdicts) {
     const std::size_t name_end = name_run_end(text, name);
     std::size_t value = name_end;
     if (value < text.size() && text[value] == '=')
@@ -73,7 +74,7 @@ Span flag_secret(std::string_view text, std::size_t at, FlagVerdicts& names_secr
     const std::string_view flag = text.substr(name, name_end - name);
     // The cheapest reading first: a switch ("--use-token=no") holds no secret, then most flags
     // name none, and only a secret flag's value is read for what it holds.
-    if (is_flag(trim(word)) ||
+    if (is_flag(word) ||
         !judge_entry(ValueName(flag, names_secret_verdicts(flag)), Stands::Flag, word))
         return {};
     const Span place = value_place(text, value);
@@ -108,31 +109,36 @@ constexpr CredentialOption kCredentialOptions[] = {
     {"oauth2-bearer", true, Credential::Whole},
 };
 
-// The secret of the credential option whose "-" starts at `at` (`kCredentialOptions`), its value
+// The secret of the credential option whose "-" starts at `at` and whose name at `name`
+// (`flag_name_start`; an option's starts with an ASCII letter) (`kCredentialOptions`), its value
 // after blanks, "=" after a long name, or right after "-u" ("-uapp:s3cret"): the password after
 // the user's first ":", or the token whole, inside the value's quotes; none (an empty span) where
 // the option is none or its value holds no secret. A user and a password are read only where
 // `curl()` says the command line is curl's: other tools take a user alone after "--user" or "-u"
 // ("sqlcmd --user ops", "docker run -u 1000:1000").
 template <typename Curl>
-Span credential_option_secret(std::string_view text, std::size_t at, Curl curl) {
-    const std::size_t name = option_name_start(text, at);
-    if (name == std::string_view::npos) return {};
+Span credential_option_secret(std::string_view text, std::size_t at, std::size_t name, Curl curl) {
+    if (!is_letter(text[name])) return {};
     const bool long_name = name > at + 1;
-    const std::size_t name_end = run_end(text, name, is_name_char);
-    const std::string_view option = text.substr(name, name_end - name);
-    const auto* known = std::find_if(
-        std::begin(kCredentialOptions), std::end(kCredentialOptions),
-        [&](const CredentialOption& o) { return o.long_name == long_name && o.name == option; });
-    std::size_t value = name_end;
+    // The option whose name stands whole at `name`: no name's character follows it.
+    const std::string_view option = text.substr(name);
+    const auto* known =
+        std::find_if(std::begin(kCredentialOptions), std::end(kCredentialOptions),
+                     [&](const CredentialOption& o) {
+                         return o.long_name == long_name && option.starts_with(o.name) &&
+                                (option.size() == o.name.size() ||
+                                 !is_name_char(option[o.name.size()]));
+                     });
+    std::size_t value = name;
     if (known != std::end(kCredentialOptions)) {
+        value += known->name.size();
         if (long_name && value < text.size() && text[value] == '=')
             ++value;
         else if (blank_size(text, value) > 0)
             value = past_blanks(text, value);
         else
             return {};
-    } else if (!long_name && (option.front() == 'u' || option.front() == 'U') && curl()) {
+    } else if (!long_name && (text[name] == 'u' || text[name] == 'U') && curl()) {
         known = std::begin(kCredentialOptions);  // curl's "-u" and its value run together
         value = name + 1;
     } else {
@@ -252,20 +258,29 @@ void find_secret_command_flags(std::string_view text, std::string_view lower, co
         if (!curl) curl = name.says_curl() || says_curl(lower);
         return *curl;
     };
-    const auto next_option = [text](std::size_t from) {
-        return find_place(
-            text, std::max<std::size_t>(from, 1),
-            [text](std::size_t at) { return places_of_dashes_after_white_space(text, at); },
-            [text](std::size_t at) { return text[at] == '-' && starts_flag_word(text, at); });
-    };
-    for (std::size_t at = text.starts_with('-') ? 0 : next_option(1); at < text.size();
-         at = next_option(at + 1)) {
-        if (const Span value = flag_secret(text, at, names_secret_verdicts);
+    // Reads the flag that may start at `at`; a "-" that no name follows ("-----BEGIN") starts none.
+    const auto read_flag = [&](std::size_t at) {
+        const std::size_t name = flag_name_start(text, at);
+        if (name == std::string_view::npos || !starts_flag_word(text, at)) return;
+        if (const Span value = flag_secret(text, at, name, names_secret_verdicts);
             value.second > value.first)
             found.push_back(value);
-        else if (const Span secret = credential_option_secret(text, at, says_curl_here);
+        else if (const Span secret = credential_option_secret(text, at, name, says_curl_here);
                  secret.second > secret.first)
             found.push_back(secret);
+    };
+    if (text.starts_with('-')) read_flag(0);
+    // Past the text's first place, eight are looked at together for a "-" a flag may start with.
+    std::size_t at = 1;
+    for (; at + 8 <= text.size(); at += 8) {
+        for (std::uint64_t places = places_of_dashes_after_white_space(text, at); places != 0;
+             places &= places - 1) {
+            const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(places)) / 8;
+            read_flag(place);
+        }
+    }
+    for (; at < text.size(); ++at) {
+        read_flag(at);
     }
 }
 

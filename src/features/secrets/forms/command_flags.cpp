@@ -52,10 +52,11 @@ std::size_t flag_name_start(std::string_view text, std::size_t at) {
 using FlagVerdicts = NameVerdicts<names_secret>;
 
 // The value of the flag whose "-" starts at `at` and whose name at `name` (`flag_name_start`),
-// where the flag is under a secret name and its value is worth hiding; none (an empty span)
-// elsewhere.
+// where the flag is under a secret name (`names_secret_of` a flag's name) and its value is worth
+// hiding; none (an empty span) elsewhere.
+template <typename NamesSecret>
 Span flag_secret(std::string_view text, std::size_t at, std::size_t name,
-                 FlagVerdicts& names_secret_verdicts) {
+                 NamesSecret names_secret_of) {
     const std::size_t name_end = name_run_end(text, name);
     std::size_t value = name_end;
     if (value < text.size() && text[value] == '=')
@@ -74,8 +75,7 @@ Span flag_secret(std::string_view text, std::size_t at, std::size_t name,
     const std::string_view flag = text.substr(name, name_end - name);
     // The cheapest reading first: a switch ("--use-token=no") holds no secret, then most flags
     // name none, and only a secret flag's value is read for what it holds.
-    if (is_flag(word) ||
-        !judge_entry(ValueName(flag, names_secret_verdicts(flag)), Stands::Flag, word))
+    if (is_flag(word) || !judge_entry(ValueName(flag, names_secret_of(flag)), Stands::Flag, word))
         return {};
     const Span place = value_place(text, value);
     // A flag that starts a quoted value ends with it: `"-setcookie abc"` holds "abc".
@@ -122,13 +122,12 @@ Span credential_option_secret(std::string_view text, std::size_t at, std::size_t
     const bool long_name = name > at + 1;
     // The option whose name stands whole at `name`: no name's character follows it.
     const std::string_view option = text.substr(name);
-    const auto* known =
-        std::find_if(std::begin(kCredentialOptions), std::end(kCredentialOptions),
-                     [&](const CredentialOption& o) {
-                         return o.long_name == long_name && option.starts_with(o.name) &&
-                                (option.size() == o.name.size() ||
-                                 !is_name_char(option[o.name.size()]));
-                     });
+    const auto* known = std::find_if(
+        std::begin(kCredentialOptions), std::end(kCredentialOptions),
+        [&](const CredentialOption& o) {
+            return o.long_name == long_name && option.starts_with(o.name) &&
+                   (option.size() == o.name.size() || !is_name_char(option[o.name.size()]));
+        });
     std::size_t value = name;
     if (known != std::end(kCredentialOptions)) {
         value += known->name.size();
@@ -252,8 +251,17 @@ bool says_curl(std::string_view lower) {
 
 void find_secret_command_flags(std::string_view text, std::string_view lower, const ValueName& name,
                                Spans& found) {
+    // The first "-" is searched for, as most texts hold none; past it and past the text's first
+    // place, eight places are looked at together for a "-" a flag may start with.
+    std::size_t at = text.find('-');
+    if (at == std::string_view::npos) return;
     std::optional<bool> curl;  // whether the text or its name says curl, read once when asked
-    FlagVerdicts names_secret_verdicts;
+    // Made when the first flag's name is judged: most texts hold none.
+    std::optional<FlagVerdicts> verdicts;
+    const auto names_secret_of = [&](std::string_view flag) {
+        if (!verdicts) verdicts.emplace();
+        return (*verdicts)(flag);
+    };
     const auto says_curl_here = [&] {
         if (!curl) curl = name.says_curl() || says_curl(lower);
         return *curl;
@@ -262,16 +270,14 @@ void find_secret_command_flags(std::string_view text, std::string_view lower, co
     const auto read_flag = [&](std::size_t at) {
         const std::size_t name = flag_name_start(text, at);
         if (name == std::string_view::npos || !starts_flag_word(text, at)) return;
-        if (const Span value = flag_secret(text, at, name, names_secret_verdicts);
+        if (const Span value = flag_secret(text, at, name, names_secret_of);
             value.second > value.first)
             found.push_back(value);
         else if (const Span secret = credential_option_secret(text, at, name, says_curl_here);
                  secret.second > secret.first)
             found.push_back(secret);
     };
-    if (text.starts_with('-')) read_flag(0);
-    // Past the text's first place, eight are looked at together for a "-" a flag may start with.
-    std::size_t at = 1;
+    if (at == 0) read_flag(at++);
     for (; at + 8 <= text.size(); at += 8) {
         for (std::uint64_t places = places_of_dashes_after_white_space(text, at); places != 0;
              places &= places - 1) {

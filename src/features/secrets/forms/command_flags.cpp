@@ -51,9 +51,9 @@ std::size_t flag_name_start(std::string_view text, std::size_t at) {
 // the same few flags again and again.
 using FlagVerdicts = NameVerdicts<names_secret>;
 
-// The value of the flag whose "-" starts at `at` and whose name at `name` (`flag_name_start`),
-// where the flag is under a secret name (`names_secret_of` a flag's name) and its value is worth
-// hiding; none (an empty span) elsewhere.
+// The value of the flag whose "-" starts at `at` and whose name starts at `name`
+// (`flag_name_start`), where the flag is under a secret name (`names_secret_of` its name) and its
+// value is worth hiding; none (an empty span) elsewhere.
 template <typename NamesSecret>
 Span flag_secret(std::string_view text, std::size_t at, std::size_t name,
                  NamesSecret names_secret_of) {
@@ -109,8 +109,8 @@ constexpr CredentialOption kCredentialOptions[] = {
     {"oauth2-bearer", true, Credential::Whole},
 };
 
-// The secret of the credential option whose "-" starts at `at` and whose name at `name`
-// (`flag_name_start`; an option's starts with an ASCII letter) (`kCredentialOptions`), its value
+// The secret of the credential option (`kCredentialOptions`) whose "-" starts at `at` and whose
+// name starts at `name` (`flag_name_start`; an option's name starts with an ASCII letter), its value
 // after blanks, "=" after a long name, or right after "-u" ("-uapp:s3cret"): the password after
 // the user's first ":", or the token whole, inside the value's quotes; none (an empty span) where
 // the option is none or its value holds no secret. A user and a password are read only where

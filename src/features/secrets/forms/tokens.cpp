@@ -595,8 +595,8 @@ void find_long_token(std::string_view text, Spans& found) {
             return at > 0 && text[at - 1] == ':' && text.substr(at).starts_with("//");
         };
         // A token its issuer writes with a "=" inside runs on past it to the token's end
-        // ("ATATT3...=9D4156DA").
-        if (end + 1 < text.size() && text[end] == '=' && !address())
+        // ("ATATT3...=9D4156DA"); its mark, of two characters or more, stands before the "=".
+        if (end - at >= 2 && end + 1 < text.size() && text[end] == '=' && !address())
             end = std::max(end, at + marked_format_end(text.substr(at)));
         if (end - at >= kShortestMarkedRun)
             find_run_tokens(text.substr(at, end - at), at, address(), found);

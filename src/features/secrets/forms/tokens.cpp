@@ -596,7 +596,7 @@ void find_long_token(std::string_view text, Spans& found) {
         };
         // A token its issuer writes with a "=" inside runs on past it to the token's end
         // ("ATATT3...=9D4156DA"); its mark, of two characters or more, stands before the "=".
-        if (end - at >= 2 && end + 1 < text.size() && text[end] == '=' && !address())
+        if (end + 1 < text.size() && text[end] == '=' && end - at >= 2 && !address())
             end = std::max(end, at + marked_format_end(text.substr(at)));
         if (end - at >= kShortestMarkedRun)
             find_run_tokens(text.substr(at, end - at), at, address(), found);

@@ -152,7 +152,7 @@ bool is_key_line(std::string_view line) {
     if (count < 2 || count > kMostLineWords) return false;
     std::size_t at = 0;
     if (words[0] == "@cert-authority" || words[0] == "@revoked") ++at;
-    // Hosts stand before the type: a long word that is no key type is read as hosts only where a
+    // Hosts stand before the type: a word that is no key type is read as hosts only where a key
     // type follows it.
     if (at + 1 < count && !is_key_type(words[at]) && is_key_type(words[at + 1]) &&
         is_host_patterns(words[at]))

@@ -85,9 +85,11 @@ void find_authorization_tokens(std::string_view text, std::string_view lower, Sp
 void find_splunk_tokens(std::string_view lower, Spans& found) {
     constexpr std::string_view kSplunk = "splunk";
     constexpr std::size_t kGuidSize = 36;
-    for (auto marker = lower.find(kSplunk); marker != std::string_view::npos;
-         marker = lower.find(kSplunk, marker + kSplunk.size())) {
-        const std::size_t marker_end = marker + kSplunk.size();
+    // The word is looked for by its "k", a letter that few texts hold often.
+    for (auto k = lower.find('k', kSplunk.size() - 1); k != std::string_view::npos;
+         k = lower.find('k', k + 1)) {
+        const std::size_t marker_end = k + 1;
+        if (lower.substr(marker_end - kSplunk.size(), kSplunk.size()) != kSplunk) continue;
         if (blank_size(lower, marker_end) == 0) continue;
         const std::size_t from = past_blanks(lower, marker_end);
         if (is_guid(lower.substr(from, kGuidSize)) &&

@@ -17,19 +17,29 @@
 
 namespace zolm::features::secret_forms {
 
-inline bool is_upper(char c) {
+// A test of a byte as a table by byte, for a pass that reads every byte of a stretch: one look-up
+// a byte, where the test would be a few comparisons.
+template <typename Test>
+constexpr std::array<bool, 256> byte_table(Test test) {
+    std::array<bool, 256> bytes{};
+    for (std::size_t byte = 0; byte < bytes.size(); ++byte)
+        bytes[byte] = test(static_cast<unsigned char>(byte));
+    return bytes;
+}
+
+constexpr bool is_upper(char c) {
     return c >= 'A' && c <= 'Z';
 }
-inline bool is_lower(char c) {
+constexpr bool is_lower(char c) {
     return c >= 'a' && c <= 'z';
 }
-inline bool is_digit(char c) {
+constexpr bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
-inline bool is_letter(char c) {
+constexpr bool is_letter(char c) {
     return is_upper(c) || is_lower(c);
 }
-inline bool is_letter_or_digit(char c) {
+constexpr bool is_letter_or_digit(char c) {
     return is_letter(c) || is_digit(c);
 }
 inline char lower_char(char c) {
@@ -70,7 +80,7 @@ inline bool is_pair_separator(char c) {
 // flag's: letters, digits, "_", "-" and ".". A reader that takes more adds them ("%" of a percent
 // escape in a pair's name, ":" before an XML namespace's prefix); where a name is cut out, letters
 // past ASCII are read with them (`name_run_end`). User names, hosts and tokens stay in ASCII.
-inline bool is_name_char(char c) {
+constexpr bool is_name_char(char c) {
     return is_letter_or_digit(c) || c == '_' || c == '-' || c == '.';
 }
 
@@ -106,7 +116,9 @@ std::size_t name_run_end(std::string_view text, std::size_t at, Part is_part) {
     return at;
 }
 inline std::size_t name_run_end(std::string_view text, std::size_t at) {
-    return name_run_end(text, at, [](char c) { return is_name_char(c); });
+    static constexpr auto kNameChars =
+        byte_table([](unsigned char c) { return is_name_char(static_cast<char>(c)); });
+    return name_run_end(text, at, [](char c) { return kNameChars[static_cast<unsigned char>(c)]; });
 }
 
 // Where the name that ends right before `end` starts, none before `from`, its characters read as
@@ -285,16 +297,6 @@ inline std::size_t find_last_of(std::string_view text, std::size_t from, std::si
         if (text[to - 1] == a || text[to - 1] == b) return to - 1;
     }
     return std::string_view::npos;
-}
-
-// A test of a byte as a table by byte, for a pass that reads every byte of a stretch: one look-up
-// a byte, where the test would be a few comparisons.
-template <typename Test>
-constexpr std::array<bool, 256> byte_table(Test test) {
-    std::array<bool, 256> bytes{};
-    for (std::size_t byte = 0; byte < bytes.size(); ++byte)
-        bytes[byte] = test(static_cast<unsigned char>(byte));
-    return bytes;
 }
 
 // The first place at or after `at` where `is_part` does not hold; the text's size where it holds

@@ -1,6 +1,7 @@
 #include "features/secrets/forms/command_flags.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <iterator>
 #include <optional>
@@ -46,11 +47,16 @@ std::size_t flag_name_start(std::string_view text, std::size_t at) {
     return starts_name_letter(text, name) ? name : std::string_view::npos;
 }
 
-// The value of the flag whose "-" starts at `at`, where the flag is under a secret name and its
+// The verdicts of `names_secret` on the flags read last: a command line, or a text of many, names
+// the same few flags again and again.
+using FlagVerdicts = NameVerdicts<names_secret>;
+
+// The value of the flag whose "-" starts at `at` and whose name starts at `name`
+// (`flag_name_start`), where the flag is under a secret name (`names_secret_of` its name) and its
 // value is worth hiding; none (an empty span) elsewhere.
-Span flag_secret(std::string_view text, std::size_t at) {
-    const std::size_t name = flag_name_start(text, at);
-    if (name == std::string_view::npos) return {};
+template <typename NamesSecret>
+Span flag_secret(std::string_view text, std::size_t at, std::size_t name,
+                 NamesSecret names_secret_of) {
     const std::size_t name_end = name_run_end(text, name);
     std::size_t value = name_end;
     if (value < text.size() && text[value] == '=')
@@ -69,7 +75,8 @@ Span flag_secret(std::string_view text, std::size_t at) {
     const std::string_view flag = text.substr(name, name_end - name);
     // The cheapest reading first: a switch ("--use-token=no") holds no secret, then most flags
     // name none, and only a secret flag's value is read for what it holds.
-    if (is_flag(trim(word)) || !judge_entry(ValueName(flag), Stands::Flag, word)) return {};
+    if (is_flag(word) || !judge_entry(ValueName(flag, names_secret_of(flag)), Stands::Flag, word))
+        return {};
     const Span place = value_place(text, value);
     // A flag that starts a quoted value ends with it: `"-setcookie abc"` holds "abc".
     if (at == 0 || !is_quote(text[at - 1]) || place.first != value) return place;
@@ -102,31 +109,35 @@ constexpr CredentialOption kCredentialOptions[] = {
     {"oauth2-bearer", true, Credential::Whole},
 };
 
-// The secret of the credential option whose "-" starts at `at` (`kCredentialOptions`), its value
+// The secret of the credential option (`kCredentialOptions`) whose "-" starts at `at` and whose
+// name starts at `name` (`flag_name_start`; an option's name starts with an ASCII letter), its value
 // after blanks, "=" after a long name, or right after "-u" ("-uapp:s3cret"): the password after
 // the user's first ":", or the token whole, inside the value's quotes; none (an empty span) where
 // the option is none or its value holds no secret. A user and a password are read only where
 // `curl()` says the command line is curl's: other tools take a user alone after "--user" or "-u"
 // ("sqlcmd --user ops", "docker run -u 1000:1000").
 template <typename Curl>
-Span credential_option_secret(std::string_view text, std::size_t at, Curl curl) {
-    const std::size_t name = option_name_start(text, at);
-    if (name == std::string_view::npos) return {};
+Span credential_option_secret(std::string_view text, std::size_t at, std::size_t name, Curl curl) {
+    if (!is_letter(text[name])) return {};
     const bool long_name = name > at + 1;
-    const std::size_t name_end = run_end(text, name, is_name_char);
-    const std::string_view option = text.substr(name, name_end - name);
+    // The option whose name stands whole at `name`: no name's character follows it.
+    const std::string_view option = text.substr(name);
     const auto* known = std::find_if(
         std::begin(kCredentialOptions), std::end(kCredentialOptions),
-        [&](const CredentialOption& o) { return o.long_name == long_name && o.name == option; });
-    std::size_t value = name_end;
+        [&](const CredentialOption& o) {
+            return o.long_name == long_name && option.starts_with(o.name) &&
+                   (option.size() == o.name.size() || !is_name_char(option[o.name.size()]));
+        });
+    std::size_t value = name;
     if (known != std::end(kCredentialOptions)) {
+        value += known->name.size();
         if (long_name && value < text.size() && text[value] == '=')
             ++value;
         else if (blank_size(text, value) > 0)
             value = past_blanks(text, value);
         else
             return {};
-    } else if (!long_name && (option.front() == 'u' || option.front() == 'U') && curl()) {
+    } else if (!long_name && (text[name] == 'u' || text[name] == 'U') && curl()) {
         known = std::begin(kCredentialOptions);  // curl's "-u" and its value run together
         value = name + 1;
     } else {
@@ -146,13 +157,13 @@ Span credential_option_secret(std::string_view text, std::size_t at, Curl curl) 
 
 // The places of the 8 at `at` (past the text's first) where a flag may start with "-", each as its
 // high bit: a "-" after ASCII white space, "=", a quote or a byte past ASCII (where a Unicode space
-// or a typographic quote ends). Some of them start none; none is left out.
+// or a typographic quote ends). White space and the quotes are told by one test, of the bytes up to
+// "'", which lets a few more through ("!", "#"). Some of them start none; none is left out.
 std::uint64_t places_of_dashes_after_white_space(std::string_view text, std::size_t at) {
     const std::uint64_t dashes = bytes_equal_to(text, at, '-');
     if (dashes == 0) return 0;
-    return dashes & (bytes_between(text, at - 1, '\t', ' ') | bytes_past_ascii(text, at - 1) |
-                     bytes_equal_to(text, at - 1, '=') | bytes_equal_to(text, at - 1, '"') |
-                     bytes_equal_to(text, at - 1, '\''));
+    return dashes & (bytes_between(text, at - 1, '\0', '\'') | bytes_past_ascii(text, at - 1) |
+                     bytes_equal_to(text, at - 1, '='));
 }
 
 // Where the quoted element whose quote stands at `at` ends: right past its closing quote on its
@@ -240,24 +251,42 @@ bool says_curl(std::string_view lower) {
 
 void find_secret_command_flags(std::string_view text, std::string_view lower, const ValueName& name,
                                Spans& found) {
+    // The first "-" is searched for, as most texts hold none; past it and past the text's first
+    // place, eight places are looked at together for a "-" a flag may start with.
+    std::size_t at = text.find('-');
+    if (at == std::string_view::npos) return;
     std::optional<bool> curl;  // whether the text or its name says curl, read once when asked
+    // Made when the first flag's name is judged: most texts hold none.
+    std::optional<FlagVerdicts> verdicts;
+    const auto names_secret_of = [&](std::string_view flag) {
+        if (!verdicts) verdicts.emplace();
+        return (*verdicts)(flag);
+    };
     const auto says_curl_here = [&] {
         if (!curl) curl = name.says_curl() || says_curl(lower);
         return *curl;
     };
-    const auto next_option = [text](std::size_t from) {
-        return find_place(
-            text, std::max<std::size_t>(from, 1),
-            [text](std::size_t at) { return places_of_dashes_after_white_space(text, at); },
-            [text](std::size_t at) { return text[at] == '-' && starts_flag_word(text, at); });
-    };
-    for (std::size_t at = text.starts_with('-') ? 0 : next_option(1); at < text.size();
-         at = next_option(at + 1)) {
-        if (const Span value = flag_secret(text, at); value.second > value.first)
+    // Reads the flag that may start at `at`; a "-" that no name follows ("-----BEGIN") starts none.
+    const auto read_flag = [&](std::size_t at) {
+        const std::size_t name = flag_name_start(text, at);
+        if (name == std::string_view::npos || !starts_flag_word(text, at)) return;
+        if (const Span value = flag_secret(text, at, name, names_secret_of);
+            value.second > value.first)
             found.push_back(value);
-        else if (const Span secret = credential_option_secret(text, at, says_curl_here);
+        else if (const Span secret = credential_option_secret(text, at, name, says_curl_here);
                  secret.second > secret.first)
             found.push_back(secret);
+    };
+    if (at == 0) read_flag(at++);
+    for (; at + 8 <= text.size(); at += 8) {
+        for (std::uint64_t places = places_of_dashes_after_white_space(text, at); places != 0;
+             places &= places - 1) {
+            const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(places)) / 8;
+            read_flag(place);
+        }
+    }
+    for (; at < text.size(); ++at) {
+        read_flag(at);
     }
 }
 

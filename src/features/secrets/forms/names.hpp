@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace zolm::features::secret_forms {
 
@@ -147,15 +148,22 @@ bool is_value_text_worth_hiding(std::string_view name, std::string_view value);
 // The verdicts of a name test (`names_secret`, `is_secret_parameter_name`) on the names read last
 // in one text, so that each name is judged once where names repeat: a text's pairs and members
 // come with the same few names over and over (a list of objects, a connection string on each
-// line). A verdict is filed by the name's length and last character, with a copy of the name.
+// line). A verdict is filed by the name's length and last character, with a copy of the name, in
+// one of a pair of slots: two names filed alike ("host" and "port") keep both verdicts, the one
+// judged last in the first slot.
 template <bool (*Judge)(std::string_view)>
 class NameVerdicts {
   public:
     bool operator()(std::string_view name) {
         if (name.empty()) return Judge(name);
-        Verdict& verdict =
-            verdicts_[(name.size() * 31 + static_cast<unsigned char>(name.back())) % kSlots];
-        return verdict.name == name ? verdict.secret : judge(verdict, name);
+        const std::size_t set =
+            (name.size() * 31 + static_cast<unsigned char>(name.back())) % (kSlots / 2);
+        Verdict& first = verdicts_[2 * set];
+        if (first.name == name) return first.secret;
+        Verdict& second = verdicts_[2 * set + 1];
+        if (second.name == name) return second.secret;
+        std::swap(first, second);
+        return judge(first, name);
     }
 
   private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "base/text.hpp"
@@ -107,14 +108,23 @@ struct FirstWords {
     std::size_t count = 0;
 };
 
+// Where the run of " " and "\t" that starts at `at` ends, eight bytes passed over at once: a line
+// may pad its words with many.
+std::size_t blanks_end(std::string_view line, std::size_t at) {
+    for (; at + 8 <= line.size(); at += 8) {
+        const std::uint64_t others =
+            ~(bytes_equal_to(line, at, ' ') | bytes_equal_to(line, at, '\t')) & 0x8080808080808080;
+        if (others != 0) return at + static_cast<std::size_t>(std::countr_zero(others)) / 8;
+    }
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+        ++at;
+    return at;
+}
+
 template <std::size_t N>
 FirstWords<N> words_of(std::string_view line) {
     FirstWords<N> result;
-    for (std::size_t at = 0; at < line.size();) {
-        if (line[at] == ' ' || line[at] == '\t') {
-            ++at;
-            continue;
-        }
+    for (std::size_t at = blanks_end(line, 0); at < line.size(); at = blanks_end(line, at)) {
         const std::size_t end = find_first_of(line, at, ' ', '\t');
         if (result.count == N) {
             result.count = N + 1;
@@ -130,18 +140,23 @@ FirstWords<N> words_of(std::string_view line) {
 constexpr std::size_t kMostLineWords = 12;
 
 // Whether a line is a public key (with known_hosts' hosts and marker before it) or a fingerprint
-// (with the key type and its size before it), as `is_ssh_public_material` reads them.
+// (with the key type and its size before it), as `is_ssh_public_material` reads them; the line has
+// no white space at its ends.
 bool is_key_line(std::string_view line) {
-    const auto [words, count] = words_of<kMostLineWords>(line);
-    if (count == 0 || count > kMostLineWords) return false;
-    std::size_t at = 0;
     // A fingerprint alone says what it is by its algorithm: bare pairs of hex digits could be a
-    // key's bytes.
-    if (count == 1)
-        return (words[0].starts_with("SHA256:") || words[0].starts_with("MD5:")) &&
-               is_ssh_fingerprint(words[0]);
+    // key's bytes. A line with no blank is one word, read whole without being split.
+    if (line.find(' ') == std::string_view::npos && line.find('\t') == std::string_view::npos)
+        return (line.starts_with("SHA256:") || line.starts_with("MD5:")) &&
+               is_ssh_fingerprint(line);
+    const auto [words, count] = words_of<kMostLineWords>(line);
+    if (count < 2 || count > kMostLineWords) return false;
+    std::size_t at = 0;
     if (words[0] == "@cert-authority" || words[0] == "@revoked") ++at;
-    if (at < count && !is_key_type(words[at]) && is_host_patterns(words[at])) ++at;
+    // Hosts stand before the type: a word that is no key type is read as hosts only where a key
+    // type follows it.
+    if (at + 1 < count && !is_key_type(words[at]) && is_key_type(words[at + 1]) &&
+        is_host_patterns(words[at]))
+        ++at;
     if (at + 1 >= count || !is_key_type(words[at])) return false;
     const std::string_view type = words[at];
     std::size_t next = at + 1;

@@ -310,8 +310,11 @@ constexpr FormatIndex marked_first_by_byte(std::size_t place) {
 constexpr auto kMarkedFirstByFirstByte = marked_first_by_byte(0);
 constexpr auto kMarkedFirstBySecondByte = marked_first_by_byte(1);
 static_assert(std::all_of(std::begin(kIssuerFormats), std::end(kIssuerFormats),
-                          [](const IssuerFormat& format) { return format.mark.size() >= 2; }),
-              "a mark has two bytes or more");
+                          [](const IssuerFormat& format) {
+                              return format.mark.size() >= 2 &&
+                                     format.mark.find('=') == std::string_view::npos;
+                          }),
+              "a mark has two bytes or more, and no \"=\" (`marked_format_end`)");
 
 // The formats whose mark stands inside the token, each looked for where it stands.
 constexpr std::size_t kMarkedInside = static_cast<std::size_t>(

@@ -41,6 +41,11 @@ const CharClass& class_of(char c) {
     return kCharClasses[static_cast<unsigned char>(c)];
 }
 
+// The token characters a run is read over, by byte: all but "=", which parts or ends one
+// (`token_run_end`).
+constexpr auto kRunBytes =
+    byte_table([](unsigned char c) { return kCharClasses[c].token && c != '='; });
+
 // The fewest letters and digits of a key in hex digits or of an access token in small letters and
 // digits: a word as long, with a digit, is a key whatever it is built of.
 constexpr std::size_t kShortestKeyWord = 32;
@@ -437,12 +442,10 @@ bool stands_as_token(std::string_view word, const WordReading& made) {
 // token character follows it ("ENDPOINT_REF=ghp_..."), and ends a run elsewhere, as a key's
 // padding ("...2k=").
 std::size_t token_run_end(std::string_view text, std::size_t at) {
-    for (; at < text.size() && is_token_char(text[at]); ++at) {
-        if (text[at] != '=') continue;
-        const std::size_t after = run_end(text, at, [](char c) { return c == '='; });
-        return after < text.size() && is_token_char(text[after]) ? at : after;
-    }
-    return at;
+    at = run_end(text, at, [](char c) { return kRunBytes[static_cast<unsigned char>(c)]; });
+    if (at == text.size() || text[at] != '=') return at;
+    const std::size_t after = run_end(text, at, [](char c) { return c == '='; });
+    return after < text.size() && is_token_char(text[after]) ? at : after;
 }
 
 // The run without the "." that ends it where it ends a sentence ("... with <token>.").
@@ -583,18 +586,20 @@ bool is_token_word(std::string_view word) {
 
 void find_long_token(std::string_view text, Spans& found) {
     for (std::size_t at = 0; at < text.size();) {
-        if (!is_token_char(text[at]) || text[at] == '=') {
+        if (!kRunBytes[static_cast<unsigned char>(text[at])]) {
             ++at;
             continue;
         }
         std::size_t end = token_run_end(text, at);
-        const bool address = at > 0 && text[at - 1] == ':' && text.substr(at).starts_with("//");
+        const auto address = [&] {
+            return at > 0 && text[at - 1] == ':' && text.substr(at).starts_with("//");
+        };
         // A token its issuer writes with a "=" inside runs on past it to the token's end
-        // ("ATATT3...=9D4156DA").
-        if (!address && end + 1 < text.size() && text[end] == '=')
+        // ("ATATT3...=9D4156DA"); its mark, of two characters or more, stands before the "=".
+        if (end + 1 < text.size() && text[end] == '=' && end - at >= 2 && !address())
             end = std::max(end, at + marked_format_end(text.substr(at)));
         if (end - at >= kShortestMarkedRun)
-            find_run_tokens(text.substr(at, end - at), at, address, found);
+            find_run_tokens(text.substr(at, end - at), at, address(), found);
         at = end;
     }
 }

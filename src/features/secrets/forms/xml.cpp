@@ -42,23 +42,6 @@ bool holds_secret_entries(std::string_view name) {
            equals_lower(name, "passwords");
 }
 
-// Whether a tag's name is a secret name, the last name's verdict kept: a list repeats one tag
-// ("<add key='Region' value='west'/>").
-class LastNameVerdict {
-  public:
-    bool names_secret(std::string_view name) {
-        if (name_ != name || !verdict_) {
-            name_ = name;
-            verdict_ = secret_forms::names_secret(name);
-        }
-        return *verdict_;
-    }
-
-  private:
-    std::string_view name_;
-    std::optional<bool> verdict_;
-};
-
 // Finds the secrets of a text's XML parts, read wherever they stand in it.
 class XmlSecrets : public syntax::XmlPartUse {
   public:
@@ -77,14 +60,15 @@ class XmlSecrets : public syntax::XmlPartUse {
         }
         const NameValueMembers attributes = read_attributes(tag);
         if (tag.closes_itself) return;
-        open_.push_back({ValueName(tag.name)});
+        const bool names_secret = names_secret_(tag.name);
+        open_.push_back({ValueName(tag.name, names_secret)});
         OpenElement& element = open_.back();
         element.entries_hold_secrets = holds_secret_entries(tag.name);
         element.value_of_parent = value_child && tag.name == "value";
         // <Jwt><Key>...</Key></Jwt>: a key as its parent and its make say.
         if (is_key_alone(tag.name)) {
             element.lone_key = true;
-        } else if (element_names_.names_secret(tag.name) || attributes.name_secret()) {
+        } else if (names_secret || attributes.name_secret()) {
             element.secret_text = !stands_for_value(tag);
         } else {
             // <partner><value>ec37...</value></partner>: a key in hex standing whole.
@@ -174,7 +158,7 @@ class XmlSecrets : public syntax::XmlPartUse {
             if (members.read(attribute.name, value.value, value.place, value.spelled))
                 found_.push_back(members.secret_place());
             if (!equals_lower(attribute.name, "value")) continue;
-            if (value_tag_names_.names_secret(tag.name) &&
+            if (names_secret_(tag.name) &&
                 is_secret(ValueName(attribute.name), Stands::JudgedSecret, value))
                 found_.push_back(value.place);
         }
@@ -255,8 +239,7 @@ class XmlSecrets : public syntax::XmlPartUse {
     std::vector<OpenElement> open_;  // the elements open, innermost last
     std::vector<NameValueMembers> members_;
     std::optional<LoneKey> lone_key_;
-    LastNameVerdict element_names_;    // of elements opened
-    LastNameVerdict value_tag_names_;  // of tags with a `value` attribute
+    NameVerdicts<names_secret> names_secret_;  // whether a tag's name names a secret
 };
 
 }  // namespace

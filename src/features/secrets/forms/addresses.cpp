@@ -282,7 +282,8 @@ void find_bare_path_keys(std::string_view text, Spans& found) {
     NamedHosts hosts(text);
     for (std::size_t at = text.find('/'); at != std::string_view::npos; at = text.find('/', at)) {
         if (!starts_bare_path(text, at)) {
-            ++at;
+            // The "/" after a "/" starts none either ("://").
+            at = run_end(text, at + 1, [](char c) { return c == '/'; });
             continue;
         }
         const std::size_t end = prose_end(text, at, text.size(), "?#");

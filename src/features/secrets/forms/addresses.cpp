@@ -185,6 +185,13 @@ void find_word_address_secrets(std::string_view word, std::size_t at, Spans& fou
         }
         return next_http;
     };
+    // Whether the marks of other schemes from the following one on read nothing: one's user
+    // information was read, or none of them stands before the last "@". The marks before the next
+    // http one are then passed over.
+    const auto others_read_nothing = [&] {
+        return other_scheme_read || last_at == std::string_view::npos ||
+               following == std::string_view::npos || following + 3 > last_at;
+    };
     // Where the runs of token characters read in the paths so far end: each path's runs are read
     // to its query or the word's end, as far as a token's characters run, and no stretch twice.
     std::size_t runs_read = 0;
@@ -201,8 +208,13 @@ void find_word_address_secrets(std::string_view word, std::size_t at, Spans& fou
                 find_user_info_secrets(word.substr(start, *size), at + start, found);
             }
         }
-        if (!http) continue;
+        if (!http) {
+            // The next http mark is known where an http one before this read it.
+            if (next_http > mark && others_read_nothing()) following = next_http;
+            continue;
+        }
         const std::size_t next = next_http_after(mark);
+        if (others_read_nothing()) following = next;
         const std::size_t end =
             next == std::string_view::npos ? word.size() : next - next_http_scheme;
         const auto address = word.substr(0, end);

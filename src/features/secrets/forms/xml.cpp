@@ -154,7 +154,11 @@ class XmlSecrets : public syntax::XmlPartUse {
         NameValueMembers members;
         for (const syntax::XmlAttribute& attribute : tag.attributes) {
             const std::string_view spelled = trim(attribute.spelled);
-            const XmlValue value{trim(attribute.value), spelled, place_in(text_, spelled)};
+            // Most values read as spelled: the same view, trimmed once.
+            const bool as_spelled = attribute.value.data() == attribute.spelled.data() &&
+                                    attribute.value.size() == attribute.spelled.size();
+            const XmlValue value{as_spelled ? spelled : trim(attribute.value), spelled,
+                                 place_in(text_, spelled)};
             if (members.read(attribute.name, value.value, value.place, value.spelled))
                 found_.push_back(members.secret_place());
             if (!equals_lower(attribute.name, "value")) continue;

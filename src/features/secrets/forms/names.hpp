@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace zolm::features::secret_forms {
 
@@ -147,26 +148,29 @@ bool is_value_text_worth_hiding(std::string_view name, std::string_view value);
 // The verdicts of a name test (`names_secret`, `is_secret_parameter_name`) on the names read last
 // in one text, so that each name is judged once where names repeat: a text's pairs and members
 // come with the same few names over and over (a list of objects, a connection string on each
-// line). A verdict is filed by the name's length and last character, with a copy of the name.
-template <bool (*Judge)(std::string_view)>
+// line). A verdict is filed by the name's length and last character, with a copy of the name. A
+// test may give more than a yes or a no: what a reader asks of a name, at once.
+template <auto Judge>
 class NameVerdicts {
+    using Judged = std::invoke_result_t<decltype(Judge), std::string_view>;
+
   public:
-    bool operator()(std::string_view name) {
+    Judged operator()(std::string_view name) {
         if (name.empty()) return Judge(name);
         Verdict& verdict =
             verdicts_[(name.size() * 31 + static_cast<unsigned char>(name.back())) % kSlots];
         if (verdict.name != name) {
             verdict.name = name;
-            verdict.secret = Judge(name);
+            verdict.judged = Judge(name);
         }
-        return verdict.secret;
+        return verdict.judged;
     }
 
   private:
     static constexpr std::size_t kSlots = 16;
     struct Verdict {
         std::string name;
-        bool secret = false;
+        Judged judged{};
     };
     std::array<Verdict, kSlots> verdicts_{};
 };

@@ -594,15 +594,11 @@ void find_long_token(std::string_view text, Spans& found) {
             continue;
         }
         std::size_t end = token_run_end(text, at);
-        // A token its issuer writes with a "=" inside runs on past it to the token's end
-        // ("ATATT3...=9D4156DA"). Most runs are short and end otherwise: nothing more is asked.
-        const bool equals_after = end + 1 < text.size() && text[end] == '=';
-        if (end - at < kShortestMarkedRun && !equals_after) {
-            at = end;
-            continue;
-        }
         const bool address = at > 0 && text[at - 1] == ':' && text.substr(at).starts_with("//");
-        if (equals_after && !address) end = std::max(end, at + marked_format_end(text.substr(at)));
+        // A token its issuer writes with a "=" inside runs on past it to the token's end
+        // ("ATATT3...=9D4156DA").
+        if (!address && end + 1 < text.size() && text[end] == '=')
+            end = std::max(end, at + marked_format_end(text.substr(at)));
         if (end - at >= kShortestMarkedRun)
             find_run_tokens(text.substr(at, end - at), at, address, found);
         at = end;

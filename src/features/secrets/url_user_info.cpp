@@ -22,11 +22,6 @@ bool is_bracketed_host(std::string_view authority) {
 
 }  // namespace
 
-bool is_scheme_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
-           c == '-' || c == '.';
-}
-
 std::size_t UserInfoReader::next(Search& search, std::size_t from) const {
     if (!search.found || *search.found < from)
         search.found = std::min(text_.find_first_of(search.chars, from), text_.size());

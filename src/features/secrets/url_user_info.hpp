@@ -51,6 +51,9 @@ class UserInfoReader {
 };
 
 // A character of an address's scheme: a letter, a digit, "+", "-" or ".".
-bool is_scheme_char(char c);
+inline bool is_scheme_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '-' || c == '.';
+}
 
 }  // namespace zolm::features

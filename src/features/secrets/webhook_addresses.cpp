@@ -257,10 +257,15 @@ bool any_shape_may_fit(bool host_fits, std::string_view path) {
 
 namespace {
 
-// Whether a shape of a key parameter is the address's: its host, and its path's first segment.
-bool is_address_of(const KeyParameterShape& shape, std::string_view host, std::string_view path) {
+// A path's first segment: "/api/orders" has "api".
+std::string_view first_segment(std::string_view path) {
     const auto start = std::min(path.find_first_not_of('/'), path.size());
-    const auto first_segment = path.substr(start, path.find('/', start) - start);
+    return path.substr(start, path.find('/', start) - start);
+}
+
+// Whether a shape of a key parameter is the address's: its host, and its path's first segment.
+bool is_address_of(const KeyParameterShape& shape, std::string_view host,
+                   std::string_view first_segment) {
     return equals_lower(first_segment, shape.first_segment) &&
            is_host_or_subdomain(host, shape.host);
 }
@@ -268,16 +273,18 @@ bool is_address_of(const KeyParameterShape& shape, std::string_view host, std::s
 }  // namespace
 
 bool has_key_parameters(std::string_view host, std::string_view path) {
+    const std::string_view segment = first_segment(path);
     return std::any_of(
         std::begin(kKeyParameterShapes), std::end(kKeyParameterShapes),
-        [&](const KeyParameterShape& shape) { return is_address_of(shape, host, path); });
+        [&](const KeyParameterShape& shape) { return is_address_of(shape, host, segment); });
 }
 
 bool is_key_parameter_of(std::string_view host, std::string_view path, std::string_view name) {
+    const std::string_view segment = first_segment(path);
     return std::any_of(std::begin(kKeyParameterShapes), std::end(kKeyParameterShapes),
                        [&](const KeyParameterShape& shape) {
                            return equals_lower(name, shape.parameter) &&
-                                  is_address_of(shape, host, path);
+                                  is_address_of(shape, host, segment);
                        });
 }
 
@@ -291,7 +298,8 @@ Spans webhook_key_segments(std::string_view host, std::string_view path) {
     }
     // A sentence's last periods and commas after the last segment are the sentence's
     // ("…/hooks/<key>."), not the segment's.
-    path = path.substr(0, path.find_last_not_of(".,") + 1);
+    path = path.substr(0, secret_forms::run_start(path, path.size(), 0,
+                                                  [](char c) { return c == '.' || c == ','; }));
     if (!any_shape_may_fit(any_host_fits, path)) return {};
     SegmentWindow segments;
     Spans keys;

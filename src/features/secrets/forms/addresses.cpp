@@ -21,13 +21,14 @@ namespace {
 std::size_t http_scheme_size(std::string_view word, std::size_t mark) {
     // "http" and "https" end in "p" or "s": a scheme that ends in another letter ("mongodb://") is
     // let go at once.
-    if (const char last = mark > 0 ? lower_char(word[mark - 1]) : '\0'; last != 'p' && last != 's')
-        return 0;
-    const std::string_view before = word.substr(0, mark);
-    const std::size_t size = ends_in_lower(before, "https")  ? 5
-                             : ends_in_lower(before, "http") ? 4
-                                                             : 0;
-    return size > 0 && (size == mark || !is_scheme_char(word[mark - size - 1])) ? size : 0;
+    const char last = mark > 0 ? lower_char(word[mark - 1]) : '\0';
+    if (last != 'p' && last != 's') return 0;
+    const std::string_view scheme = last == 's' ? "https" : "http";
+    const std::size_t size = scheme.size();
+    return size <= mark && equals_lower(word.substr(mark - size, size), scheme) &&
+                   (size == mark || !is_scheme_char(word[mark - size - 1]))
+               ? size
+               : 0;
 }
 
 // Finds the runs of the characters that `is_part` takes, in the text, that `is_token` takes; the
@@ -84,8 +85,9 @@ constexpr std::string_view kEscapedClosers[] = {"&quot;", "&apos;", "&lt;",   "&
 // angle bracket ("&#39;", "&quot;"); 0 where none stands. None of them stands raw in an
 // address's path.
 std::size_t closer_size(std::string_view text, std::size_t at) {
+    static constexpr auto kAsciiClosers = byte_set("'\"`)]}<>\\");
     const char c = text[at];
-    if (std::string_view("'\"`)]}<>\\").find(c) != std::string_view::npos) return 1;
+    if (kAsciiClosers[static_cast<unsigned char>(c)]) return 1;
     if (c == '&') {
         for (const std::string_view escaped : kEscapedClosers) {
             if (text.substr(at).starts_with(escaped)) return escaped.size();
@@ -130,7 +132,7 @@ std::size_t prose_end(std::string_view text, std::size_t from, std::size_t limit
         at = run_end(within, at,
                      [](char c) { return kEndsNoAddress[static_cast<unsigned char>(c)]; });
         if (at == limit) break;
-        if (stops.find(text[at]) != std::string_view::npos || ends_here(at)) return at;
+        if (std::ranges::find(stops, text[at]) != stops.end() || ends_here(at)) return at;
         if (is_sentence_punctuation(text[at])) {
             const std::size_t run = run_end(within, at, is_sentence_punctuation);
             if (ends_here(run)) return at;
@@ -167,17 +169,28 @@ void find_word_address_secrets(std::string_view word, std::size_t at, Spans& fou
     const auto last_at = find_last_of(word, 0, word.size(), '@', '@');
     UserInfoReader reader(word);
     bool other_scheme_read = false;
-    // The "://" after the one read, and that of the next http or https address, each searched
-    // for from the left once but for the marks of other schemes before the next http one.
+    // The "://" after the one read, and that of the next http or https address with its scheme's
+    // size, each searched for from the left once but for the marks of other schemes before the
+    // next http one.
     std::size_t following = find_text(word, "://", 0);
     std::size_t next_http = 0;
+    std::size_t next_http_scheme = 0;
     const auto next_http_after = [&](std::size_t mark) {
         if (next_http != std::string_view::npos && next_http <= mark) {
-            for (next_http = following;
-                 next_http != std::string_view::npos && http_scheme_size(word, next_http) == 0;)
-                next_http = find_text(word, "://", next_http + 3);
+            for (next_http = following; next_http != std::string_view::npos;
+                 next_http = find_text(word, "://", next_http + 3)) {
+                next_http_scheme = http_scheme_size(word, next_http);
+                if (next_http_scheme > 0) break;
+            }
         }
         return next_http;
+    };
+    // Whether the marks of other schemes from the following one on read nothing: one's user
+    // information was read, or none of them stands before the last "@". The marks before the next
+    // http one are then passed over.
+    const auto others_read_nothing = [&] {
+        return other_scheme_read || last_at == std::string_view::npos ||
+               following == std::string_view::npos || following + 3 > last_at;
     };
     // Where the runs of token characters read in the paths so far end: each path's runs are read
     // to its query or the word's end, as far as a token's characters run, and no stretch twice.
@@ -185,7 +198,7 @@ void find_word_address_secrets(std::string_view word, std::size_t at, Spans& fou
     for (std::size_t mark = following; mark != std::string_view::npos; mark = following) {
         following = find_text(word, "://", mark + 3);
         const std::size_t start = mark + 3;
-        const bool http = http_scheme_size(word, mark) > 0;
+        const bool http = (mark == next_http ? next_http_scheme : http_scheme_size(word, mark)) > 0;
         if (last_at != std::string_view::npos && start <= last_at) {
             if (!http) {
                 if (!other_scheme_read)
@@ -195,10 +208,15 @@ void find_word_address_secrets(std::string_view word, std::size_t at, Spans& fou
                 find_user_info_secrets(word.substr(start, *size), at + start, found);
             }
         }
-        if (!http) continue;
+        if (!http) {
+            // The next http mark is known where an http one before this read it.
+            if (next_http > mark && others_read_nothing()) following = next_http;
+            continue;
+        }
         const std::size_t next = next_http_after(mark);
+        if (others_read_nothing()) following = next;
         const std::size_t end =
-            next == std::string_view::npos ? word.size() : next - http_scheme_size(word, next);
+            next == std::string_view::npos ? word.size() : next - next_http_scheme;
         const auto address = word.substr(0, end);
         const auto path = std::min(address.find_first_of("/?#", start), end);
         if (path == end || address[path] == '#') continue;
@@ -276,7 +294,8 @@ void find_bare_path_keys(std::string_view text, Spans& found) {
     NamedHosts hosts(text);
     for (std::size_t at = text.find('/'); at != std::string_view::npos; at = text.find('/', at)) {
         if (!starts_bare_path(text, at)) {
-            ++at;
+            // The "/" after a "/" starts none either ("://").
+            at = run_end(text, at + 1, [](char c) { return c == '/'; });
             continue;
         }
         const std::size_t end = prose_end(text, at, text.size(), "?#");

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace zolm::features::secret_forms {
@@ -150,18 +151,21 @@ bool is_value_text_worth_hiding(std::string_view name, std::string_view value);
 // come with the same few names over and over (a list of objects, a connection string on each
 // line). A verdict is filed by the name's length and last character, with a copy of the name, in
 // one of a pair of slots: two names filed alike ("host" and "port") keep both verdicts, the one
-// judged last in the first slot.
-template <bool (*Judge)(std::string_view)>
+// judged last in the first slot. A test may give more than a yes or a no: what a reader asks of a
+// name, at once.
+template <auto Judge>
 class NameVerdicts {
+    using Judged = std::invoke_result_t<decltype(Judge), std::string_view>;
+
   public:
-    bool operator()(std::string_view name) {
+    Judged operator()(std::string_view name) {
         if (name.empty()) return Judge(name);
         const std::size_t set =
             (name.size() * 31 + static_cast<unsigned char>(name.back())) % (kSlots / 2);
         Verdict& first = verdicts_[2 * set];
-        if (first.name == name) return first.secret;
+        if (first.name == name) return first.judged;
         Verdict& second = verdicts_[2 * set + 1];
-        if (second.name == name) return second.secret;
+        if (second.name == name) return second.judged;
         std::swap(first, second);
         return judge(first, name);
     }
@@ -170,17 +174,29 @@ class NameVerdicts {
     static constexpr std::size_t kSlots = 16;
     struct Verdict {
         std::string name;
-        bool secret = false;
+        Judged judged{};
     };
     // Judges a name not filed yet, in the place of the verdict it takes: kept out of line, as most
     // names asked are filed.
-    [[gnu::noinline]] static bool judge(Verdict& verdict, std::string_view name) {
+    [[gnu::noinline]] static Judged judge(Verdict& verdict, std::string_view name) {
         verdict.name = name;
-        verdict.secret = Judge(name);
-        return verdict.secret;
+        verdict.judged = Judge(name);
+        return verdict.judged;
     }
 
     std::array<Verdict, kSlots> verdicts_{};
 };
+};
+// Judges a name not filed yet, in the place of the verdict it takes: kept out of line, as most
+// names asked are filed.
+[[gnu::noinline]] static bool judge(Verdict& verdict, std::string_view name) {
+    verdict.name = name;
+    verdict.secret = Judge(name);
+    return verdict.secret;
+}
+
+std::array<Verdict, kSlots> verdicts_{};
+}
+;
 
 }  // namespace zolm::features::secret_forms

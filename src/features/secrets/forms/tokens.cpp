@@ -114,6 +114,12 @@ constexpr std::string_view kWordsWithoutVowels[] = {
     "http", "https", "jwt", "mgmt", "msg", "mvc", "nsg", "pdf", "pkg", "pwd",  "rpc",
     "sftp", "sms",   "sql", "src",  "ssl", "std", "svc", "tcp", "tls", "txt",  "xml"};
 
+static_assert(std::none_of(std::begin(kWordsWithoutVowels), std::end(kWordsWithoutVowels),
+                           [](std::string_view word) {
+                               return word.find_first_of("aeiouy") != std::string_view::npos;
+                           }),
+              "a word without vowels is asked for only where a part has none");
+
 bool is_word_without_vowels(std::string_view part) {
     return std::any_of(std::begin(kWordsWithoutVowels), std::end(kWordsWithoutVowels),
                        [&](std::string_view word) { return equals_lower(part, word); });
@@ -197,12 +203,13 @@ bool reads_as_name(std::string_view word) {
                    (end < word.size() && run_end(word, end + 1, is_lower) - end >= 3);
         }
         small = true;
-        // A word that names write without vowels ("Http") counts for none of the letters whose
-        // vowels are reckoned ("HttpTrigger1").
-        if (is_word_without_vowels(part)) return !is_lower(part[0]) || start == 0;
         const bool first_vowel = is_vowel(part[0]);
         const auto other_vowels =
             static_cast<std::size_t>(std::count_if(part.begin() + 1, part.end(), is_vowel));
+        // A word that names write without vowels ("Http") counts for none of the letters whose
+        // vowels are reckoned ("HttpTrigger1").
+        if (!first_vowel && other_vowels == 0 && is_word_without_vowels(part))
+            return !is_lower(part[0]) || start == 0;
         letters += part.size();
         vowels += other_vowels + (first_vowel ? 1 : 0);
         if (is_lower(part[0]) && start > 0) return false;
@@ -210,8 +217,7 @@ bool reads_as_name(std::string_view word) {
             return std::find(std::begin(kTwoLetterWords), std::end(kTwoLetterWords), part) !=
                    std::end(kTwoLetterWords);
         // A capital "Y" first is no vowel of the word ("Yvq").
-        return part.size() < 3 || other_vowels > 0 || (part[0] != 'Y' && first_vowel) ||
-               is_word_without_vowels(part);
+        return part.size() < 3 || other_vowels > 0 || (part[0] != 'Y' && first_vowel);
     });
     return built && (letters < 10 || 5 * vowels >= letters) &&
            (small ? longest_capitals <= kLongestCapitalsInCamelCase

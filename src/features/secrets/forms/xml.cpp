@@ -35,29 +35,24 @@ bool is_secret(const ValueName& name, Stands where, const XmlValue& value) {
     return static_cast<bool>(judge_entry(name, where, {value.value, value.spelled}));
 }
 
-// Whether an element of this name holds secrets in each element right inside it ("secrets",
-// "credentials", "passwords", in any letter case).
-bool holds_secret_entries(std::string_view name) {
-    return equals_lower(name, "secrets") || equals_lower(name, "credentials") ||
-           equals_lower(name, "passwords");
-}
-
-// Whether a tag's name is a secret name, the last name's verdict kept: a list repeats one tag
-// ("<add key='Region' value='west'/>").
-class LastNameVerdict {
-  public:
-    bool names_secret(std::string_view name) {
-        if (name_ != name || !verdict_) {
-            name_ = name;
-            verdict_ = secret_forms::names_secret(name);
-        }
-        return *verdict_;
-    }
-
-  private:
-    std::string_view name_;
-    std::optional<bool> verdict_;
+// What an element's name says of what it holds, judged once for each name a text repeats.
+struct TagName {
+    bool names_secret = false;  // `names_secret`
+    bool key_alone = false;     // a key alone, its parent saying what for (`is_key_alone`)
+    bool member = false;        // a member of a name/value pair (`NameValueMembers::takes`)
+    // It holds secrets in each element right inside it ("secrets", "credentials", "passwords", in
+    // any letter case).
+    bool holds_secret_entries = false;
 };
+
+TagName judge_tag_name(std::string_view name) {
+    return {.names_secret = names_secret(name),
+            .key_alone = is_key_alone(name),
+            .member = NameValueMembers::takes(name),
+            .holds_secret_entries = equals_lower(name, "secrets") ||
+                                    equals_lower(name, "credentials") ||
+                                    equals_lower(name, "passwords")};
+}
 
 // Finds the secrets of a text's XML parts, read wherever they stand in it.
 class XmlSecrets : public syntax::XmlPartUse {
@@ -77,14 +72,15 @@ class XmlSecrets : public syntax::XmlPartUse {
         }
         const NameValueMembers attributes = read_attributes(tag);
         if (tag.closes_itself) return;
-        open_.push_back({ValueName(tag.name)});
+        const TagName judged = tag_names_(tag.name);
+        open_.push_back({ValueName(tag.name, judged.names_secret)});
         OpenElement& element = open_.back();
-        element.entries_hold_secrets = holds_secret_entries(tag.name);
+        element.entries_hold_secrets = judged.holds_secret_entries;
         element.value_of_parent = value_child && tag.name == "value";
         // <Jwt><Key>...</Key></Jwt>: a key as its parent and its make say.
-        if (is_key_alone(tag.name)) {
+        if (judged.key_alone) {
             element.lone_key = true;
-        } else if (element_names_.names_secret(tag.name) || attributes.name_secret()) {
+        } else if (judged.names_secret || attributes.name_secret()) {
             element.secret_text = !stands_for_value(tag);
         } else {
             // <partner><value>ec37...</value></partner>: a key in hex standing whole.
@@ -92,7 +88,7 @@ class XmlSecrets : public syntax::XmlPartUse {
             if (const std::size_t size = hex_key_alone_size(tag.name, text_, key); size > 0)
                 found_.emplace_back(key, key + size);
         }
-        judge_waits(element);
+        judge_waits(element, judged);
     }
 
     void text(const XmlText& text) override {
@@ -170,11 +166,15 @@ class XmlSecrets : public syntax::XmlPartUse {
         NameValueMembers members;
         for (const syntax::XmlAttribute& attribute : tag.attributes) {
             const std::string_view spelled = trim(attribute.spelled);
-            const XmlValue value{trim(attribute.value), spelled, place_in(text_, spelled)};
+            // Most values read as spelled: the same view, trimmed once.
+            const bool as_spelled = attribute.value.data() == attribute.spelled.data() &&
+                                    attribute.value.size() == attribute.spelled.size();
+            const XmlValue value{as_spelled ? spelled : trim(attribute.value), spelled,
+                                 place_in(text_, spelled)};
             if (members.read(attribute.name, value.value, value.place, value.spelled))
                 found_.push_back(members.secret_place());
             if (!equals_lower(attribute.name, "value")) continue;
-            if (value_tag_names_.names_secret(tag.name) &&
+            if (tag_names_(tag.name).names_secret &&
                 is_secret(ValueName(attribute.name), Stands::JudgedSecret, value))
                 found_.push_back(value.place);
         }
@@ -193,10 +193,9 @@ class XmlSecrets : public syntax::XmlPartUse {
 
     // Sets what the element just opened waits for from its text, besides what its own name says:
     // what its parent's says.
-    void judge_waits(OpenElement& element) {
+    void judge_waits(OpenElement& element, const TagName& judged) {
         const OpenElement* parent = open_.size() > 1 ? &open_[open_.size() - 2] : nullptr;
-        const std::string_view name = element.name.text();
-        element.member = parent != nullptr && NameValueMembers::takes(name);
+        element.member = parent != nullptr && judged.member;
         element.entry = parent != nullptr && parent->entries_hold_secrets;
         element.waits_for_text = element.member || element.entry || element.lone_key ||
                                  element.secret_text || element.value_of_parent;
@@ -255,8 +254,7 @@ class XmlSecrets : public syntax::XmlPartUse {
     std::vector<OpenElement> open_;  // the elements open, innermost last
     std::vector<NameValueMembers> members_;
     std::optional<LoneKey> lone_key_;
-    LastNameVerdict element_names_;    // of elements opened
-    LastNameVerdict value_tag_names_;  // of tags with a `value` attribute
+    NameVerdicts<judge_tag_name> tag_names_;
 };
 
 }  // namespace

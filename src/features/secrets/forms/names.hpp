@@ -186,17 +186,5 @@ class NameVerdicts {
 
     std::array<Verdict, kSlots> verdicts_{};
 };
-};
-// Judges a name not filed yet, in the place of the verdict it takes: kept out of line, as most
-// names asked are filed.
-[[gnu::noinline]] static bool judge(Verdict& verdict, std::string_view name) {
-    verdict.name = name;
-    verdict.secret = Judge(name);
-    return verdict.secret;
-}
-
-std::array<Verdict, kSlots> verdicts_{};
-}
-;
 
 }  // namespace zolm::features::secret_forms

@@ -247,6 +247,14 @@ const SecretRule& sibling_rule() {
     return kSecretRules[rows_of(Stands::SiblingName).rows[0]];
 }
 
+// A sibling's name, its secret-name verdict judged once for each name a thread meets again: the
+// same few names stand over a list's members ("Region", "DB_PASSWORD"), as `NameVerdicts` keeps
+// them for a reader.
+ValueName sibling_name(std::string_view text) {
+    thread_local NameVerdicts<names_secret> verdicts;
+    return ValueName(text, verdicts(text));
+}
+
 }  // namespace
 
 std::span<const SecretRule> secret_rules() {
@@ -261,10 +269,10 @@ EntryVerdict judge_entry(const ValueName& name, Stands where, const EntryValue& 
 bool sibling_names_secret(const EntryValue& name) {
     const SecretRule& rule = sibling_rule();
     const std::string_view text = trim(name.text);
-    if (rule.name(ValueName(text))) return true;
+    if (rule.name(sibling_name(text))) return true;
     if (spelled_as_read(name)) return false;
     const std::string_view spelled = trim(name.spelled);
-    return spelled != text && rule.name(ValueName(spelled));
+    return spelled != text && rule.name(sibling_name(spelled));
 }
 
 bool sibling_value_holds(const EntryValue& value) {

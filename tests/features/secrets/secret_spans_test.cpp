@@ -266,6 +266,9 @@ TEST(SecretSpans, CoverTheSecretOfEachForm) {
         {"X", R"({"q": "login(password: \"Zx8!wvUt5kQ\") { token }"})", {"Zx8!wvUt5kQ"}},
         // A command line flag's value, inside its quotes; an Oracle connect string's password.
         {"X", "run.sh --client-secret 'S3 cr3t' --verbose", {"S3 cr3t"}},
+        // A shell word goes on past its closing quote with an escaped quote or another quoted part.
+        {"X", "run.sh --db-password 'it'\\''s-9 x' --verbose", {"it'\\''s-9 x"}},
+        {"X", "run.sh --db-password \"a b\"'c d' --verbose", {"a b\"'c d"}},
         {"X", "sqlplus app/S3cr3t@//ora.example.org:1521/ORCLPDB1 @report.sql", {"S3cr3t"}},
         {"X", "scott/\"p@ss/w\"@//host:1521/svc", {"p@ss/w"}},
         // Go's MySQL data source name: the password up to the last "@" that its protocol, or "/"

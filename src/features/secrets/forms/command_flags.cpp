@@ -26,15 +26,34 @@ bool names_secret_flag(std::string_view flag) {
 }
 
 // Where the value that starts at `at` stands: inside its quotes when it starts with one that
-// closes on its line ("'p ss'"), else up to the next white space.
+// closes on its line ("'p ss'"), with the rest of its shell word ('it'\''s'), else up to the
+// next white space.
 Span value_place(std::string_view text, std::size_t at) {
-    const char quote = text[at];
-    if (is_quote(quote)) {
+    // Where the quoted part whose quote stands at `open` closes on its line; npos where it does not.
+    const auto closing = [text](std::size_t open) {
+        const char quote = text[open];
         const std::size_t close =
-            run_end(text, at + 1, [quote](char c) { return c != quote && !is_line_end(c); });
-        if (close < text.size() && text[close] == quote) return {at + 1, close};
+            run_end(text, open + 1, [quote](char c) { return c != quote && !is_line_end(c); });
+        return close < text.size() && text[close] == quote ? close : std::string_view::npos;
+    };
+    if (!is_quote(text[at])) return {at, word_end(text, at)};
+    std::size_t close = closing(at);
+    if (close == std::string_view::npos) return {at, word_end(text, at)};
+    // A shell word goes on past its closing quote with an escaped character or another quoted
+    // part: 'it'\''s' is one word, "it's", as a shell writes a quote inside single quotes.
+    for (std::size_t next = close + 1; next < text.size();) {
+        if (text[next] == '\\' && next + 1 < text.size() && !is_line_end(text[next + 1])) {
+            next += 2;
+        } else if (text[next] == '\'' || text[next] == '"') {
+            const std::size_t part_close = closing(next);
+            if (part_close == std::string_view::npos) break;
+            close = part_close;
+            next = close + 1;
+        } else {
+            break;
+        }
     }
-    return {at, word_end(text, at)};
+    return {at + 1, close};
 }
 
 // Where the name of a flag starts when "-" or "--" and a letter stand at `at`, one past ASCII too

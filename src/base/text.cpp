@@ -34,12 +34,52 @@ std::size_t wide_space_size(std::string_view text, std::size_t at) {
     }
 }
 
+namespace {
+
+// Runs of blanks, as a padded value ends with, are passed eight bytes a step.
+constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
+
+std::uint64_t eight_bytes_at(std::string_view text, std::size_t at) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, text.data() + at, sizeof bytes);
+    return bytes;
+}
+
+std::size_t ascii_white_space_end(std::string_view text, std::size_t at) {
+    while (at + sizeof(std::uint64_t) <= text.size() && eight_bytes_at(text, at) == kEightBlanks)
+        at += sizeof(std::uint64_t);
+    while (at < text.size() && is_ascii_white_space(static_cast<unsigned char>(text[at])))
+        ++at;
+    return at;
+}
+
+std::size_t ascii_white_space_start(std::string_view text, std::size_t from, std::size_t end) {
+    while (end >= from + sizeof(std::uint64_t) &&
+           eight_bytes_at(text, end - sizeof(std::uint64_t)) == kEightBlanks)
+        end -= sizeof(std::uint64_t);
+    while (end > from && is_ascii_white_space(static_cast<unsigned char>(text[end - 1])))
+        --end;
+    return end;
+}
+
+}  // namespace
+
 std::string_view trim(std::string_view text) {
-    while (const auto n = white_space_size(text, 0))
-        text.remove_prefix(n);
-    while (const auto n = white_space_size_before(text, text.size()))
-        text.remove_suffix(n);
-    return text;
+    std::size_t from = 0;
+    for (;;) {
+        from = ascii_white_space_end(text, from);
+        const std::size_t n = white_space_size(text, from);
+        if (n == 0) break;
+        from += n;
+    }
+    std::size_t to = text.size();
+    for (;;) {
+        to = ascii_white_space_start(text, from, to);
+        const std::size_t n = white_space_size_before(text.substr(0, to), to);
+        if (n == 0 || to - n < from) break;
+        to -= n;
+    }
+    return text.substr(from, to - from);
 }
 
 std::string_view first_line(std::string_view text) {
@@ -64,10 +104,13 @@ std::vector<std::string_view> split_whitespace(std::string_view text) {
     return pieces;
 }
 
+// Every byte is written, changed or not, so that the loop is compiled to lower many bytes a step
+// (a document as a value is lowered whole).
 std::string ascii_lower(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        const bool upper = static_cast<unsigned char>(c - 'A') < 26;
+        c = static_cast<char>(c + (upper ? 'a' - 'A' : 0));
     }
     return out;
 }
@@ -75,7 +118,8 @@ std::string ascii_lower(std::string_view text) {
 std::string ascii_upper(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        const bool lower = static_cast<unsigned char>(c - 'a') < 26;
+        c = static_cast<char>(c - (lower ? 'a' - 'A' : 0));
     }
     return out;
 }
@@ -105,9 +149,7 @@ bool is_ascii_text(std::string_view text) {
     // Eight bytes at a time: a name or a value as long as a document is passed at a word a step.
     std::size_t at = 0;
     for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
-        std::uint64_t bytes;
-        std::memcpy(&bytes, text.data() + at, sizeof bytes);
-        if ((bytes & 0x8080808080808080) != 0) return false;
+        if ((eight_bytes_at(text, at) & 0x8080808080808080) != 0) return false;
     }
     return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), is_ascii);
 }

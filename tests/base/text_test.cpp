@@ -48,6 +48,18 @@ TEST(WhiteSpace, EveryUnicodeSpaceAndNoNeighbourOfOne) {
     EXPECT_EQ(white_space_size_before("", 0), 0u);
 }
 
+TEST(WhiteSpace, TrimPassesRunsOfBlanksOfAnyLength) {
+    for (std::size_t pad = 0; pad <= 17; ++pad) {
+        const std::string blanks(pad, ' ');
+        EXPECT_EQ(trim(blanks), "") << pad;
+        EXPECT_EQ(trim(blanks + "\xE2\x80\x83" + blanks + "x  y" + blanks + "\xC2\xA0\t" + blanks),
+                  "x  y")
+            << pad;
+        EXPECT_EQ(trim("caf\xC3\xA9" + blanks), "caf\xC3\xA9") << pad;
+        EXPECT_EQ(trim(blanks + "\xC2\xA0" + blanks), "") << pad;
+    }
+}
+
 TEST(WhiteSpace, TrimAndSplitTakeUnicodeSpaces) {
     EXPECT_EQ(trim("\xC2\xA0 \xE2\x80\x83x y\xE3\x80\x80\t"), "x y");
     EXPECT_EQ(trim("\xC2\xA0\xC2\xA0"), "");

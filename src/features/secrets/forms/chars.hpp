@@ -183,7 +183,11 @@ inline bool is_token_word_char(char c) {
 
 // A character of base64 as PEM writes it: letters, digits, "+", "/" and the "=" of its padding.
 inline bool is_base64_char(char c) {
-    return is_letter_or_digit(c) || c == '+' || c == '/' || c == '=';
+    static constexpr auto kBase64 = byte_table([](unsigned char byte) {
+        const auto c = static_cast<char>(byte);
+        return is_letter_or_digit(c) || c == '+' || c == '/' || c == '=';
+    });
+    return kBase64[static_cast<unsigned char>(c)];
 }
 
 // A hexadecimal digit, in either case.

@@ -181,11 +181,11 @@ void find_form_secrets(std::string_view text, const ValueName& name, Spans& foun
 // name each time.
 Spans text_secret_spans(std::string_view text, const ValueName& name) {
     Spans found;
-    // In a long text, room for a secret every 64 bytes: a text of many short secrets copies its
-    // growing list a few times only, and one of few secrets does not pay for room it never fills
-    // (room for one every 8 bytes made 4 MiB texts without a secret up to twice as slow). A short
-    // one (a JSON document's strings) reserves nothing.
-    if (text.size() >= kShortestTextReservingRoom) found.reserve(text.size() / 64);
+    // In a long text, room for a secret every 8 bytes, reserved but touched only as it is filled: a
+    // list that grows as it is filled is copied into new room each time, whose pages the system
+    // maps in again at each call (a text of many short secrets took twice as long). A short one (a
+    // JSON document's strings) reserves nothing.
+    if (text.size() >= kShortestTextReservingRoom) found.reserve(text.size() / 8);
     const PercentDecoded decoded(text);
     if (!decoded.holds_escapes()) {
         find_form_secrets(text, name, found);

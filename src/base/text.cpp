@@ -106,12 +106,17 @@ std::vector<std::string_view> split_whitespace(std::string_view text) {
 
 // Every byte is written, changed or not, so that the loop is compiled to lower many bytes a step
 // (a document as a value is lowered whole).
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
+void ascii_lower_into(std::string_view text, std::string& out) {
+    out.assign(text);
     for (char& c : out) {
         const bool upper = static_cast<unsigned char>(c - 'A') < 26;
         c = static_cast<char>(c + (upper ? 'a' - 'A' : 0));
     }
+}
+
+std::string ascii_lower(std::string_view text) {
+    std::string out;
+    ascii_lower_into(text, out);
     return out;
 }
 

@@ -81,6 +81,8 @@ std::vector<std::string_view> split_whitespace(std::string_view text);
 
 // A copy in which only A-Z are lowered; every other byte stays as it is.
 std::string ascii_lower(std::string_view text);
+// The same copy written into `out`, in place of what it held (room it has is used again).
+void ascii_lower_into(std::string_view text, std::string& out);
 
 // A copy in which only a-z are raised; every other byte stays as it is.
 std::string ascii_upper(std::string_view text);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/scratch_text.hpp"
 #include "base/text.hpp"
 #include "features/secrets/forms/addresses.hpp"
 #include "features/secrets/forms/announced_credentials.hpp"
@@ -170,9 +171,10 @@ constexpr FormReader kFormReaders[] = {
 // Finds the stretches of a text under a name that carry a secret by what they are made of, each
 // form read by its own reader.
 void find_form_secrets(std::string_view text, const ValueName& name, Spans& found) {
-    const std::string lower = ascii_lower(text);
+    ScratchText lower;
+    ascii_lower_into(text, lower.text());
     for (const FormReader read : kFormReaders)
-        read({text, lower, name}, found);
+        read({text, lower.text(), name}, found);
 }
 
 // The stretches of a text under a name that carry a secret, merged: what the readers find in it as

@@ -30,18 +30,20 @@ bool holds_escape(std::string_view text) {
 PercentDecoded::PercentDecoded(std::string_view text) {
     if (!holds_escape(text)) return;
     escapes_ = true;
-    blanked_ = text;
-    decoded_.reserve(text.size());
+    std::string& decoded = decoded_.text();
+    std::string& blanked = blanked_.text();
+    blanked.assign(text);
+    decoded.reserve(text.size());
     blocks_.resize(text.size() / 64 + 1);
-    read_percent_decoded(text, true, [this](char byte, std::size_t at, std::size_t taken) {
+    read_percent_decoded(text, true, [&](char byte, std::size_t at, std::size_t taken) {
         if (taken > 1) {
-            blocks_[decoded_.size() / 64].escapes |= std::uint64_t{1} << (decoded_.size() % 64);
-            blanked_[at + 1] = '%';
-            blanked_[at + 2] = '%';
+            blocks_[decoded.size() / 64].escapes |= std::uint64_t{1} << (decoded.size() % 64);
+            blanked[at + 1] = '%';
+            blanked[at + 2] = '%';
         }
-        decoded_.push_back(byte);
+        decoded.push_back(byte);
     });
-    blocks_.resize(decoded_.size() / 64 + 1);
+    blocks_.resize(decoded.size() / 64 + 1);
     std::size_t escapes = 0;
     for (Block& block : blocks_) {
         block.escapes_before = escapes;

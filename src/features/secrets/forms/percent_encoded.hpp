@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/replace_spans.hpp"
+#include "base/scratch_text.hpp"
 
 namespace zolm::features::secret_forms {
 
@@ -25,11 +26,11 @@ class PercentDecoded {
     // Whether the text holds a percent escape ("%" and two hex digits): else it is not decoded,
     // as it would hold nothing new but blanks for its "+".
     bool holds_escapes() const { return escapes_; }
-    const std::string& text() const { return decoded_; }
+    const std::string& text() const { return decoded_.text(); }
     // The written text with each escape's hex digits as "%" ("%3A" as "%%%"), its places those of
     // the written text: what an escape holds is read in the decoded text, and the hex digits of
     // one are no part of what stands beside it ("%3Asb-orders" is no token "3Asb-orders").
-    const std::string& without_escapes() const { return blanked_; }
+    const std::string& without_escapes() const { return blanked_.text(); }
     // The stretch of the written text that a stretch of the decoded text came from, each decoded
     // character standing for its escape whole ("%21" for "!").
     Span written(Span decoded) const { return {written(decoded.first), written(decoded.second)}; }
@@ -46,8 +47,8 @@ class PercentDecoded {
     // for the decoded text's): 2 more for each escape before it.
     std::size_t written(std::size_t at) const;
 
-    std::string decoded_;
-    std::string blanked_;
+    ScratchText decoded_;
+    ScratchText blanked_;
     // The decoded text's blocks, one more than it fills: a text of escapes keeps a quarter of a
     // byte for each of its characters, not 8 bytes for each escape.
     std::vector<Block> blocks_;

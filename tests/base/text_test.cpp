@@ -64,6 +64,7 @@ TEST(WhiteSpace, TrimAndSplitTakeUnicodeSpaces) {
     EXPECT_EQ(trim("\xC2\xA0 \xE2\x80\x83x y\xE3\x80\x80\t"), "x y");
     EXPECT_EQ(trim("\xC2\xA0\xC2\xA0"), "");
     EXPECT_EQ(trim("caf\xC3\xA9"), "caf\xC3\xA9");
+    EXPECT_EQ(trim("x \xC2\xA0\ty"), "x \xC2\xA0\ty");
     const auto pieces = split_whitespace(
         "a\xC2\xA0"
         "b \xE2\x80\xA8"

@@ -36,9 +36,11 @@ std::size_t document_end(std::string_view text, std::size_t open) {
 }  // namespace
 
 void find_pair_json_values(std::string_view text, TextRule secret_text, Spans& found) {
-    // A document ends at a closing bracket.
-    if (text.find(']') == std::string_view::npos && text.find('}') == std::string_view::npos)
-        return;
+    // A document opens at a bracket and ends at a closing one: a text without both holds none.
+    const auto holds_either = [text](char a, char b) {
+        return text.find(a) != std::string_view::npos || text.find(b) != std::string_view::npos;
+    };
+    if (!holds_either(']', '}') || !holds_either('[', '{')) return;
     // Nothing before `read_to` starts a document: it was read as part of one, or as a name.
     std::size_t read_to = 0;
     for (std::size_t joiner = find_first_of(text, 0, '=', ':'); joiner < text.size();

@@ -1,5 +1,6 @@
 #include "features/secrets/syntax/yaml.hpp"
 
+#include <deque>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -707,29 +708,23 @@ class YamlStepReader {
 
     // A flow collection that starts at `at` (`read_flow_node`). Read line by line, it is read
     // where it closes on its line alone: its steps are kept as they are read and handed on once
-    // it has closed, none where it does not (npos); one of more than kMostKeptSteps steps is
-    // read once more instead, handing them on, so that what is kept stays small. In whole
-    // documents, whose first pass says it can be read, it is read as it stands.
+    // it has closed, none where it does not (npos). In whole documents, whose first pass says it
+    // can be read, it is read as it stands.
     std::size_t read_flow_once(std::size_t at, long parent_column) {
         if (!lines_) return read_flow_node(at, parent_column);
-        flow_limit_ = end_of_line(text_, at);
+        flow_limit_ = line_end_of(at);
         const std::size_t documents = documents_;
         kept_steps_.clear();
         kept_values_.clear();
         keeping_ = true;
-        kept_all_ = true;
         const std::size_t next = read_flow_node(at, parent_column);
         keeping_ = false;
         flow_levels_.clear();
-        if (next == npos || !kept_all_) {
+        if (next == npos) {
             documents_ = documents;
-            return next == npos ? npos : read_flow_node(at, parent_column);
+            return npos;
         }
-        for (KeptStep& kept : kept_steps_) {
-            kept.step.value =
-                std::string_view(kept_values_).substr(kept.value_at, kept.step.value.size());
-            (*use_)(kept.step);
-        }
+        hand_on_kept(column_of(at));
         return next;
     }
 
@@ -846,18 +841,36 @@ class YamlStepReader {
         return flow_levels_.empty() ? static_cast<long>(at - line_start_) : -1;
     }
 
-    // Whether a step is handed on or kept: not in a first pass, nor past kMostKeptSteps.
-    bool meets_steps() const { return use_ != nullptr && (!keeping_ || kept_all_); }
+    // Whether a step is handed on or kept: not in a first pass.
+    bool meets_steps() const { return use_ != nullptr; }
 
+    // Calls `use` with a step that holds no text, or while a flow collection is read, keeps it.
     void meet(YamlMeets meets, Span place = {}, long column = -1) {
         if (!meets_steps()) return;
-        hand_on(
+        if (keeping_) {
+            kept_steps_.push_back({.meets = meets, .place = place});
+            return;
+        }
+        (*use_)(
             YamlStep{.meets = meets, .place = place, .spelled = spelling(place), .column = column});
     }
 
+    // Calls `use` with a key or a scalar, or while a flow collection is read, keeps it: its form
+    // and place, and its value where it is not its spelling (a quoted one's with escapes,
+    // decoded), copied.
     void meet_text(YamlMeets meets, std::string_view value, Span place, ValueForm form) {
         if (!meets_steps()) return;
-        hand_on(YamlStep{.meets = meets,
+        if (keeping_) {
+            KeptStep& kept =
+                kept_steps_.emplace_back(KeptStep{.meets = meets, .form = form, .place = place});
+            if (const std::string_view spelled = spelling(place);
+                value.data() != spelled.data() && value != spelled) {
+                kept_values_.append(value);
+                kept.value_end = kept_values_.size();
+            }
+            return;
+        }
+        (*use_)(YamlStep{.meets = meets,
                          .value = value,
                          .place = place,
                          .spelled = spelling(place),
@@ -871,23 +884,30 @@ class YamlStepReader {
         return {text_.data() + place.first, place.second - place.first};
     }
 
-    // Calls `use` with a step, or while a flow collection is read, keeps it.
-    void hand_on(const YamlStep& step) {
-        if (keeping_) {
-            keep(step);
-        } else {
+    // Calls `use` with the steps kept of a flow collection on one line that has closed, the
+    // collection's opening at `column`. Inside it, a key's or a scalar's line ends where the
+    // collection's does and stands at no column.
+    void hand_on_kept(long column) {
+        std::size_t value_at = 0;
+        for (const KeptStep& kept : kept_steps_) {
+            YamlStep step{.meets = kept.meets,
+                          .place = kept.place,
+                          .spelled = spelling(kept.place),
+                          .form = kept.form,
+                          .column = column};
+            column = -1;
+            if (kept.meets == YamlMeets::key || kept.meets == YamlMeets::scalar) {
+                step.line_end = flow_limit_;
+                if (kept.value_end == npos) {
+                    step.value = step.spelled;
+                } else {
+                    step.value =
+                        std::string_view(kept_values_).substr(value_at, kept.value_end - value_at);
+                    value_at = kept.value_end;
+                }
+            }
             (*use_)(step);
         }
-    }
-
-    // Keeps a step of a flow collection, its value copied, up to kMostKeptSteps.
-    void keep(const YamlStep& step) {
-        if (kept_steps_.size() == kMostKeptSteps) {
-            kept_all_ = false;
-            return;
-        }
-        kept_steps_.push_back({step, kept_values_.size()});
-        kept_values_.append(step.value);
     }
 
     std::string_view text_;
@@ -901,15 +921,18 @@ class YamlStepReader {
     std::size_t flow_limit_;
     std::optional<Awaited> awaited_;
     std::string value_;  // the last scalar decoded
-    // The steps of a flow collection read line by line, kept until it closes, and their values.
+    // The steps of a flow collection read line by line, kept until it closes, and the values
+    // that are not their steps' spellings, one after another. The steps are kept in small blocks:
+    // a line of thousands of steps takes room that no growing list copies, in pieces the next
+    // call reuses rather than pages mapped in again.
     struct KeptStep {
-        YamlStep step;
-        std::size_t value_at = 0;  // where its value stands in `kept_values_`
+        YamlMeets meets = YamlMeets::scalar;
+        ValueForm form = ValueForm::bare;
+        Span place;
+        std::size_t value_end = npos;  // where its value ends in `kept_values_`, if it is there
     };
-    static constexpr std::size_t kMostKeptSteps = 1024;
     bool keeping_ = false;
-    bool kept_all_ = true;
-    std::vector<KeptStep> kept_steps_;
+    std::deque<KeptStep> kept_steps_;
     std::string kept_values_;
     std::size_t documents_ = 0;
     std::size_t line_start_ = 0;  // where the line being read starts

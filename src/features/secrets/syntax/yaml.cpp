@@ -467,17 +467,35 @@ class YamlStepReader {
     // `value` where the text is a value read line by line: a ":" is its own there.
     std::size_t plain_stop(std::size_t at, std::size_t end, bool flow, Stop& why,
                            bool value = false) const {
-        const bool colons = !(value && lines_ && !flow);
+        if (!flow) {
+            const bool colons = !(value && lines_);
+            // Out of a flow collection only a ":" or a "#" may stop it: they are looked for eight
+            // bytes at a time.
+            const std::string_view line = text_.substr(0, end);
+            for (std::size_t i = secret_forms::find_first_of(line, at, ':', '#'); i < end;
+                 i = secret_forms::find_first_of(line, i + 1, ':', '#')) {
+                if (text_[i] == ':') {
+                    if (colons && (i + 1 == end || is_blank(text_[i + 1]))) {
+                        why = Stop::colon;
+                        return i;
+                    }
+                } else if (i > at && is_blank(text_[i - 1])) {
+                    why = Stop::comment;
+                    return i;
+                }
+            }
+            why = Stop::line_end;
+            return end;
+        }
         for (std::size_t i = at; i < end; ++i) {
             const char c = text_[i];
             if (!may_stop_plain(c)) continue;
-            if (colons && c == ':' &&
-                (i + 1 == end || is_blank(text_[i + 1]) ||
-                 (flow && is_flow_indicator(text_[i + 1])))) {
+            if (c == ':' &&
+                (i + 1 == end || is_blank(text_[i + 1]) || is_flow_indicator(text_[i + 1]))) {
                 why = Stop::colon;
                 return i;
             }
-            if (flow && (is_flow_indicator(c) || c == '?')) {
+            if (is_flow_indicator(c) || c == '?') {
                 why = Stop::indicator;
                 return i;
             }

@@ -526,8 +526,10 @@ class YamlStepReader {
             std::size_t start = next_line_start(text_, end);
             std::size_t empty_lines = 0;
             std::size_t q = start;
+            // The lines after it are searched for their ends apart from `line_end_of`, which keeps
+            // the end of the scalar's own line for its step.
             for (; start < text_.size(); start = next_line_start(text_, end)) {
-                end = line_end_of(start);
+                end = end_of_line(text_, start);
                 q = start;
                 while (q < end && is_indent(text_[q]))
                     ++q;

@@ -104,6 +104,9 @@ class YamlListSecrets {
   public:
     // `name` is the setting's: a list at the top stands under it.
     YamlListSecrets(std::string_view text, const ValueName& name, Spans& found);
+    // It points into its own mappings and lists open: it stays where it is made.
+    YamlListSecrets(const YamlListSecrets&) = delete;
+    YamlListSecrets& operator=(const YamlListSecrets&) = delete;
     void read(const syntax::YamlStep& step);
 
   private:

@@ -163,6 +163,34 @@ TEST(YamlSteps, LinesReadAsYamlWhereTheyCan) {
     }
 }
 
+// A mapping's keys one after the other, the commonest lines, give the same steps in a document
+// and read line by line, whatever follows each key's ":" and whatever ends its line.
+TEST(YamlSteps, KeysOneAfterTheOtherReadAlikeEitherWay) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::string steps;
+    } cases[] = {
+        {"keys holding nothing, a mapping below one, a comment after a value",
+         "a:\nb:\n  c: 1\n  d:\ne: x # note\n", "{0 a: ~ b: {2 c: =1 d: ~ } e: =x }"},
+        {"lines ending in CR LF, a tab before a value", "a: 1\r\nb:\t2\r\nc:\r\n",
+         "{0 a: =1 b: =2 c: ~ }"},
+        {"a document's end between keys at the line's start", "a: 1\n...\nb: 2\n",
+         "{0 a: =1 } | {0 b: =2 }"},
+        {"a \"#\" and a \":\" inside values, a quoted value", "a: x#y # z\nb: 'q'\nc: u:v\n",
+         "{0 a: =x#y b: =q c: =u:v }"},
+        {"the keys of list items' mappings", "- a: 1\n  b: 2\n- c: 3\n  d:\n",
+         "[0 {2 a: =1 b: =2 } {2 c: =3 d: ~ } }"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool whole = false;
+        EXPECT_EQ(written_document(c.text, whole).steps, c.steps);
+        EXPECT_TRUE(whole);
+        EXPECT_EQ(written_lines(c.text).steps, c.steps);
+    }
+}
+
 using zolm::testing::repeated;
 
 // A flow collection on one line gives the same steps read line by line as in a document, few or

@@ -34,12 +34,10 @@ void MarkedMembers::read(std::string_view member, std::string_view text, bool is
 
 namespace {
 
-// The members `MarkedMembers::read` takes into account, in lower case, and their shapes.
-constexpr std::string_view kMarkingMembers[] = {"kind", "secret", "issecret",
-                                                "type", "value",  "defaultvalue"};
+// The shapes of the members `MarkedMembers::read` takes into account.
 constexpr LowerWordShapes kMarkingMemberShapes = [] {
     LowerWordShapes shapes;
-    for (const std::string_view member : kMarkingMembers)
+    for (const std::string_view member : MarkedMembers::kTaken)
         shapes.add(member);
     return shapes;
 }();
@@ -48,9 +46,8 @@ constexpr LowerWordShapes kMarkingMemberShapes = [] {
 
 bool MarkedMembers::takes(std::string_view member) {
     return kMarkingMemberShapes.may_equal(member) &&
-           std::ranges::any_of(kMarkingMembers, [member](std::string_view taken) {
-               return equals_lower(member, taken);
-           });
+           std::ranges::any_of(
+               kTaken, [member](std::string_view taken) { return equals_lower(member, taken); });
 }
 
 bool MarkedMembers::holds_entries(std::string_view member) {

@@ -38,8 +38,10 @@ class MarkedMembers {
     // whether it holds something (not blank, not a flag; an object or a list that holds something)
     // and where its value stands.
     void read(std::string_view member, std::string_view text, bool is_true, bool holds, Span place);
-    // Whether `read` takes a member of this name into account: "kind", "secret", "isSecret",
-    // "type", "value", "defaultValue".
+    // The members `read` takes into account, in lower case.
+    static constexpr std::string_view kTaken[] = {"kind", "secret", "issecret",
+                                                  "type", "value",  "defaultvalue"};
+    // Whether `read` takes a member of this name into account (`kTaken`), in any letter case.
     static bool takes(std::string_view member);
     // Whether a member of this name holds a Kubernetes secret's entries: "data", "stringData".
     static bool holds_entries(std::string_view member);

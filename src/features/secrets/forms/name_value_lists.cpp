@@ -47,6 +47,15 @@ constexpr LowerWordShapes kMemberWordShapes = [] {
     return shapes;
 }();
 
+// The shapes of the members a mapping's reading takes into account: those of `kMemberWordShapes`
+// and those `MarkedMembers` takes.
+constexpr LowerWordShapes kTakenMemberShapes = [] {
+    LowerWordShapes shapes = kMemberWordShapes;
+    for (const std::string_view member : MarkedMembers::kTaken)
+        shapes.add(member);
+    return shapes;
+}();
+
 // The table's spelling of a member's name where it stands on the side `side` of a row; empty
 // where it stands on none.
 std::string_view sibling_word(std::string_view member, std::string_view SiblingNames::*side) {
@@ -201,6 +210,7 @@ void YamlListSecrets::push(Open&& opened) {
     } else {
         open_.push_back(std::move(opened));
     }
+    innermost_ = &open_[open_count_];
     closed_count_ = ++open_count_;
 }
 
@@ -216,7 +226,11 @@ void YamlListSecrets::close() {
         if (const auto key = closed.members.lone_key_place(*closed.under)) found_.push_back(*key);
         if (const auto value = closed.marked_members.marked_value_place()) found_.push_back(*value);
     }
-    if (--open_count_ > 0) return;
+    if (--open_count_ > 0) {
+        innermost_ = &open_[open_count_ - 1];
+        return;
+    }
+    innermost_ = nullptr;
     before_count_ = kept_before_;
     for (std::size_t at = 0; at < closed_count_; ++at, ++before_count_) {
         if (before_count_ < before_.size()) {
@@ -296,7 +310,8 @@ void YamlListSecrets::read_member(Span place, std::optional<syntax::ValueForm> f
     mapping.key_over_lines =
         !form || (place.first > mapping.key_line_end && *form != syntax::ValueForm::block);
     const std::string_view member = mapping.member;
-    if (member.empty()) return;
+    // A member of a name that no members' table takes tells nothing but below a secret name.
+    if (member.empty() || (!mapping.marked && !kTakenMemberShapes.may_equal(member))) return;
     const bool entry = mapping.marked && !mapping.item;
     const bool below = !form || place.first > mapping.key_line_end;
     if (!form || (below && !entry && !equals_lower(member, "value") &&

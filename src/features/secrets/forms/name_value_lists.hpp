@@ -104,6 +104,9 @@ class YamlListSecrets {
   public:
     // `name` is the setting's: a list at the top stands under it.
     YamlListSecrets(std::string_view text, const ValueName& name, Spans& found);
+    // It points into its own mappings and lists open: it stays where it is made.
+    YamlListSecrets(const YamlListSecrets&) = delete;
+    YamlListSecrets& operator=(const YamlListSecrets&) = delete;
     void read(const syntax::YamlStep& step);
 
   private:
@@ -135,7 +138,7 @@ class YamlListSecrets {
 
     void open(bool list, long column);
     void push(Open&& opened);
-    Open& innermost() { return open_[open_count_ - 1]; }
+    Open& innermost() { return *innermost_; }
     void close();
     const Open* mapping_read_before();
     bool resumes_mapping_read(long column);
@@ -154,6 +157,8 @@ class YamlListSecrets {
     std::deque<Open> open_;
     std::size_t open_count_ = 0;
     std::size_t closed_count_ = 0;
+    // The last of those open, asked for at each step: none where none is.
+    Open* innermost_ = nullptr;
     // Those open before the root open now, outermost first: the first `before_count_`, of which
     // the first `kept_before_` stand above it; past those, places to reuse.
     std::deque<Open> before_;

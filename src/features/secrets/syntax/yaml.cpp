@@ -130,6 +130,7 @@ class YamlStepReader {
     // reads as no YAML where it stands.
     std::size_t read_line(std::size_t start, std::size_t end) {
         line_start_ = start;
+        if (std::size_t next = 0; read_sibling_key(start, end, next)) return next;
         std::size_t at = start;
         while (at < end && is_indent(text_[at]))
             ++at;
@@ -279,13 +280,46 @@ class YamlStepReader {
                 continue;
             }
             if (colon == npos || !read_key(at, colon)) return npos;
-            awaited_ = Awaited{column, false, true};
-            at = past_properties(past_blanks(colon + 1), end, false);
-            if (rest_is_empty(at, end)) return next_line_start(text_, end);
-            awaited_.reset();
-            if (starts_item(at, end)) return lines_ ? read_line_rest(at, end) : npos;
-            return read_node(at, end, column);
+            return read_key_value(colon, end, column);
         }
+    }
+
+    // What follows a key's ":" at `colon` on its line (ending at `end`), the key standing at
+    // `column`: its value, or nothing, the value awaited below; gives where the next line to
+    // read starts.
+    std::size_t read_key_value(std::size_t colon, std::size_t end, long column) {
+        awaited_ = Awaited{column, false, true};
+        const std::size_t at = past_properties(past_blanks(colon + 1), end, false);
+        if (rest_is_empty(at, end)) return next_line_start(text_, end);
+        awaited_.reset();
+        if (starts_item(at, end)) return lines_ ? read_line_rest(at, end) : npos;
+        return read_node(at, end, column);
+    }
+
+    // A line from `start` to `end` that holds one more plain key of the block mapping open last,
+    // at its column ("  a:" below "  b: 1"), read as `read_content` reads it, past the questions
+    // a line of another shape asks: sets `next` to where the next line to read starts. False,
+    // having read nothing, where the line is no such one: it starts otherwise, or holds no key.
+    bool read_sibling_key(std::size_t start, std::size_t end, std::size_t& next) {
+        // What a plain key does not start with: an indicator, a blank, a line's end, and "-",
+        // "?" and ":", which start one only before what is no blank.
+        static constexpr auto kNoSiblingKeyStart = byte_set(",[]{}#&*!|>'\"%@`-?: \t\r\n");
+        if (levels_.empty() || levels_.back().list) return false;
+        const long column = levels_.back().column;
+        const std::size_t at = start + static_cast<std::size_t>(column);
+        if (at >= end || kNoSiblingKeyStart[static_cast<unsigned char>(text_[at])]) return false;
+        // A "..." at a line's start ends a document.
+        if (at == start && text_[at] == '.') return false;
+        for (std::size_t i = start; i < at; ++i)
+            if (!is_indent(text_[i])) return false;
+        if (awaited_ && (awaited_->owner_column != column || awaited_->owner_list)) return false;
+        const std::size_t colon = key_colon(at, end);
+        if (colon == npos) return false;
+        if (awaited_ && awaited_->owed) meet(YamlMeets::nothing);  // the key before holds nothing
+        awaited_.reset();
+        read_key(at, colon);
+        next = read_key_value(colon, end, column);
+        return true;
     }
 
     // Read line by line, a key or an item less far in than its mapping or list, but further in
@@ -434,17 +468,35 @@ class YamlStepReader {
     // `value` where the text is a value read line by line: a ":" is its own there.
     std::size_t plain_stop(std::size_t at, std::size_t end, bool flow, Stop& why,
                            bool value = false) const {
-        const bool colons = !(value && lines_ && !flow);
+        if (!flow) {
+            const bool colons = !(value && lines_);
+            // Out of a flow collection only a ":" or a "#" may stop it: they are looked for eight
+            // bytes at a time.
+            const std::string_view line = text_.substr(0, end);
+            for (std::size_t i = secret_forms::find_first_of(line, at, ':', '#'); i < end;
+                 i = secret_forms::find_first_of(line, i + 1, ':', '#')) {
+                if (text_[i] == ':') {
+                    if (colons && (i + 1 == end || is_blank(text_[i + 1]))) {
+                        why = Stop::colon;
+                        return i;
+                    }
+                } else if (i > at && is_blank(text_[i - 1])) {
+                    why = Stop::comment;
+                    return i;
+                }
+            }
+            why = Stop::line_end;
+            return end;
+        }
         for (std::size_t i = at; i < end; ++i) {
             const char c = text_[i];
             if (!may_stop_plain(c)) continue;
-            if (colons && c == ':' &&
-                (i + 1 == end || is_blank(text_[i + 1]) ||
-                 (flow && is_flow_indicator(text_[i + 1])))) {
+            if (c == ':' &&
+                (i + 1 == end || is_blank(text_[i + 1]) || is_flow_indicator(text_[i + 1]))) {
                 why = Stop::colon;
                 return i;
             }
-            if (flow && (is_flow_indicator(c) || c == '?')) {
+            if (is_flow_indicator(c) || c == '?') {
                 why = Stop::indicator;
                 return i;
             }
@@ -475,8 +527,10 @@ class YamlStepReader {
             std::size_t start = next_line_start(text_, end);
             std::size_t empty_lines = 0;
             std::size_t q = start;
+            // The lines after it are searched for their ends apart from `line_end_of`, which keeps
+            // the end of the scalar's own line for its step.
             for (; start < text_.size(); start = next_line_start(text_, end)) {
-                end = line_end_of(start);
+                end = end_of_line(text_, start);
                 q = start;
                 while (q < end && is_indent(text_[q]))
                     ++q;

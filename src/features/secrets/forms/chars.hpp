@@ -509,10 +509,13 @@ std::size_t find_place(std::string_view text, std::size_t from, Candidates candi
     return text.size();
 }
 
-// The first place at or after `at` where white space stands; the text's size where none does.
-// Eight bytes are passed over at once where none of them is a blank, a control character or a byte
-// past ASCII.
+// The first place at or after `at` where white space stands; the text's size where none does. A
+// short word is read byte by byte; past its first 8 bytes, eight bytes are passed over at once
+// where none of them is a blank, a control character or a byte past ASCII.
 inline std::size_t word_end(std::string_view text, std::size_t at) {
+    for (const std::size_t near_end = std::min(at + 8, text.size()); at < near_end; ++at) {
+        if (white_space_size(text, at) > 0) return at;
+    }
     return find_place(
         text, at,
         [&](std::size_t from) {

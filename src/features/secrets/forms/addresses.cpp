@@ -1,6 +1,8 @@
 #include "features/secrets/forms/addresses.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "base/text.hpp"
 
@@ -29,6 +31,35 @@ std::size_t http_scheme_size(std::string_view word, std::size_t mark) {
                    (size == mark || !is_scheme_char(word[mark - size - 1]))
                ? size
                : 0;
+}
+
+// Where the "://" of the first http or https address at or after `from` stands, with the size of
+// its scheme (`http_scheme_size`); npos where none does. Only a "://" right after a "p" or an "s",
+// in either case, may be one: eight places are tried at once, so the marks of other schemes
+// ("a://a://...") cost no stop each.
+std::size_t find_http_mark(std::string_view word, std::size_t from, std::size_t& scheme_size) {
+    const auto is_http_mark = [&](std::size_t at) {
+        if (word.substr(at, 3) != "://") return false;
+        scheme_size = http_scheme_size(word, at);
+        return scheme_size > 0;
+    };
+    std::size_t at = std::max<std::size_t>(from, 1);
+    for (; at + 10 <= word.size(); at += 8) {
+        std::uint64_t places = bytes_equal_to(word, at, ':');
+        if (places == 0) continue;
+        places &= bytes_equal_to(word, at + 1, '/') & bytes_equal_to(word, at + 2, '/');
+        if (places == 0) continue;
+        places &= bytes_equal_to(word, at - 1, 'p') | bytes_equal_to(word, at - 1, 's') |
+                  bytes_equal_to(word, at - 1, 'P') | bytes_equal_to(word, at - 1, 'S');
+        for (; places != 0; places &= places - 1) {
+            const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(places)) / 8;
+            if (is_http_mark(place)) return place;
+        }
+    }
+    for (; at < word.size(); ++at) {
+        if (is_http_mark(at)) return at;
+    }
+    return std::string_view::npos;
 }
 
 // Finds the runs of the characters that `is_part` takes, in the text, that `is_token` takes; the
@@ -176,10 +207,12 @@ void find_word_address_secrets(std::string_view word, std::size_t at, Spans& fou
     std::size_t next_http_scheme = 0;
     const auto next_http_after = [&](std::size_t mark) {
         if (next_http != std::string_view::npos && next_http <= mark) {
-            for (next_http = following; next_http != std::string_view::npos;
-                 next_http = find_text(word, "://", next_http + 3)) {
-                next_http_scheme = http_scheme_size(word, next_http);
-                if (next_http_scheme > 0) break;
+            // Most often the following mark is an http one itself.
+            next_http = following;
+            if (following != std::string_view::npos) {
+                next_http_scheme = http_scheme_size(word, following);
+                if (next_http_scheme == 0)
+                    next_http = find_http_mark(word, following + 3, next_http_scheme);
             }
         }
         return next_http;

@@ -260,14 +260,14 @@ inline std::size_t find_char(std::string_view text, char c, std::size_t from) {
 }
 
 // Where `needle`, of two bytes or more, stands at or after `from`; npos where it does not. Its
-// first byte is searched for (`find_char`), and where the needle does not stand right there, eight
-// places are tried at once by its first, second and last bytes: a text where its first byte stands
-// often ("--a -b" for "- -", ":::" for "://") costs no search and no stop at each; where eight
-// places hold no first byte, the next one is searched for.
+// first byte is searched for, and where the needle does not stand right there, eight places are
+// tried at once by its first, second and last bytes: a text where its first byte stands often
+// ("--a -b" for "- -", ":::" for "://") costs no search and no stop at each; where eight places
+// hold no first byte, the next one is searched for.
 inline std::size_t find_text(std::string_view text, std::string_view needle, std::size_t from) {
     const std::size_t last = needle.size() - 1;
-    for (std::size_t at = find_char(text, needle[0], from); at != std::string_view::npos;
-         at = find_char(text, needle[0], at + 8)) {
+    for (std::size_t at = text.find(needle[0], from); at != std::string_view::npos;
+         at = text.find(needle[0], at + 8)) {
         if (at + last < text.size() && text[at + last] == needle[last] &&
             text.substr(at).starts_with(needle))
             return at;

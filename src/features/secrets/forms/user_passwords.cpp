@@ -323,10 +323,8 @@ void find_user_passwords(std::string_view text, Spans& found) {
             found.emplace_back(password, last_at);
         from = last.end;
     };
-    // Each "@" is looked for near the last one first (`find_char`): a text of user information
-    // ("u:p@u:p@...") holds one every few bytes.
-    for (std::size_t at = find_char(text, '@', 0); at != std::string_view::npos;
-         at = find_char(text, '@', at + 1)) {
+    for (std::size_t at = text.find('@'); at != std::string_view::npos;
+         at = text.find('@', at + 1)) {
         // Of a run of "@", only the last may be followed by an address.
         at = run_end(text, at, is_at_sign) - 1;
         if (!may_start_address(text, at + 1)) continue;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "features/secrets/forms/chars.hpp"
+
 namespace zolm::features {
 
 namespace {
@@ -22,15 +24,22 @@ bool is_bracketed_host(std::string_view authority) {
 
 }  // namespace
 
+std::size_t UserInfoReader::find_at_sign(std::string_view text, std::size_t from) {
+    return std::min(secret_forms::find_char(text, '@', from), text.size());
+}
+
+std::size_t UserInfoReader::find_query_or_at_sign(std::string_view text, std::size_t from) {
+    return secret_forms::find_first_of(text, from, '?', '#', '@');
+}
+
 std::size_t UserInfoReader::next(Search& search, std::size_t from) const {
-    if (!search.found || *search.found < from)
-        search.found = std::min(text_.find_first_of(search.chars, from), text_.size());
+    if (!search.found || *search.found < from) search.found = search.find(text_, from);
     return *search.found;
 }
 
 std::size_t UserInfoReader::last_at_of_stretch(std::size_t first_at) {
     if (stretch_start_ != first_at) {
-        const auto stretch_end = std::min(text_.find_first_of("/?#", first_at), text_.size());
+        const auto stretch_end = secret_forms::find_first_of(text_, first_at, '/', '?', '#');
         stretch_start_ = first_at;
         stretch_last_at_ = text_.substr(0, stretch_end).rfind('@');
     }
@@ -38,7 +47,7 @@ std::size_t UserInfoReader::last_at_of_stretch(std::size_t first_at) {
 }
 
 std::optional<std::size_t> UserInfoReader::size_at(std::size_t start) {
-    const auto cut = std::min(text_.find_first_of("/?#", start), text_.size());
+    const auto cut = secret_forms::find_first_of(text_, start, '/', '?', '#');
     const auto authority = text_.substr(start, cut - start);
     if (const auto at = authority.rfind('@'); at != std::string_view::npos) return at;
     if (is_bracketed_host(authority)) return std::nullopt;

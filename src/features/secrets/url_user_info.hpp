@@ -34,18 +34,21 @@ class UserInfoReader {
     std::optional<std::size_t> size_at(std::size_t start);
 
   private:
-    // The first of `chars` at or after a place, for places that never go back.
+    // The first of some characters at or after a place, for places that never go back.
     struct Search {
-        std::string_view chars;
+        // Where the first of them at or after a place stands in a text; the text's size for none.
+        std::size_t (*find)(std::string_view text, std::size_t from);
         std::optional<std::size_t> found;  // where the last search ended: the text's size for none
     };
     std::size_t next(Search& search, std::size_t from) const;
+    static std::size_t find_at_sign(std::string_view text, std::size_t from);
+    static std::size_t find_query_or_at_sign(std::string_view text, std::size_t from);
     // The last "@" before the "/", "?" or "#" that follows the "@" at `first_at`.
     std::size_t last_at_of_stretch(std::size_t first_at);
 
     std::string_view text_;
-    Search at_sign_{"@", {}};
-    Search query_or_at_sign_{"?#@", {}};
+    Search at_sign_{find_at_sign, {}};
+    Search query_or_at_sign_{find_query_or_at_sign, {}};
     std::optional<std::size_t> stretch_start_;  // the "@" whose stretch was read last
     std::size_t stretch_last_at_ = 0;
 };

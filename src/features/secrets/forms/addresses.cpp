@@ -1,6 +1,8 @@
 #include "features/secrets/forms/addresses.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "base/text.hpp"
 
@@ -29,6 +31,35 @@ std::size_t http_scheme_size(std::string_view word, std::size_t mark) {
                    (size == mark || !is_scheme_char(word[mark - size - 1]))
                ? size
                : 0;
+}
+
+// Where the "://" of the first http or https address at or after `from` stands, with the size of
+// its scheme (`http_scheme_size`); npos where none does. Only a "://" right after a "p" or an "s",
+// in either case, may be one: eight places are tried at once, so the marks of other schemes
+// ("a://a://...") cost no stop each.
+std::size_t find_http_mark(std::string_view word, std::size_t from, std::size_t& scheme_size) {
+    const auto is_http_mark = [&](std::size_t at) {
+        if (word.substr(at, 3) != "://") return false;
+        scheme_size = http_scheme_size(word, at);
+        return scheme_size > 0;
+    };
+    std::size_t at = std::max<std::size_t>(from, 1);
+    for (; at + 10 <= word.size(); at += 8) {
+        std::uint64_t places = bytes_equal_to(word, at, ':');
+        if (places == 0) continue;
+        places &= bytes_equal_to(word, at + 1, '/') & bytes_equal_to(word, at + 2, '/');
+        if (places == 0) continue;
+        places &= bytes_equal_to(word, at - 1, 'p') | bytes_equal_to(word, at - 1, 's') |
+                  bytes_equal_to(word, at - 1, 'P') | bytes_equal_to(word, at - 1, 'S');
+        for (; places != 0; places &= places - 1) {
+            const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(places)) / 8;
+            if (is_http_mark(place)) return place;
+        }
+    }
+    for (; at < word.size(); ++at) {
+        if (is_http_mark(at)) return at;
+    }
+    return std::string_view::npos;
 }
 
 // Finds the runs of the characters that `is_part` takes, in the text, that `is_token` takes; the
@@ -151,7 +182,7 @@ std::size_t prose_end(std::string_view text, std::size_t from, std::size_t limit
 void find_query_keys(std::string_view query, std::size_t at, std::string_view host,
                      std::string_view path, Spans& found) {
     for (std::size_t start = 0; start < query.size();) {
-        const std::size_t end = std::min(query.find_first_of("&;", start), query.size());
+        const std::size_t end = find_first_of(query, start, '&', ';');
         const auto parameter = query.substr(start, end - start);
         const auto eq = parameter.find('=');
         if (eq != std::string_view::npos && eq + 1 < parameter.size() &&
@@ -170,24 +201,25 @@ void find_word_address_secrets(std::string_view word, std::size_t at, Spans& fou
     UserInfoReader reader(word);
     bool other_scheme_read = false;
     // The "://" after the one read, and that of the next http or https address with its scheme's
-    // size, each searched for from the left once but for the marks of other schemes before the
-    // next http one.
+    // size, each searched for from the left once.
     std::size_t following = find_text(word, "://", 0);
     std::size_t next_http = 0;
     std::size_t next_http_scheme = 0;
     const auto next_http_after = [&](std::size_t mark) {
         if (next_http != std::string_view::npos && next_http <= mark) {
-            for (next_http = following; next_http != std::string_view::npos;
-                 next_http = find_text(word, "://", next_http + 3)) {
-                next_http_scheme = http_scheme_size(word, next_http);
-                if (next_http_scheme > 0) break;
+            // Most often the following mark is an http one itself.
+            next_http = following;
+            if (following != std::string_view::npos) {
+                next_http_scheme = http_scheme_size(word, following);
+                if (next_http_scheme == 0)
+                    next_http = find_http_mark(word, following + 3, next_http_scheme);
             }
         }
         return next_http;
     };
     // Whether the marks of other schemes from the following one on read nothing: one's user
     // information was read, or none of them stands before the last "@". The marks before the next
-    // http one are then passed over.
+    // http one are then passed over as it is searched for.
     const auto others_read_nothing = [&] {
         return other_scheme_read || last_at == std::string_view::npos ||
                following == std::string_view::npos || following + 3 > last_at;
@@ -209,8 +241,7 @@ void find_word_address_secrets(std::string_view word, std::size_t at, Spans& fou
             }
         }
         if (!http) {
-            // The next http mark is known where an http one before this read it.
-            if (next_http > mark && others_read_nothing()) following = next_http;
+            if (others_read_nothing()) following = next_http_after(mark);
             continue;
         }
         const std::size_t next = next_http_after(mark);
@@ -218,11 +249,11 @@ void find_word_address_secrets(std::string_view word, std::size_t at, Spans& fou
         const std::size_t end =
             next == std::string_view::npos ? word.size() : next - next_http_scheme;
         const auto address = word.substr(0, end);
-        const auto path = std::min(address.find_first_of("/?#", start), end);
+        const auto path = find_first_of(address, start, '/', '?', '#');
         if (path == end || address[path] == '#') continue;
         const auto host = authority_host(address.substr(start, path - start));
         if (address[path] == '/' && path >= runs_read) {
-            runs_read = std::min(word.find_first_of("?#", path), word.size());
+            runs_read = find_first_of(word, path, '?', '#');
             find_token_runs(word.substr(path, runs_read - path), at + path, is_path_word_char,
                             is_token_word, found);
         }
@@ -284,25 +315,30 @@ class NamedHosts {
 bool starts_bare_path(std::string_view text, std::size_t at) {
     if (at + 1 >= text.size() || !(is_path_word_char(text[at + 1]) || text[at + 1] == '%'))
         return false;
-    static constexpr auto kOpensValue = byte_set("'\"`([{<=:,;");
-    return starts_word(text, at) || kOpensValue[static_cast<unsigned char>(text[at - 1])] ||
-           typographic_quote_size_before(text, at) > 0;
+    if (at == 0) return true;
+    // An ASCII byte before it is told by one table; past ASCII, only a Unicode space or a
+    // typographic quote ends there.
+    static constexpr auto kBlankOrOpensValue = byte_set(" \t\n\v\f\r'\"`([{<=:,;");
+    const char before = text[at - 1];
+    if (is_ascii(before)) return kBlankOrOpensValue[static_cast<unsigned char>(before)];
+    return white_space_size_before(text, at) > 0 || typographic_quote_size_before(text, at) > 0;
 }
 
-// Finds the keys of the webhook addresses written as a path alone (see the header).
+// Finds the keys of the webhook addresses written as a path alone (see the header). Each "/" is
+// looked for near the last one first (`find_char`), as a text of paths ("x=a/x=a/...") holds one
+// every few bytes.
 void find_bare_path_keys(std::string_view text, Spans& found) {
     NamedHosts hosts(text);
-    for (std::size_t at = text.find('/'); at != std::string_view::npos; at = text.find('/', at)) {
+    for (std::size_t from = 0, at; (at = find_char(text, '/', from)) != std::string_view::npos;) {
         if (!starts_bare_path(text, at)) {
             // The "/" after a "/" starts none either ("://").
-            at = run_end(text, at + 1, [](char c) { return c == '/'; });
+            from = run_end(text, at + 1, [](char c) { return c == '/'; });
             continue;
         }
-        const std::size_t end = prose_end(text, at, text.size(), "?#");
-        const auto path = text.substr(at, end - at);
-        for (const auto& [from, to] : webhook_key_segments(hosts.before(at), path))
-            found.emplace_back(at + from, at + to);
-        at = end;
+        from = prose_end(text, at, text.size(), "?#");
+        const auto path = text.substr(at, from - at);
+        for (const auto& [start, end] : webhook_key_segments(hosts.before(at), path))
+            found.emplace_back(at + start, at + end);
     }
 }
 

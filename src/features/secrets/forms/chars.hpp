@@ -245,6 +245,20 @@ inline std::uint64_t bytes_equal_to(std::string_view text, std::size_t at, char 
     return ~(((x & kLows) + kLows) | x | kLows);
 }
 
+// How many bytes past a place `find_char` looks at before it searches.
+constexpr std::size_t kNearBytes = 32;
+
+// Where the first `c` at or after `from` stands; npos where none does. The bytes near `from` are
+// looked at first, eight at once, since a search costs more than a near byte does.
+inline std::size_t find_char(std::string_view text, char c, std::size_t from) {
+    for (const std::size_t near_end = from + kNearBytes; from < near_end && from + 8 <= text.size();
+         from += 8) {
+        if (const std::uint64_t places = bytes_equal_to(text, from, c))
+            return from + static_cast<std::size_t>(std::countr_zero(places)) / 8;
+    }
+    return text.find(c, from);
+}
+
 // Where `needle`, of two bytes or more, stands at or after `from`; npos where it does not. Its
 // first byte is searched for, and where the needle does not stand right there, eight places are
 // tried at once by its first, second and last bytes: a text where its first byte stands often
@@ -273,16 +287,15 @@ inline std::size_t find_text(std::string_view text, std::string_view needle, std
     return std::string_view::npos;
 }
 
-// Where the first `a` or `b` at or after `from` stands; the text's size where none does. Eight
-// places are read at once.
-inline std::size_t find_first_of(std::string_view text, std::size_t from, char a, char b) {
+// Where the first of `chars` (two or a few) at or after `from` stands; the text's size where none
+// does. Eight places are read at once.
+template <typename... Chars>
+std::size_t find_first_of(std::string_view text, std::size_t from, Chars... chars) {
     for (; from + 8 <= text.size(); from += 8) {
-        if (const std::uint64_t places =
-                bytes_equal_to(text, from, a) | bytes_equal_to(text, from, b);
-            places != 0)
+        if (const std::uint64_t places = (bytes_equal_to(text, from, chars) | ...); places != 0)
             return from + static_cast<std::size_t>(std::countr_zero(places)) / 8;
     }
-    while (from < text.size() && text[from] != a && text[from] != b)
+    while (from < text.size() && ((text[from] != chars) && ...))
         ++from;
     return from;
 }
@@ -358,8 +371,8 @@ struct Line {
 };
 
 // The lines of a text walked in order, each line's end searched for as a byte search finds it: the
-// next "\n" and the next "\r" each found once for all the lines before it. A line's first 32
-// bytes are looked at first, eight at once, since a search costs more than a short line does.
+// next "\n" and the next "\r" each found once for all the lines before it, a short line's end
+// without a search (`find_char`).
 class LineWalk {
   public:
     explicit LineWalk(std::string_view text) : text_(text) {}
@@ -372,18 +385,11 @@ class LineWalk {
     }
 
   private:
-    static constexpr std::size_t kProbed = 32;
-
     // Where the first `c` at or after `start` stands, `known` being where the first stood at or
     // after an earlier start, or npos before the first search.
     std::size_t next_at(std::size_t start, char c, std::size_t known) const {
         if (known != std::string_view::npos && known >= start) return known;
-        for (const std::size_t probed = start + kProbed;
-             start < probed && start + 8 <= text_.size(); start += 8) {
-            if (const std::uint64_t near = bytes_equal_to(text_, start, c))
-                return start + static_cast<std::size_t>(std::countr_zero(near)) / 8;
-        }
-        return std::min(text_.find(c, start), text_.size());
+        return std::min(find_char(text_, c, start), text_.size());
     }
 
     std::string_view text_;
@@ -405,13 +411,6 @@ inline std::size_t blanks_start(std::string_view text, std::size_t end, std::siz
 inline std::size_t past_white_space(std::string_view text, std::size_t at) {
     while (const std::size_t size = white_space_size(text, at))
         at += size;
-    return at;
-}
-
-// The first place at or after `at` where white space stands; the text's size where none does.
-inline std::size_t word_end(std::string_view text, std::size_t at) {
-    while (at < text.size() && white_space_size(text, at) == 0)
-        ++at;
     return at;
 }
 
@@ -508,6 +507,21 @@ std::size_t find_place(std::string_view text, std::size_t from, Candidates candi
         if (is_place(from)) return from;
     }
     return text.size();
+}
+
+// The first place at or after `at` where white space stands; the text's size where none does. A
+// short word is read byte by byte; past its first 8 bytes, eight bytes are passed over at once
+// where none of them is a blank, a control character or a byte past ASCII.
+inline std::size_t word_end(std::string_view text, std::size_t at) {
+    for (const std::size_t near_end = std::min(at + 8, text.size()); at < near_end; ++at) {
+        if (white_space_size(text, at) > 0) return at;
+    }
+    return find_place(
+        text, at,
+        [&](std::size_t from) {
+            return bytes_between(text, from, '\t', ' ') | bytes_past_ascii(text, from);
+        },
+        [&](std::size_t place) { return white_space_size(text, place) > 0; });
 }
 
 // Where the word that `at` stands in starts: past the last white space before `at`, none before

@@ -62,9 +62,18 @@ std::size_t ascii_white_space_start(std::string_view text, std::size_t from, std
     return end;
 }
 
+// A visible ASCII character: past the blank and before DEL.
+bool is_visible_ascii(char c) {
+    return c > ' ' && c < '\x7F';
+}
+
 }  // namespace
 
 std::string_view trim(std::string_view text) {
+    // Most texts start and end with a visible ASCII character, which no white space is: nothing
+    // to take off.
+    if (!text.empty() && is_visible_ascii(text.front()) && is_visible_ascii(text.back()))
+        return text;
     std::size_t from = 0;
     for (;;) {
         from = ascii_white_space_end(text, from);

@@ -408,13 +408,6 @@ inline std::size_t past_white_space(std::string_view text, std::size_t at) {
     return at;
 }
 
-// The first place at or after `at` where white space stands; the text's size where none does.
-inline std::size_t word_end(std::string_view text, std::size_t at) {
-    while (at < text.size() && white_space_size(text, at) == 0)
-        ++at;
-    return at;
-}
-
 // Whether the text is `lower` in any letter case.
 inline bool equals_lower(std::string_view text, std::string_view lower) {
     return text.size() == lower.size() &&
@@ -508,6 +501,18 @@ std::size_t find_place(std::string_view text, std::size_t from, Candidates candi
         if (is_place(from)) return from;
     }
     return text.size();
+}
+
+// The first place at or after `at` where white space stands; the text's size where none does.
+// Eight places are passed over at once where none holds ASCII white space or a byte past ASCII
+// (where a Unicode space starts).
+inline std::size_t word_end(std::string_view text, std::size_t at) {
+    return find_place(
+        text, at,
+        [text](std::size_t from) {
+            return bytes_between(text, from, '\t', ' ') | bytes_past_ascii(text, from);
+        },
+        [text](std::size_t place) { return white_space_size(text, place) > 0; });
 }
 
 // Where the word that `at` stands in starts: past the last white space before `at`, none before

@@ -62,18 +62,18 @@ std::size_t ascii_white_space_start(std::string_view text, std::size_t from, std
     return end;
 }
 
+// A visible ASCII character: past the blank and before DEL.
+bool is_visible_ascii(char c) {
+    return c > ' ' && c < '\x7F';
+}
+
 }  // namespace
 
 std::string_view trim(std::string_view text) {
-    // A text whose first and last bytes are ASCII and no white space, as most are, is trimmed
-    // already: a Unicode space ends in a byte past ASCII.
-    if (!text.empty()) {
-        const auto first = static_cast<unsigned char>(text.front());
-        const auto last = static_cast<unsigned char>(text.back());
-        if (first < 0x80 && last < 0x80 && !is_ascii_white_space(first) &&
-            !is_ascii_white_space(last))
-            return text;
-    }
+    // Most texts start and end with a visible ASCII character, which no white space is: nothing
+    // to take off.
+    if (!text.empty() && is_visible_ascii(text.front()) && is_visible_ascii(text.back()))
+        return text;
     std::size_t from = 0;
     for (;;) {
         from = ascii_white_space_end(text, from);

@@ -271,7 +271,7 @@ inline std::size_t find_text(std::string_view text, std::string_view needle, std
         if (at + last < text.size() && text[at + last] == needle[last] &&
             text.substr(at).starts_with(needle))
             return at;
-        for (; at + last + 8 <= text.size(); at += 8) {
+        for (++at; at + last + 8 <= text.size(); at += 8) {
             const std::uint64_t firsts = bytes_equal_to(text, at, needle[0]);
             for (std::uint64_t places = firsts & bytes_equal_to(text, at + 1, needle[1]) &
                                         bytes_equal_to(text, at + last, needle[last]);

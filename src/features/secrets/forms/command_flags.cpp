@@ -137,7 +137,11 @@ constexpr CredentialOption kCredentialOptions[] = {
 // ("sqlcmd --user ops", "docker run -u 1000:1000").
 template <typename Curl>
 Span credential_option_secret(std::string_view text, std::size_t at, std::size_t name, Curl curl) {
-    if (!is_letter(text[name])) return {};
+    // Most flags' names start with a letter none of these options' does.
+    if (std::ranges::none_of(kCredentialOptions, [c = text[name]](const CredentialOption& o) {
+            return o.name[0] == c;
+        }))
+        return {};
     const bool long_name = name > at + 1;
     // The option whose name stands whole at `name`: no name's character follows it.
     const std::string_view option = text.substr(name);

@@ -70,7 +70,7 @@ class XmlSecrets : public syntax::XmlPartUse {
             value_child = parent.waits_for_text && parent.secret_text;
             settle_text(parent, std::nullopt);
         }
-        const NameValueMembers attributes = read_attributes(tag);
+        const bool attributes_name_secret = read_attributes(tag);
         if (tag.closes_itself) return;
         const TagName judged = tag_names_(tag.name);
         open_.push_back({ValueName(tag.name, judged.names_secret)});
@@ -80,7 +80,7 @@ class XmlSecrets : public syntax::XmlPartUse {
         // <Jwt><Key>...</Key></Jwt>: a key as its parent and its make say.
         if (judged.key_alone) {
             element.lone_key = true;
-        } else if (judged.names_secret || attributes.name_secret()) {
+        } else if (judged.names_secret || attributes_name_secret) {
             element.secret_text = !stands_for_value(tag);
         } else {
             // <partner><value>ec37...</value></partner>: a key in hex standing whole.
@@ -161,8 +161,10 @@ class XmlSecrets : public syntax::XmlPartUse {
 
     // Reads a start tag's attributes: the value of a name/value pair among them
     // (`<add key="DbPassword" value="..."/>`), and a `value` attribute under a secret name
-    // (`<password value="..."/>`, as .NET's and log4net's configuration write one).
-    NameValueMembers read_attributes(const XmlStartTag& tag) {
+    // (`<password value="..."/>`, as .NET's and log4net's configuration write one); gives whether
+    // a name/value pair among them names a secret.
+    bool read_attributes(const XmlStartTag& tag) {
+        if (tag.attributes.empty()) return false;
         NameValueMembers members;
         for (const syntax::XmlAttribute& attribute : tag.attributes) {
             const std::string_view spelled = trim(attribute.spelled);
@@ -178,7 +180,7 @@ class XmlSecrets : public syntax::XmlPartUse {
                 is_secret(ValueName(attribute.name), Stands::JudgedSecret, value))
                 found_.push_back(value.place);
         }
-        return members;
+        return members.name_secret();
     }
 
     // Whether a tag is a placeholder that stands for a pair's or an address's value, not XML:

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -104,7 +106,7 @@ class XmlPartReader {
     bool read_markup(std::size_t at) {
         while (at < view_.size()) {
             if (view_[at] != '<') {
-                const std::size_t open = std::min(view_.find('<', at), view_.size());
+                const std::size_t open = next_open(at);
                 append_text(at, open);
                 if (open == view_.size()) break;
                 at = open;
@@ -115,12 +117,23 @@ class XmlPartReader {
         return true;
     }
 
+    // Where the first "<" at or after `at` stands; the view's size where none does. The eight
+    // bytes at `at` are looked at first, as most runs of text between two tags are short.
+    std::size_t next_open(std::size_t at) const {
+        if (at + 8 <= view_.size()) {
+            if (const std::uint64_t places = secret_forms::bytes_equal_to(view_, at, '<'))
+                return at + static_cast<std::size_t>(std::countr_zero(places)) / 8;
+            at += 8;
+        }
+        return std::min(view_.find('<', at), view_.size());
+    }
+
     // Reads what starts at the "<" at `open`; gives where the reading goes on, npos where the text
     // is no document.
     std::size_t read_markup_at(std::size_t open) {
-        const std::string_view rest = view_.substr(open);
-        const char mark = rest.size() > 1 ? rest[1] : '\0';
+        const char mark = open + 1 < view_.size() ? view_[open + 1] : '\0';
         if (mark == '!') {
+            const std::string_view rest = view_.substr(open);
             if (rest.starts_with("<![CDATA[")) return read_section(open);
             // What a comment holds is read in place once it is read as markup: its marks are
             // passed over.
@@ -329,7 +342,7 @@ class XmlPartReader {
                 at = next + 1;
                 break;
             }
-            if (view_.substr(next).starts_with("/>")) {
+            if (next + 1 < view_.size() && view_[next] == '/' && view_[next + 1] == '>') {
                 at = next + 2;
                 break;
             }

@@ -89,6 +89,17 @@ bool may_hold_yaml_steps(std::string_view text) {
     return false;
 }
 
+// The longest word of letters and digits alone that holds no form a reader takes, nor a key in hex:
+// every form needs a byte besides (a joiner, a blank, a bracket, a "/", a "-") or a run of 19
+// characters or more (a token, "SharedAccessSignature" and its credentials, 32 hex digits).
+constexpr std::size_t kLongestFormlessWord = 16;
+
+// Whether a text is such a word ("o", "Orders", "1024"), of which only a rule on the name and the
+// whole value may find a secret.
+bool is_formless_word(std::string_view text) {
+    return text.size() <= kLongestFormlessWord && std::ranges::all_of(text, is_letter_or_digit);
+}
+
 // The bytes a blank starts with (`blank_size`): ASCII's blanks, and each Unicode space's first.
 constexpr std::string_view kBlankStarts = " \t\v\f\xC2\xE1\xE2\xE3";
 
@@ -182,6 +193,8 @@ void find_form_secrets(std::string_view text, const ValueName& name, Spans& foun
 // and in it decoded once, each stretch mapped back onto the escapes it came from, under the same
 // name each time.
 Spans text_secret_spans(std::string_view text, const ValueName& name) {
+    // Most of a JSON document's strings are such words.
+    if (is_formless_word(text)) return {};
     Spans found;
     // In a long text, room for a secret every 8 bytes, reserved but touched only as it is filled: a
     // list that grows as it is filled is copied into new room each time, whose pages the system
@@ -248,14 +261,20 @@ SettingName::SettingName(std::string_view name) : name_(name), last_word_(last_n
 
 Spans SettingName::secret_spans(std::string_view value) const {
     const std::string_view trimmed = trim(value);
-    if (trimmed.empty() || is_flag(trimmed) || is_public_value(name_.text(), last_word_, trimmed))
-        return {};
+    if (trimmed.empty() || is_flag(trimmed)) return {};
+    // A public value holds no secret. Of a formless word only the rule below may find one, so it
+    // is asked first, and whether the word is public only where it does.
+    const bool word = is_formless_word(trimmed);
+    const auto is_public = [&] { return is_public_value(name_.text(), last_word_, trimmed); };
+    if (!word && is_public()) return {};
     const auto offset = static_cast<std::size_t>(trimmed.data() - value.data());
     // Secret whole by a rule on the setting's name and its whole value (secret_rules.hpp).
     if (const EntryVerdict verdict = judge_entry(name_, Stands::Setting, trimmed)) {
+        if (word && is_public()) return {};
         const auto from = offset + static_cast<std::size_t>(verdict.secret.data() - trimmed.data());
         return with_shell_defaults_alone(value, {{from, from + verdict.secret.size()}});
     }
+    if (word) return {};
     // A byte-order mark before a JSON document is no part of it.
     const std::string_view document = syntax::without_byte_order_mark(trimmed);
     Spans found;

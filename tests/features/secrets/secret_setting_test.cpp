@@ -1125,6 +1125,28 @@ TEST(SecretSetting, ByNameAndByWhatTheValueIsMadeOf) {
         EXPECT_EQ(is_secret_setting(c.name, c.value), c.secret) << c.name << " = " << c.value;
 }
 
+// A word of letters and digits is secret by its name alone up to the length of the shortest word a
+// reader finds a secret in by its make: a public word under a secret name stays plain, and a
+// longer word is read by the readers whatever its name.
+TEST(SecretSetting, AShortWordBySecretNameAndALongerOneByItsMake) {
+    const struct {
+        const char* name;
+        const char* value;
+        Spans secret;
+    } cases[] = {
+        {"Password", "o", {{0, 1}}},
+        {"Password", "  Winter2024  ", {{2, 12}}},
+        {"Setting", "o", {}},
+        {"Setting", "AbCdEfGh12345678", {}},
+        {"RecaptchaSiteKey", "abc123", {}},
+        {"AzureWebJobsStorage__credential", "ManagedIdentity", {}},
+        {"Setting", "SharedAccessSignatureX", {{21, 22}}},
+        {"Setting", "AKIAZ3MSJV4WWNKWW5FG", {{0, 20}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(secret_spans(c.name, c.value), c.secret) << c.name << " = " << c.value;
+}
+
 // Values of a megabyte in shapes that make a scan go back over what it read: the rule still reads
 // them right (what they cost is in the benchmark).
 TEST(SecretSetting, LongValuesOfEveryShape) {

@@ -1,6 +1,7 @@
 #include "features/api_test/api_test_state.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <fmt/format.h>
 
@@ -364,16 +365,32 @@ PackedTexts request_secrets(const RequestAddress& address, const HeaderList& hea
     // What the rule finds in the body as a whole: a JSON member, a pair, an XML element, a token...
     for (const auto& [from, to] : secret_spans("", body))
         needles.add_secret(body.substr(from, to - from));
-    // Each value of the body under its name, the name read once for all the values under it (the
-    // elements of an array).
+    // Each value of the body under its name, the name read once for all the values under it in a
+    // row: the elements of an array, or the same name again (a key in each of many YAML
+    // documents). A name lasts for its value alone: one that is no part of the body (decoded from
+    // its escapes, in room a later name may take) is kept in a copy.
     std::optional<TypedValueName> last_name;
-    std::string_view last_name_text;
+    std::string_view last_name_text;  // in the body, or in last_name_copy
+    std::string last_name_copy;
+    const auto in_body = [body](std::string_view name) {
+        const auto at = reinterpret_cast<std::uintptr_t>(name.data());
+        const auto start = reinterpret_cast<std::uintptr_t>(body.data());
+        return at >= start && at - start <= body.size() &&
+               name.size() <= body.size() - (at - start);
+    };
     for_each_body_value(body, [&](std::string_view name, std::string_view value) {
-        if (!last_name || name.data() != last_name_text.data() ||
-            name.size() != last_name_text.size()) {
+        const bool same_place = name.data() == last_name_text.data() &&
+                                name.size() == last_name_text.size() &&
+                                last_name_text.data() != last_name_copy.data();
+        if (!last_name || (!same_place && name != last_name_text)) {
             last_name.reset();
-            last_name.emplace(name);
-            last_name_text = name;
+            if (in_body(name)) {
+                last_name_text = name;
+            } else {
+                last_name_copy.assign(name);
+                last_name_text = last_name_copy;
+            }
+            last_name.emplace(last_name_text);
         }
         for (const auto& [from, to] : last_name->secret_spans(value))
             needles.add_secret(value.substr(from, to - from));

@@ -1031,6 +1031,19 @@ TEST(LoggedBody, TheFloorFindsWhatServersQuoteAndNoMore) {
          "failed: order-4711-x (Jos\xC3\xA9-Geheimnis-2025), index and note",
          {"order-4711-x", "Geheimnis"},
          {"index and note"}},
+        {"names decoded from their escapes one after the other: each value under its own",
+         {{"Content-Type", "application/json"}},
+         R"([{"p\u0061ss":"x1"},{"n\u0061me":"y1"},{"p\u0061ss":"x2"},{"n\u0061me":"y2"}])",
+         "bad: x1, y1, x2, y2.",
+         {"x1", "x2"},
+         {"bad: ", ", y1, ", ", y2."}},
+        {"YAML documents, each with a name read again",
+         {{"Content-Type", "application/yaml"}},
+         "---\npassword: o1\n---\npassword: o2\n---\nname: o3\n---\n\"p\\u0061ss\": o4\n---\n"
+         "\"n\\u0061me\": o5\n---\nname: o6\n",
+         "bad: o1 o2 o3 o4 o5 o6",
+         {"o1", "o2", "o4"},
+         {"bad: ", " o3 ", " o5 o6"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

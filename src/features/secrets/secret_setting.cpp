@@ -193,8 +193,6 @@ void find_form_secrets(std::string_view text, const ValueName& name, Spans& foun
 // and in it decoded once, each stretch mapped back onto the escapes it came from, under the same
 // name each time.
 Spans text_secret_spans(std::string_view text, const ValueName& name) {
-    // Most of a JSON document's strings are such words.
-    if (is_formless_word(text)) return {};
     Spans found;
     // In a long text, room for a secret every 8 bytes, reserved but touched only as it is filled: a
     // list that grows as it is filled is copied into new room each time, whose pages the system
@@ -221,6 +219,9 @@ Spans text_secret_spans(std::string_view text, const ValueName& name) {
 // document inside a string needs its quotes escaped once more at each depth, so the depths a text
 // can hold grow as its length's logarithm.
 Spans string_secret_spans(std::string_view text, const ValueName& name) {
+    // A formless word, as most of a document's strings are, holds nothing a reader takes and is no
+    // document.
+    if (is_formless_word(text)) return {};
     // Public keys, certificates and SSH's keys and fingerprints are public under any name, in a
     // string as in a setting.
     if (is_public_material(trim(text))) return {};

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "base/scratch_text.hpp"
 #include "base/text.hpp"
 #include "features/secrets/forms/armoured_keys.hpp"
 #include "features/secrets/forms/chars.hpp"
@@ -326,8 +327,9 @@ bool is_public_key_armour(std::string_view value) {
         }
         start = end + 1;
     }
-    const std::string lower = ascii_lower(value);
-    const std::string_view text = lower;
+    ScratchText lower;
+    ascii_lower_into(value, lower.text());
+    const std::string_view text = lower.text();
     bool armour = false;
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t line_end = std::min(text.find('\n', start), text.size());
@@ -339,7 +341,7 @@ bool is_public_key_armour(std::string_view value) {
         if (!line.starts_with(kOpening) || (line.find("public key") == std::string_view::npos &&
                                             line.find("certificate") == std::string_view::npos))
             return false;
-        const std::size_t closing = text.find(kClosing, line_end);
+        const std::size_t closing = find_text(text, kClosing, line_end);
         if (closing == std::string_view::npos) return false;
         const std::size_t end = std::min(text.find('\n', closing), text.size());
         if (!is_public_armour(text.substr(start, end - start))) return false;

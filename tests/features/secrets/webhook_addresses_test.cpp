@@ -225,6 +225,27 @@ TEST(WebhookAddresses, PathsWithoutTheirHostAreHeldAgainstTheTable) {
     }
 }
 
+// A path without its host is found at any place of a text full of "/" that start none ("a://",
+// "x=a/", "//"): after white space, ASCII's or past it, or "="; after another "/" it starts none.
+TEST(WebhookAddresses, PathsWithoutTheirHostAmongOtherSlashes) {
+    const std::string ping = "/ping/d1665499-e827-441f-bf13-8f15e8f4c0b9";
+    const std::string key = "d1665499-e827-441f-bf13-8f15e8f4c0b9";
+    for (const std::string filler : {"a://", "x=a/", "//", "a/b"}) {
+        for (const std::string before : {" ", "\xC2\xA0", "=", "/"}) {
+            // Each count puts the path at another of the eight places of a word.
+            for (std::size_t count = 0; count < 17; ++count) {
+                std::string text;
+                for (std::size_t i = 0; i < count; ++i)
+                    text += filler;
+                text += before + ping + " " + filler;
+                SCOPED_TRACE(text);
+                const bool starts = before != "/";
+                EXPECT_EQ(settings_shown(text).find(key) == std::string::npos, starts);
+            }
+        }
+    }
+}
+
 // A parameter that the address's shape makes a key is hidden whatever it reads as, in the app
 // settings and the request tester's target; the same name elsewhere keeps its plain readings.
 TEST(WebhookAddresses, QueryParametersThatTheAddressMakesKeys) {

@@ -308,33 +308,61 @@ class NamedHosts {
     std::size_t line_end_ = std::string_view::npos;
 };
 
+// A byte that may stand right before a path that names no host: white space or what opens or
+// parts a value in ASCII (a quote, "(", "[", "{", "<", "=", ":", ",", ";"), or a byte past ASCII,
+// which may end a Unicode space or a typographic quote. A table by byte: it is asked at each "/".
+const auto kMayPrecedeBarePath = byte_table([](unsigned char c) {
+    return c >= 0x80 || std::string_view(" \t\n\v\f\r'\"`([{<=:,;").find(static_cast<char>(c)) !=
+                            std::string_view::npos;
+});
+
 // Whether a path that names no host starts at `at`: a "/" that a segment's character follows,
-// at the text's start, after white space, or after what opens or parts a value (a quote, "(",
-// "[", "{", "<", "=", ":", ",", ";"): "with url: /webhookb2/…", `"path": "/hooks/…"`. The
-// "/" of "://" and of "a/b" starts none.
+// at the text's start, after white space, or after what opens or parts a value
+// (`kMayPrecedeBarePath`): "with url: /webhookb2/…", `"path": "/hooks/…"`. The "/" of "://" and
+// of "a/b" starts none.
 bool starts_bare_path(std::string_view text, std::size_t at) {
-    if (at + 1 >= text.size() || !(is_path_word_char(text[at + 1]) || text[at + 1] == '%'))
+    const char before = at > 0 ? text[at - 1] : ' ';
+    if (!kMayPrecedeBarePath[static_cast<unsigned char>(before)] || at + 1 >= text.size() ||
+        !(is_path_word_char(text[at + 1]) || text[at + 1] == '%'))
         return false;
-    if (at == 0) return true;
-    // An ASCII byte before it is told by one table; past ASCII, only a Unicode space or a
-    // typographic quote ends there.
-    static constexpr auto kBlankOrOpensValue = byte_set(" \t\n\v\f\r'\"`([{<=:,;");
-    const char before = text[at - 1];
-    if (is_ascii(before)) return kBlankOrOpensValue[static_cast<unsigned char>(before)];
-    return white_space_size_before(text, at) > 0 || typographic_quote_size_before(text, at) > 0;
+    // Past ASCII, only a Unicode space or a typographic quote ends there.
+    return is_ascii(before) || white_space_size_before(text, at) > 0 ||
+           typographic_quote_size_before(text, at) > 0;
 }
 
-// Finds the keys of the webhook addresses written as a path alone (see the header). Each "/" is
-// looked for near the last one first (`find_char`), as a text of paths ("x=a/x=a/...") holds one
-// every few bytes.
+// Where the first path that names no host at or after `from` starts (`starts_bare_path`); npos
+// where none does. The bytes near a "/" are looked at eight at once, so a text with one every few
+// bytes ("x=a/x=a/...", "a://a://...") costs no search and no call at each; past `kNearBytes`
+// without one, the next is searched for.
+std::size_t find_bare_path(std::string_view text, std::size_t from) {
+    std::size_t at = from;
+    while (at + 8 <= text.size()) {
+        for (std::size_t near = 0; near < kNearBytes && at + 8 <= text.size(); at += 8) {
+            const std::uint64_t slashes = bytes_equal_to(text, at, '/');
+            near = slashes == 0 ? near + 8 : 0;
+            // A "/" next to another one starts none ("://"): those of the eight are let go at once.
+            for (std::uint64_t places = slashes & ~(slashes << 8) & ~(slashes >> 8); places != 0;
+                 places &= places - 1) {
+                const std::size_t place =
+                    at + static_cast<std::size_t>(std::countr_zero(places)) / 8;
+                if (starts_bare_path(text, place)) return place;
+            }
+        }
+        if (at + 8 > text.size()) break;
+        at = text.find('/', at);
+        if (at == std::string_view::npos) return at;
+    }
+    for (; at < text.size(); ++at) {
+        if (text[at] == '/' && starts_bare_path(text, at)) return at;
+    }
+    return std::string_view::npos;
+}
+
+// Finds the keys of the webhook addresses written as a path alone (see the header), each path
+// found from the end of the last (`find_bare_path`).
 void find_bare_path_keys(std::string_view text, Spans& found) {
     NamedHosts hosts(text);
-    for (std::size_t from = 0, at; (at = find_char(text, '/', from)) != std::string_view::npos;) {
-        if (!starts_bare_path(text, at)) {
-            // The "/" after a "/" starts none either ("://").
-            from = run_end(text, at + 1, [](char c) { return c == '/'; });
-            continue;
-        }
+    for (std::size_t from = 0, at; (at = find_bare_path(text, from)) != std::string_view::npos;) {
         from = prose_end(text, at, text.size(), "?#");
         const auto path = text.substr(at, from - at);
         for (const auto& [start, end] : webhook_key_segments(hosts.before(at), path))

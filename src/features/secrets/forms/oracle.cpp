@@ -83,7 +83,11 @@ bool starts_address(std::string_view text, std::size_t at, bool after_thin, Alia
     if (host_end == at) return false;
     const std::string_view host = text.substr(at, host_end - at);
     const std::string_view after = text.substr(host_end);
-    if (is_port(after) || after.starts_with("://")) return true;
+    // The "://" of a scheme is told byte by byte: a call to compare three bytes costs more than
+    // they do, at each "@" after a host.
+    if (is_port(after) ||
+        (after.size() >= 3 && after[0] == ':' && after[1] == '/' && after[2] == '/'))
+        return true;
     if (after.size() < 2 || after[0] != '/' || !is_letter(after[1])) return false;
     return host.find('.') != std::string_view::npos ||
            (is_letter(host[0]) && ends_stretch(text, run_end(text, host_end + 1, is_name_char)));

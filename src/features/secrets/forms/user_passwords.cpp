@@ -85,8 +85,9 @@ bool may_start_address(std::string_view text, std::size_t at) {
 // with a "." or a port, then white space, the text's end or a character that ends a host. Reads no
 // further than the host and its port, or the protocol's address up to the next ")", "(", "@" or
 // white space: the host's bytes once, the protocol's name being the host's letters and digits
-// when the host holds nothing else.
-Address address_at(std::string_view text, std::size_t at) {
+// when the host holds nothing else. Read in line at each "@": most are told after a few bytes of
+// their host, and a call costs as much as those ("u:p@u:p@...").
+[[gnu::always_inline]] inline Address address_at(std::string_view text, std::size_t at) {
     if (!may_start_address(text, at)) return {};
     if (text[at] == '/') return {true, true, true, at + 1};
     std::size_t host_end = at;

@@ -309,6 +309,24 @@ constexpr FormatIndex marked_first_by_byte(std::size_t place) {
 }
 constexpr auto kMarkedFirstByFirstByte = marked_first_by_byte(0);
 constexpr auto kMarkedFirstBySecondByte = marked_first_by_byte(1);
+
+// Whether a format's token may hold a "=", in a piece's alphabet or before a piece.
+constexpr bool may_hold_equals(const IssuerFormat& format) {
+    return std::any_of(format.body.begin(), format.body.end(), [](const Piece& piece) {
+        return (piece.alphabet & kEquals) != 0 || piece.before.find('=') != std::string_view::npos;
+    });
+}
+
+// The bytes that the marks of tokens that may hold a "=", standing first, have first and second.
+constexpr auto kHoldingEqualsMarkBytes = [] {
+    std::array<std::array<bool, 256>, 2> bytes{};
+    for (const IssuerFormat& format : kIssuerFormats) {
+        if (format.lead.most > 0 || !may_hold_equals(format)) continue;
+        bytes[0][static_cast<unsigned char>(format.mark[0])] = true;
+        bytes[1][static_cast<unsigned char>(format.mark[1])] = true;
+    }
+    return bytes;
+}();
 static_assert(std::all_of(std::begin(kIssuerFormats), std::end(kIssuerFormats),
                           [](const IssuerFormat& format) {
                               return format.mark.size() >= 2 &&
@@ -393,8 +411,6 @@ std::size_t token_size(std::string_view text, const IssuerFormat& format, std::s
     return size;
 }
 
-// Whether a format whose mark is first matches at the start of the text, the first in the table's
-// order; `found` is called with it and where its token ends by the format.
 // Whether a format whose mark is first, among those whose mark may start the text, is `is_it`;
 // by the issuers' index, its first and second bytes.
 template <typename IsIt>
@@ -405,6 +421,8 @@ bool any_marked_first(std::string_view text, IsIt is_it) {
     return FormatIndex::any_of(marked_here, is_it);
 }
 
+// Whether a format whose mark is first matches at the start of the text, the first in the table's
+// order; `found` is called with it and where its token ends by the format.
 template <typename Found>
 bool marked_first(std::string_view text, Found found) {
     return any_marked_first(text, [&](std::size_t k) {
@@ -470,6 +488,11 @@ std::size_t marked_token_size(std::string_view text) {
 }
 
 std::size_t marked_format_end(std::string_view text) {
+    // A token that holds no "=" ends before the text's first "=": the text is read only where the
+    // mark of one that may hold one starts it.
+    if (text.size() < 2 || !kHoldingEqualsMarkBytes[0][static_cast<unsigned char>(text[0])] ||
+        !kHoldingEqualsMarkBytes[1][static_cast<unsigned char>(text[1])])
+        return 0;
     std::size_t format_end_at = 0;
     marked_first(text, [&](const IssuerFormat&, std::size_t end) { format_end_at = end; });
     return format_end_at;

@@ -37,8 +37,9 @@ std::size_t marked_token_size(std::string_view text);
 // Where the token that its issuer marked at the start of the text ends by the issuer's format
 // alone, read past the end of its run of token characters: an issuer may write a "=" inside its
 // token, where a "=" elsewhere parts two runs (Atlassian's checksum, "ATATT3...=9D4156DA"); 0
-// where no mark starts the text. Only marks that stand first are read; a mark has two bytes or
-// more and holds no "=", so that a run of one character before a "=" starts no token.
+// where no mark starts the text, or where no token that may hold a "=" does (a token that holds
+// none ends before the first "=" anyway). Only marks that stand first are read; a mark has two
+// bytes or more and holds no "=", so that a run of one character before a "=" starts no token.
 std::size_t marked_format_end(std::string_view text);
 
 // Whether the text, all of it, is the start of a token that its issuer marks first, cut short

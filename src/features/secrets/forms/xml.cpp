@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/scratch_room.hpp"
 #include "base/text.hpp"
 #include "features/secrets/forms/chars.hpp"
 #include "features/secrets/forms/hex_keys.hpp"
@@ -253,7 +254,10 @@ class XmlSecrets : public syntax::XmlPartUse {
 
     std::string_view text_;
     Spans& found_;
-    std::vector<OpenElement> open_;  // the elements open, innermost last
+    // The elements open, innermost last, in room the thread lends: a text of many elements never
+    // closed grows a long stack at every call.
+    ScratchRoom<std::vector<OpenElement>> open_room_;
+    std::vector<OpenElement>& open_ = open_room_.room();
     std::vector<NameValueMembers> members_;
     std::optional<LoneKey> lone_key_;
     NameVerdicts<judge_tag_name> tag_names_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/character_references.hpp"
+#include "base/scratch_room.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
 #include "features/secrets/forms/chars.hpp"
@@ -466,7 +467,10 @@ class XmlPartReader {
     bool document_;
     XmlPartUse* use_;
     bool element_seen_ = false;
-    std::vector<std::string_view> open_;  // the elements open, as their tags name them
+    // The elements open, as their tags name them, in room the thread lends: a text of many
+    // elements never closed grows a long stack at every reading.
+    ScratchRoom<std::vector<std::string_view>> open_room_;
+    std::vector<std::string_view>& open_ = open_room_.room();
     // How many of each name are open, kept from the first end tag of another element than the
     // last opened on.
     std::optional<std::unordered_map<std::string_view, std::size_t>> open_counts_;

@@ -20,9 +20,13 @@ namespace zolm::features::secret_forms {
 
 namespace {
 
-// A pair's name: a name's characters and percent escapes ("api%5Fkey").
+// A pair's name: a name's characters and percent escapes ("api%5Fkey"). One look-up a byte, as
+// each joiner reads its name back byte by byte.
+constexpr auto kPairNameBytes =
+    byte_table([](unsigned char c) { return is_name_char(static_cast<char>(c)) || c == '%'; });
+
 bool is_pair_name_char(char c) {
-    return is_name_char(c) || c == '%';
+    return kPairNameBytes[static_cast<unsigned char>(c)];
 }
 
 // Where a pair's name whose characters in ASCII start at `start` starts with the letters past ASCII

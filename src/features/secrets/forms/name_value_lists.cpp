@@ -117,7 +117,9 @@ bool NameValueMembers::read(std::string_view member, std::string_view text, Span
         if (pair_read) name_word_ = {};
         value_word_ = word;
         value_seen_ = true;
-        value_ = sibling_value_holds(read);
+        // A value that ends a pair whose name names no secret is not judged: the next name starts
+        // another pair, which this value is none of.
+        value_ = (secret_name_ || !are_siblings(name_word_, word)) && sibling_value_holds(read);
         value_place_ = place;
     } else {
         return false;

@@ -475,14 +475,20 @@ std::string_view with_base_letters(std::string_view name, std::string& with_base
     return with_base;
 }
 
+// Whether a name, percent escapes decoded, is "code". Kept out of line, with the room it decodes
+// into, as `is_code` is asked of every pair's name and lets most go before.
+[[gnu::noinline]] bool decodes_to_code(std::string_view name) {
+    std::string decoded;
+    return equals_lower(decoded_name(name, decoded), "code");
+}
+
 // Whether a pair's name, percent escapes decoded, is "code": a Function address's key before "=".
 bool is_code(std::string_view name) {
     // "code" is 12 characters at most however it is escaped ("%63%6F%64%65"), and starts with a
     // "c" or an escape: most names are told at their first character.
     if (name.empty() || name.size() > 12 || (lower_char(name[0]) != 'c' && name[0] != '%'))
         return false;
-    std::string decoded;
-    return equals_lower(decoded_name(name, decoded), "code");
+    return decodes_to_code(name);
 }
 
 // Whether letters are in one case, or are capitalised words of three letters or more each run

@@ -20,9 +20,13 @@ namespace zolm::features::secret_forms {
 
 namespace {
 
-// A pair's name: a name's characters and percent escapes ("api%5Fkey").
+// A pair's name: a name's characters and percent escapes ("api%5Fkey"). One look-up a byte, as
+// each joiner reads its name back byte by byte.
+constexpr auto kPairNameBytes =
+    byte_table([](unsigned char c) { return is_name_char(static_cast<char>(c)) || c == '%'; });
+
 bool is_pair_name_char(char c) {
-    return is_name_char(c) || c == '%';
+    return kPairNameBytes[static_cast<unsigned char>(c)];
 }
 
 // Where a pair's name whose characters in ASCII start at `start` starts with the letters past ASCII
@@ -513,6 +517,16 @@ class Sections {
 // The characters the pass over a text stops at: a joiner ("=", ":"), a line end, a brace.
 constexpr auto kPassMarks = byte_set("=:\r\n{}");
 
+// Where the first of `kPassMarks` at or after `from` stands; the text's size where none does. Its
+// own loop over the bytes between, which holds nothing of the pass in its registers.
+std::size_t next_pass_mark(std::string_view text, std::size_t from) {
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    while (from < size && !kPassMarks[static_cast<unsigned char>(data[from])])
+        ++from;
+    return from;
+}
+
 // The YAML flow mappings open on the line the pass reads, innermost last ("secretKeyRef: {name:
 // db, key: password}"). A plain value under "key" alone in one (`value_without_secret`) is judged
 // when the mapping closes or its line ends, as in a mapping written on its lines
@@ -611,9 +625,9 @@ void find_secret_pairs(std::string_view text, Spans& found) {
     Sections sections(text);
     JdbcAddresses jdbc(text);
     ValueName name_before_key;  // "Jwt" of "Jwt:Key = ...", which a lone key's place points at
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = next_pass_mark(text, 0); i < text.size();
+         i = next_pass_mark(text, i + 1)) {
         const char joiner = text[i];
-        if (!kPassMarks[static_cast<unsigned char>(joiner)]) continue;
         if (joiner != '=' && joiner != ':') {
             if (is_line_end(joiner)) {
                 line_start = i + 1;

@@ -426,6 +426,9 @@ bool any_marked_first(std::string_view text, IsIt is_it) {
 template <typename Found>
 bool marked_first(std::string_view text, Found found) {
     return any_marked_first(text, [&](std::size_t k) {
+        // Most formats its first two bytes pick are let go at the rest of their mark, before
+        // their body is read ("key=" for "key-").
+        if (!text.starts_with(kIssuerFormats[k].mark)) return false;
         const std::size_t end = format_end(text, kIssuerFormats[k], 0);
         if (end > 0) found(kIssuerFormats[k], end);
         return end > 0;

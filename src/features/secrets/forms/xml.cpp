@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/scratch_room.hpp"
 #include "base/text.hpp"
 #include "features/secrets/forms/chars.hpp"
 #include "features/secrets/forms/hex_keys.hpp"
@@ -58,6 +59,9 @@ TagName judge_tag_name(std::string_view name) {
 class XmlSecrets : public syntax::XmlPartUse {
   public:
     XmlSecrets(std::string_view text, Spans& found) : text_(text), found_(found) {}
+    ~XmlSecrets() override { open_room_.room() = std::move(open_); }
+    XmlSecrets(const XmlSecrets&) = delete;
+    XmlSecrets& operator=(const XmlSecrets&) = delete;
 
     void start(const XmlStartTag& tag) override {
         settle_lone_key(tag.place.first, tag.name);
@@ -253,7 +257,10 @@ class XmlSecrets : public syntax::XmlPartUse {
 
     std::string_view text_;
     Spans& found_;
-    std::vector<OpenElement> open_;  // the elements open, innermost last
+    // The elements open, innermost last, in room the thread lends, taken while the text is read
+    // and given back after: a text of many elements never closed grows a long stack at every call.
+    ScratchRoom<std::vector<OpenElement>> open_room_;
+    std::vector<OpenElement> open_ = std::move(open_room_.room());
     std::vector<NameValueMembers> members_;
     std::optional<LoneKey> lone_key_;
     NameVerdicts<judge_tag_name> tag_names_;

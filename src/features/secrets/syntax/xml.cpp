@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/character_references.hpp"
+#include "base/scratch_room.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
 #include "features/secrets/forms/chars.hpp"
@@ -87,6 +88,9 @@ class XmlPartReader {
   public:
     XmlPartReader(std::string_view text, XmlReading reading, XmlPartUse* use)
         : text_(text), view_(text), document_(reading == XmlReading::document), use_(use) {}
+    ~XmlPartReader() { open_room_.room() = std::move(open_); }
+    XmlPartReader(const XmlPartReader&) = delete;
+    XmlPartReader& operator=(const XmlPartReader&) = delete;
 
     bool read() {
         std::size_t at = 0;
@@ -466,7 +470,11 @@ class XmlPartReader {
     bool document_;
     XmlPartUse* use_;
     bool element_seen_ = false;
-    std::vector<std::string_view> open_;  // the elements open, as their tags name them
+    // The elements open, as their tags name them, in room the thread lends, taken while the text
+    // is read and given back after: a text of many elements never closed grows a long stack at
+    // every reading.
+    ScratchRoom<std::vector<std::string_view>> open_room_;
+    std::vector<std::string_view> open_ = std::move(open_room_.room());
     // How many of each name are open, kept from the first end tag of another element than the
     // last opened on.
     std::optional<std::unordered_map<std::string_view, std::size_t>> open_counts_;

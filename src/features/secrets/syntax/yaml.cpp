@@ -588,7 +588,11 @@ class YamlStepReader {
                 value_.assign(text_.substr(at, last - at));
                 folded = true;
             }
-            value_.append(empty_lines == 0 ? std::string(1, ' ') : std::string(empty_lines, '\n'));
+            if (empty_lines == 0) {
+                value_ += ' ';
+            } else {
+                value_.append(empty_lines, '\n');
+            }
             value_.append(text_.substr(q, chunk_end - q));
             last = chunk_end;
         }

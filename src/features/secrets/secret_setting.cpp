@@ -95,14 +95,15 @@ bool may_hold_yaml_steps(std::string_view text) {
 // skipped where it does not; the readers of YAML's lists and marked values take such a root as a
 // value under no key, which tells them nothing.
 bool holds_flow_roots_alone(std::string_view text) {
+    // A line's end is searched for once its start says it may be such a line.
     LineWalk lines(text);
     for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = lines.line_at(start).end;
         std::size_t at = start;
-        while (at < end && (text[at] == ' ' || text[at] == '\t'))
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
             ++at;
-        if (at < end && text[at] != '{' && text[at] != '[') return false;
-        start = next_line_start(text, end);
+        if (at < text.size() && !is_line_end(text[at]) && text[at] != '{' && text[at] != '[')
+            return false;
+        start = next_line_start(text, lines.line_at(start).end);
     }
     return true;
 }

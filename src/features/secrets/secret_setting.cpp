@@ -100,6 +100,25 @@ bool is_formless_word(std::string_view text) {
     return text.size() <= kLongestFormlessWord && std::ranges::all_of(text, is_letter_or_digit);
 }
 
+// Whether each line of a text that holds more than blanks opens a flow collection past its
+// blanks, as a JSON document written on one line does (`{"password": "..."}`). Read line by line
+// as YAML, each such line is a root of its own, taken whole where it closes on its line and
+// skipped where it does not; the readers of YAML's lists and marked values take such a root as a
+// value under no key, which tells them nothing.
+bool holds_flow_roots_alone(std::string_view text) {
+    // A line's end is searched for once its start says it may be such a line.
+    LineWalk lines(text);
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t at = start;
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+            ++at;
+        if (at < text.size() && !is_line_end(text[at]) && text[at] != '{' && text[at] != '[')
+            return false;
+        start = next_line_start(text, lines.line_at(start).end);
+    }
+    return true;
+}
+
 // The bytes a blank starts with (`blank_size`): ASCII's blanks, and each Unicode space's first.
 constexpr std::string_view kBlankStarts = " \t\v\f\xC2\xE1\xE2\xE3";
 
@@ -135,9 +154,13 @@ constexpr FormReader kFormReaders[] = {
     // YAML's lines, read once for: a value that a sibling names in a list, the entries below a
     // secret name, keys in hex in a list, a Kubernetes secret's entries, a secret flag's value in
     // a list. Its mappings need a ":" and its lists a "-", and a step needs more
-    // (`may_hold_yaml_steps`).
+    // (`may_hold_yaml_steps`); lines of flow collections alone hold none of these
+    // (`holds_flow_roots_alone`).
     [](const TextUnderName& t, Spans& found) {
-        if (!may_hold_form(t.text, ":-") || !may_hold_yaml_steps(t.text)) return;
+        if (!may_hold_form(t.text, ":-") || !may_hold_yaml_steps(t.text) ||
+            holds_flow_roots_alone(t.text)) {
+            return;
+        }
         YamlListSecrets lists(t.text, t.name, found);
         YamlMarkedSecrets marked(t.text, found);
         syntax::for_each_yaml_line_step(t.text, [&](const syntax::YamlStep& step) {

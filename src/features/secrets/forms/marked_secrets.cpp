@@ -73,7 +73,7 @@ bool is_logic_app_expression(std::string_view value) {
 YamlMarkedSecrets::YamlMarkedSecrets(std::string_view text, Spans& found)
     : text_(text), found_(found) {}
 
-void YamlMarkedSecrets::read(const syntax::YamlStep& step) {
+void YamlMarkedSecrets::read_other(const syntax::YamlStep& step) {
     using syntax::YamlMeets;
     if (flow_depth_ > 0) {
         // A flow collection is read as its text, whole: a data entry's value.
@@ -103,22 +103,15 @@ void YamlMarkedSecrets::read(const syntax::YamlStep& step) {
             if (!open_.empty()) open_.pop_back();
             key_ = {};
             return;
-        case YamlMeets::key:
-            if (step.column >= 0 && step.column <= entries_column_) entries_column_ = -1;
-            key_ = step.spelled;
-            key_column_ = step.column;
-            key_line_end_ = step.line_end;
-            return;
         case YamlMeets::scalar:
             read_scalar(step.place, step.form == syntax::ValueForm::block);
-            return;
-        case YamlMeets::nothing:
-            flag_before_ = false;
-            key_ = {};
             return;
         case YamlMeets::document:
             end_document();
             return;
+        case YamlMeets::key:
+        case YamlMeets::nothing:
+            return;  // read in `read`
     }
 }
 

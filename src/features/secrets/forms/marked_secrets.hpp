@@ -84,7 +84,21 @@ bool is_logic_app_expression(std::string_view value);
 class YamlMarkedSecrets {
   public:
     YamlMarkedSecrets(std::string_view text, Spans& found);
-    void read(const syntax::YamlStep& step);
+    // A key, and a node that holds nothing, are most of the steps: they are read where the step
+    // is handed on, the others apart.
+    void read(const syntax::YamlStep& step) {
+        if (flow_depth_ == 0 && step.meets == syntax::YamlMeets::key) {
+            if (step.column >= 0 && step.column <= entries_column_) entries_column_ = -1;
+            key_ = step.spelled;
+            key_column_ = step.column;
+            key_line_end_ = step.line_end;
+        } else if (flow_depth_ == 0 && step.meets == syntax::YamlMeets::nothing) {
+            flag_before_ = false;
+            key_ = {};
+        } else {
+            read_other(step);
+        }
+    }
     // Finds the entries of the document read last, where it is a Kubernetes secret: called once
     // the text is read too.
     void end_document();
@@ -96,6 +110,8 @@ class YamlMarkedSecrets {
         bool entries = false;
     };
 
+    // The steps but a key and a nothing out of a flow collection.
+    void read_other(const syntax::YamlStep& step);
     bool in_entries() const;
     bool in_mapping() const;
     bool key_holds_entries() const;

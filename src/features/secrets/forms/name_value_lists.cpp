@@ -139,7 +139,7 @@ std::optional<Span> NameValueMembers::lone_key_place(const ValueName& parent) co
 YamlListSecrets::YamlListSecrets(std::string_view text, const ValueName& name, Spans& found)
     : text_(text), name_(name), found_(found) {}
 
-void YamlListSecrets::read(const syntax::YamlStep& step) {
+void YamlListSecrets::read_other(const syntax::YamlStep& step) {
     using syntax::YamlMeets;
     // The mappings open before a root are those its last closing left.
     if (step.meets != YamlMeets::end) closed_count_ = open_count_;
@@ -164,55 +164,58 @@ void YamlListSecrets::read(const syntax::YamlStep& step) {
         case YamlMeets::end:
             close();
             return;
-        case YamlMeets::key:
-            read_key(step);
-            return;
         case YamlMeets::scalar:
             read_value(step.place, step.form, step.line_end);
             return;
-        case YamlMeets::nothing:
-            if (open_count_ > 0 && !innermost().list) read_member({}, std::nullopt);
-            return;
         case YamlMeets::document:
             return;
+        case YamlMeets::key:
+        case YamlMeets::nothing:
+            return;  // read in `read`
     }
 }
 
 void YamlListSecrets::open(bool list, long column) {
-    Open opened{.list = list, .column = column};
     if (open_count_ == 0) {
         column_ = column;
         if (!list && resumes_mapping_read(column)) return;
-        opened.under = list ? &name_ : &none_;
-        if (const Open* holder = mapping_read_before(); holder != nullptr) {
-            opened.under = holder->key_over_lines ? &holder->key : &none_;
-            opened.marked = holder->key_over_lines && holder->key.names_secret();
-            opened.names_secrets =
-                list && holder->key_over_lines && equals_lower(holder->member, "secrets");
-        }
-    } else if (Open& holder = innermost(); holder.list) {
-        opened.item = !list;
-        opened.marked = holder.marked;
-        opened.names_secrets = holder.names_secrets;
-        opened.under = holder.under;
-    } else {
+    } else if (!innermost().list) {
         // A collection as a key's value: the key holds no text of its own.
         read_member({}, std::nullopt);
-        opened.under = &holder.key;
-        opened.marked = holder.key.names_secret();
-        opened.names_secrets = list && equals_lower(holder.member, "secrets");
     }
-    push(std::move(opened));
+    Open* const holder = innermost_;  // none at the root
+    Open& opened = next_place();
+    // The place is cleared where it stands, as one used before keeps its room.
+    opened = Open{.list = list, .column = column};
+    if (holder == nullptr) {
+        opened.under = list ? &name_ : &none_;
+        if (const Open* before = mapping_read_before(); before != nullptr) {
+            opened.under = before->key_over_lines ? &before->key : &none_;
+            opened.marked = before->key_over_lines && before->key.names_secret();
+            opened.names_secrets =
+                list && before->key_over_lines && equals_lower(before->member, "secrets");
+        }
+    } else if (holder->list) {
+        opened.item = !list;
+        opened.marked = holder->marked;
+        opened.names_secrets = holder->names_secrets;
+        opened.under = holder->under;
+    } else {
+        opened.under = &holder->key;
+        opened.marked = holder->key.names_secret();
+        opened.names_secrets = list && equals_lower(holder->member, "secrets");
+    }
+    push(opened);
 }
 
-// Opens a mapping or a list in the first place past those open and those closing.
-void YamlListSecrets::push(Open&& opened) {
-    if (open_count_ < open_.size()) {
-        open_[open_count_] = std::move(opened);
-    } else {
-        open_.push_back(std::move(opened));
-    }
-    innermost_ = &open_[open_count_];
+// The first place past those open and those closing: where a mapping or a list opens next.
+YamlListSecrets::Open& YamlListSecrets::next_place() {
+    return open_count_ < open_.size() ? open_[open_count_] : open_.emplace_back();
+}
+
+// Opens the mapping or the list made in `next_place()`.
+void YamlListSecrets::push(Open& opened) {
+    innermost_ = &opened;
     closed_count_ = ++open_count_;
 }
 
@@ -268,8 +271,10 @@ bool YamlListSecrets::resumes_mapping_read(long column) {
         if (before_[at - 1].key_over_lines) under = &before_[at - 1].key;
         break;
     }
-    push(std::move(before_[kept_before_]));
-    innermost().under = under;
+    Open& resumed = next_place();
+    resumed = std::move(before_[kept_before_]);
+    resumed.under = under;
+    push(resumed);
     return true;
 }
 
@@ -311,9 +316,19 @@ void YamlListSecrets::read_member(Span place, std::optional<syntax::ValueForm> f
     Open& mapping = innermost();
     mapping.key_over_lines =
         !form || (place.first > mapping.key_line_end && *form != syntax::ValueForm::block);
+    // A member of a name that no members' table takes tells nothing but below a secret name:
+    // most members, let go before anything else is asked.
+    if (mapping.member.empty() ||
+        (!mapping.marked && !kTakenMemberShapes.may_equal(mapping.member)))
+        return;
+    judge_member(mapping, place, form);
+}
+
+// The value of a member that a members' table takes, or of one below a secret name
+// (`read_member`).
+void YamlListSecrets::judge_member(Open& mapping, Span place,
+                                   std::optional<syntax::ValueForm> form) {
     const std::string_view member = mapping.member;
-    // A member of a name that no members' table takes tells nothing but below a secret name.
-    if (member.empty() || (!mapping.marked && !kTakenMemberShapes.may_equal(member))) return;
     const bool entry = mapping.marked && !mapping.item;
     const bool below = !form || place.first > mapping.key_line_end;
     if (!form || (below && !entry && !equals_lower(member, "value") &&

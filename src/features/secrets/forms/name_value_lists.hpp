@@ -107,7 +107,20 @@ class YamlListSecrets {
     // It points into its own mappings and lists open: it stays where it is made.
     YamlListSecrets(const YamlListSecrets&) = delete;
     YamlListSecrets& operator=(const YamlListSecrets&) = delete;
-    void read(const syntax::YamlStep& step);
+    // A key, and a node that holds nothing, are most of the steps: they are read where the step
+    // is handed on, the others apart. The mappings open before a root are those its last closing
+    // left: a step but an end lets them go.
+    void read(const syntax::YamlStep& step) {
+        if (flow_depth_ == 0 && step.meets == syntax::YamlMeets::key) {
+            closed_count_ = open_count_;
+            read_key(step);
+        } else if (flow_depth_ == 0 && step.meets == syntax::YamlMeets::nothing) {
+            closed_count_ = open_count_;
+            if (open_count_ > 0 && !innermost_->list) read_member({}, std::nullopt);
+        } else {
+            read_other(step);
+        }
+    }
 
   private:
     // A mapping or a list open in a YAML text read line by line (`for_each_yaml_line_step`).
@@ -136,8 +149,11 @@ class YamlListSecrets {
         bool key_over_lines = false;
     };
 
+    // The steps but a key and a nothing out of a flow collection.
+    void read_other(const syntax::YamlStep& step);
     void open(bool list, long column);
-    void push(Open&& opened);
+    Open& next_place();
+    void push(Open& opened);
     Open& innermost() { return *innermost_; }
     void close();
     const Open* mapping_read_before();
@@ -145,6 +161,7 @@ class YamlListSecrets {
     void read_key(const syntax::YamlStep& step);
     void read_value(Span place, syntax::ValueForm form, std::size_t line_end);
     void read_member(Span place, std::optional<syntax::ValueForm> form);
+    void judge_member(Open& mapping, Span place, std::optional<syntax::ValueForm> form);
 
     std::string_view text_;
     const ValueName& name_;

@@ -131,6 +131,7 @@ class YamlStepReader {
     std::size_t read_line(std::size_t start, std::size_t end) {
         line_start_ = start;
         if (std::size_t next = 0; read_sibling_key(start, end, next)) return next;
+        if (std::size_t next = 0; read_sibling_item(start, end, next)) return next;
         std::size_t at = start;
         while (at < end && is_indent(text_[at]))
             ++at;
@@ -289,6 +290,8 @@ class YamlStepReader {
     // read starts.
     std::size_t read_key_value(std::size_t colon, std::size_t end, long column) {
         awaited_ = Awaited{column, false, true};
+        // A ":" that ends its line is asked nothing more ("a:").
+        if (colon + 1 == end) return next_line_start(text_, end);
         const std::size_t at = past_properties(past_blanks(colon + 1), end, false);
         if (rest_is_empty(at, end)) return next_line_start(text_, end);
         awaited_.reset();
@@ -319,6 +322,31 @@ class YamlStepReader {
         awaited_.reset();
         read_key(at, colon);
         next = read_key_value(colon, end, column);
+        return true;
+    }
+
+    // A line from `start` to `end` that holds one more item of the block list open last, at its
+    // column, whose node is a scalar on the item's line ("- b" below "- a"), read as
+    // `read_content` reads it, past the questions a line of another shape asks: sets `next` to
+    // where the next line to read starts (npos where the node reads as none). False, having read
+    // nothing, where the line is no such one: an item's key, list, properties or nothing, or
+    // another start.
+    bool read_sibling_item(std::size_t start, std::size_t end, std::size_t& next) {
+        if (levels_.empty() || !levels_.back().list) return false;
+        const long column = levels_.back().column;
+        const std::size_t dash = start + static_cast<std::size_t>(column);
+        if (dash + 1 >= end || text_[dash] != '-' || !is_blank(text_[dash + 1])) return false;
+        for (std::size_t i = start; i < dash; ++i)
+            if (!is_indent(text_[i])) return false;
+        if (awaited_ && (awaited_->owner_column != column || !awaited_->owner_list)) return false;
+        const std::size_t at = past_blanks(dash + 1);
+        if (rest_is_empty(at, end) || text_[at] == '&' || text_[at] == '!' ||
+            starts_item(at, end) || key_colon(at, end) != npos) {
+            return false;
+        }
+        if (awaited_ && awaited_->owed) meet(YamlMeets::nothing);  // the item before holds nothing
+        awaited_.reset();
+        next = read_node(at, end, column);
         return true;
     }
 
@@ -528,23 +556,26 @@ class YamlStepReader {
             std::size_t empty_lines = 0;
             std::size_t q = start;
             // The lines after it are searched for their ends apart from `line_end_of`, which keeps
-            // the end of the scalar's own line for its step.
-            for (; start < text_.size(); start = next_line_start(text_, end)) {
-                end = end_of_line(text_, start);
+            // the end of the scalar's own line for its step; a line of more than blanks, only once
+            // it may go on with the scalar, as most stand no further in than what holds it.
+            std::size_t text_at = start;  // where a line's text starts past its blanks
+            for (; start < text_.size(); start = next_line_start(text_, text_at)) {
                 q = start;
-                while (q < end && is_indent(text_[q]))
+                while (q < text_.size() && is_indent(text_[q]))
                     ++q;
-                if (past_blanks(q) < end) break;
+                text_at = past_blanks(q);
+                if (text_at < text_.size() && !is_line_end(text_[text_at])) break;
                 ++empty_lines;
             }
             if (start >= text_.size()) break;
             const long column = static_cast<long>(q - start);
             if ((!flow && column <= parent_column) || text_[q] == '#' ||
-                (column == 0 && (is_marker(q, "---") || is_marker(q, "..."))) ||
-                (lines_ && key_colon(past_blanks(q), end) != npos)) {
-                // Read line by line, a key's line is a key's, not more of the scalar.
+                (column == 0 && (is_marker(q, "---") || is_marker(q, "...")))) {
                 break;
             }
+            end = end_of_line(text_, text_at);
+            // Read line by line, a key's line is a key's, not more of the scalar.
+            if (lines_ && key_colon(text_at, end) != npos) break;
             q = past_blanks(q);
             const std::size_t stop = plain_stop(q, end, flow, why);
             const std::size_t chunk_end = without_trailing_blanks(q, stop);
@@ -557,7 +588,11 @@ class YamlStepReader {
                 value_.assign(text_.substr(at, last - at));
                 folded = true;
             }
-            value_.append(empty_lines == 0 ? std::string(1, ' ') : std::string(empty_lines, '\n'));
+            if (empty_lines == 0) {
+                value_ += ' ';
+            } else {
+                value_.append(empty_lines, '\n');
+            }
             value_.append(text_.substr(q, chunk_end - q));
             last = chunk_end;
         }

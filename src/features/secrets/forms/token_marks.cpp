@@ -490,15 +490,25 @@ std::size_t marked_token_size(std::string_view text) {
     return 0;
 }
 
+namespace {
+
+// `marked_format_end` past its first look, out of line: most texts are let go at their first two
+// bytes, with no registers saved for the reading.
+[[gnu::noinline]] std::size_t marked_first_format_end(std::string_view text) {
+    std::size_t format_end_at = 0;
+    marked_first(text, [&](const IssuerFormat&, std::size_t end) { format_end_at = end; });
+    return format_end_at;
+}
+
+}  // namespace
+
 std::size_t marked_format_end(std::string_view text) {
     // A token that holds no "=" ends before the text's first "=": the text is read only where the
     // mark of one that may hold one starts it.
     if (text.size() < 2 || !kHoldingEqualsMarkBytes[0][static_cast<unsigned char>(text[0])] ||
         !kHoldingEqualsMarkBytes[1][static_cast<unsigned char>(text[1])])
         return 0;
-    std::size_t format_end_at = 0;
-    marked_first(text, [&](const IssuerFormat&, std::size_t end) { format_end_at = end; });
-    return format_end_at;
+    return marked_first_format_end(text);
 }
 
 }  // namespace zolm::features::secret_forms

@@ -86,8 +86,8 @@ void find_splunk_tokens(std::string_view lower, Spans& found) {
     constexpr std::string_view kSplunk = "splunk";
     constexpr std::size_t kGuidSize = 36;
     // The word is looked for by its "k", a letter that few texts hold often.
-    for (auto k = lower.find('k', kSplunk.size() - 1); k != std::string_view::npos;
-         k = lower.find('k', k + 1)) {
+    for (auto k = find_char(lower, 'k', kSplunk.size() - 1); k != std::string_view::npos;
+         k = find_char(lower, 'k', k + 1)) {
         const std::size_t marker_end = k + 1;
         if (lower.substr(marker_end - kSplunk.size(), kSplunk.size()) != kSplunk) continue;
         if (blank_size(lower, marker_end) == 0) continue;

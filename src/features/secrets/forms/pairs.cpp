@@ -517,13 +517,18 @@ class Sections {
 // The characters the pass over a text stops at: a joiner ("=", ":"), a line end, a brace.
 constexpr auto kPassMarks = byte_set("=:\r\n{}");
 
-// Where the first of `kPassMarks` at or after `from` stands; the text's size where none does. Its
-// own loop over the bytes between, which holds nothing of the pass in its registers.
+// Where the first of `kPassMarks` at or after `from` stands that the pass reads, a joiner after no
+// name (":::", "===") passed over; the text's size where none does. Its own loop over the bytes
+// between, which holds nothing of the pass in its registers.
 std::size_t next_pass_mark(std::string_view text, std::size_t from) {
     const char* const data = text.data();
     const std::size_t size = text.size();
-    while (from < size && !kPassMarks[static_cast<unsigned char>(data[from])])
-        ++from;
+    for (; from < size; ++from) {
+        const char c = data[from];
+        if (kPassMarks[static_cast<unsigned char>(c)] &&
+            ((c != '=' && c != ':') || may_end_name(text, from)))
+            break;
+    }
     return from;
 }
 

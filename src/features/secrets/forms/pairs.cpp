@@ -520,7 +520,7 @@ constexpr auto kPassMarks = byte_set("=:\r\n{}");
 // Where the first of `kPassMarks` at or after `from` stands that the pass reads, a joiner after no
 // name (":::", "===") passed over; the text's size where none does. Its own loop over the bytes
 // between, which holds nothing of the pass in its registers.
-std::size_t next_pass_mark(std::string_view text, std::size_t from) {
+[[gnu::always_inline]] inline std::size_t next_pass_mark(std::string_view text, std::size_t from) {
     const char* const data = text.data();
     const std::size_t size = text.size();
     for (; from < size; ++from) {
@@ -644,7 +644,8 @@ void find_secret_pairs(std::string_view text, Spans& found) {
             }
             continue;
         }
-        if (i < last_secret_end || !may_end_name(text, i)) continue;
+        // A joiner here follows what may end a name (`next_pass_mark`).
+        if (i < last_secret_end) continue;
         std::size_t end = blanks_start(text, i);
         const bool quoted = end > 0 && is_quote(text[end - 1]);
         if (quoted) {
